@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test: a normal
+# build, then a second build under AddressSanitizer and UBSan.
+# Set TOLVANE_SKIP_SANITIZE=1 to run only the first (for a quick local loop).
+set -euo pipefail
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+./scripts/setup-deps.sh
+./scripts/check-source.sh
+
+jobs=$(nproc)
+
+echo "== build (RelWithDebInfo)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build
+echo "== tests"
+ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+echo "== benchmarks (smoke run)"
+for b in build/bench/*_bench; do
+  [ -x "$b" ] && "$b" --benchmark_min_time=0.001 >/dev/null
+done
+
+if [ "${TOLVANE_SKIP_SANITIZE:-0}" != 1 ]; then
+  echo "== build (AddressSanitizer + UBSan)"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
+  cmake --build build-asan
+  echo "== tests (AddressSanitizer + UBSan)"
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
+fi
+echo "== all tests passed"
