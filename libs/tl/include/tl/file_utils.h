@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 /// Encodes each wide unit on its own, as utf8Encode does.
@@ -24,8 +25,9 @@ bool isAsciiFile(const std::wstring& path);
 FILE* openFile(const std::wstring& path, const char* mode);
 FILE* openFile(const std::string& path, const char* mode);
 /// Opens an http/https address or an existing file in the desktop's default
-/// application (xdg-open, started without a shell). Returns true, as callers
-/// expect; a refused target is not opened.
+/// application (xdg-open, started without a shell, reaped off the calling
+/// thread). Returns true, as callers expect; a refused target is not opened
+/// and a line is logged at Warn.
 bool shellOpen(const std::string& target);
 /// The current directory as UTF-8, or the empty text.
 std::string getCurrentDirectory();
@@ -35,3 +37,12 @@ uint32_t getFileTime(const std::wstring& path);
 /// True when the path exists (directories included).
 bool fileExists(const std::wstring& path);
 bool deleteFileW(const std::wstring& path);
+
+namespace tl::detail {
+
+/// The argument shellOpen hands to xdg-open for `target`: an http:// or
+/// https:// address unchanged, or the absolute path of an existing regular
+/// file (so it can never be read as an option); nothing for anything else.
+std::optional<std::string> shellOpenArgument(const std::string& target);
+
+} // namespace tl::detail

@@ -1,0 +1,179 @@
+#pragma once
+/// The in-memory JSON document. Every node of a document is a json_value
+/// that owns its members and items, so a document is a tree held by its root.
+///
+/// Thread rules: a document has no lock. One thread at a time may modify it;
+/// several threads may read a document nobody modifies, using only the const
+/// operations (get, the getters, key_at, member_count, size, const item,
+/// write, write_compact).
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Dimension;
+
+class json_value
+{
+public:
+    /// Tag types for the constructors of an empty array, an empty object and null.
+    struct array_tag
+    {};
+    struct object_tag
+    {};
+    struct null_tag
+    {};
+
+    /// An undefined node.
+    json_value();
+    explicit json_value(double value);
+    explicit json_value(int32_t value);
+    explicit json_value(uint32_t value);
+    explicit json_value(bool value);
+    /// Stored as its UTF-8 form.
+    explicit json_value(const std::wstring& value);
+    explicit json_value(const wchar_t* value);
+    /// Stored byte for byte.
+    explicit json_value(const std::string& value);
+    explicit json_value(const char* value);
+    explicit json_value(array_tag);
+    explicit json_value(object_tag);
+    explicit json_value(null_tag);
+    /// Deep copy.
+    json_value(const json_value& other);
+    ~json_value();
+
+    /// Deep copy; the previous content is destroyed. Assigning a node to
+    /// itself, or from one of its own descendants, is safe.
+    json_value& operator=(const json_value& other);
+    /// Exchanges the whole content with `other`; nothing is copied.
+    void swap(json_value& other) noexcept;
+
+    /// The shared undefined node that get() returns for absent keys. Created
+    /// on first use (thread-safe), never modified.
+    static const json_value& undefined_value();
+
+    bool is_null() const { return m_type == TYPE_NULL; }
+    bool is_bool() const { return m_type == TYPE_BOOL; }
+    bool is_int() const { return m_type == TYPE_INT; }
+    bool is_uint() const { return m_type == TYPE_UINT; }
+    bool is_double() const { return m_type == TYPE_DOUBLE; }
+    bool is_string() const { return m_type == TYPE_STRING; }
+    bool is_array() const { return m_type == TYPE_ARRAY; }
+    bool is_object() const { return m_type == TYPE_OBJECT; }
+    /// False only for an undefined node.
+    bool is_valid() const { return m_type != TYPE_UNDEFINED; }
+
+    /// Destroys every member and item; the node becomes undefined.
+    void clear();
+
+    // Setters: each clears the node first.
+    void set_null();
+    void set_bool(bool value);
+    void set_int(int32_t value);
+    /// Stores the bit pattern in the signed integer field, tagged unsigned.
+    void set_uint(uint32_t value);
+    void set_double(double value);
+    /// Stores the bytes unchanged (any bytes, zero included).
+    void set_string(const std::string& value);
+    void set_string(const char* value);
+    /// Stores the UTF-8 form of the wide text.
+    void set_wstring(const std::wstring& value);
+    void set_wstring(const wchar_t* value);
+    void set_array();
+    void set_object();
+    /// Stores the length as text with four decimals and its unit, such as
+    /// "25.4000 mm". The length must be set.
+    void set_dimension(const Dimension& value);
+
+    // Getters: true on success; on failure false with `dst` untouched. With
+    // `convert` the numeric getters also accept the other scalar kinds.
+    bool get_bool(bool& dst, bool convert) const;
+    bool get_int(int32_t& dst, bool convert) const;
+    bool get_uint(uint32_t& dst, bool convert) const;
+    bool get_double(double& dst, bool convert) const;
+    /// String nodes only; the stored bytes.
+    bool get_string(std::string& dst) const;
+    /// String nodes only; the stored UTF-8 decoded.
+    bool get_wstring(std::wstring& dst) const;
+    /// String nodes only, holding a number and a unit ("25.4 mm").
+    bool get_dimension(Dimension& dst) const;
+
+    /// Number of members of an object; 0 for other kinds.
+    int member_count() const;
+    /// The key at `index` in key (byte) order; empty when out of range or
+    /// when the node is not an object.
+    std::string key_at(int index) const;
+    bool has_member(const std::string& key) const;
+    /// The member, or undefined_value() when absent; never changes the node.
+    const json_value& get(const char* key) const;
+    const json_value& get(const std::string& key) const;
+    /// The member for modification. Turns a non-object into an empty object
+    /// and creates an undefined member when the key is absent.
+    json_value& operator[](const char* key);
+    json_value& operator[](const std::string& key);
+    /// Arrays are indexed with item(); this keeps v[0] from compiling as a
+    /// lookup with a null key.
+    json_value& operator[](int) = delete;
+    /// Stores `node` under `key`, destroying a node already stored there.
+    /// Call on objects only; the node's kind is not changed.
+    void set_member(const std::string& key, std::unique_ptr<json_value> node);
+    /// Destroys the member; false when there is none.
+    bool remove_member(const std::string& key);
+
+    /// Number of items of an array; 0 for other kinds.
+    int size() const;
+    /// The item at `index`, which must be in [0, size()); asserts otherwise.
+    json_value& item(int index);
+    const json_value& item(int index) const;
+    // push_back: a node that is not an array first becomes an empty array.
+    /// Appends a deep copy of `node`.
+    void push_back(const json_value& node);
+    /// Appends `node` itself, taking ownership.
+    void push_back(std::unique_ptr<json_value> node);
+    void push_back(int32_t value);
+    void push_back(const std::string& value);
+    void push_back(const char* value);
+    void push_back(double value);
+    void push_back(bool value);
+
+    /// Appends the indented text of the node to `out` (members one per line,
+    /// TAB indentation). False, with nothing appended, for an undefined node.
+    bool write(std::string& out, int level = 0) const;
+    /// Appends the one-line text of the node to `out`; false when undefined.
+    bool write_compact(std::string& out) const;
+
+    /// Replaces the content with the document decoded from `text` (UTF-8);
+    /// on failure returns false and leaves the node unchanged.
+    bool parse(const std::string& text);
+    /// As above; on failure `error` becomes "No JSON decoded".
+    bool parse(const std::string& text, std::wstring& error);
+    /// Parses the low byte of every unit of `text`.
+    bool parse(const std::wstring& text, std::wstring& error);
+
+private:
+    // The kind of a node; the numbers are part of the model.
+    enum Type : int32_t
+    {
+        TYPE_NULL = 0,
+        TYPE_BOOL = 1,
+        TYPE_INT = 2,
+        TYPE_UINT = 3,
+        TYPE_DOUBLE = 4,
+        TYPE_STRING = 5,
+        TYPE_ARRAY = 6,
+        TYPE_OBJECT = 7,
+        TYPE_UNDEFINED = 8,
+    };
+
+    void write_scalar(std::string& out) const;
+
+    Type m_type = TYPE_UNDEFINED;
+    int32_t m_integer = 0;
+    double m_number = 0.0;
+    std::string m_text;
+    std::map<std::string, std::unique_ptr<json_value>> m_members;
+    std::vector<std::unique_ptr<json_value>> m_items;
+};
