@@ -7,7 +7,10 @@ function(tl_target_defaults target)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
   if(TOLVANE_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+    # GCC 12's -Wmaybe-uninitialized gives false alarms inside libstdc++
+    # (<regex>, std::function) once sanitizers instrument the code.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+      -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
     target_link_options(${target} PRIVATE -fsanitize=address,undefined)
   endif()
 endfunction()

@@ -8,12 +8,7 @@
 #include <cwctype>
 #include <istream>
 #include <ostream>
-// libstdc++ 12's <regex> trips a false -Wmaybe-uninitialized once sanitizers
-// are on.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 
 namespace {
 

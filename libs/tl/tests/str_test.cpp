@@ -8,12 +8,7 @@
 
 #include <atomic>
 #include <climits>
-// libstdc++ 12's <regex> trips a false -Wmaybe-uninitialized once sanitizers
-// are on.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #include <regex>
-#pragma GCC diagnostic pop
 #include <sstream>
 #include <thread>
 
