@@ -14,6 +14,16 @@
 #include <vector>
 
 class Dimension;
+struct Point;
+struct Pointf;
+struct Point2d;
+class CFace2;
+class CPolyline;
+class CPolylinef;
+class CPolyline2d;
+namespace tl {
+class Bounds;
+}
 
 class json_value
 {
@@ -41,6 +51,18 @@ public:
     explicit json_value(array_tag);
     explicit json_value(object_tag);
     explicit json_value(null_tag);
+    /// Geometry nodes: a point becomes {"x", "y", "z"} (a `Pointf` widened to
+    /// double, a `Point2d` without "z"), a float polyline an array of such
+    /// point objects, a box {"min", "max"} of its corners ((0, 0, 0) twice
+    /// for an empty box).
+    explicit json_value(const Point& p);
+    explicit json_value(const Pointf& p);
+    explicit json_value(const Point2d& p);
+    explicit json_value(const CPolylinef& points);
+    explicit json_value(const tl::Bounds& box);
+    /// An array of four point objects: the three vertices, each multiplied by
+    /// `scale` in float (e.g. 25.4 for inch to mm), then the normal unscaled.
+    json_value(const CFace2& face, double scale);
     /// Deep copy.
     json_value(const json_value& other);
     ~json_value();
@@ -138,6 +160,102 @@ public:
     void push_back(const char* value);
     void push_back(double value);
     void push_back(bool value);
+
+    /// Reads a point from an array of at least three numbers or from an object
+    /// with "x", "y" and "z" (numbers with conversion). When one coordinate
+    /// cannot be read (a short array, a missing member) the point becomes
+    /// (0, 0, 0) and the result is false; any other kind of node gives false
+    /// with the point untouched.
+    bool get_point(Point& dst) const;
+    /// As above, each coordinate rounded to float.
+    bool get_point(Pointf& dst) const;
+    /// False, `dst` untouched, when the node is not an array. Otherwise `dst`
+    /// receives, in order, every item `get_point` can read, skipping the
+    /// others; true.
+    bool get_points(CPolylinef& dst) const;
+    /// False, `dst` untouched, when the node is not an object. Otherwise
+    /// "min" and "max" are read with `get_point` (a corner that fails counts
+    /// as (0, 0, 0)) and `dst` always becomes the box spanning them; true only
+    /// when both were read.
+    bool get_bounds(tl::Bounds& dst) const;
+
+    // Two-way archive steps. One routine of a record serves both directions:
+    // `direction` 1 reads this node into `value`, any other value writes
+    // `value` into this node. Writing always succeeds and replaces the node
+    // (a point or box step keeps an object's other members). Reading returns
+    // whether the node held a usable value; a failed read leaves `value` as it
+    // was unless stated otherwise. Numbers are read with conversion (bools,
+    // integers, doubles and numeric text). Reading through the member steps
+    // uses the mutating lookup, so it turns a non-object into an object and
+    // adds missing members as undefined nodes: even reading modifies the
+    // document under the thread rules above.
+
+    /// Tag that selects the step of an int used as a flag.
+    struct as_flag_t
+    {};
+    static constexpr as_flag_t as_flag{};
+
+    bool serialize(int direction, double& value);
+    /// Written widened to double. Reading throws json_archive_error
+    /// ("Cannot Read Double"), with `value` unchanged, when the node holds no
+    /// number.
+    bool serialize(int direction, float& value);
+    bool serialize(int direction, int32_t& value);
+    /// Written as an int holding the same bits (4294967295 becomes -1).
+    bool serialize(int direction, uint32_t& value);
+    bool serialize(int direction, bool& value);
+    /// Written as an int 0 to 255; reading keeps the low 8 bits of the int.
+    bool serialize(int direction, uint8_t& value);
+    /// An int used as a flag (1 means true), stored as a bool. Afterwards, in
+    /// both directions, `value` holds 1 or 0 (the flag read, or on a failed
+    /// read whether it was 1).
+    bool serialize(int direction, int32_t& value, as_flag_t);
+    /// Narrow strings are stored byte for byte; wide strings as UTF-8.
+    bool serialize(int direction, std::string& value);
+    bool serialize(int direction, std::wstring& value);
+    /// Stored as text such as "25.4000 mm"; reading requires a unit. A length
+    /// written must be set.
+    bool serialize(int direction, Dimension& value);
+    /// Objects {"x", "y", "z"} (a `Point2d` without "z"). Every coordinate is
+    /// attempted; the result is true only when all were read. A coordinate
+    /// that fails keeps its value, except that a `Pointf` coordinate throws
+    /// json_archive_error and leaves the later ones unread.
+    bool serialize(int direction, Point& value);
+    bool serialize(int direction, Pointf& value);
+    bool serialize(int direction, Point2d& value);
+    /// Object {"min", "max"} of corner points. Reading replaces the box by the
+    /// one spanning both corners only when both were read.
+    bool serialize(int direction, tl::Bounds& value);
+    /// Array of four `Pointf` objects: the three vertices, then the normal.
+    /// Reading needs an array of at least four items (later ones are read and
+    /// ignored); otherwise false with the face unchanged. A coordinate that
+    /// cannot be read throws json_archive_error, the face unchanged.
+    bool serialize(int direction, CFace2& value);
+    /// Arrays of point objects in point order. Reading empties the polyline
+    /// first and stops at the first item that fails, keeping the points read
+    /// before it (false; a `CPolylinef` throws json_archive_error there
+    /// instead). A node that is not an array reads as an empty polyline and
+    /// false.
+    bool serialize(int direction, CPolyline& value);
+    bool serialize(int direction, CPolylinef& value);
+    bool serialize(int direction, CPolyline2d& value);
+
+    /// Writes `expected`; reading is true only when the node reads (with
+    /// conversion) as exactly that value, and stores nothing. Used for
+    /// version numbers and file markers.
+    bool serialize_expect(int direction, int32_t expected);
+    /// As above for a zero-terminated text, compared byte for byte with a
+    /// string node.
+    bool serialize_expect(int direction, const char* expected);
+    /// Writing makes the node an empty array, discarding its content; reading
+    /// is true when the node is an array.
+    bool serialize_array(int direction);
+    /// Arbitrary bytes stored as Base64 text. Reading fails, `bytes`
+    /// unchanged, when the node is not a string; otherwise `bytes` becomes the
+    /// decoded text (see base64Decode: decoding stops at the first character
+    /// outside the alphabet).
+    bool serialize_base64(int direction, std::string& bytes);
+    bool serialize_base64(int direction, std::vector<uint8_t>& bytes);
 
     /// Appends the indented text of the node to `out` (members one per line,
     /// TAB indentation). False, with nothing appended, for an undefined node.
