@@ -23,17 +23,16 @@ double ClosestPointOnSegment2d(const Point2d& a, const Point2d& b, const Point2d
 double PointLineDistance2d(const Point2d& a, const Point2d& b, const Point2d& p, Point2d* closest, double& t,
                            bool clamp)
 {
-    const Point2d d = b - a;
-    const double len2 = d.Dot(d);
-    Point2d q = a;
-    t = 0.0;
-    if (len2 != 0.0) {
-        t = (p - a).Dot(d) / len2;
-        if (clamp) t = std::clamp(t, 0.0, 1.0);
-        q = a + d * t;
+    double distance = 0.0;
+    Point2d q;
+    PointLineDistance2d(a, b, p, distance, &q, &t);
+    if (clamp && (t < 0.0 || t > 1.0)) {
+        t = std::clamp(t, 0.0, 1.0);
+        q = a + (b - a) * t;
+        distance = p.Distance(q);
     }
     if (closest) *closest = q;
-    return p.Distance(q);
+    return distance;
 }
 
 bool PointNearSegment2d(const Point2d& a, const Point2d& b, const Point2d& p, double tolerance)
