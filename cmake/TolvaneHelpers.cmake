@@ -36,6 +36,8 @@ function(tl_add_test name)
   cmake_parse_arguments(ARG "" "DATA_DIR" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+  # Shared test helpers (comma locale, per-process temp paths).
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/libs/tl/tests)
   if(ARG_DATA_DIR)
     target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${ARG_DATA_DIR}")
   endif()

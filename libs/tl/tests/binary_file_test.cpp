@@ -1,5 +1,7 @@
+#include "test_temp.h"
 #include "tl/binary_file.h"
 #include "tl/crc32.h"
+#include "tl/str.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -31,7 +33,7 @@ uint32_t crcOf(const std::string& data)
 
 std::filesystem::path tempPath(const std::string& name)
 {
-    return std::filesystem::path(::testing::TempDir()) / name;
+    return tl::test::TempPath(name);
 }
 
 std::string slurp(const std::filesystem::path& path)
@@ -199,8 +201,9 @@ TEST(BinaryFileTest, FileRoundTripThroughWideAndNarrowPaths)
 {
     // The same file by its UTF-8 name and by its wide name.
     const auto path = tempPath("binary_file_\xC3\xBC.bin");
-    const std::string dir = ::testing::TempDir();
-    const std::wstring widePath = std::wstring(dir.begin(), dir.end()) + L"/binary_file_\u00FC.bin";
+    const std::string narrow = path.string();
+    std::wstring widePath;
+    utf8Decode(widePath, narrow);
     std::string expected;
     {
         tl::binary_file out;
