@@ -3,6 +3,10 @@
 # Compiler settings every target of our own gets (third-party code does not).
 function(tl_target_defaults target)
   target_compile_options(${target} PRIVATE -Wall -Wextra)
+  # GCC 12's SLP vectorizer drops a double->float->double rounding of two
+  # neighbouring values (P{(float)x, (float)y} keeps the unrounded doubles),
+  # which breaks the float rounding that drop targets must agree on.
+  target_compile_options(${target} PRIVATE -fno-tree-slp-vectorize)
   if(TOLVANE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
