@@ -254,3 +254,24 @@ TEST(Point, TextFormIgnoresCommaLocales)
     os << Point(1.5, -2.25, 1000) << Pointf(0.5f, 0, 0) << Point2d(3.125, 0);
     EXPECT_EQ(os.str(), "<1.500,-2.250,1000.000><0.500,0.000,0.000><3.125,0.000>");
 }
+
+namespace {
+
+// Kept out of line so the compiler sees two neighbouring conversions, the
+// pattern its vectorizer once rounded away.
+[[gnu::noinline]] Point WidenedFromFloats(double x, double y)
+{
+    return Point(Pointf(static_cast<float>(x), static_cast<float>(y), 0.0f));
+}
+
+} // namespace
+
+TEST(Point, FloatRoundingSurvivesOptimisation)
+{
+    const double x = 8.6017653797772322;
+    const double y = 19.708066092161765;
+    const Point p = WidenedFromFloats(x, y);
+    EXPECT_EQ(p.x, static_cast<double>(static_cast<float>(x)));
+    EXPECT_EQ(p.y, static_cast<double>(static_cast<float>(y)));
+    EXPECT_NE(p.x, x);
+}
