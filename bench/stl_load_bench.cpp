@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <new>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <malloc.h>
@@ -225,8 +226,7 @@ void StlLoad(benchmark::State& state)
         }
         std::shared_ptr<tlPolygonObject> object;
         if (stage != Stage::Read) {
-            object = MakeMeshObject(0, faces);
-            faces = std::vector<CFace2>(); // the open command keeps only the object
+            object = MakeMeshObject(0, std::move(faces)); // the open command keeps only the object
             triangles = object->GetTriangleCount();
         } else {
             triangles = static_cast<int64_t>(faces.size());

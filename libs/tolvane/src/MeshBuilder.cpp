@@ -4,44 +4,91 @@
 #include "tl/VertexHash.h"
 #include "tolvane/PolygonEdge.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace {
 
 constexpr double kWeldTolerance = 0.0025;
 
+// A closed mesh has about half as many vertices as triangles; open parts and
+// patches have more. Reserving a little above that spares the hash most of
+// its regrowth; a larger mesh only grows once more.
+std::size_t EstimatedVertexCount(std::size_t triangleCount)
+{
+    return triangleCount / 2 + triangleCount / 8 + 16;
+}
+
 // Welds the corners of every triangle and removes, in place and in order,
 // the triangles that collapse or have a corner that cannot be welded
 // (non-finite, or outside the grid's integer range); appends one index
-// triangle per triangle kept.
-void WeldTriangles(VertexHash& hash, std::vector<CFace2>& triangles, std::vector<IndexTriangle>& indexed)
+// triangle per triangle kept when `indexed` is given.
+void WeldTriangles(VertexHash& hash, std::vector<CFace2>& triangles, std::vector<IndexTriangle>* indexed)
 {
-    indexed.reserve(triangles.size());
+    if (indexed) indexed->reserve(triangles.size());
+    constexpr std::size_t kChunk = 32;
+    Point corners[3 * kChunk];
+    int ids[3 * kChunk];
+    Pointf a, b, c;
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < triangles.size(); ++i) {
-        const CFace2& f = triangles[i];
-        const int i0 = hash.FindOrAdd(Point(f[0]));
-        const int i1 = hash.FindOrAdd(Point(f[1]));
-        const int i2 = hash.FindOrAdd(Point(f[2]));
-        if (i0 == i1 || i1 == i2 || i0 == i2) continue;
-        if (!hash.IsWelded(i0) || !hash.IsWelded(i1) || !hash.IsWelded(i2)) continue;
-        indexed.emplace_back(i0, i1, i2);
-        if (kept != i) triangles[kept] = f;
-        ++kept;
+    for (std::size_t first = 0; first < triangles.size(); first += kChunk) {
+        const std::size_t count = std::min(kChunk, triangles.size() - first);
+        for (std::size_t t = 0; t < count; ++t) {
+            triangles[first + t].GetVertices(a, b, c);
+            corners[3 * t] = Point(a);
+            corners[3 * t + 1] = Point(b);
+            corners[3 * t + 2] = Point(c);
+        }
+        hash.FindOrAddMany(corners, 3 * count, ids);
+        for (std::size_t t = 0; t < count; ++t) {
+            const int i0 = ids[3 * t], i1 = ids[3 * t + 1], i2 = ids[3 * t + 2];
+            if (i0 == i1 || i1 == i2 || i0 == i2) continue;
+            if (hash.unwelded > 0 && (!hash.IsWelded(i0) || !hash.IsWelded(i1) || !hash.IsWelded(i2)))
+                continue;
+            if (indexed) indexed->emplace_back(i0, i1, i2);
+            if (kept != first + t) triangles[kept] = triangles[first + t];
+            ++kept;
+        }
     }
     triangles.resize(kept);
+}
+
+std::shared_ptr<tlPolygonObject> BuildMeshObject(int type, std::vector<CFace2>& triangles, bool takeTriangles)
+{
+    std::vector<CPolylinef> openChains;
+    std::vector<CPolylinef> closedLoops;
+    {
+        // The index triangles serve only the edge finder; with it switched
+        // off they are not built at all. The hash's index and keys are
+        // released before the finder runs, which lowers the peak memory of a
+        // large load.
+        const bool findEdges = GetFindPolygonEdges();
+        std::vector<IndexTriangle> indexed;
+        std::vector<Point> vertices;
+        {
+            VertexHash hash(kWeldTolerance, 50000);
+            hash.Reserve(EstimatedVertexCount(triangles.size()));
+            WeldTriangles(hash, triangles, findEdges ? &indexed : nullptr);
+            vertices = std::move(hash.points);
+        }
+        if (findEdges) RunEdgeFinder(vertices, indexed, openChains, closedLoops);
+    }
+    if (takeTriangles)
+        return std::make_shared<tlPolygonObject>(type, std::move(triangles), std::move(openChains),
+                                                 std::move(closedLoops));
+    return std::make_shared<tlPolygonObject>(type, triangles, std::move(openChains), std::move(closedLoops));
 }
 
 } // namespace
 
 std::shared_ptr<tlPolygonObject> MakeMeshObject(int type, std::vector<CFace2>& triangles)
 {
-    VertexHash hash(kWeldTolerance, 50000);
-    std::vector<IndexTriangle> indexed;
-    WeldTriangles(hash, triangles, indexed);
+    return BuildMeshObject(type, triangles, false);
+}
 
-    std::vector<CPolylinef> openChains;
-    std::vector<CPolylinef> closedLoops;
-    RunEdgeFinder(hash.points, indexed, openChains, closedLoops);
-    return std::make_shared<tlPolygonObject>(type, triangles, openChains, closedLoops);
+std::shared_ptr<tlPolygonObject> MakeMeshObject(int type, std::vector<CFace2>&& triangles)
+{
+    return BuildMeshObject(type, triangles, true);
 }
 
 void FindEdgeOutlines(std::vector<CFace2> triangles, std::vector<CPolylinef>& openChains,
@@ -49,9 +96,11 @@ void FindEdgeOutlines(std::vector<CFace2> triangles, std::vector<CPolylinef>& op
 {
     openChains.clear();
     closedLoops.clear();
+    if (!GetFindPolygonEdges()) return;
     VertexHash hash(kWeldTolerance, 5000);
+    hash.Reserve(EstimatedVertexCount(triangles.size()));
     std::vector<IndexTriangle> indexed;
-    WeldTriangles(hash, triangles, indexed);
+    WeldTriangles(hash, triangles, &indexed);
     RunEdgeFinder(hash.points, indexed, openChains, closedLoops);
 }
 

@@ -56,17 +56,16 @@ Pointf PlacedNormal(const Pointf& q0, const Pointf& q1, const Pointf& q2)
 
 tlPolygonObject::tlPolygonObject(int type_) : edges(MakeEdgeList()), type(type_) {}
 
-tlPolygonObject::tlPolygonObject(int type_, const std::vector<CFace2>& triangles_)
-    : edges(MakeEdgeList()), triangles(triangles_), type(type_)
+tlPolygonObject::tlPolygonObject(int type_, std::vector<CFace2> triangles_)
+    : edges(MakeEdgeList()), triangles(std::move(triangles_)), type(type_)
 {
     ComputeBounds();
 }
 
-tlPolygonObject::tlPolygonObject(int type_, const std::vector<CFace2>& triangles_,
-                                 const std::vector<CPolylinef>& openChains_,
-                                 const std::vector<CPolylinef>& closedLoops_)
-    : edges(MakeEdgeList()), triangles(triangles_), closedLoops(closedLoops_), openChains(openChains_),
-      type(type_)
+tlPolygonObject::tlPolygonObject(int type_, std::vector<CFace2> triangles_,
+                                 std::vector<CPolylinef> openChains_, std::vector<CPolylinef> closedLoops_)
+    : edges(MakeEdgeList()), triangles(std::move(triangles_)), closedLoops(std::move(closedLoops_)),
+      openChains(std::move(openChains_)), type(type_)
 {
     edges->reserve(closedLoops.size() + openChains.size());
     for (const CPolylinef& loop : closedLoops) edges->emplace_back(loop);
@@ -143,8 +142,27 @@ void tlPolygonObject::GetTriangleVertices(int i, Pointf& a, Pointf& b, Pointf& c
 void tlPolygonObject::RefreshBounds() const
 {
     bounds.Reset();
-    for (const CFace2& f : triangles)
-        for (int k = 0; k < 3; ++k) bounds.Extend(Point(f[k]));
+    if (triangles.empty()) return;
+    // The same strict comparisons as `tl::Bounds::Extend`, vertex by vertex,
+    // so the box (NaN and signed-zero cases included) is the one that
+    // extending by every vertex gives; done in float because every vertex is
+    // float, which makes a million-triangle box cheap.
+    Pointf lo = triangles.front()[0];
+    Pointf hi = lo;
+    Pointf v[3];
+    for (const CFace2& f : triangles) {
+        f.GetVertices(v[0], v[1], v[2]);
+        for (const Pointf& p : v) {
+            if (p.x > hi.x) hi.x = p.x;
+            if (p.y > hi.y) hi.y = p.y;
+            if (p.z > hi.z) hi.z = p.z;
+            if (lo.x > p.x) lo.x = p.x;
+            if (lo.y > p.y) lo.y = p.y;
+            if (lo.z > p.z) lo.z = p.z;
+        }
+    }
+    bounds.Extend(Point(lo));
+    bounds.Extend(Point(hi));
 }
 
 int tlPolygonObject::ComputeBounds()

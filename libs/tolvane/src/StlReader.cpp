@@ -4,6 +4,7 @@
 #include "tolvane/PolygonModel2.h"
 
 #include "tl/file_utils.h"
+#include "tl/memory_hints.h"
 #include "tl/str.h"
 #include "tl/translate.h"
 
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <regex>
+#include <utility>
 
 #include <sys/stat.h>
 
@@ -416,7 +418,7 @@ bool LoadAsciiStl(const std::wstring& path, CPolygonModel2& model, std::wstring&
 {
     std::vector<CFace2> faces;
     if (!ParseAsciiStl(path, faces, error)) return false;
-    model.AddObject(MakeMeshObject(tlPolygonObject::TYPE_NORMAL, faces));
+    model.AddObject(MakeMeshObject(tlPolygonObject::TYPE_NORMAL, std::move(faces)));
     return true;
 }
 
@@ -450,6 +452,7 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
         reserve = std::min<uint64_t>(reserve, kFacetsPerChunk);
     }
     faces.reserve(static_cast<size_t>(reserve));
+    tl::AdviseLargePages(faces.data(), faces.capacity() * sizeof(CFace2));
 
     std::vector<unsigned char> buffer(kFacetsPerChunk * kFacetSize);
     uint32_t done = 0;
@@ -488,6 +491,7 @@ StlReadResult ReadBinaryStl(std::string_view bytes, std::vector<CFace2>& faces, 
 
     const size_t before = faces.size();
     faces.reserve(before + count);
+    tl::AdviseLargePages(faces.data() + before, size_t(count) * sizeof(CFace2));
     for (uint32_t i = 0; i < count; ++i) {
         if (decodeFacet(data + kHeaderSize + size_t(i) * kFacetSize, faces) == FacetOutcome::OutOfRange) {
             faces.resize(before);

@@ -3,15 +3,18 @@
 #include "mesh_fixtures.h"
 #include "tl/IndexedPolygonObject.h"
 #include "tl/Transform.h"
+#include "tl/VertexHash.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <set>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -214,6 +217,85 @@ TEST(MeshBuilder, UnusableCoordinatesAreDroppedNotFatal)
         std::vector<CPolylinef> closed;
         FindEdgeOutlines(c.faces, open, closed);
         EXPECT_EQ(open.empty() && closed.empty(), c.kept == 0);
+    }
+}
+
+bool SameTriangles(const std::vector<CFace2>& a, const std::vector<CFace2>& b)
+{
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(CFace2)) == 0);
+}
+
+std::vector<std::vector<Pointf>> EdgePoints(const tlPolygonObject& obj)
+{
+    std::vector<std::vector<Pointf>> out;
+    for (const PolygonEdge& e : *obj.GetEdgeList()) {
+        std::vector<Pointf>& points = out.emplace_back();
+        for (int i = 0; i < e.Size(); ++i) points.push_back(e[i]);
+    }
+    return out;
+}
+
+// A ring of a few hundred triangles with collapsed and unweldable triangles
+// spread through it, some in runs, so that removals fall on every kind of
+// position in the list, the first and the last included.
+std::vector<CFace2> RingWithBadTriangles()
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<CFace2> ring = meshfix::Ring(3.0, 5.0, 2.0, 40);
+    const CFace2 collapsed = Face(Point(7, 7, 7), Point(7.001, 7, 7), Point(0, 0, 9));
+    CFace2 unweldable = Face(Point(0, 0, 9), Point(1, 0, 9), Point(0, 1, 9));
+    unweldable[2].z = nan;
+    std::vector<CFace2> faces;
+    for (std::size_t i = 0; i < ring.size(); ++i) {
+        if (i % 7 == 0) faces.push_back(collapsed);
+        if (i % 31 == 5 || i % 31 == 6) faces.push_back(unweldable);
+        faces.push_back(ring[i]);
+    }
+    faces.push_back(collapsed);
+    return faces;
+}
+
+// The kept triangles written out plainly: one triangle at a time, corners 0,
+// 1 and 2 in order, kept when the three indices differ and all were welded.
+std::vector<CFace2> KeptByOneByOneWelding(const std::vector<CFace2>& faces)
+{
+    VertexHash hash(0.0025, 50000);
+    std::vector<CFace2> kept;
+    for (const CFace2& f : faces) {
+        const int a = hash.FindOrAdd(Point(f[0]));
+        const int b = hash.FindOrAdd(Point(f[1]));
+        const int c = hash.FindOrAdd(Point(f[2]));
+        if (a != b && b != c && a != c && hash.IsWelded(a) && hash.IsWelded(b) && hash.IsWelded(c))
+            kept.push_back(f);
+    }
+    return kept;
+}
+
+// Taking the caller's list over is only a cheaper way to the same object.
+TEST(MeshBuilder, TakingTheListOverGivesTheSameObject)
+{
+    EdgeSettingsGuard guard;
+    const std::vector<CFace2> input = RingWithBadTriangles();
+    const std::vector<CFace2> expected = KeptByOneByOneWelding(input);
+    ASSERT_LT(expected.size(), input.size());
+    ASSERT_GT(expected.size(), 300u);
+    for (const bool finder : {true, false}) {
+        SCOPED_TRACE(finder ? "edge finder on" : "edge finder off");
+        SetFindPolygonEdges(finder);
+
+        std::vector<CFace2> copied = input;
+        const auto fromCopy = MakeMeshObject(0, copied);
+        std::vector<CFace2> taken = input;
+        const auto fromTaken = MakeMeshObject(0, std::move(taken));
+
+        EXPECT_TRUE(SameTriangles(copied, expected));
+        EXPECT_TRUE(SameTriangles(fromCopy->GetTriangles(), expected));
+        EXPECT_TRUE(SameTriangles(fromTaken->GetTriangles(), expected));
+        EXPECT_TRUE(taken.empty());
+        EXPECT_EQ(fromTaken->GetBounds(), fromCopy->GetBounds());
+        EXPECT_EQ(EdgePoints(*fromTaken), EdgePoints(*fromCopy));
+        EXPECT_EQ(fromCopy->GetEdgeList()->empty(), !finder);
     }
 }
 

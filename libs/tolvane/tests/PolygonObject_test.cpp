@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <limits>
 #include <string>
@@ -88,6 +90,44 @@ TEST(PolygonObject, HoverAndSelectionLiveInTheTypeValue)
         EXPECT_EQ(o.IsSelected(), c.result == 2 || c.result == 3);
         EXPECT_EQ(o.IsSupport(), c.result == 4);
         EXPECT_EQ(o.GetChangeCount(), 0);
+    }
+}
+
+// The cached box must be exactly what extending a box by every vertex gives,
+// down to NaN and signed-zero corners.
+TEST(PolygonObject, BoundsAreThoseOfEveryVertex)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    auto face = [](Pointf a, Pointf b, Pointf c) {
+        return CFace2(Point(a), Point(b), Point(c), Point(0, 0, 1));
+    };
+    struct Case
+    {
+        std::string name;
+        std::vector<CFace2> faces;
+    };
+    const std::vector<Case> cases = {
+        {"cube", Cube(Point(-1, 2, -3), Point(4, 5, 6))},
+        {"one triangle", {face({1, 2, 3}, {-1, 5, 0}, {2, -7, 9})}},
+        {"NaN in the first vertex",
+         {face({nan, 0, 0}, {1, 1, 1}, {-1, 2, 3}), face({5, 5, 5}, {6, 5, 5}, {5, 6, 5})}},
+        {"NaN later", {face({0, 0, 0}, {1, nan, 1}, {-1, 2, 3}), face({5, 5, nan}, {6, 5, 5}, {5, 6, 5})}},
+        {"signed zeros", {face({-0.0f, 0, -0.0f}, {0, -0.0f, 0}, {-0.0f, -0.0f, 0})}},
+    };
+    auto bits = [](const Point& p) {
+        return std::vector<uint64_t>{std::bit_cast<uint64_t>(p.x), std::bit_cast<uint64_t>(p.y),
+                                     std::bit_cast<uint64_t>(p.z)};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tl::Bounds expected;
+        for (const CFace2& f : c.faces)
+            for (int k = 0; k < 3; ++k) expected.Extend(Point(f[k]));
+        const tlPolygonObject obj(0, c.faces);
+        const tl::Bounds got = obj.GetBounds();
+        EXPECT_EQ(got.IsValid(), expected.IsValid());
+        EXPECT_EQ(bits(got.GetMin()), bits(expected.GetMin()));
+        EXPECT_EQ(bits(got.GetMax()), bits(expected.GetMax()));
     }
 }
 

@@ -26,6 +26,10 @@
 /// triangles left in the list. An input of which nothing is left gives an
 /// object without triangles, edges or bounds; it is never null.
 std::shared_ptr<tlPolygonObject> MakeMeshObject(int type, std::vector<CFace2>& triangles);
+/// The same for a list the caller gives up: the object takes the triangle
+/// storage over instead of copying it, and `triangles` is left empty. Loaders
+/// that keep only the object use this form.
+std::shared_ptr<tlPolygonObject> MakeMeshObject(int type, std::vector<CFace2>&& triangles);
 
 /// The welding and edge search of `MakeMeshObject` without building an
 /// object: both lists are emptied, then filled with the open chains and

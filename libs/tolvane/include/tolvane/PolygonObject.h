@@ -50,12 +50,14 @@ public:
     /// An empty object: empty edge list, no triangles or outlines, change
     /// count 0, empty name, bounds not computed, identity placement.
     explicit tlPolygonObject(int type);
-    /// As above with a copy of the triangles; the bounds are computed.
-    tlPolygonObject(int type, const std::vector<CFace2>& triangles);
-    /// As above with copies of both outline lists; the edge list holds one new
-    /// edge per closed loop, then one per open chain (no chain joining).
-    tlPolygonObject(int type, const std::vector<CFace2>& triangles, const std::vector<CPolylinef>& openChains,
-                    const std::vector<CPolylinef>& closedLoops);
+    /// As above with the triangles (copied from an lvalue, taken over from an
+    /// rvalue); the bounds are computed.
+    tlPolygonObject(int type, std::vector<CFace2> triangles);
+    /// As above with both outline lists too (copied or taken over alike); the
+    /// edge list holds one new edge per closed loop, then one per open chain
+    /// (no chain joining).
+    tlPolygonObject(int type, std::vector<CFace2> triangles, std::vector<CPolylinef> openChains,
+                    std::vector<CPolylinef> closedLoops);
     /// Deep copy: a new edge list with copies of the edges (same ids), and
     /// every other field, change count included.
     tlPolygonObject(const tlPolygonObject& other);
