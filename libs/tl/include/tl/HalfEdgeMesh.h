@@ -17,6 +17,7 @@
 /// the same for every mesh, so a sequence of insertions is reproducible.
 
 #include "tl/Point.h"
+#include "tl/Primitives.h"
 
 #include <array>
 #include <cstdint>
@@ -24,9 +25,6 @@
 #include <memory>
 #include <random>
 #include <vector>
-
-/// A triangle as its three corner points.
-using PointTriangle = std::array<Point, 3>;
 
 class QuadEdge;
 

@@ -16,11 +16,16 @@
 #include "tl/Bounds.h"
 #include "tl/Point.h"
 
+#include <array>
 #include <cstdint>
 #include <iosfwd>
 #include <vector>
 
 class CTransform;
+
+/// A triangle as three corner points, in the order they were produced
+/// (tessellation and triangulation results).
+using PointTriangle = std::array<Point, 3>;
 
 /// The triangle of every mesh: three float vertices and a stored normal.
 class CFace2
