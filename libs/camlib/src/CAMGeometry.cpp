@@ -4,6 +4,14 @@
 
 CAMGeometry::~CAMGeometry() = default;
 
+std::shared_ptr<tl::cl_geometry> CAMGeometry::BuildDropTarget(double maxToolSize, double minFeature,
+                                                              double tolerance,
+                                                              std::shared_ptr<tl::progress> progress)
+{
+    return std::dynamic_pointer_cast<tl::cl_geometry>(
+        BuildDropTarget(tl::cl_geometry::Factory(), maxToolSize, minFeature, tolerance, std::move(progress)));
+}
+
 std::vector<CPolyline2d> CAMGeometry::GetOutline(double) const
 {
     return {};

@@ -1,5 +1,8 @@
 #include "camlib/polygon_geometry.h"
 
+#include "camlib/cl_point.h"
+#include "camlib/drop_cutter.h"
+
 #include "tl/IndexedPolygonObject.h"
 #include "tl/Transform.h"
 #include "tl/archive.h"
@@ -224,6 +227,39 @@ TEST(PolygonGeometryTest, SupportIsInTheDropTargetWithItsFlagButNotInTheBounds)
     EXPECT_EQ(rec.Kinds(), "pppplllllffpppplllllfff");
     for (std::size_t i = 0; i + 1 < rec.calls.size(); ++i)
         EXPECT_EQ(rec.calls[i].support, i >= 11) << "call " << i;
+}
+
+TEST(PolygonGeometryTest, DefaultDropTargetIsARealTargetWithTheSupport)
+{
+    polygon_geometry geometry;
+    geometry.AddObject(TwoTriangles());
+    geometry.AddObjectCopy(Support());
+    const std::shared_ptr<tl::cl_geometry> target =
+        geometry.BuildDropTarget(3.0, 0.0, 0.01, tl::make_progress());
+    ASSERT_TRUE(target);
+    EXPECT_TRUE(target->IsFinalized());
+    const tl::drop_cutter flat(1, 1, 0, 4, 1, 0);
+    struct Case
+    {
+        std::string name;
+        double x, y;
+        bool skipSupports;
+        bool hit;
+        float z;
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        {"the part", 5.2, 4.6, false, true, 1, false},
+        {"the support beside it", 21, 1, false, true, 5, true},
+        {"supports left out", 21, 1, true, false, -10, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tl::cl_point p(Point(c.x, c.y, -10));
+        EXPECT_EQ(target->Drop(p, flat, c.skipSupports), c.hit);
+        EXPECT_EQ(p.z, c.z);
+        EXPECT_EQ(p.IsMarked(), c.marked);
+    }
 }
 
 TEST(PolygonGeometryTest, CancelWhileAddingGivesAnEmptyTargetAndNoFinalize)

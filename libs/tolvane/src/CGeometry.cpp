@@ -9,6 +9,14 @@ CGeometry::CGeometry() : m_id(MakeUid("GEOM")) {}
 
 CGeometry::~CGeometry() = default;
 
+std::shared_ptr<tl::cl_geometry> CGeometry::CreateClGeometry(double maxToolSize, double minFeature,
+                                                             double tolerance,
+                                                             std::shared_ptr<tl::progress> progress)
+{
+    return std::dynamic_pointer_cast<tl::cl_geometry>(CreateClGeometry(
+        tl::cl_geometry::Factory(), maxToolSize, minFeature, tolerance, std::move(progress)));
+}
+
 bool CGeometry::GetMinMax(Point& min, Point& max)
 {
     return CalcMinMax(min, max);

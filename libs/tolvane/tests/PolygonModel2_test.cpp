@@ -1,6 +1,9 @@
 #include "tolvane/PolygonModel2.h"
 
+#include "../../camlib/tests/drop_reference.h"
 #include "../../tl/tests/test_locale.h"
+#include "camlib/CalcSettings.h"
+#include "camlib/cl_point.h"
 #include "camlib/polygon_geometry.h"
 #include "model_fixtures.h"
 #include "recording_drop_target.h"
@@ -571,6 +574,63 @@ TEST(PolygonModel2Test, CancelledOrFailedDropTargetIsEmpty)
                                      tl::make_progress()),
               nullptr);
     EXPECT_EQ(model.CreateClGeometry(cam::DropTargetFactory(), 1, 0.002, 0.01, tl::make_progress()), nullptr);
+}
+
+TEST(PolygonModel2Test, RealDropTargetDropsLikeBruteForce)
+{
+    // A sphere resting on a cube, welded into mesh objects; the default drop
+    // target, through its grid and through its hierarchy, against every facet,
+    // edge and vertex of the model.
+    namespace ref = tl::test::reference;
+    std::vector<CFace2> sphereFaces;
+    for (const ref::Tri& t : ref::Sphere(Point(0, 0, 9), 5, 20, 10)) {
+        Point n = (t.b - t.a).Cross(t.c - t.a);
+        n.Normalize();
+        sphereFaces.emplace_back(t.a, t.b, t.c, n);
+    }
+    CPolygonModel2 model;
+    model.AddObject(MakeMeshObject(0, sphereFaces));
+    model.AddObject(MakeCube(Point(0, 0, 2), 8));
+    ref::Mesh mesh;
+    for (const auto& object : model.GetObjects())
+        for (int i = 0; i < object->GetTriangleCount(); ++i) {
+            const CFace2& f = object->GetTriangle(i);
+            mesh.push_back({Point(f[0]), Point(f[1]), Point(f[2])});
+        }
+    ASSERT_GT(mesh.size(), 300u);
+
+    const bool savedUseBvh = CalcSettings::GetUseBvh();
+    for (const bool useBvh : {false, true}) {
+        SCOPED_TRACE(useBvh ? "hierarchy" : "grid");
+        CalcSettings::SetUseBvh(useBvh);
+        const std::shared_ptr<tl::cl_geometry> target =
+            model.CreateClGeometry(6, 1e-4, 1e-9, tl::make_progress());
+        CalcSettings::SetUseBvh(savedUseBvh);
+        ASSERT_TRUE(target);
+        EXPECT_TRUE(target->IsFinalized());
+        EXPECT_EQ(target->UsesBvh(), useBvh);
+        for (const ref::NamedCutter& c : ref::CutterKinds()) {
+            SCOPED_TRACE(c.name);
+            int hits = 0;
+            // Off the round numbers, where a rim would graze an edge exactly.
+            for (double x = -9.71; x < 10; x += 1.3)
+                for (double y = -9.33; y < 10; y += 1.6) {
+                    const ref::ReferenceDrop expected = ref::BruteForceDrop(mesh, c.cutter, x, y, -30, 1e-9);
+                    tl::cl_point p(Point(x, y, -30));
+                    ASSERT_EQ(target->Drop(p, c.cutter, false), expected.hit) << x << ", " << y;
+                    if (!expected.hit) continue;
+                    ++hits;
+                    ASSERT_NEAR(p.z, expected.z, 1e-9 + std::abs(expected.z) * 0x1p-24) << x << ", " << y;
+                }
+            EXPECT_GT(hits, 60);
+        }
+    }
+
+    // The factory form still hands back whatever the factory made.
+    auto recorder = std::make_shared<RecordingDropTarget>();
+    EXPECT_EQ(model.CreateClGeometry([&](const cam::DropTargetSpec&) { return recorder; }, 6, 1e-4, 0.01,
+                                     tl::make_progress()),
+              recorder);
 }
 
 TEST(PolygonModel2Test, CamGeometryHoldsObjectsThenFlaggedStruts)

@@ -8,6 +8,7 @@
 /// calculation thread, which is then its only user.
 
 #include "camlib/DropTargetBuilder.h"
+#include "camlib/clGeometry.h"
 #include "tl/Bounds.h"
 #include "tl/Polyline2d.h"
 #include "tl/json_value.h"
@@ -58,6 +59,11 @@ public:
     virtual std::shared_ptr<cam::DropTargetBuilder>
     BuildDropTarget(const cam::DropTargetFactory& factory, double maxToolSize, double minFeature,
                     double tolerance, std::shared_ptr<tl::progress> progress) = 0;
+    /// The same with the real drop target (`tl::cl_geometry::Factory`): the
+    /// finalized target the calculation drops onto, or an empty pointer as
+    /// above.
+    std::shared_ptr<tl::cl_geometry> BuildDropTarget(double maxToolSize, double minFeature, double tolerance,
+                                                     std::shared_ptr<tl::progress> progress);
     /// {"TYPE": the implementation's type name, "BOUNDS": GetBounds(false)}.
     virtual json_value ToJson() const = 0;
 

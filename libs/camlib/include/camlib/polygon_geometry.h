@@ -61,6 +61,7 @@ public:
     /// and every triangle whose XY box reaches `minFeature` in x or y as a
     /// facet, each with its object's flag; then finalizes. An empty pointer
     /// when `progress` is killed while objects are added.
+    using CAMGeometry::BuildDropTarget;
     std::shared_ptr<cam::DropTargetBuilder> BuildDropTarget(const cam::DropTargetFactory& factory,
                                                             double maxToolSize, double minFeature,
                                                             double tolerance,

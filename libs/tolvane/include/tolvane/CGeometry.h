@@ -14,6 +14,7 @@
 /// geometry source built from it beforehand.
 
 #include "camlib/DropTargetBuilder.h"
+#include "camlib/clGeometry.h"
 #include "tl/Bounds.h"
 #include "tl/Point.h"
 #include "tl/changecount.h"
@@ -66,6 +67,11 @@ public:
     virtual std::shared_ptr<cam::DropTargetBuilder>
     CreateClGeometry(const cam::DropTargetFactory& factory, double maxToolSize, double minFeature,
                      double tolerance, std::shared_ptr<tl::progress> progress) = 0;
+    /// The same with the real drop target (`tl::cl_geometry::Factory`): the
+    /// finalized target the calculation drops onto, or an empty pointer as
+    /// above.
+    std::shared_ptr<tl::cl_geometry> CreateClGeometry(double maxToolSize, double minFeature, double tolerance,
+                                                      std::shared_ptr<tl::progress> progress);
     /// The calculation's own copy of the geometry, made on the thread that
     /// owns the document before a calculation thread starts.
     virtual std::shared_ptr<CAMGeometry> CreateCAMGeometry() = 0;

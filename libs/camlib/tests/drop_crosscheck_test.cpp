@@ -1,0 +1,197 @@
+// Every drop of the bucketed target, through its bucket grid and through its
+// hierarchy, against a brute-force drop over every facet, edge and vertex.
+
+#include "camlib/CalcSettings.h"
+#include "camlib/clGeometry.h"
+#include "camlib/cl_point.h"
+#include "camlib/drop_cutter.h"
+#include "drop_reference.h"
+#include "tl/ArenaAllocator.h"
+#include "tl/progress.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace tl::test::reference;
+
+constexpr double kLineTolerance = 1e-9;
+
+struct Mode
+{
+    std::string name;
+    bool useBvh;
+};
+
+const std::vector<Mode> kModes = {{"grid", false}, {"hierarchy", true}};
+
+std::shared_ptr<tl::cl_geometry> Build(const Mesh& mesh, bool useBvh)
+{
+    tl::Bounds bounds;
+    for (const Tri& t : mesh) {
+        bounds.Extend(t.a);
+        bounds.Extend(t.b);
+        bounds.Extend(t.c);
+    }
+    const bool saved = CalcSettings::GetUseBvh();
+    CalcSettings::SetUseBvh(useBvh);
+    const auto target =
+        tl::cl_geometry::Create(bounds, static_cast<int>(mesh.size()), kLineTolerance, 0, true);
+    CalcSettings::SetUseBvh(saved);
+    for (const Tri& t : mesh) target->AddTriangle(t.a, t.b, t.c, false);
+    target->Finalize(tl::make_progress());
+    return target;
+}
+
+// The reference height is a double; the point holds a float, so the two may
+// differ by the rounding to float on top of the 1e-9 the drops must agree to.
+double Tolerance(double z)
+{
+    return 1e-9 + std::abs(z) * 0x1p-24;
+}
+
+struct Sample
+{
+    double x;
+    double y;
+    double z0;
+};
+
+std::vector<Sample> RandomSamples(unsigned seed, int count, double lo, double hi, double zLo, double zHi)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> xy(lo, hi);
+    std::uniform_real_distribution<double> z(zLo, zHi);
+    std::vector<Sample> samples;
+    for (int i = 0; i < count; ++i) {
+        // Half start far below everything, half at a random height inside.
+        const double x = xy(rng);
+        const double y = xy(rng);
+        samples.push_back({x, y, i % 2 == 0 ? -50.0 : z(rng)});
+    }
+    return samples;
+}
+
+// Drops every sample through both modes and compares with the reference;
+// counts the samples that touched something in `hits`.
+void CrossCheck(const Mesh& mesh, const std::vector<NamedCutter>& cutters, const std::vector<Sample>& samples,
+                int& hits)
+{
+    for (const Mode& m : kModes) {
+        const auto target = Build(mesh, m.useBvh);
+        for (const NamedCutter& c : cutters) {
+            SCOPED_TRACE(m.name + ", " + c.name);
+            for (const Sample& s : samples) {
+                const ReferenceDrop expected = BruteForceDrop(mesh, c.cutter, s.x, s.y, s.z0, kLineTolerance);
+                tl::cl_point p(Point(s.x, s.y, s.z0));
+                const bool hit = target->Drop(p, c.cutter, false);
+                ASSERT_EQ(hit, expected.hit) << "at " << s.x << ", " << s.y << " from " << s.z0;
+                if (hit) {
+                    ASSERT_NEAR(p.z, expected.z, Tolerance(expected.z))
+                        << "at " << s.x << ", " << s.y << " from " << s.z0;
+                    ++hits;
+                } else {
+                    ASSERT_EQ(p.z, static_cast<float>(s.z0));
+                }
+            }
+        }
+    }
+}
+
+TEST(DropCrossCheckTest, HeightFieldMatchesBruteForceForEveryCutterKind)
+{
+    const Mesh mesh = RandomHeightField(11, 9, 20, 6);
+    int hits = 0;
+    CrossCheck(mesh, CutterKinds(), RandomSamples(12, 120, -3, 23, -1, 6), hits);
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(DropCrossCheckTest, TriangleSoupMatchesBruteForceForRandomCutters)
+{
+    // Loose, overlapping, steep, vertical and shared-edge triangles.
+    const Mesh mesh = RandomSoup(21, 60, 20, 8);
+    int hits = 0;
+    CrossCheck(mesh, RandomCutters(22), RandomSamples(23, 100, -3, 23, -1, 8), hits);
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(DropCrossCheckTest, SecondRandomSetMatchesBruteForce)
+{
+    std::vector<NamedCutter> cutters = RandomCutters(31);
+    const std::vector<NamedCutter> kinds = CutterKinds();
+    cutters.insert(cutters.end(), kinds.begin(), kinds.end());
+    Mesh mesh = RandomHeightField(32, 6, 12, 10);
+    const Mesh soup = RandomSoup(33, 30, 12, 12);
+    mesh.insert(mesh.end(), soup.begin(), soup.end());
+    int hits = 0;
+    CrossCheck(mesh, cutters, RandomSamples(34, 80, -2, 14, 0, 12), hits);
+    EXPECT_GT(hits, 1000);
+}
+
+TEST(DropCrossCheckTest, NoCutterGougesASphereAConeOrASharpBox)
+{
+    struct Shape
+    {
+        std::string name;
+        Mesh mesh;
+    };
+    const std::vector<Shape> shapes = {
+        {"sphere", Sphere(Point(10, 10, 0), 6, 16, 8)},
+        {"cone", Cone(Point(10, 10, 0), 6, 8, 16)},
+        {"sharp box", Box(Point(5, 6, 0), Point(15, 13, 4))},
+    };
+    for (const Shape& shape : shapes)
+        for (const Mode& m : kModes) {
+            const auto target = Build(shape.mesh, m.useBvh);
+            for (const NamedCutter& c : CutterKinds()) {
+                SCOPED_TRACE(shape.name + ", " + m.name + ", " + c.name);
+                int hits = 0;
+                for (double x = 1.3; x < 20; x += 1.7)
+                    for (double y = 1.1; y < 20; y += 1.9) {
+                        tl::cl_point p(Point(x, y, -50));
+                        if (!target->Drop(p, c.cutter, false)) continue;
+                        ++hits;
+                        ASSERT_FALSE(Gouges(shape.mesh, c.cutter, p.x, p.y, p.z, 1e-5))
+                            << "at " << x << ", " << y;
+                    }
+                EXPECT_GT(hits, 20);
+            }
+        }
+}
+
+TEST(DropCrossCheckTest, ParallelPathDropsEqualSingleDrops)
+{
+    const Mesh mesh = RandomHeightField(41, 12, 30, 5);
+    const tl::drop_cutter ball(3, 3, 3, 10, 3, 0);
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        const auto target = Build(mesh, m.useBvh);
+        ArenaAllocator arena(1 << 20);
+        tl::cl_geometry::PointList path;
+        std::vector<tl::cl_point> single;
+        for (int i = 0; i < 5000; ++i) {
+            const Point at(0.3 + (i % 100) * 0.3, 0.2 + (i / 100) * 0.6, 0);
+            path.push_back(NewClPoint(arena, tl::cl_point(at)));
+            tl::cl_point p(Point(at.x, at.y, -20));
+            target->Drop(p, ball, false);
+            single.push_back(p);
+        }
+        const auto progress = tl::make_progress();
+        progress->set_steps(5000);
+        target->DropPath(path, ball, -20, progress);
+        std::size_t i = 0;
+        for (const tl::cl_point* p : path) {
+            ASSERT_EQ(p->z, single[i].z) << i;
+            ASSERT_EQ(p->flags.contact, single[i].flags.contact) << i;
+            ++i;
+        }
+    }
+}
+
+} // namespace
