@@ -1,0 +1,17 @@
+#include "camlib/OpDefaults.h"
+
+#include "camlib/CMachineOp.h"
+#include "tl/json_value.h"
+
+bool LoadOpDefaults(CMachineOp& op, json_value& preferences)
+{
+    const bool ok = op.FromJson(preferences[op.GetDefaultsKey()]);
+    op.ResetId();
+    return ok;
+}
+
+bool SaveOpDefaults(const CMachineOp& op, json_value& preferences)
+{
+    preferences[op.GetDefaultsKey()] = op.ToJson();
+    return true;
+}
