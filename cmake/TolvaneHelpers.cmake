@@ -46,6 +46,13 @@ function(tl_add_test name)
     target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${ARG_DATA_DIR}")
   endif()
   tl_target_defaults(${name})
+  # Every test file includes these; compiling them once per program saves
+  # most of a test build.
+  target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>
+    <functional> <algorithm> <cmath>)
+  # GCC 12 reports out-of-bounds string copies inside libstdc++ that cannot
+  # happen (its bugs 105329 and 105651); tests build large strings on purpose.
+  target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
 endfunction()
 

@@ -10,8 +10,8 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 jobs=$(nproc)
 
-echo "== build (RelWithDebInfo)"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+echo "== build (Release)"
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
@@ -22,7 +22,9 @@ done
 
 if [ "${TOLVANE_SKIP_SANITIZE:-0}" != 1 ]; then
   echo "== build (AddressSanitizer + UBSan)"
+  # -O1 with line tables keeps the sanitizer build quick and its reports readable.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
   cmake --build build-asan
   echo "== tests (AddressSanitizer + UBSan)"
