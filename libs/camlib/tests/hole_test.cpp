@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,55 @@ TEST(Hole, FitHoleAcceptsOnlyRoundLoops)
         EXPECT_NEAR(h.zmax, c.zmax, 1e-5);
         ASSERT_EQ(h.profiles.size(), 1u);
         EXPECT_EQ(h.profiles[0].Size(), c.loop.Size());
+    }
+}
+
+// Edge loops as a mesh gives them: points of a circle with every radius and
+// height off by a seeded random amount, the loop closed by its first point.
+TEST(Hole, FitHoleOnNoisyCircles)
+{
+    struct Case
+    {
+        std::string name;
+        double radius;
+        int points;
+        double noise;
+        double tolerance;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"fine noise on a small hole", 1.5, 40, 0.001, 0.005, true},
+        {"noise far over the tolerance but under 1 % of a large bore", 25.0, 200, 0.2, 0.127, true},
+        {"coarse noise on a small hole", 1.5, 40, 0.1, 0.005, false},
+        {"noise over 2 % of the radii", 3.0, 64, 0.15, 0.127, false},
+    };
+    for (const Case& c : cases) {
+        for (unsigned seed = 1; seed <= 5; ++seed) {
+            SCOPED_TRACE(c.name + ", seed " + std::to_string(seed));
+            std::mt19937 random(seed);
+            std::uniform_real_distribution<double> off(-c.noise, c.noise);
+            std::uniform_real_distribution<double> depth(-2.0, 0.0);
+            const Point2d centre(12.5, -7.25);
+            CPolylinef loop;
+            float zlo = 1e30f, zhi = -1e30f;
+            for (int i = 0; i < c.points; ++i) {
+                const double a = 2.0 * kPi * i / c.points;
+                const double r = c.radius + off(random);
+                const Pointf p(Point(centre.x + r * std::cos(a), centre.y + r * std::sin(a), depth(random)));
+                loop.push_back(p);
+                zlo = std::min(zlo, p.z);
+                zhi = std::max(zhi, p.z);
+            }
+            loop.push_back(loop[0]);
+
+            hole h;
+            ASSERT_EQ(FitHole(h, loop, c.tolerance, 10), c.accepted);
+            if (!c.accepted) continue;
+            EXPECT_LE(h.p.Distance(centre), c.noise + 1e-5);
+            EXPECT_NEAR(h.diameter, 2.0 * c.radius, 4.0 * c.noise + 1e-5);
+            EXPECT_EQ(h.zmin, zlo);
+            EXPECT_EQ(h.zmax, zhi);
+        }
     }
 }
 
