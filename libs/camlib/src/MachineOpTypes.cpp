@@ -3,7 +3,11 @@
 #include <memory>
 
 // Headers of the operation kinds, one per kind.
+#include "camlib/tlOpContour.h"
 #include "camlib/tlOpDrilling.h"
+#include "camlib/tlOpFace.h"
+#include "camlib/tlOpPocket.h"
+#include "camlib/tlOpStockEdgePrep.h"
 
 // One CMachineOp::RegisterType call per operation kind, with its JSON type
 // name and a lambda that makes a new operation of the kind.
@@ -11,5 +15,9 @@ void RegisterBuiltinMachineOps()
 {
     CMachineOp::RegisterType("drilling",
                              [] { return std::shared_ptr<CMachineOp>(std::make_shared<tlOpDrilling>()); });
+    CMachineOp::RegisterType("face", [] { return tlOpFace::Create(); });
+    CMachineOp::RegisterType("stockEdgePrep", [] { return tlOpStockEdgePrep::Create(); });
+    CMachineOp::RegisterType("contour", [] { return tlOpContour::Create(); });
+    CMachineOp::RegisterType("pocket", [] { return tlOpPocket::Create(); });
     // End of the list.
 }
