@@ -6,6 +6,7 @@
 #include "camlib/tlOpContour.h"
 #include "camlib/tlOpDrilling.h"
 #include "camlib/tlOpFace.h"
+#include "camlib/tlOpParallelFinish.h"
 #include "camlib/tlOpPocket.h"
 #include "camlib/tlOpStockEdgePrep.h"
 
@@ -19,5 +20,6 @@ void RegisterBuiltinMachineOps()
     CMachineOp::RegisterType("stockEdgePrep", [] { return tlOpStockEdgePrep::Create(); });
     CMachineOp::RegisterType("contour", [] { return tlOpContour::Create(); });
     CMachineOp::RegisterType("pocket", [] { return tlOpPocket::Create(); });
+    CMachineOp::RegisterType("parallelfinish", [] { return tlOpParallelFinish::Create(); });
     // End of the list.
 }

@@ -421,7 +421,14 @@ void cl_geometry::Sort(const std::shared_ptr<tl::progress>& progress)
 
 bool cl_geometry::Drop(cl_point& point, const drop_cutter& cutter, bool skipSupports) const
 {
-    if (bvh_) return bvh_->Drop(point, cutter, skipSupports);
+    bool modelHit = false;
+    if (bvh_) {
+        modelHit = bvh_->Drop(point, cutter, skipSupports);
+        // The hierarchy holds the model only. Once it is built the object
+        // lists hold nothing but temporary objects, which live in the
+        // buckets.
+        if (objects_.points.empty() && objects_.lines.empty() && objects_.triangles.empty()) return modelHit;
+    }
 
     const double x = point.x;
     const double y = point.y;
@@ -445,7 +452,7 @@ bool cl_geometry::Drop(cl_point& point, const drop_cutter& cutter, bool skipSupp
         }
     }
     if (hit) point.SetMarked(lastSupport);
-    return hit;
+    return hit || modelHit;
 }
 
 int cl_geometry::MemoryUse() const
@@ -489,12 +496,9 @@ bool cl_geometry::AddVerticalSurfaceObjects(double distance, std::shared_ptr<tl:
     }
     finding->finish();
 
-    if (!useBvh_) {
-        for (std::size_t i = firstPoint; i < objects_.points.size(); ++i)
-            BucketPoint(static_cast<std::int32_t>(i));
-        for (std::size_t j = firstLine; j < objects_.lines.size(); ++j)
-            BucketLine(static_cast<std::int32_t>(j));
-    }
+    for (std::size_t i = firstPoint; i < objects_.points.size(); ++i)
+        BucketPoint(static_cast<std::int32_t>(i));
+    for (std::size_t j = firstLine; j < objects_.lines.size(); ++j) BucketLine(static_cast<std::int32_t>(j));
     Sort(progress->child(1));
     progress->finish();
     return true;

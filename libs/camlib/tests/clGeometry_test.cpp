@@ -398,7 +398,7 @@ TEST(clGeometryTest, DropNeverLowersAPoint)
     }
 }
 
-TEST(clGeometryTest, VerticalSurfaceObjectsKeepTheCutterAwayFromWallsInGridMode)
+TEST(clGeometryTest, VerticalSurfaceObjectsKeepTheCutterAwayFromWallsInBothModes)
 {
     // A wall in the plane x = 0 with its top corner at (0, 0, 10).
     for (const Mode& m : kModes) {
@@ -433,10 +433,9 @@ TEST(clGeometryTest, VerticalSurfaceObjectsKeepTheCutterAwayFromWallsInGridMode)
             EXPECT_NEAR(std::abs(q.point_.x), 1.0, 1e-6);
         }
         const tl::cl_point p = Dropped(*target, flat, 2, 1, false, &hit);
-        EXPECT_EQ(hit, !m.useBvh);
-        if (!m.useBvh) {
-            EXPECT_NEAR(p.z, 10.0, 1e-5);
-        }
+        EXPECT_TRUE(hit);
+        EXPECT_NEAR(p.z, 10.0, 1e-5);
+        EXPECT_FALSE(p.IsMarked());
 
         target->ClearTemporaryObjects();
         EXPECT_TRUE(target->IsFinalized());
@@ -455,6 +454,42 @@ TEST(clGeometryTest, VerticalSurfaceObjectsKeepTheCutterAwayFromWallsInGridMode)
         Dropped(*target, flat, 2, 1, false, &hit);
         EXPECT_FALSE(hit);
         EXPECT_EQ(target->GetVerticalFaces().size(), 2u);
+    }
+}
+
+TEST(clGeometryTest, DropsOfACreatedTargetSeeTemporaryWallsAboveTheModel)
+{
+    // A support floor and a 10 high wall at x = 10, made the way a setup makes
+    // its target. A drop 2 from the wall misses it with a 1.5 radius but meets
+    // its temporary copy 1 off the wall; the final contact is then no longer
+    // a support strut.
+    for (const Mode& m : kModes) {
+        SCOPED_TRACE(m.name);
+        const ScopedUseBvh mode(m.useBvh);
+        const auto target =
+            cl_geometry::Create(tl::Bounds(Point(0, 0, 0), Point(20, 20, 10)), 6, 1e-6, 3.0, true);
+        AddSquare(*target, 0, 0, 20, 20, 0, true);
+        target->AddTriangle(Point(10, 5, 0), Point(10, 15, 0), Point(10, 15, 10), false);
+        target->AddTriangle(Point(10, 5, 0), Point(10, 15, 10), Point(10, 5, 10), false);
+        target->Finalize(tl::make_progress());
+        const tl::drop_cutter flat(1.5, 1.5, 0, 5, 1.5, 0);
+
+        ASSERT_TRUE(target->AddVerticalSurfaceObjects(1.0, tl::make_progress()));
+        bool hit = false;
+        tl::cl_point p = Dropped(*target, flat, 12, 10, false, &hit);
+        EXPECT_TRUE(hit);
+        EXPECT_NEAR(p.z, 10.0, 1e-5);
+        EXPECT_FALSE(p.IsMarked());
+        p = Dropped(*target, flat, 18, 10, false, &hit);
+        EXPECT_TRUE(hit);
+        EXPECT_NEAR(p.z, 0.0, 1e-6);
+        EXPECT_TRUE(p.IsMarked());
+
+        target->ClearTemporaryObjects();
+        p = Dropped(*target, flat, 12, 10, false, &hit);
+        EXPECT_TRUE(hit);
+        EXPECT_NEAR(p.z, 0.0, 1e-6);
+        EXPECT_TRUE(p.IsMarked());
     }
 }
 

@@ -104,8 +104,9 @@ public:
     /// sorted); always true.
     bool Finalize(std::shared_ptr<tl::progress> progress) override;
 
-    /// Raises `point` to the highest contact of `cutter` with the objects
-    /// (support struts left out with `skipSupports`). On a contact stores the
+    /// Raises `point` to the highest contact of `cutter` with the objects,
+    /// temporary ones included in both modes (support struts left out with
+    /// `skipSupports`). On a contact stores the
     /// contact kind, the height code of the contact normal and the mark (set
     /// when the final contact is a support strut). Finalized targets only;
     /// any number of threads at once.
@@ -117,11 +118,11 @@ public:
 
     /// Adds, for every recorded near-vertical face, two temporary copies of
     /// its outline (points and edges) at `distance` on either side in XY, 1e-8
-    /// lower, and sorts the buckets again. In grid mode the copies are entered
-    /// into the buckets and so keep the cutter `distance` away from the wall;
-    /// the hierarchy holds no temporary objects, so in bounding-volume mode
-    /// they are stored but not searched. False when `progress` is killed
-    /// (copies made so far stay).
+    /// lower, and sorts the buckets again. The copies are entered into the
+    /// buckets in both modes (the hierarchy holds the model only, and drops
+    /// search the buckets after it), so they keep the cutter `distance` away
+    /// from the wall. False when `progress` is killed (copies made so far
+    /// stay).
     bool AddVerticalSurfaceObjects(double distance, std::shared_ptr<tl::progress> progress);
     /// Removes every temporary object, keeping the others at their indices,
     /// and finalizes again.
