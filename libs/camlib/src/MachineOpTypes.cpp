@@ -3,11 +3,14 @@
 #include <memory>
 
 // Headers of the operation kinds, one per kind.
+#include "camlib/tlOp2D.h"
 #include "camlib/tlOpContour.h"
 #include "camlib/tlOpDrilling.h"
 #include "camlib/tlOpFace.h"
 #include "camlib/tlOpParallelFinish.h"
+#include "camlib/tlOpPencil.h"
 #include "camlib/tlOpPocket.h"
+#include "camlib/tlOpRough.h"
 #include "camlib/tlOpStockEdgePrep.h"
 
 // One CMachineOp::RegisterType call per operation kind, with its JSON type
@@ -21,5 +24,8 @@ void RegisterBuiltinMachineOps()
     CMachineOp::RegisterType("contour", [] { return tlOpContour::Create(); });
     CMachineOp::RegisterType("pocket", [] { return tlOpPocket::Create(); });
     CMachineOp::RegisterType("parallelfinish", [] { return tlOpParallelFinish::Create(); });
+    CMachineOp::RegisterType("parallelrough", [] { return tlOpRough::Create(); });
+    CMachineOp::RegisterType("twod", [] { return tlOp2D::Create(); });
+    CMachineOp::RegisterType("pencil", [] { return tlOpPencil::Create(); });
     // End of the list.
 }
