@@ -257,7 +257,7 @@ TEST(OpRegistryTest, EveryRegisteredKindKeepsItsNamesAndRoundTrips)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto op = CMachineOp::Create(c.name);
-        if (!op) continue;
+        ASSERT_TRUE(op) << "not registered";
         EXPECT_STREQ(op->GetTypeName(), c.name);
         EXPECT_STREQ(op->GetDefaultsKey(), c.defaultsKey);
         EXPECT_EQ(op->Is3D(), c.is3D);

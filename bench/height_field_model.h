@@ -1,0 +1,101 @@
+#pragma once
+// A large part for the operation benchmarks: a height field z = f(x, y)
+// sampled on a square grid and split into two triangles per cell, handed
+// over as a setup hands it to a 3-D operation: a finalized drop target built
+// through `polygon_geometry::BuildDropTarget` for one tool and tolerance,
+// the machining box over the part's plan box and the whole-box region.
+// Millimetres.
+
+#include "camlib/CTool.h"
+#include "camlib/MachineRegion.h"
+#include "camlib/clGeometry.h"
+#include "camlib/polygon_geometry.h"
+#include "tl/IndexedPolygonObject.h"
+#include "tl/Primitives.h"
+#include "tl/progress.h"
+
+#include <array>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace bench_model {
+
+struct HeightFieldModel
+{
+    std::shared_ptr<tl::cl_geometry> geometry;
+    tl::Bounds box;
+    MachineRegion::Polylines region;
+    std::size_t triangles = 0;
+};
+
+/// A cutter in millimetres with the shank as wide as the flutes; a ball end
+/// when `ball`.
+inline std::shared_ptr<CTool> EndMillMM(double diameter, bool ball, double fluteLength)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetMetric(true);
+    tool->SetDiameter(diameter);
+    tool->SetShaftDiameter(diameter);
+    if (ball) tool->SetCornerRadius(diameter / 2.0);
+    tool->SetFluteLength(fluteLength);
+    tool->SetOverallLength(fluteLength + 30.0);
+    tool->SetToolNumber(1);
+    return tool;
+}
+
+/// `height` over [0, size] x [0, size] on `nodesPerSide` x `nodesPerSide`
+/// nodes (2 (n - 1)^2 triangles), its drop target built for `tool` at
+/// `toleranceMM` (a third of the tool's scallop step as the smallest
+/// feature), the box from `below` under the lowest point to `above` over
+/// the highest.
+inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double, double)>& height,
+                                              double size, int nodesPerSide, const CTool& tool,
+                                              double toleranceMM, double below, double above)
+{
+    HeightFieldModel model;
+    const int n = nodesPerSide;
+    const double step = size / (n - 1);
+    std::vector<Point> grid(static_cast<std::size_t>(n) * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) grid[j * n + i] = Point(i * step, j * step, height(i * step, j * step));
+    std::vector<CFace2> faces;
+    faces.reserve(2 * static_cast<std::size_t>(n - 1) * (n - 1));
+    tl::Bounds bounds;
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const Point& p00 = grid[j * n + i];
+            const Point& p10 = grid[j * n + i + 1];
+            const Point& p01 = grid[(j + 1) * n + i];
+            const Point& p11 = grid[(j + 1) * n + i + 1];
+            for (const auto& t : {std::array<Point, 3>{p00, p10, p11}, std::array<Point, 3>{p00, p11, p01}}) {
+                Point normal = (t[1] - t[0]).Cross(t[2] - t[0]);
+                normal.Normalize();
+                faces.emplace_back(t[0], t[1], t[2], normal);
+                for (const Point& p : t) bounds.Extend(p);
+            }
+        }
+    model.triangles = faces.size();
+
+    polygon_geometry source;
+    source.AddObject(std::shared_ptr<tlIndexedPolygonObject>(MakeIndexedPolygonObject(faces, false)));
+    faces = {};
+    const double sampleStep = tool.MakeDropCutter(1, 0.0).ScallopStep(toleranceMM);
+    model.geometry =
+        source.BuildDropTarget(tool.GetDiameterMM(), sampleStep / 3.0, toleranceMM, tl::make_progress());
+
+    const Point lo = bounds.GetMin();
+    const Point hi = bounds.GetMax();
+    model.box = tl::Bounds(Point(lo.x, lo.y, lo.z - below), Point(hi.x, hi.y, hi.z + above));
+    CPolylinef outline;
+    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(lo.y), 0.0f);
+    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(lo.y), 0.0f);
+    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(hi.y), 0.0f);
+    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(hi.y), 0.0f);
+    outline.Close();
+    model.region = MachineRegion::Polylines({outline});
+    return model;
+}
+
+} // namespace bench_model

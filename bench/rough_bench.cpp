@@ -1,0 +1,165 @@
+// Roughing a large part: a wavy block top of about 1,000,000 triangles over
+// 100 by 100 mm with a sunk pocket and a round boss standing in it (heights
+// about -14 to +9 mm), cut from a stock box 2 mm above its highest point
+// with a 6 mm flat end mill. The drop target is built once, the way a setup
+// builds it for that tool, by the first benchmark that needs it; building it
+// is not timed.
+//
+// The settings are coarse on purpose (0.1 mm tolerance, 4 mm step down, 3 mm
+// step over) so that one iteration stays short enough for a smoke run; the
+// net build at that tolerance is part of every iteration because the
+// operation always builds the net for its own step and cutter.
+
+#include "camlib/CTool.h"
+#include "camlib/MachineRegion.h"
+#include "camlib/clGeometry.h"
+#include "camlib/clNet.h"
+#include "camlib/polygon_geometry.h"
+#include "camlib/tlOpRough.h"
+#include "tl/IndexedPolygonObject.h"
+#include "tl/Primitives.h"
+#include "tl/progress.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr double kSize = 100.0;
+// 709 x 709 nodes give 1,002,528 triangles.
+constexpr int kNodesPerSide = 709;
+constexpr double kToolDiameter = 6.0;
+constexpr double kToleranceMM = 0.1;
+
+double Height(double x, double y)
+{
+    double z = 5.0 + 2.5 * std::sin(x / 11.0) * std::cos(y / 15.0) + 1.0 * std::sin((x + y) / 6.0);
+    // A pocket with rounded walls 12 mm deep, and a boss in it.
+    const double px = std::max(std::fabs(x - 55.0) - 22.0, 0.0);
+    const double py = std::max(std::fabs(y - 50.0) - 18.0, 0.0);
+    const double outside = std::hypot(px, py);
+    z -= 12.0 * std::clamp(1.0 - outside / 4.0, 0.0, 1.0);
+    const double boss = std::hypot(x - 60.0, y - 50.0);
+    z += 8.0 * std::clamp((9.0 - boss) / 3.0, 0.0, 1.0);
+    return z;
+}
+
+std::shared_ptr<CTool> FlatEndMill(double diameter)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetMetric(true);
+    tool->SetDiameter(diameter);
+    tool->SetShaftDiameter(diameter);
+    tool->SetFluteLength(30.0);
+    tool->SetOverallLength(60.0);
+    tool->SetToolNumber(1);
+    return tool;
+}
+
+/// What a setup hands a 3-D operation for the large part: the finalized drop
+/// target, the machining box (the part's plan box from 1 mm below its lowest
+/// point up to the stock top 2 mm above its highest), the whole-box region
+/// and the triangle count.
+struct RoughModelData
+{
+    std::shared_ptr<tl::cl_geometry> geometry;
+    tl::Bounds box;
+    MachineRegion::Polylines region;
+    std::size_t triangles = 0;
+};
+
+const RoughModelData& RoughModel()
+{
+    static RoughModelData model;
+    if (model.geometry) return model;
+
+    const int n = kNodesPerSide;
+    const double step = kSize / (n - 1);
+    std::vector<Point> grid(static_cast<std::size_t>(n) * n);
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) grid[j * n + i] = Point(i * step, j * step, Height(i * step, j * step));
+    std::vector<CFace2> faces;
+    faces.reserve(2 * static_cast<std::size_t>(n - 1) * (n - 1));
+    tl::Bounds bounds;
+    for (int j = 0; j + 1 < n; ++j)
+        for (int i = 0; i + 1 < n; ++i) {
+            const Point& p00 = grid[j * n + i];
+            const Point& p10 = grid[j * n + i + 1];
+            const Point& p01 = grid[(j + 1) * n + i];
+            const Point& p11 = grid[(j + 1) * n + i + 1];
+            for (const auto& t : {std::array<Point, 3>{p00, p10, p11}, std::array<Point, 3>{p00, p11, p01}}) {
+                Point normal = (t[1] - t[0]).Cross(t[2] - t[0]);
+                normal.Normalize();
+                faces.emplace_back(t[0], t[1], t[2], normal);
+                for (const Point& p : t) bounds.Extend(p);
+            }
+        }
+    model.triangles = faces.size();
+
+    polygon_geometry source;
+    source.AddObject(std::shared_ptr<tlIndexedPolygonObject>(MakeIndexedPolygonObject(faces, false)));
+    faces = {};
+    const auto tool = FlatEndMill(kToolDiameter);
+    const double sampleStep = tool->MakeDropCutter(1, 0.0).ScallopStep(kToleranceMM);
+    model.geometry =
+        source.BuildDropTarget(kToolDiameter, sampleStep / 3.0, kToleranceMM, tl::make_progress());
+
+    const Point lo = bounds.GetMin();
+    const Point hi = bounds.GetMax();
+    model.box = tl::Bounds(Point(lo.x, lo.y, lo.z - 1.0), Point(hi.x, hi.y, hi.z + 2.0));
+    CPolylinef outline;
+    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(lo.y), 0.0f);
+    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(lo.y), 0.0f);
+    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(hi.y), 0.0f);
+    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(hi.y), 0.0f);
+    outline.Close();
+    model.region = MachineRegion::Polylines({outline});
+    return model;
+}
+
+// One whole roughing calculation per iteration (net build included): flat
+// or conformal levels (argument 0), zig-zag passes or offset rings
+// (argument 1).
+void BM_Rough(benchmark::State& state)
+{
+    const RoughModelData& model = RoughModel();
+    if (!model.geometry) {
+        state.SkipWithError("the drop target was not built");
+        return;
+    }
+    tlOpRough op;
+    op.SetTool(FlatEndMill(kToolDiameter));
+    op.SetTolerance(Dimension::FromMM(kToleranceMM));
+    op.SetStepdown(Dimension::FromMM(4.0));
+    op.SetStepover(Dimension::FromMM(3.0));
+    op.SetStockToLeave(Dimension::FromMM(0.3));
+    op.SetConformal(state.range(0) != 0);
+    op.SetContourPath(state.range(1) != 0);
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        const auto net = std::make_shared<tl::cl_net>(0.001);
+        if (!op.Calculate(model.geometry, net, model.box, model.region, Point(0, 0, 0),
+                          tl::make_progress())) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        moves = op.GetMoves().size();
+    }
+    state.counters["triangles"] = static_cast<double>(model.triangles);
+    state.counters["moves"] = static_cast<double>(moves);
+}
+
+} // namespace
+
+BENCHMARK(BM_Rough)
+    ->ArgNames({"conformal", "rings"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
