@@ -10,23 +10,19 @@
 // net build at that tolerance is part of every iteration because the
 // operation always builds the net for its own step and cutter.
 
+#include "height_field_model.h"
+
 #include "camlib/CTool.h"
 #include "camlib/MachineRegion.h"
-#include "camlib/clGeometry.h"
 #include "camlib/clNet.h"
-#include "camlib/polygon_geometry.h"
 #include "camlib/tlOpRough.h"
-#include "tl/IndexedPolygonObject.h"
-#include "tl/Primitives.h"
 #include "tl/progress.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -51,74 +47,16 @@ double Height(double x, double y)
 
 std::shared_ptr<CTool> FlatEndMill(double diameter)
 {
-    auto tool = std::make_shared<CTool>();
-    tool->SetMetric(true);
-    tool->SetDiameter(diameter);
-    tool->SetShaftDiameter(diameter);
-    tool->SetFluteLength(30.0);
-    tool->SetOverallLength(60.0);
-    tool->SetToolNumber(1);
-    return tool;
+    return bench_model::EndMillMM(diameter, false, 30.0);
 }
 
-/// What a setup hands a 3-D operation for the large part: the finalized drop
-/// target, the machining box (the part's plan box from 1 mm below its lowest
-/// point up to the stock top 2 mm above its highest), the whole-box region
-/// and the triangle count.
-struct RoughModelData
+/// What a setup hands a 3-D operation for the large part: the machining box
+/// runs from 1 mm below its lowest point up to the stock top 2 mm above its
+/// highest.
+const bench_model::HeightFieldModel& RoughModel()
 {
-    std::shared_ptr<tl::cl_geometry> geometry;
-    tl::Bounds box;
-    MachineRegion::Polylines region;
-    std::size_t triangles = 0;
-};
-
-const RoughModelData& RoughModel()
-{
-    static RoughModelData model;
-    if (model.geometry) return model;
-
-    const int n = kNodesPerSide;
-    const double step = kSize / (n - 1);
-    std::vector<Point> grid(static_cast<std::size_t>(n) * n);
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) grid[j * n + i] = Point(i * step, j * step, Height(i * step, j * step));
-    std::vector<CFace2> faces;
-    faces.reserve(2 * static_cast<std::size_t>(n - 1) * (n - 1));
-    tl::Bounds bounds;
-    for (int j = 0; j + 1 < n; ++j)
-        for (int i = 0; i + 1 < n; ++i) {
-            const Point& p00 = grid[j * n + i];
-            const Point& p10 = grid[j * n + i + 1];
-            const Point& p01 = grid[(j + 1) * n + i];
-            const Point& p11 = grid[(j + 1) * n + i + 1];
-            for (const auto& t : {std::array<Point, 3>{p00, p10, p11}, std::array<Point, 3>{p00, p11, p01}}) {
-                Point normal = (t[1] - t[0]).Cross(t[2] - t[0]);
-                normal.Normalize();
-                faces.emplace_back(t[0], t[1], t[2], normal);
-                for (const Point& p : t) bounds.Extend(p);
-            }
-        }
-    model.triangles = faces.size();
-
-    polygon_geometry source;
-    source.AddObject(std::shared_ptr<tlIndexedPolygonObject>(MakeIndexedPolygonObject(faces, false)));
-    faces = {};
-    const auto tool = FlatEndMill(kToolDiameter);
-    const double sampleStep = tool->MakeDropCutter(1, 0.0).ScallopStep(kToleranceMM);
-    model.geometry =
-        source.BuildDropTarget(kToolDiameter, sampleStep / 3.0, kToleranceMM, tl::make_progress());
-
-    const Point lo = bounds.GetMin();
-    const Point hi = bounds.GetMax();
-    model.box = tl::Bounds(Point(lo.x, lo.y, lo.z - 1.0), Point(hi.x, hi.y, hi.z + 2.0));
-    CPolylinef outline;
-    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(lo.y), 0.0f);
-    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(lo.y), 0.0f);
-    outline.AddPoint(static_cast<float>(hi.x), static_cast<float>(hi.y), 0.0f);
-    outline.AddPoint(static_cast<float>(lo.x), static_cast<float>(hi.y), 0.0f);
-    outline.Close();
-    model.region = MachineRegion::Polylines({outline});
+    static const bench_model::HeightFieldModel model = bench_model::BuildHeightFieldModel(
+        Height, kSize, kNodesPerSide, *FlatEndMill(kToolDiameter), kToleranceMM, 1.0, 2.0);
     return model;
 }
 
@@ -127,7 +65,7 @@ const RoughModelData& RoughModel()
 // (argument 1).
 void BM_Rough(benchmark::State& state)
 {
-    const RoughModelData& model = RoughModel();
+    const bench_model::HeightFieldModel& model = RoughModel();
     if (!model.geometry) {
         state.SkipWithError("the drop target was not built");
         return;
