@@ -87,6 +87,82 @@ float PrimitiveTopZ(const BvhVertex& v, const Pointf* points)
     return points[v.point].z;
 }
 
+namespace {
+
+template <class F>
+void ForEachPoint(const BvhVertex& v, const Pointf* points, F&& f)
+{
+    f(points[v.point]);
+}
+
+template <class F>
+void ForEachPoint(const BvhEdge& e, const Pointf* points, F&& f)
+{
+    f(points[e.p0]);
+    f(points[e.p1]);
+}
+
+template <class F>
+void ForEachPoint(const BvhTriangle& t, const Pointf* points, F&& f)
+{
+    f(points[t.p0]);
+    f(points[t.p1]);
+    f(points[t.p2]);
+}
+
+// Sums for a least-squares plane z = z0 + gx x + gy y, coordinates taken
+// from a common origin; they add up from children to parents.
+struct PlaneSums
+{
+    double n = 0, x = 0, y = 0, z = 0, xx = 0, xy = 0, yy = 0, xz = 0, yz = 0;
+
+    void Add(double px, double py, double pz)
+    {
+        n += 1;
+        x += px;
+        y += py;
+        z += pz;
+        xx += px * px;
+        xy += px * py;
+        yy += py * py;
+        xz += px * pz;
+        yz += py * pz;
+    }
+
+    void Add(const PlaneSums& o)
+    {
+        n += o.n;
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        xx += o.xx;
+        xy += o.xy;
+        yy += o.yy;
+        xz += o.xz;
+        yz += o.yz;
+    }
+
+    // The slopes of the fitted plane; level when the points do not span an
+    // area in XY (a single point, an upright wall) or the fit is steeper
+    // than any bound could use.
+    void Slopes(double& gx, double& gy) const
+    {
+        gx = gy = 0.0;
+        if (n < 3) return;
+        const double mx = x / n, my = y / n, mz = z / n;
+        const double a = xx / n - mx * mx, b = xy / n - mx * my, d = yy / n - my * my;
+        const double e = xz / n - mx * mz, f = yz / n - my * mz;
+        const double det = a * d - b * b;
+        if (!(det > 1e-12 * a * d) || !(a > 0.0) || !(d > 0.0)) return;
+        const double sx = (e * d - b * f) / det, sy = (a * f - b * e) / det;
+        if (!(std::fabs(sx) <= 1e3 && std::fabs(sy) <= 1e3)) return;
+        gx = sx;
+        gy = sy;
+    }
+};
+
+} // namespace
+
 // ---- tree construction --------------------------------------------------------
 
 template <class Primitive>
@@ -125,6 +201,55 @@ Bvh2d<Primitive>::Bvh2d(std::vector<Primitive> primitives, const std::vector<Poi
     ordered.reserve(m_entries.size());
     for (const BuildItem& item : items) ordered.push_back(m_entries[item.index]);
     m_entries = std::move(ordered);
+    FitPlanes(points);
+}
+
+// Each node's plane: the least-squares plane of the points below it, raised
+// until no point lies above it. The slopes are rounded to float first and the
+// height is rounded up, so the stored plane still bounds every point.
+template <class Primitive>
+void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
+{
+    const std::size_t count = m_nodes.size();
+    const BvhBox& root = m_nodes[0].box;
+    const double ox = (static_cast<double>(root.xmin) + root.xmax) * 0.5;
+    const double oy = (static_cast<double>(root.ymin) + root.ymax) * 0.5;
+    std::vector<PlaneSums> sums(count);
+    std::vector<std::int32_t> begin(count), end(count);
+    // Pre-order: children come after their parent, so a backward pass
+    // finishes both children before the parent.
+    for (std::size_t i = count; i-- > 0;) {
+        const BvhNode& node = m_nodes[i];
+        if (node.IsLeaf()) {
+            begin[i] = node.first;
+            end[i] = node.first + node.count;
+            for (std::int32_t k = begin[i]; k < end[i]; ++k)
+                ForEachPoint(m_entries[k], points.data(),
+                             [&](const Pointf& p) { sums[i].Add(p.x - ox, p.y - oy, p.z); });
+        } else {
+            begin[i] = begin[node.left];
+            end[i] = end[node.right];
+            sums[i] = sums[node.left];
+            sums[i].Add(sums[node.right]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        BvhNode& node = m_nodes[i];
+        double gx, gy;
+        sums[i].Slopes(gx, gy);
+        node.m_slopeX = static_cast<float>(gx);
+        node.m_slopeY = static_cast<float>(gy);
+        const double cx = (static_cast<double>(node.box.xmin) + node.box.xmax) * 0.5;
+        const double cy = (static_cast<double>(node.box.ymin) + node.box.ymax) * 0.5;
+        double top = -std::numeric_limits<double>::infinity();
+        for (std::int32_t k = begin[i]; k < end[i]; ++k)
+            ForEachPoint(m_entries[k], points.data(), [&](const Pointf& p) {
+                top = std::max(top, p.z - node.m_slopeX * (p.x - cx) - node.m_slopeY * (p.y - cy));
+            });
+        float z = static_cast<float>(top);
+        if (static_cast<double>(z) < top) z = std::nextafter(z, std::numeric_limits<float>::infinity());
+        node.m_planeZ = z;
+    }
 }
 
 template <class Primitive>
@@ -440,6 +565,7 @@ struct PrimitiveSearch
             const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                            std::max(a.y, b.y), x, y);
             if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) continue;
             const double h = kernel.Edge(Point(a), Point(b), x, y, result);
             if (h > result) {
                 result = h;
@@ -475,6 +601,21 @@ struct PrimitiveSearch
     }
 };
 
+// Whether nothing under the node's plane, within its box, can lift the part
+// above `result`.
+template <class Kernel>
+[[gnu::always_inline]] inline bool PlaneCannotBeat(const Kernel& kernel, const BvhNode& n, double x, double y,
+                                                   double result)
+{
+    const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
+    const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
+    const double gx = n.m_slopeX, gy = n.m_slopeY;
+    const double pa = n.m_planeZ + gx * (x - cx) + gy * (y - cy);
+    const double bound =
+        kernel.PlaneBound(pa, gx, gy, SlackBox{n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, 0.0}, x, y);
+    return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ)))) <= result;
+}
+
 // Branch and bound over one tree: subtrees whose highest point, lowered by
 // the least the part's surface rises at their distance, cannot beat the
 // running best are skipped; the higher child is visited first.
@@ -499,6 +640,8 @@ const Primitive* Search(const std::vector<BvhNode>& nodes, const Primitive* entr
         const double d2 = BoxDistance2(node.box, x, y);
         if (!(search.reach2 >= d2)) continue;
         if (kernel.CannotBeat(nodeTop, d2, result)) continue;
+        if constexpr (Kernel::kUsePlanes)
+            if (PlaneCannotBeat(kernel, node, x, y, result)) continue;
         if (node.IsLeaf()) {
             if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
             continue;

@@ -8,10 +8,12 @@
 // cannot change its answer: CannotBeat bounds everything in a box by the
 // part's rise (the height of its lower surface above its bottom, growing with
 // the distance from the axis: nothing no higher than `top` and at least d from
-// the axis holds the bottom above top - rise(d)); MayTouch tells from a float
-// copy of a triangle's normal whether its contact point can lie in it; and an
-// edge given a `floor` skips what cannot end above it. Each allows for
-// rounding, so that none discards a contact the formulas would report.
+// the axis holds the bottom above top - rise(d)); the ball's PlaneBound does
+// the same for everything under a sloped plane; EdgeCannotBeat bounds one
+// edge where that pays; MayTouch tells from a float copy of a triangle's
+// normal whether its contact point can lie in it; and an edge given a `floor`
+// skips what cannot end above it. Each allows for rounding, so that none
+// discards a contact the formulas would report.
 
 #include "camlib/ContactHeight.h"
 #include "tl/Point.h"
@@ -139,6 +141,56 @@ inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, doub
     return true;
 }
 
+// An upper bound of Edge(p0, p1, x, y), or minus infinity when no point of the
+// edge is in reach, for a part described by Rise and BestRadius: Rise(d) is
+// its lower surface's height above its bottom at XY distance d <= reach from
+// the axis, convex and never decreasing in d; BestRadius(k) is where its slope
+// along d reaches k (k >= 0), that is where d * k - Rise(d) is largest. The
+// contact at the edge's parameter t is at most
+// z(t) - Rise(rho(t)), rho the XY distance from the axis, which is concave in
+// t where the edge is in reach; two bounds of it are taken and the smaller
+// kept: with rho(t) replaced by the smaller max(|dperp|, L |t - tmin|) (L the
+// edge's XY length) the largest value has a closed form, and at that
+// parameter the tangent of the true form bounds it over the whole edge.
+// Near the reach the edge formulas accept a little more than the reach:
+// there the bound takes the part's full rise.
+template <class Kernel>
+double EdgeBound(const Kernel& k, const Pointf& a, const Pointf& b, double x, double y)
+{
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double dz = static_cast<double>(b.z) - a.z;
+    const double A = dx * dx + dy * dy;
+    if (!(A > 0.0)) return std::numeric_limits<double>::infinity();
+    const double ex = a.x - x, ey = a.y - y;
+    const double B = 2.0 * (dx * ex + dy * ey), C = ex * ex + ey * ey;
+    const double reach = k.Reach();
+    const double rp = Padded(x, y, reach);
+    const double outer =
+        std::sqrt(std::max(rp * rp, reach * reach + 1e-9 * (A + std::fabs(B) + C + reach * reach + 1.0)));
+    const double L = std::sqrt(A);
+    const double tmin = -B / (2.0 * A);
+    const double dperp = std::fabs(dx * ey - dy * ex) / L;
+    if (dperp > outer) return kNoContact;
+    const double lo = std::max(0.0, tmin - outer / L), hi = std::min(1.0, tmin + outer / L);
+    if (lo > hi) return kNoContact;
+    double bound = a.z + std::max(dz * lo, dz * hi) - k.Rise(reach);
+    if (!(dperp < reach)) return bound;
+    const double w = std::sqrt(reach * reach - dperp * dperp) / L;
+    const double clo = std::max(0.0, tmin - w), chi = std::min(1.0, tmin + w);
+    if (clo > chi) return bound;
+    const double s = std::max(dperp, k.BestRadius(std::fabs(dz) / L)) / L;
+    const double t = std::min(std::max(dz >= 0.0 ? tmin + s : tmin - s, clo), chi);
+    const double dt = t - tmin;
+    double core = a.z + dz * t - k.Rise(std::min(std::max(dperp, L * std::fabs(dt)), reach));
+    const double rho = std::sqrt(A * dt * dt + dperp * dperp);
+    double rise, slope;
+    if (k.RiseAndSlope(rho, rise, slope)) {
+        const double dh = rho > 0.0 ? dz - slope * A * dt / rho : dz;
+        core = std::min(core, a.z + dz * t - rise + std::max(dh * (clo - t), dh * (chi - t)));
+    }
+    return std::max(bound, core);
+}
+
 struct FlatKernel
 {
     double R;
@@ -147,6 +199,10 @@ struct FlatKernel
     // The flat part does not rise within its reach: only the highest point
     // bounds it, which the search tests anyway.
     bool CannotBeat(double, double, double) const { return false; }
+    // Nor does a node's plane bound it much better than its top, and its edge
+    // contact is cheap: neither is worth a test.
+    static constexpr bool kUsePlanes = false;
+    bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
 
     double Vertex(const Point& p, double x, double y) const
     {
@@ -173,7 +229,7 @@ struct FlatKernel
     // can lie in its box: the rim point on the uphill side.
     bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
     {
-        const double w = std::hypot(static_cast<double>(ux), static_cast<double>(uy));
+        const double w = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
         if (w < 1e-30) return true; // level, or too near level to tell the direction
         return box.Contains(x - R * ux / w, y - R * uy / w);
     }
@@ -198,6 +254,39 @@ struct SphereKernel
     double R;
 
     double Reach() const { return R; }
+    static constexpr bool kUsePlanes = true;
+
+    // The ball resting on the whole plane stands at f(p*) = pa + R (s - 1),
+    // touching it at p*; within reach the contact height over the plane is
+    // 1/R-strongly concave in the touching point, so a point d from p*
+    // gives at most f(p*) - d^2 / 2R.
+    double PlaneBound(double pa, double gx, double gy, const SlackBox& box, double x, double y) const
+    {
+        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+        const double px = x + R * gx / s, py = y + R * gy / s;
+        const double cx = std::min(std::max(px, box.xmin), box.xmax);
+        const double cy = std::min(std::max(py, box.ymin), box.ymax);
+        const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+        return pa + R * (s - 1.0) - d2 / (2.0 * R);
+    }
+
+    // Below the ball's centre an edge lifts the ball above `result` only
+    // where it enters the ball standing at `result`.
+    bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
+    {
+        const double cz = result + R;
+        const double m = RoundingMargin(cz);
+        if (!(top + m < cz)) return false;
+        const double ax = a.x - x, ay = a.y - y, az = a.z - cz;
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double dz = static_cast<double>(b.z) - a.z;
+        const double dd = dx * dx + dy * dy + dz * dz;
+        double t = dd > 0.0 ? -(ax * dx + ay * dy + az * dz) / dd : 0.0;
+        t = std::min(std::max(t, 0.0), 1.0);
+        const double qx = ax + t * dx, qy = ay + t * dy, qz = az + t * dz;
+        const double rr = R + m;
+        return qx * qx + qy * qy + qz * qz >= rr * rr;
+    }
     // top - rise(d) + margin <= result, without a square root.
     bool CannotBeat(double top, double d2, double result) const
     {
@@ -257,6 +346,34 @@ struct TorusKernel
     TorusKernel(double major, double minor) : R(major), r(minor), Rc(major - minor) {}
 
     double Reach() const { return R; }
+    // A node's plane barely tightens the bound of a part with a wide flat
+    // bottom; testing it costs more than it saves.
+    static constexpr bool kUsePlanes = false;
+    double Rise(double d) const
+    {
+        if (d <= Rc) return 0.0;
+        const double h = d - Rc;
+        return r - std::sqrt(std::max(0.0, r * r - h * h));
+    }
+    double BestRadius(double k) const { return Rc + r * k / std::sqrt(1.0 + k * k); }
+    // Rise and its slope at d; false at or beyond the rim, where it is upright.
+    bool RiseAndSlope(double d, double& rise, double& slope) const
+    {
+        if (d <= Rc) {
+            rise = slope = 0.0;
+            return true;
+        }
+        const double h = d - Rc;
+        const double c = std::sqrt(std::max(0.0, r * r - h * h));
+        if (!(c > 0.0)) return false;
+        rise = r - c;
+        slope = h / c;
+        return true;
+    }
+    bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
+    {
+        return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
+    }
     bool CannotBeat(double top, double d2, double result) const
     {
         if (d2 <= Rc * Rc) return false; // under the flat: no rise
@@ -342,28 +459,48 @@ struct TorusKernel
     // The brackets between the edge's candidate parameters each lie wholly
     // under the flat (d <= Rc) or wholly under the tube, and on either the
     // contact height along the edge, g(t) = z(t) - rise(d(t)), is concave: z
-    // is linear and the rise convex in t. So g stays below its tangents at the
-    // bracket's ends, and a bracket whose tangents meet no higher than `floor`
-    // cannot lift the part above it.
+    // is linear and the rise convex in t. So g stays below its tangents, and a
+    // bracket whose tangents meet no higher than `floor` cannot lift the part
+    // above it. When the end tangents meet higher, a few more tangents, each
+    // where the last two meet, tighten the bound before the bracket is
+    // searched.
     bool BracketMayExceed(const EdgeLine& e, double a, double b, double floor) const
     {
         double ga, sa, gb, sb;
         if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return true;
-        double bound;
-        if (sa <= 0.0)
-            bound = ga;
-        else if (sb >= 0.0)
-            bound = gb;
-        else if (std::isinf(sa))
-            bound = gb + sb * (a - b);
-        else if (std::isinf(sb))
-            bound = ga + sa * (b - a);
-        else
-            bound = ga + sa * ((gb - ga + sb * (a - b)) / (sa - sb));
-        const double err =
+        double err =
             1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb) + (b - a) * (std::isinf(sa) ? 0.0 : std::fabs(sa)) +
                      (b - a) * (std::isinf(sb) ? 0.0 : std::fabs(sb)));
-        return bound + err > floor;
+        for (int refine = 0;; ++refine) {
+            if (sa <= 0.0) return ga + err > floor;
+            if (sb >= 0.0) return gb + err > floor;
+            double t, bound;
+            if (std::isinf(sa)) {
+                t = a;
+                bound = gb + sb * (a - b);
+            } else if (std::isinf(sb)) {
+                t = b;
+                bound = ga + sa * (b - a);
+            } else {
+                t = a + (gb - ga + sb * (a - b)) / (sa - sb);
+                bound = ga + sa * (t - a);
+            }
+            if (!(bound + err > floor)) return false;
+            if (refine == 3 || !(t > a && t < b)) return true;
+            double gt, st;
+            if (!Slope(e, t, gt, st) || std::isinf(st)) return true;
+            if (gt + err > floor) return true;
+            err += 1e-12 * (std::fabs(gt) + (b - a) * std::fabs(st));
+            if (st >= 0.0) {
+                a = t;
+                ga = gt;
+                sa = st;
+            } else {
+                b = t;
+                gb = gt;
+                sb = st;
+            }
+        }
     }
 
     // The contact height along the edge at t and its slope in t (infinite at
@@ -394,7 +531,7 @@ struct TorusKernel
 
     bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
     {
-        const double o = std::hypot(static_cast<double>(ux), static_cast<double>(uy));
+        const double o = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
         if (o < 1e-30) return true;
         const double s = Rc / o + r;
         return box.Contains(x - s * ux, y - s * uy);
@@ -426,6 +563,10 @@ struct ConeKernel
     {}
 
     double Reach() const { return r1; }
+    // Neither a node's plane nor a bound per edge skips enough of the
+    // frustum's work to pay for its own cost.
+    static constexpr bool kUsePlanes = false;
+    bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
     bool CannotBeat(double top, double d2, double result) const
     {
         const double need = (top - result + RoundingMargin(top)) / k; // rise needed, over k
@@ -487,7 +628,7 @@ struct ConeKernel
 
     bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
     {
-        const double o = std::hypot(static_cast<double>(ux), static_cast<double>(uy));
+        const double o = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
         if (o < 1e-30) return true;
         // Which rim touches depends on the plane's slope against the side's,
         // which a float normal cannot settle for steep planes: either may.

@@ -84,6 +84,43 @@ std::vector<Tri> HeightField(int n, double x0, double step, std::mt19937& rng, d
     return faces;
 }
 
+// Terraces with cliffs between them, a band rising steeply along a diagonal,
+// a level band, single-vertex spikes and upright walls: where a node's
+// bounding plane lies far below its top, or fits its points badly.
+std::vector<Tri> RuggedField(int n, double x0, double step, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<Point> g((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = x0 + i * step, y = x0 + j * step;
+            double z = 1.0;
+            if (j < n / 3)
+                z = 2.5 * (3 * i / n);
+            else if (j < 2 * n / 3)
+                z = 3.0 * (x - x0) - 1.5 * (y - x0) + 0.05 * u(rng);
+            if (u(rng) < 0.04) z += 3.0 + 5.0 * u(rng);
+            g[j * (n + 1) + i] = Point(x, y, z);
+        }
+    std::vector<Tri> faces;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Point& a = g[j * (n + 1) + i];
+            const Point& b = g[j * (n + 1) + i + 1];
+            const Point& c = g[(j + 1) * (n + 1) + i];
+            const Point& d = g[(j + 1) * (n + 1) + i + 1];
+            faces.push_back({a, b, d});
+            faces.push_back({a, d, c});
+        }
+    for (int k = 0; k < 4; ++k) {
+        const double x = x0 + (1 + 4 * k) * step, y = x0 + (2 + 5 * k) * step;
+        const Point p(x, y, -2.0), q(x + 2.0, y + 0.7, -2.0);
+        faces.push_back({p, q, q + Point(0, 0, 9.0)});
+        faces.push_back({p, q + Point(0, 0, 9.0), p + Point(0, 0, 9.0)});
+    }
+    return faces;
+}
+
 // Loose triangles of every orientation, steep, level and nearly vertical.
 std::vector<Tri> Soup(int count, std::mt19937& rng)
 {
@@ -403,6 +440,81 @@ TEST(BvhTreeDeathTest, TemporaryObjectsAreNotSupported)
                  "BvhDropCutterTarget::ClearTemporaryObjects is not implemented");
 }
 
+std::vector<std::uint32_t> Corners(const BvhVertex& v)
+{
+    return {v.point};
+}
+std::vector<std::uint32_t> Corners(const BvhEdge& e)
+{
+    return {e.p0, e.p1};
+}
+std::vector<std::uint32_t> Corners(const BvhTriangle& t)
+{
+    return {t.p0, t.p1, t.p2};
+}
+
+TEST(BvhTree, NodePlanesBoundEveryPointBelowThemAndFollowASlope)
+{
+    std::mt19937 rng(5);
+    std::vector<Tri> tilted;
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 20; ++i) {
+            auto at = [](int a, int b) { return Point(0.6 * a, 0.6 * b, 0.5 * 0.6 * a - 0.25 * 0.6 * b); };
+            tilted.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            tilted.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    struct Case
+    {
+        std::string name;
+        std::vector<Tri> faces;
+        bool tilted; // one plane holds every point
+    };
+    const std::vector<Case> cases = {
+        {"random height field", HeightField(30, -10.0, 0.7, rng, 2.0), false},
+        {"terraces, cliffs, a steep slope, spikes and walls", RuggedField(30, -10.0, 0.7, rng), false},
+        {"tilted plane", tilted, true},
+    };
+    for (const Case& c : cases) {
+        const cam::BvhDropCutterTarget target(Objects(c.faces));
+        const BvhTreeSet& set = target.GetSet(0);
+        auto check = [&](const auto& tree, const char* kind) {
+            SCOPED_TRACE(c.name + ", " + kind);
+            const auto& nodes = tree.Nodes();
+            const auto& entries = tree.Entries();
+            // Entries below a node are contiguous in pre-order.
+            std::vector<std::pair<int, int>> range(nodes.size());
+            for (std::size_t i = nodes.size(); i-- > 0;) {
+                const BvhNode& n = nodes[i];
+                range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
+                                      : std::make_pair(range[n.left].first, range[n.right].second);
+            }
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const BvhNode& n = nodes[i];
+                ASSERT_TRUE(std::isfinite(n.m_planeZ));
+                const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
+                const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
+                double gap = std::numeric_limits<double>::infinity();
+                for (int k = range[i].first; k < range[i].second; ++k)
+                    for (std::uint32_t pi : Corners(entries[k])) {
+                        const Pointf& p = set.points[pi];
+                        const double below =
+                            n.m_planeZ + n.m_slopeX * (p.x - cx) + n.m_slopeY * (p.y - cy) - p.z;
+                        ASSERT_GE(below, 0.0) << "node " << i << ", point " << pi;
+                        gap = std::min(gap, below);
+                    }
+                if (c.tilted) {
+                    EXPECT_NEAR(n.m_slopeX, 0.5, 1e-4) << "node " << i;
+                    EXPECT_NEAR(n.m_slopeY, -0.25, 1e-4) << "node " << i;
+                    EXPECT_LT(gap, 1e-4) << "node " << i;
+                }
+            }
+        };
+        check(set.vertices, "vertices");
+        check(set.edges, "edges");
+        check(set.triangles, "triangles");
+    }
+}
+
 // ---- drops ------------------------------------------------------------------------
 
 TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
@@ -417,6 +529,9 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
         AddFace(withStruts, {Point(x, -1, -1), Point(x + 0.5, 1, -1), Point(x + 0.2, 0, 4 + k * 0.1)}, true);
     }
     meshes.emplace_back("height field with support struts", std::move(withStruts));
+    std::mt19937 ruggedRng(22);
+    meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
+                        Objects(RuggedField(24, -8.0, 0.7, ruggedRng)));
 
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (const auto& [meshName, objects] : meshes) {

@@ -134,6 +134,53 @@ TEST(DropCrossCheckTest, SecondRandomSetMatchesBruteForce)
     EXPECT_GT(hits, 1000);
 }
 
+// Level terraces joined by cliffs, a band rising steeply across the grid,
+// spikes of a single raised vertex and upright walls standing on it.
+Mesh RuggedTerrain(unsigned seed, int n, double size)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    const double h = size / n;
+    std::vector<Point> grid(static_cast<std::size_t>((n + 1) * (n + 1)));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            double z = 2.0 * (4 * i / n) + (2 * j < n ? 0.0 : 1.5);
+            if (j > n / 3 && j < 2 * n / 3) z = 2.5 * i * h + 0.8 * j * h + 0.1 * u(rng);
+            if (u(rng) < 0.04) z += 4.0 + 6.0 * u(rng);
+            grid[static_cast<std::size_t>(j * (n + 1) + i)] = Point(i * h, j * h, z);
+        }
+    auto at = [&](int i, int j) { return grid[static_cast<std::size_t>(j * (n + 1) + i)]; };
+    Mesh mesh;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            // Alternate the diagonal so that ridges run both ways.
+            if ((i + j) % 2 == 0) {
+                mesh.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                mesh.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            } else {
+                mesh.push_back({at(i, j), at(i + 1, j), at(i, j + 1)});
+                mesh.push_back({at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        }
+    for (int k = 0; k < 5; ++k) {
+        const Point a(1 + k * size / 5, 1 + k, 0), b(a.x + 0.8, a.y + 2.5, 0);
+        const Point up(0, 0, 8 + k);
+        mesh.push_back({a, b, b + up});
+        mesh.push_back({a, b + up, a + up});
+    }
+    return mesh;
+}
+
+TEST(DropCrossCheckTest, RuggedTerrainMatchesBruteForceForEveryCutterKind)
+{
+    std::vector<NamedCutter> cutters = CutterKinds();
+    const std::vector<NamedCutter> random = RandomCutters(51);
+    cutters.insert(cutters.end(), random.begin(), random.end());
+    int hits = 0;
+    CrossCheck(RuggedTerrain(52, 28, 24), cutters, RandomSamples(53, 120, -3, 27, -1, 30), hits);
+    EXPECT_GT(hits, 3000);
+}
+
 TEST(DropCrossCheckTest, NoCutterGougesASphereAConeOrASharpBox)
 {
     struct Shape

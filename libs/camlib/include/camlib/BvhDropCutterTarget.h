@@ -25,6 +25,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,11 @@ bool BoxWithinRadius(const BvhBox& box, double x, double y, double r);
 
 /// One node of a tree. Nodes are stored in pre-order (a node, its left
 /// subtree, its right subtree); node 0 is the root.
+///
+/// Besides its box and top each node carries a plane that no point below it
+/// lies above: z = `m_planeZ` + `m_slopeX` (x - cx) + `m_slopeY` (y - cy), with
+/// (cx, cy) the centre of its box. On a slope it bounds what the node can hold
+/// near a cutter far more tightly than the top alone.
 struct BvhNode
 {
     BvhBox box;         ///< union of the boxes of all entries below
@@ -59,6 +65,9 @@ struct BvhNode
     std::int32_t right; ///< right child, -1 in a leaf
     std::int32_t first; ///< first entry of a leaf, 0 in an inner node
     std::int32_t count; ///< entry count of a leaf; below 1 in an inner node
+    float m_slopeX = 0.0f;
+    float m_slopeY = 0.0f;
+    float m_planeZ = std::numeric_limits<float>::infinity();
 
     bool IsLeaf() const { return count > 0; }
 };
@@ -137,6 +146,7 @@ public:
 private:
     struct BuildItem;
     std::int32_t Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b);
+    void FitPlanes(const std::vector<Pointf>& points);
 
     std::int32_t m_leafSize = 24;
     std::vector<Primitive> m_entries;
