@@ -9,6 +9,8 @@
 #include "camlib/MatSideTracer.h"
 #include "camlib/clGeometry.h"
 #include "camlib/clNet.h"
+#include "camlib/cl_point.h"
+#include "camlib/drop_cutter.h"
 #include "camlib/pocketsort.h"
 #include "camlib/tlOp2D.h"
 #include "tl/log.h"
@@ -18,6 +20,89 @@
 #include <algorithm>
 #include <cmath>
 #include <list>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Two cutter locations a net cell apart in XY may lie on either side of a
+// wall's foot: one on the floor, the other where the crease along the wall's
+// top edge comes down into the corner. A straight feed between them runs down
+// inside the wall by up to a net cell. The tracer joins such points when one
+// is the only one in reach, and the direct link joins path ends whatever
+// their heights, so both are checked: at samples no farther apart than the
+// tolerance, the cutter shrunk by the tolerance all round must not touch the
+// part. Measured across the surface rather than in height, so that brushing a
+// vertical wall within the tolerance does not count.
+class SurfaceCheck
+{
+public:
+    SurfaceCheck(std::shared_ptr<tl::cl_geometry> geometry, const tl::drop_cutter& cutter, double tolerance)
+        : m_geometry(std::move(geometry)), m_spacing(tolerance)
+    {
+        tl::cutter_profile c;
+        cutter.GetProfile(c);
+        const double d = std::min(tolerance, 0.5 * c.radius_);
+        const double tip = std::max(c.flatRadius_ + c.cornerRadius_ - d, 0.0);
+        m_shrunk = tl::drop_cutter(c.radius_ - d, tip, std::max(c.cornerRadius_ - d, 0.0), c.fluteLength_,
+                                   c.shankRadius_ - d, c.offset_ - d);
+    }
+
+    bool Clear(const Point& a, const Point& b) const
+    {
+        const int n = std::max(1, static_cast<int>(std::ceil(a.Distance(b) / m_spacing)));
+        for (int i = 0; i <= n; ++i) {
+            tl::cl_point sample(a + (b - a) * (double(i) / n));
+            if (m_geometry->Drop(sample, m_shrunk, true)) return false;
+        }
+        return true;
+    }
+
+    // The stretches of `path` between the segments that cut into the part;
+    // a lone point left between two such segments is no cut and is dropped.
+    void AppendClearPieces(const CPolyline& path, std::vector<CPolyline>& out) const
+    {
+        CPolyline piece;
+        for (int i = 0; i < path.Size(); ++i) {
+            piece.AddPoint(path[i]);
+            if (i + 1 < path.Size() && Clear(path[i], path[i + 1])) continue;
+            if (piece.Size() > 1) out.push_back(piece);
+            piece.Clear();
+        }
+    }
+
+private:
+    std::shared_ptr<tl::cl_geometry> m_geometry;
+    double m_spacing;
+    tl::drop_cutter m_shrunk;
+};
+
+// A link of the wrapped method, refused where it cuts into the part so that
+// the next method decides.
+class SurfaceCheckedLink : public link_method
+{
+public:
+    SurfaceCheckedLink(std::shared_ptr<link_method> link, const SurfaceCheck& check)
+        : m_link(std::move(link)), m_check(check)
+    {}
+
+    bool Link(const Point& from, const Point& to, CPolyline& out) const override
+    {
+        if (!m_link->Link(from, to, out)) return false;
+        for (int i = 0; i + 1 < out.Size(); ++i) {
+            if (m_check.Clear(out[i], out[i + 1])) continue;
+            out.Clear();
+            return false;
+        }
+        return true;
+    }
+
+private:
+    std::shared_ptr<link_method> m_link;
+    SurfaceCheck m_check;
+};
+
+} // namespace
 
 tlOpPencil::tlOpPencil()
     : m_feedRate(Dimension::INCH, 5.0), m_plungeRate(Dimension::INCH, 2.0),
@@ -228,7 +313,9 @@ bool tlOpPencil::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     context.m_dropStep = step;
 
     PathLinker linker;
-    linker.AddLinker(DirectLinker::Make(step * std::sqrt(2.0), -1.0));
+    const SurfaceCheck surfaceCheck(geometry, cutter, tol);
+    linker.AddLinker(
+        std::make_shared<SurfaceCheckedLink>(DirectLinker::Make(step * std::sqrt(2.0), -1.0), surfaceCheck));
     if (!m_fullRetractsOnly)
         linker.AddLinker(ClearanceLinker::Make(&context, CalcSettings::GetLinkClearance().GetMM()));
     ArcFitSettings arcFit(tol, arcTol, 1e-8, referenceLength, &linker);
@@ -241,14 +328,14 @@ bool tlOpPencil::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
         const auto record =
             ProcessTracedPath(contour, cutter, geometry, bottom, tol, referenceLength, traceDistance);
         if (!record) continue;
-        if (!record->outline)
-            pencil.push_back(record->path);
-        else if (record->closed)
+        if (!record->outline) {
+            if (!m_cutoutOnly) surfaceCheck.AppendClearPieces(record->path, pencil);
+        } else if (record->closed) {
             closedOutlines.push_back(record->path);
-        else
+        } else {
             openOutlines.push_back(record->path);
+        }
     }
-    if (m_cutoutOnly) pencil.clear();
     if (node->is_killed()) return false;
 
     for (const CPolyline& p : pencil) arcFit.AppendMoves(p);

@@ -531,6 +531,8 @@ TEST(CombinedFinishOperation, CutterNeverGoesBelowTheSurface)
          tl::Bounds(Point(-10, -10, 0), Point(10, 10, 10))},
         {"sharp box", droptest::BoxMesh(Point(-5, -4, 0), Point(5, 4, 6)),
          tl::Bounds(Point(-8, -7, 0), Point(8, 7, 6))},
+        {"pocket with an island", setup_fixture::PocketIslandMesh(),
+         tl::Bounds(Point(0, 0, 0), Point(60, 40, 20))},
     };
     const double tolerance = 0.05;
     const auto tool = setup_fixture::BallEndMillMM(3);

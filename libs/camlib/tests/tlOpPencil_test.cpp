@@ -438,6 +438,42 @@ TEST(PencilCalculation, NeverCutsIntoTheNamedParts)
     }
 }
 
+TEST(PencilCalculation, NeverFeedsDownTheSideOfAWall)
+{
+    // In each pocket corner the crease along the top edges of the two walls
+    // ends a net cell from the start of the floor path and a wall's height
+    // above it. There the cutter rests on a wall's top edge, less than its
+    // radius from the wall, so a straight feed down to the floor path runs
+    // inside that wall. The tracer put both ends into one path (6 mm at
+    // 0.01); the direct link joined the two paths (3 mm at 0.05 going down,
+    // 5 mm at 0.025 coming up).
+    const setup_fixture::PocketPart part;
+    const Mesh mesh = setup_fixture::PocketIslandMesh(part);
+    struct Case
+    {
+        std::string name;
+        double ball;
+        double tolerance;
+    };
+    const std::vector<Case> cases = {
+        {"traced across the corner", 6.0, 0.01},
+        {"linked down the corner", 3.0, 0.05},
+        {"linked up the corner", 5.0, 0.025},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PencilRun run = RunPencil(mesh, part.block, [&](tlOpPencil& o) {
+            o.SetTool(setup_fixture::BallEndMillMM(c.ball));
+            o.SetTolerance(Dimension::FromMM(c.tolerance));
+        });
+        ASSERT_TRUE(run.ok);
+        ASSERT_GT(run.FeedPointsNear(part.floor, 0.1).size(), 20u);
+        const auto report = setup_fixture::MeasureGouge(
+            mesh, CheckCutter(*run.op->GetToolConst(), c.tolerance), run.segments, 0.05);
+        EXPECT_LE(report.worst, c.tolerance) << "at " << test_output::Str(report.where);
+    }
+}
+
 TEST(PencilCalculation, ReadWithoutToolFailsAndKeepsTheMoves)
 {
     const setup_fixture::PocketPart part;

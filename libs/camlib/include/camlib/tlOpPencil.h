@@ -79,11 +79,14 @@ public:
     bool FromJson(const json_value& value) override;
     const char* GetTypeName() const override { return "pencil"; }
 
-    /// Computes the pencil paths (see the file comment). False, with the
-    /// operation dirty, when the tool is missing or invalid (an error is
-    /// logged; the moves are then left as they were), when geometry or net
-    /// is missing, or when the net build fails or the progress tree is
-    /// killed (the moves are then empty).
+    /// Computes the pencil paths (see the file comment). Where a feed along
+    /// a pencil path, or a direct link between two, would take the cutter
+    /// into the part by more than the tolerance (checked at samples the
+    /// tolerance apart), the path is split there and the link refused.
+    /// False, with the operation dirty, when the tool is missing or invalid
+    /// (an error is logged; the moves are then left as they were), when
+    /// geometry or net is missing, or when the net build fails or the
+    /// progress tree is killed (the moves are then empty).
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
