@@ -13,13 +13,20 @@
 // surface the benchmark checks that every tenth row comes out the same as
 // with one thread, bit for bit, and fails the run if not.
 //
+// The same drops also go through the bucketed target in its bucket-grid mode
+// (BM_GridDrop...), built from the same triangles, so that both modes'
+// figures can be set side by side.
+//
 // The 1,000,000-triangle surface is only made by the benchmarks that use it.
 
 #include "camlib/BvhDropCutterTarget.h"
+#include "camlib/CalcSettings.h"
+#include "camlib/clGeometry.h"
 #include "camlib/cl_object.h"
 #include "camlib/cl_point.h"
 #include "camlib/drop_cutter.h"
 #include "tl/ThreadPool.h"
+#include "tl/progress.h"
 
 #include <benchmark/benchmark.h>
 
@@ -163,6 +170,33 @@ bool SameAsOneThread(const cam::DropCutterTarget& target, const tl::drop_cutter&
     return true;
 }
 
+// The surface's triangles in a bucketed target in bucket-grid mode, one per
+// surface, made on first use.
+const cam::DropCutterTarget& GetGridTarget(int surface)
+{
+    static std::shared_ptr<tl::cl_geometry> targets[2];
+    std::shared_ptr<tl::cl_geometry>& target = targets[surface];
+    if (!target) {
+        const int n = NodesPerSide(surface);
+        const double step = kSize / (n - 1);
+        auto at = [&](int i, int j) { return Point(i * step, j * step, Height(i * step, j * step)); };
+        tl::Bounds bounds;
+        bounds.Extend(Point(0.0, 0.0, -20.0));
+        bounds.Extend(Point(kSize, kSize, 20.0));
+        const bool saved = CalcSettings::GetUseBvh();
+        CalcSettings::SetUseBvh(false);
+        target = tl::cl_geometry::Create(bounds, 2 * (n - 1) * (n - 1), 1e-6, 6.0, true);
+        CalcSettings::SetUseBvh(saved);
+        for (int j = 0; j + 1 < n; ++j)
+            for (int i = 0; i + 1 < n; ++i) {
+                target->AddTriangle(at(i, j), at(i + 1, j), at(i + 1, j + 1), false);
+                target->AddTriangle(at(i, j), at(i + 1, j + 1), at(i, j + 1), false);
+            }
+        target->Finalize(tl::make_progress());
+    }
+    return *target;
+}
+
 // Times the construction alone; the object store is made before timing. The
 // last target built is kept for the drop benchmarks.
 void BM_Build(benchmark::State& state)
@@ -228,6 +262,38 @@ void BM_DropAllThreads(benchmark::State& state)
     state.counters["drops/s/core"] = benchmark::Counter(drops / pool.Size(), benchmark::Counter::kIsRate);
 }
 
+void BM_GridDropOneThread(benchmark::State& state)
+{
+    const cam::DropCutterTarget& target = GetGridTarget(static_cast<int>(state.range(0)));
+    const tl::drop_cutter cutter = MakeCutter(static_cast<int>(state.range(1)));
+    std::vector<tl::cl_point> row(kGridSide);
+    int r = 0;
+    for (auto _ : state) {
+        DropRow(target, cutter, r, row.data());
+        benchmark::DoNotOptimize(row.data());
+        r = (r + 37) % kGridSide;
+    }
+    state.SetItemsProcessed(state.iterations() * kGridSide);
+    state.counters["drops/s/core"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kGridSide, benchmark::Counter::kIsRate);
+}
+
+void BM_GridDropAllThreads(benchmark::State& state)
+{
+    const cam::DropCutterTarget& target = GetGridTarget(static_cast<int>(state.range(0)));
+    const tl::drop_cutter cutter = MakeCutter(static_cast<int>(state.range(1)));
+    tl::ThreadPool pool;
+    std::vector<tl::cl_point> grid;
+    for (auto _ : state) {
+        DropGrid(target, cutter, pool, grid);
+        benchmark::DoNotOptimize(grid.data());
+    }
+    const double drops = static_cast<double>(state.iterations()) * kGridSide * kGridSide;
+    state.SetItemsProcessed(static_cast<std::int64_t>(drops));
+    state.counters["threads"] = pool.Size();
+    state.counters["drops/s/core"] = benchmark::Counter(drops / pool.Size(), benchmark::Counter::kIsRate);
+}
+
 void DropArgs(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"surface", "cutter"});
@@ -235,8 +301,18 @@ void DropArgs(benchmark::internal::Benchmark* b)
         for (int cutter : {0, 1, 2}) b->Args({surface, cutter});
 }
 
+// The bucket grid is timed on the smaller surface only: on the large one a
+// single all-thread iteration takes seconds, too long for the smoke run.
+void GridDropArgs(benchmark::internal::Benchmark* b)
+{
+    b->ArgNames({"surface", "cutter"});
+    for (int cutter : {0, 1, 2}) b->Args({0, cutter});
+}
+
 } // namespace
 
 BENCHMARK(BM_Build)->ArgName("surface")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DropOneThread)->Apply(DropArgs)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_DropAllThreads)->Apply(DropArgs)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GridDropOneThread)->Apply(GridDropArgs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GridDropAllThreads)->Apply(GridDropArgs)->UseRealTime()->Unit(benchmark::kMillisecond);

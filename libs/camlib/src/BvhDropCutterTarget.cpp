@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 using namespace contact_kernel;
 
@@ -250,6 +251,12 @@ void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
         if (static_cast<double>(z) < top) z = std::nextafter(z, std::numeric_limits<float>::infinity());
         node.m_planeZ = z;
     }
+    m_tilts.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double gx = m_nodes[i].m_slopeX, gy = m_nodes[i].m_slopeY;
+        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+        m_tilts[i] = {gx / s, gy / s, s - 1.0};
+    }
 }
 
 template <class Primitive>
@@ -457,6 +464,64 @@ void UnitNormalXY(const Point& p0, const Point& p1, const Point& p2, float& ux, 
     uy = static_cast<float>(pl.uy);
 }
 
+float RoundDown(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float RoundUp(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+std::vector<BvhNormalRange> NormalRanges(const Bvh2d<BvhTriangle>& tree)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    std::vector<BvhNormalRange> ranges(nodes.size(),
+                                       BvhNormalRange{inf, -inf, inf, -inf, inf, -inf, inf, -inf, false});
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const BvhNode& node = nodes[i];
+        BvhNormalRange& r = ranges[i];
+        auto merge = [&r](const BvhNormalRange& o) {
+            r.uxMin = std::min(r.uxMin, o.uxMin);
+            r.uxMax = std::max(r.uxMax, o.uxMax);
+            r.uyMin = std::min(r.uyMin, o.uyMin);
+            r.uyMax = std::max(r.uyMax, o.uyMax);
+            r.dxMin = std::min(r.dxMin, o.dxMin);
+            r.dxMax = std::max(r.dxMax, o.dxMax);
+            r.dyMin = std::min(r.dyMin, o.dyMin);
+            r.dyMax = std::max(r.dyMax, o.dyMax);
+            r.anyLevel = r.anyLevel || o.anyLevel;
+        };
+        if (!node.IsLeaf()) {
+            merge(ranges[node.left]);
+            merge(ranges[node.right]);
+            continue;
+        }
+        for (std::int32_t k = node.first; k < node.first + node.count; ++k) {
+            const BvhTriangle& t = tree.Entries()[k];
+            if (std::isnan(t.ux) || std::isnan(t.uy)) continue;
+            BvhNormalRange one{t.ux, t.ux, t.uy, t.uy, 0.0f, 0.0f, 0.0f, 0.0f, false};
+            const double o = std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
+            if (o < 1e-30) {
+                one.anyLevel = true;
+            } else {
+                one.dxMin = RoundDown(t.ux / o);
+                one.dxMax = RoundUp(t.ux / o);
+                one.dyMin = RoundDown(t.uy / o);
+                one.dyMax = RoundUp(t.uy / o);
+            }
+            merge(one);
+        }
+    }
+    return ranges;
+}
+
 } // namespace
 
 BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
@@ -521,6 +586,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
     points.shrink_to_fit();
     edges = Bvh2d<BvhEdge>(std::move(elist), points, kLeafSize);
     triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
+    triangleNormals = NormalRanges(triangles);
 }
 
 // ---- drop search ----------------------------------------------------------------
@@ -530,7 +596,7 @@ namespace {
 template <class Kernel>
 struct PrimitiveSearch
 {
-    const Kernel& kernel;
+    const Kernel kernel; // a copy: stores to the running best cannot touch it
     const Pointf* points;
     double x, y;
     double reach2; // padded reach, squared
@@ -544,7 +610,8 @@ struct PrimitiveSearch
             const Point p(points[e[i].point]);
             if (result >= p.z) break;
             const double dx = p.x - x, dy = p.y - y;
-            if (!(reach2 >= dx * dx + dy * dy)) continue;
+            const double d2 = dx * dx + dy * dy;
+            if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) continue;
             const double h = kernel.Vertex(p, x, y);
             if (h > result) {
                 result = h;
@@ -604,15 +671,15 @@ struct PrimitiveSearch
 // Whether nothing under the node's plane, within its box, can lift the part
 // above `result`.
 template <class Kernel>
-[[gnu::always_inline]] inline bool PlaneCannotBeat(const Kernel& kernel, const BvhNode& n, double x, double y,
-                                                   double result)
+[[gnu::always_inline]] inline bool PlaneCannotBeat(const Kernel& kernel, const BvhNode& n,
+                                                   const BvhPlaneTilt& t, double x, double y, double result)
 {
     const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
     const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
     const double gx = n.m_slopeX, gy = n.m_slopeY;
     const double pa = n.m_planeZ + gx * (x - cx) + gy * (y - cy);
-    const double bound =
-        kernel.PlaneBound(pa, gx, gy, SlackBox{n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, 0.0}, x, y);
+    const double bound = kernel.PlaneBound(
+        pa, t.tx, t.ty, t.lift, SlackBox{n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, 0.0}, x, y);
     return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ)))) <= result;
 }
 
@@ -620,40 +687,82 @@ template <class Kernel>
 // the least the part's surface rises at their distance, cannot beat the
 // running best are skipped; the higher child is visited first.
 template <class Kernel, class Primitive>
-const Primitive* Search(const std::vector<BvhNode>& nodes, const Primitive* entries, const Pointf* points,
-                        double x, double y, const Kernel& kernel, double& result)
+const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
+                        const Kernel& kernelIn, double& resultInOut, const BvhNormalRange* normals = nullptr)
 {
+    // Local copies, so that the compiler need not reload the part after every
+    // store to the running best.
+    const Kernel kernel = kernelIn;
+    double result = resultInOut;
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    const Primitive* entries = tree.Entries().data();
+    const BvhPlaneTilt* tilts = tree.Tilts().data();
     if (nodes.empty() || kernel.Reach() < 0.0) return nullptr;
     const double rp = Padded(x, y, kernel.Reach());
     const double slack = 1e-6 * (1.0 + kernel.Reach()) + 1e-12 * (std::fabs(x) + std::fabs(y));
     const PrimitiveSearch<Kernel> search{kernel, points, x, y, rp * rp, slack};
     const BvhNode* nd = nodes.data();
 
-    std::int32_t stack[96];
+    // A child is tested for its top and reach before it is queued, and the
+    // child visited first is entered at once; the order of the visits stays
+    // that of a plain depth-first walk.
+    auto inReach = [&](std::int32_t i, double& d2) {
+        const BvhNode& c = nd[i];
+        if (result >= c.topZ) return false;
+        d2 = BoxDistance2(c.box, x, y);
+        return search.reach2 >= d2;
+    };
+    struct Pending
+    {
+        std::int32_t index;
+        double d2;
+    };
+    Pending stack[96];
     int top = 0;
-    stack[top++] = 0;
     const Primitive* hit = nullptr;
-    while (top > 0) {
-        const BvhNode& node = nd[stack[--top]];
+    std::int32_t index = 0;
+    double d2;
+    if (!inReach(0, d2)) return nullptr;
+    for (;;) {
+        const BvhNode& node = nd[index];
         const double nodeTop = node.topZ;
-        if (result >= nodeTop) continue;
-        const double d2 = BoxDistance2(node.box, x, y);
-        if (!(search.reach2 >= d2)) continue;
-        if (kernel.CannotBeat(nodeTop, d2, result)) continue;
+        bool open = result < nodeTop;
+        if constexpr (std::is_same_v<Primitive, BvhTriangle>)
+            open = open && (!normals || kernel.MayTouchAny(normals[index],
+                                                           SlackBox{node.box.xmin, node.box.ymin,
+                                                                    node.box.xmax, node.box.ymax, slack},
+                                                           x, y));
+        open = open && !kernel.CannotBeat(nodeTop, d2, result);
         if constexpr (Kernel::kUsePlanes)
-            if (PlaneCannotBeat(kernel, node, x, y, result)) continue;
-        if (node.IsLeaf()) {
-            if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
-            continue;
+            open = open && !PlaneCannotBeat(kernel, node, tilts[index], x, y, result);
+        if (open) {
+            if (node.IsLeaf()) {
+                if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
+            } else {
+                std::int32_t first = node.left, second = node.right;
+                if (!(nd[first].topZ >= nd[second].topZ)) std::swap(first, second);
+                double d2First, d2Second;
+                const bool goFirst = inReach(first, d2First);
+                const bool goSecond = inReach(second, d2Second);
+                if (goFirst) {
+                    if (goSecond) stack[top++] = {second, d2Second};
+                    index = first;
+                    d2 = d2First;
+                    continue;
+                }
+                if (goSecond) {
+                    index = second;
+                    d2 = d2Second;
+                    continue;
+                }
+            }
         }
-        if (nd[node.left].topZ >= nd[node.right].topZ) {
-            stack[top++] = node.right;
-            stack[top++] = node.left;
-        } else {
-            stack[top++] = node.left;
-            stack[top++] = node.right;
-        }
+        if (top == 0) break;
+        --top;
+        index = stack[top].index;
+        d2 = stack[top].d2;
     }
+    resultInOut = result;
     return hit;
 }
 
@@ -663,10 +772,11 @@ constexpr std::int32_t kTriangleContact = 3;
 
 template <class Kernel, class Primitive>
 void SearchTree(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y, const Kernel& kernel,
-                double zOffset, std::int32_t kind, std::uint8_t setIndex, DropContact& best)
+                double zOffset, std::int32_t kind, std::uint8_t setIndex, DropContact& best,
+                const BvhNormalRange* normals = nullptr)
 {
     double bound = best.z + zOffset;
-    if (const Primitive* hit = Search(tree.Nodes(), tree.Entries().data(), points, x, y, kernel, bound))
+    if (const Primitive* hit = Search(tree, points, x, y, kernel, bound, normals))
         best = {bound - zOffset, hit->normalZ, kind, setIndex};
 }
 
@@ -678,7 +788,8 @@ void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part&
         const Pointf* points = set.points.data();
         SearchTree(set.vertices, points, x, y, kernel, part.zOffset, kVertexContact, setIndex, best);
         SearchTree(set.edges, points, x, y, kernel, part.zOffset, kEdgeContact, setIndex, best);
-        SearchTree(set.triangles, points, x, y, kernel, part.zOffset, kTriangleContact, setIndex, best);
+        SearchTree(set.triangles, points, x, y, kernel, part.zOffset, kTriangleContact, setIndex, best,
+                   set.triangleNormals.data());
         return 0.0;
     });
 }
@@ -692,7 +803,7 @@ const Primitive* Bvh2d<Primitive>::FindHighest(double x, double y, const Part& p
 {
     const Primitive* hit = nullptr;
     WithKernel(part, [&](const auto& kernel) {
-        hit = Search(m_nodes, m_entries.data(), points.data(), x, y, kernel, height);
+        hit = Search(*this, points.data(), x, y, kernel, height);
         return 0.0;
     });
     return hit;
@@ -762,12 +873,13 @@ std::int64_t BvhDropCutterTarget::MemoryUse() const
     std::int64_t bytes = sizeof(std::array<BvhTreeSet, 2>);
     for (const BvhTreeSet& s : *m_sets) {
         bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf));
+        constexpr std::size_t node = sizeof(BvhNode) + sizeof(BvhPlaneTilt);
         bytes += static_cast<std::int64_t>(s.vertices.Entries().size() * sizeof(BvhVertex) +
-                                           s.vertices.Nodes().size() * sizeof(BvhNode));
+                                           s.vertices.Nodes().size() * node);
         bytes += static_cast<std::int64_t>(s.edges.Entries().size() * sizeof(BvhEdge) +
-                                           s.edges.Nodes().size() * sizeof(BvhNode));
+                                           s.edges.Nodes().size() * node);
         bytes += static_cast<std::int64_t>(s.triangles.Entries().size() * sizeof(BvhTriangle) +
-                                           s.triangles.Nodes().size() * sizeof(BvhNode));
+                                           s.triangles.Nodes().size() * (node + sizeof(BvhNormalRange)));
     }
     return bytes;
 }

@@ -103,6 +103,22 @@ struct SlackBox
     }
 };
 
+// Whether the contact points (qx, qy) that a node's triangles can give, with
+// qx = x - a * (ux or dx) - b * (ux only), anywhere within their normal
+// ranges (see BvhNormalRange), can fall into the node's box. The per-triangle
+// tests compute the same products in another order: `pad` covers that.
+template <class Range>
+bool RangeMayHit(const Range& n, double a, double b, const SlackBox& box, double x, double y, bool direction)
+{
+    const double pad = 1e-12 * (1.0 + a + b + std::fabs(x) + std::fabs(y));
+    const double dxLo = direction ? n.dxMin : n.uxMin, dxHi = direction ? n.dxMax : n.uxMax;
+    const double dyLo = direction ? n.dyMin : n.uyMin, dyHi = direction ? n.dyMax : n.uyMax;
+    const double qxLo = x - a * dxHi - b * n.uxMax - pad, qxHi = x - a * dxLo - b * n.uxMin + pad;
+    const double qyLo = y - a * dyHi - b * n.uyMax - pad, qyHi = y - a * dyLo - b * n.uyMin + pad;
+    return qxHi >= box.xmin - box.slack && qxLo <= box.xmax + box.slack && qyHi >= box.ymin - box.slack &&
+           qyLo <= box.ymax + box.slack;
+}
+
 // Shared set-up of every edge contact: the edge's XY line against the axis.
 struct EdgeLine
 {
@@ -233,6 +249,12 @@ struct FlatKernel
         if (w < 1e-30) return true; // level, or too near level to tell the direction
         return box.Contains(x - R * ux / w, y - R * uy / w);
     }
+    // The same for all triangles below a node at once.
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, R, 0.0, box, x, y, true);
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -252,6 +274,7 @@ struct FlatKernel
 struct SphereKernel
 {
     double R;
+    double halfInverseR = 0.5 / R;
 
     double Reach() const { return R; }
     static constexpr bool kUsePlanes = true;
@@ -260,14 +283,16 @@ struct SphereKernel
     // touching it at p*; within reach the contact height over the plane is
     // 1/R-strongly concave in the touching point, so a point d from p*
     // gives at most f(p*) - d^2 / 2R.
-    double PlaneBound(double pa, double gx, double gy, const SlackBox& box, double x, double y) const
+    // With s = sqrt(1 + gx^2 + gy^2) for the plane's slopes gx, gy, the
+    // caller passes (tx, ty) = (gx, gy) / s and lift = s - 1.
+    double PlaneBound(double pa, double tx, double ty, double lift, const SlackBox& box, double x,
+                      double y) const
     {
-        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
-        const double px = x + R * gx / s, py = y + R * gy / s;
+        const double px = x + R * tx, py = y + R * ty;
         const double cx = std::min(std::max(px, box.xmin), box.xmax);
         const double cy = std::min(std::max(py, box.ymin), box.ymax);
         const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
-        return pa + R * (s - 1.0) - d2 / (2.0 * R);
+        return pa + R * lift - d2 * halfInverseR;
     }
 
     // Below the ball's centre an edge lifts the ball above `result` only
@@ -328,6 +353,11 @@ struct SphereKernel
     {
         return box.Contains(x - R * ux, y - R * uy);
     }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return RangeMayHit(n, R, 0.0, box, x, y, false);
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -377,9 +407,10 @@ struct TorusKernel
     bool CannotBeat(double top, double d2, double result) const
     {
         if (d2 <= Rc * Rc) return false; // under the flat: no rise
-        const double h = std::sqrt(d2) - Rc;
         const double s = result - top + r - RoundingMargin(top);
-        return s >= 0.0 && s * s >= r * r - h * h;
+        if (!(s >= 0.0)) return false; // decided before paying for the root
+        const double h = std::sqrt(d2) - Rc;
+        return s * s >= r * r - h * h;
     }
 
     double Vertex(const Point& p, double x, double y) const { return VertexAt(p.x, p.y, p.z, x, y); }
@@ -536,6 +567,11 @@ struct TorusKernel
         const double s = Rc / o + r;
         return box.Contains(x - s * ux, y - s * uy);
     }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, Rc, r, box, x, y, true);
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -634,6 +670,12 @@ struct ConeKernel
         // which a float normal cannot settle for steep planes: either may.
         return box.Contains(x - r0 * ux / o, y - r0 * uy / o) ||
                box.Contains(x - r1 * ux / o, y - r1 * uy / o);
+    }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, r0, 0.0, box, x, y, true) ||
+               RangeMayHit(n, r1, 0.0, box, x, y, true);
     }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const

@@ -426,7 +426,8 @@ TEST(BvhTree, MemoryUse)
             s.points.size() * sizeof(Pointf) + s.vertices.Entries().size() * sizeof(BvhVertex) +
             s.edges.Entries().size() * sizeof(BvhEdge) + s.triangles.Entries().size() * sizeof(BvhTriangle) +
             (s.vertices.Nodes().size() + s.edges.Nodes().size() + s.triangles.Nodes().size()) *
-                sizeof(BvhNode));
+                (sizeof(BvhNode) + sizeof(BvhPlaneTilt)) +
+            s.triangles.Nodes().size() * sizeof(BvhNormalRange));
     EXPECT_EQ(target.MemoryUse(), expected);
     // Well under 100 bytes per triangle for the mesh copy and its trees.
     EXPECT_LT(target.MemoryUse(), 100 * static_cast<std::int64_t>(s.triangles.Entries().size()));
@@ -512,6 +513,67 @@ TEST(BvhTree, NodePlanesBoundEveryPointBelowThemAndFollowASlope)
         check(set.vertices, "vertices");
         check(set.edges, "edges");
         check(set.triangles, "triangles");
+    }
+}
+
+// A drop skips a node of the triangle tree by its normal range alone, so the
+// range must hold the normal and the direction of every triangle below it
+// that a part can touch, and must say so when one is too level to tell.
+TEST(BvhTree, TriangleNormalRangesCoverEveryTriangleBelow)
+{
+    std::mt19937 rng(8);
+    std::vector<Tri> level;
+    for (int i = 0; i < 30; ++i) level.push_back({Point(i, 0, 2), Point(i + 1, 0, 2), Point(i, 1, 2)});
+    std::vector<Tri> walls;
+    for (int i = 0; i < 60; ++i) walls.push_back({Point(i, 0, 0), Point(i + 1, 0, 0), Point(i, 0, 3)});
+    struct Case
+    {
+        std::string name;
+        std::vector<Tri> faces;
+    };
+    const std::vector<Case> cases = {
+        {"terraces, cliffs, a steep slope, spikes and walls", RuggedField(30, -10.0, 0.7, rng)},
+        {"random height field", HeightField(30, -10.0, 0.7, rng, 2.0)},
+        {"level triangles", level},
+        {"upright walls only", walls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cam::BvhDropCutterTarget target(Objects(c.faces));
+        const BvhTreeSet& set = target.GetSet(0);
+        const auto& nodes = set.triangles.Nodes();
+        const auto& entries = set.triangles.Entries();
+        ASSERT_EQ(set.triangleNormals.size(), nodes.size());
+        std::vector<std::pair<int, int>> range(nodes.size());
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            const BvhNode& n = nodes[i];
+            range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
+                                  : std::make_pair(range[n.left].first, range[n.right].second);
+        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const BvhNormalRange& r = set.triangleNormals[i];
+            bool touchable = false, level = false;
+            for (int k = range[i].first; k < range[i].second; ++k) {
+                const BvhTriangle& t = entries[k];
+                if (std::isnan(t.ux)) continue;
+                touchable = true;
+                EXPECT_TRUE(r.uxMin <= t.ux && t.ux <= r.uxMax && r.uyMin <= t.uy && t.uy <= r.uyMax)
+                    << "node " << i;
+                const double o =
+                    std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
+                if (o < 1e-30) {
+                    level = true;
+                    continue;
+                }
+                EXPECT_TRUE(r.dxMin <= t.ux / o && t.ux / o <= r.dxMax && r.dyMin <= t.uy / o &&
+                            t.uy / o <= r.dyMax)
+                    << "node " << i;
+            }
+            EXPECT_EQ(r.anyLevel, level) << "node " << i;
+            if (!touchable) {
+                EXPECT_GT(r.uxMin, r.uxMax) << "node " << i;
+            }
+        }
     }
 }
 

@@ -72,6 +72,16 @@ struct BvhNode
     bool IsLeaf() const { return count > 0; }
 };
 
+/// Terms of a node's plane that a drop would otherwise derive from its slopes
+/// (gx, gy) again and again: with s = sqrt(1 + gx^2 + gy^2), the horizontal
+/// part of its upward unit normal, negated, (gx / s, gy / s), and s - 1.
+struct BvhPlaneTilt
+{
+    double tx;
+    double ty;
+    double lift;
+};
+
 /// A vertex: index of its point in the set's point list, and the largest
 /// |normal z| of the merged source objects.
 struct BvhVertex
@@ -102,6 +112,19 @@ struct BvhTriangle
     float normalZ;
     float ux;
     float uy;
+};
+
+/// The range of the float XY normals (`ux`, `uy` of `BvhTriangle`) of the
+/// triangles below one node of a triangle tree, and of their horizontal
+/// directions (ux, uy) / |(ux, uy)|: together they bound where a part can
+/// touch any of those triangles. Vertical and degenerate triangles do not
+/// count; a node with none else has min > max. `anyLevel`: some triangle is
+/// too near level for its direction to tell anything.
+struct BvhNormalRange
+{
+    float uxMin, uxMax, uyMin, uyMax;
+    float dxMin, dxMax, dyMin, dyMax;
+    bool anyLevel;
 };
 
 /// The XY box and the highest z of a primitive, its points taken from `points`.
@@ -141,6 +164,8 @@ public:
     std::int32_t LeafSize() const { return m_leafSize; }
     const std::vector<Primitive>& Entries() const { return m_entries; }
     const std::vector<BvhNode>& Nodes() const { return m_nodes; }
+    /// One per node, in the same order.
+    const std::vector<BvhPlaneTilt>& Tilts() const { return m_tilts; }
     std::vector<Primitive>& MutableEntries() { return m_entries; }
 
 private:
@@ -151,6 +176,7 @@ private:
     std::int32_t m_leafSize = 24;
     std::vector<Primitive> m_entries;
     std::vector<BvhNode> m_nodes;
+    std::vector<BvhPlaneTilt> m_tilts;
 };
 
 /// The three trees of one set, and the set's points.
@@ -168,6 +194,8 @@ struct BvhTreeSet
     Bvh2d<BvhVertex> vertices;
     Bvh2d<BvhEdge> edges;
     Bvh2d<BvhTriangle> triangles;
+    /// One per node of `triangles`, in the same order.
+    std::vector<BvhNormalRange> triangleNormals;
 };
 
 /// The running best of one drop.
@@ -204,8 +232,9 @@ public:
     /// the point untouched. Any thread; allocates nothing.
     bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
 
-    /// Estimated size in bytes: entries, nodes and points of the six trees
-    /// and the block that holds the two sets.
+    /// Estimated size in bytes: entries, nodes (with their plane terms and,
+    /// in triangle trees, normal ranges) and points of the six trees and the
+    /// block that holds the two sets.
     std::int64_t MemoryUse() const;
 
     /// The target holds no temporary objects: these report an internal
