@@ -21,6 +21,7 @@ packages=(
   libwxgtk3.2-dev
   libocct-foundation-dev libocct-modeling-data-dev
   libocct-modeling-algorithms-dev libocct-data-exchange-dev libtbb-dev
+  occt-misc
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libglm-dev libstb-dev zlib1g-dev nettle-dev
   xvfb xauth locales xz-utils bzip2 dpkg-dev clang-format
