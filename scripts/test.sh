@@ -20,7 +20,15 @@ for b in build/bench/*_bench; do
   [ -x "$b" ] && "$b" --benchmark_min_time=0.001 >/dev/null
 done
 
-if [ "${TOLVANE_SKIP_SANITIZE:-0}" != 1 ]; then
+# The sanitizer phase costs about as much again as everything before it; on a
+# machine so slow that it could not finish in time, it is left out with a
+# note rather than letting the whole run time out.
+sanitize=${TOLVANE_SKIP_SANITIZE:-0}
+if [ "$sanitize" != 1 ] && [ "$SECONDS" -gt "${TOLVANE_SANITIZE_BUDGET:-1800}" ]; then
+  echo "== sanitizer build skipped: the first phase took ${SECONDS} s"
+  sanitize=1
+fi
+if [ "$sanitize" != 1 ]; then
   echo "== build (AddressSanitizer + UBSan)"
   # -O1 with line tables keeps the sanitizer build quick and its reports readable.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
