@@ -7,17 +7,14 @@
 #include "height_field_model.h"
 
 #include "camlib/CTool.h"
-#include "camlib/clNet.h"
 #include "camlib/tlOpParallelFinish.h"
 #include "camlib/tlOpWaterline.h"
-#include "tl/progress.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 namespace {
 
@@ -57,25 +54,12 @@ const FinishModelData& FinishModel()
 // tolerance of 0.001 inch.
 void BM_ParallelFinish(benchmark::State& state)
 {
-    const FinishModelData& model = FinishModel();
-    if (!model.geometry) {
-        state.SkipWithError("the drop target was not built");
-        return;
-    }
     tlOpParallelFinish op;
     op.SetTool(BallEndMill(kBallDiameter));
     op.SetStepover(Dimension::FromMM(0.3));
     op.SetTolerance(Dimension::FromMM(kToleranceMM));
     op.SetDirection(static_cast<int32_t>(state.range(0)));
-    const auto net = std::make_shared<tl::cl_net>(0.001);
-    for (auto _ : state) {
-        if (!op.Calculate(model.geometry, net, model.box, model.region, Point(0, 0, 0),
-                          tl::make_progress())) {
-            state.SkipWithError("the calculation failed");
-            return;
-        }
-    }
-    state.counters["triangles"] = static_cast<double>(model.triangles);
+    bench_model::TimeCalculations(state, op, FinishModel(), false);
 }
 
 // ---- waterline finishing ----
@@ -86,27 +70,11 @@ void BM_ParallelFinish(benchmark::State& state)
 // operation of a setup does.
 void BM_WaterlineFinish(benchmark::State& state)
 {
-    const FinishModelData& model = FinishModel();
-    if (!model.geometry) {
-        state.SkipWithError("the drop target was not built");
-        return;
-    }
     tlOpWaterline op;
     op.SetTool(BallEndMill(kBallDiameter));
     op.SetStepdown(Dimension::FromMM(0.3));
     op.SetTolerance(Dimension::FromMM(kToleranceMM));
-    std::size_t moves = 0;
-    for (auto _ : state) {
-        const auto net = std::make_shared<tl::cl_net>(0.001);
-        if (!op.Calculate(model.geometry, net, model.box, model.region, Point(0, 0, 0),
-                          tl::make_progress())) {
-            state.SkipWithError("the calculation failed");
-            return;
-        }
-        moves = op.GetMoves().size();
-    }
-    state.counters["triangles"] = static_cast<double>(model.triangles);
-    state.counters["moves"] = static_cast<double>(moves);
+    bench_model::TimeCalculations(state, op, FinishModel(), true);
 }
 
 } // namespace

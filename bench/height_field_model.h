@@ -9,10 +9,13 @@
 #include "camlib/CTool.h"
 #include "camlib/MachineRegion.h"
 #include "camlib/clGeometry.h"
+#include "camlib/clNet.h"
 #include "camlib/polygon_geometry.h"
 #include "tl/IndexedPolygonObject.h"
 #include "tl/Primitives.h"
 #include "tl/progress.h"
+
+#include <benchmark/benchmark.h>
 
 #include <array>
 #include <cstddef>
@@ -96,6 +99,33 @@ inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double,
     outline.Close();
     model.region = MachineRegion::Polylines({outline});
     return model;
+}
+
+/// Times one whole `op.Calculate` on `model` per iteration. With `freshNet`
+/// every iteration starts from an empty net and so pays for building it, as
+/// the first operation of a setup does; otherwise the iterations share one
+/// net. Reports the triangle count and, where the operation shows them, the
+/// moves of the last run.
+template <class Op>
+void TimeCalculations(benchmark::State& state, Op& op, const HeightFieldModel& model, bool freshNet)
+{
+    if (!model.geometry) {
+        state.SkipWithError("the drop target was not built");
+        return;
+    }
+    auto net = std::make_shared<tl::cl_net>(0.001);
+    std::size_t moves = 0;
+    for (auto _ : state) {
+        if (freshNet) net = std::make_shared<tl::cl_net>(0.001);
+        if (!op.Calculate(model.geometry, net, model.box, model.region, Point(0, 0, 0),
+                          tl::make_progress())) {
+            state.SkipWithError("the calculation failed");
+            return;
+        }
+        if constexpr (requires { op.GetMoves(); }) moves = op.GetMoves().size();
+    }
+    state.counters["triangles"] = static_cast<double>(model.triangles);
+    if constexpr (requires { op.GetMoves(); }) state.counters["moves"] = static_cast<double>(moves);
 }
 
 } // namespace bench_model

@@ -13,10 +13,7 @@
 #include "height_field_model.h"
 
 #include "camlib/CTool.h"
-#include "camlib/MachineRegion.h"
-#include "camlib/clNet.h"
 #include "camlib/tlOpRough.h"
-#include "tl/progress.h"
 
 #include <benchmark/benchmark.h>
 
@@ -65,11 +62,6 @@ const bench_model::HeightFieldModel& RoughModel()
 // (argument 1).
 void BM_Rough(benchmark::State& state)
 {
-    const bench_model::HeightFieldModel& model = RoughModel();
-    if (!model.geometry) {
-        state.SkipWithError("the drop target was not built");
-        return;
-    }
     tlOpRough op;
     op.SetTool(FlatEndMill(kToolDiameter));
     op.SetTolerance(Dimension::FromMM(kToleranceMM));
@@ -78,18 +70,7 @@ void BM_Rough(benchmark::State& state)
     op.SetStockToLeave(Dimension::FromMM(0.3));
     op.SetConformal(state.range(0) != 0);
     op.SetContourPath(state.range(1) != 0);
-    std::size_t moves = 0;
-    for (auto _ : state) {
-        const auto net = std::make_shared<tl::cl_net>(0.001);
-        if (!op.Calculate(model.geometry, net, model.box, model.region, Point(0, 0, 0),
-                          tl::make_progress())) {
-            state.SkipWithError("the calculation failed");
-            return;
-        }
-        moves = op.GetMoves().size();
-    }
-    state.counters["triangles"] = static_cast<double>(model.triangles);
-    state.counters["moves"] = static_cast<double>(moves);
+    bench_model::TimeCalculations(state, op, RoughModel(), true);
 }
 
 } // namespace
