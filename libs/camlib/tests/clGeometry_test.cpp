@@ -1,4 +1,5 @@
 #include "camlib/clGeometry.h"
+#include "drop_fixtures.h"
 
 #include "camlib/BvhDropCutterTarget.h"
 #include "camlib/CalcSettings.h"
@@ -18,27 +19,7 @@ namespace {
 
 using tl::cl_geometry;
 
-// Sets the process-wide bounding-volume switch for one scope.
-class ScopedUseBvh
-{
-public:
-    explicit ScopedUseBvh(bool useBvh) : m_saved(CalcSettings::GetUseBvh())
-    {
-        CalcSettings::SetUseBvh(useBvh);
-    }
-    ~ScopedUseBvh() { CalcSettings::SetUseBvh(m_saved); }
-
-private:
-    bool m_saved;
-};
-
-struct Mode
-{
-    std::string name;
-    bool useBvh;
-};
-
-const std::vector<Mode> kModes = {{"grid", false}, {"hierarchy", true}};
+using droptest::ScopedUseBvh;
 
 std::shared_ptr<cl_geometry> MakeTarget(bool useBvh, double size = 20)
 {
@@ -177,7 +158,7 @@ TEST(clGeometryTest, AddersStoreFacesEdgesAndCorners)
         {"a coordinate that is not finite: nothing", false, Point(0, 0, 0), Point(1, 0, 0),
          Point(0, std::numeric_limits<double>::quiet_NaN(), 0), 0, 0, 0, 0},
     };
-    for (const Mode& m : kModes)
+    for (const droptest::DropMode& m : droptest::kDropModes)
         for (const Case& c : cases) {
             SCOPED_TRACE(m.name + ": " + c.name);
             const auto target = MakeTarget(m.useBvh);
@@ -319,7 +300,7 @@ TEST(clGeometryTest, ObjectsOnBucketBordersAreNotLost)
 
 TEST(clGeometryTest, FinalizeTwiceChangesNothing)
 {
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         SCOPED_TRACE(m.name);
         const auto target = MakeTarget(m.useBvh);
         AddSquare(*target, 0, 0, 20, 20, 2, false);
@@ -358,7 +339,7 @@ TEST(clGeometryTest, DropRecordsContactKindAndSupportMark)
         {"struts left out", 18, 5, true, true, 0, {3, 3}, false},
         {"nothing under the cutter", 40, 40, false, false, -100, {0, 0}, true},
     };
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         const auto target = MakeTarget(m.useBvh);
         AddSquare(*target, 0, 0, 20, 20, 0, false);
         AddSquare(*target, 12, 0, 20, 20, 1, true);
@@ -381,7 +362,7 @@ TEST(clGeometryTest, DropRecordsContactKindAndSupportMark)
 
 TEST(clGeometryTest, DropNeverLowersAPoint)
 {
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         SCOPED_TRACE(m.name);
         const auto target = MakeTarget(m.useBvh);
         AddSquare(*target, 0, 0, 20, 20, 2, false);
@@ -401,7 +382,7 @@ TEST(clGeometryTest, DropNeverLowersAPoint)
 TEST(clGeometryTest, VerticalSurfaceObjectsKeepTheCutterAwayFromWallsInBothModes)
 {
     // A wall in the plane x = 0 with its top corner at (0, 0, 10).
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         SCOPED_TRACE(m.name);
         const auto target = MakeTarget(m.useBvh, 30);
         target->AddTriangle(Point(0, 0, 0), Point(0, 10, 0), Point(0, 0, 10), false);
@@ -463,7 +444,7 @@ TEST(clGeometryTest, DropsOfACreatedTargetSeeTemporaryWallsAboveTheModel)
     // its target. A drop 2 from the wall misses it with a 1.5 radius but meets
     // its temporary copy 1 off the wall; the final contact is then no longer
     // a support strut.
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         SCOPED_TRACE(m.name);
         const ScopedUseBvh mode(m.useBvh);
         const auto target =

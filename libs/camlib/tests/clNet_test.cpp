@@ -83,26 +83,7 @@ public:
     ~ScopedSerial() { unsetenv("TL_SERIAL"); }
 };
 
-class ScopedUseBvh
-{
-public:
-    explicit ScopedUseBvh(bool useBvh) : m_saved(CalcSettings::GetUseBvh())
-    {
-        CalcSettings::SetUseBvh(useBvh);
-    }
-    ~ScopedUseBvh() { CalcSettings::SetUseBvh(m_saved); }
-
-private:
-    bool m_saved;
-};
-
-struct Mode
-{
-    std::string name;
-    bool useBvh;
-};
-
-const std::vector<Mode> kModes = {{"grid", false}, {"hierarchy", true}};
+using droptest::ScopedUseBvh;
 
 constexpr double kLineTolerance = 1e-9;
 
@@ -501,7 +482,7 @@ TEST(clNetTest, NetsMatchBruteForceDrops)
     const float tol = 1e-4f;
     for (const Shape& shape : shapes) {
         const tl::cl_objects objects = droptest::MakeObjects(shape.mesh, kLineTolerance);
-        for (const Mode& mode : kModes) {
+        for (const droptest::DropMode& mode : droptest::kDropModes) {
             const auto target = MeshTarget(shape.mesh, mode.useBvh);
             for (const NamedCutter& c : cutters) {
                 SCOPED_TRACE(shape.name + ", " + mode.name + ", " + c.name);
@@ -551,7 +532,7 @@ TEST(clNetTest, RefinementClosesInOnAStepEdge)
 {
     // A flat cutter of radius 1 rises 1 before the wall.
     const double minStep = 0.01;
-    for (const Mode& mode : kModes) {
+    for (const droptest::DropMode& mode : droptest::kDropModes) {
         SCOPED_TRACE(mode.name);
         cl_net net(0.001);
         ASSERT_TRUE(BuildNet(net, MeshTarget(StepMesh(), mode.useBvh),
@@ -581,7 +562,7 @@ TEST(clNetTest, ResultDoesNotDependOnThreads)
 {
     const Mesh terrain = droptest::RandomTerrain(11, 24, 24, 1.0);
     const tl::Bounds region(Point(1, 1, -5), Point(23, 23, 8));
-    for (const Mode& mode : kModes) {
+    for (const droptest::DropMode& mode : droptest::kDropModes) {
         SCOPED_TRACE(mode.name);
         const auto target = MeshTarget(terrain, mode.useBvh);
         cl_net parallel(0.001);

@@ -5,6 +5,7 @@
 #include "camlib/clGeometry.h"
 #include "camlib/cl_point.h"
 #include "camlib/drop_cutter.h"
+#include "drop_fixtures.h"
 #include "drop_reference.h"
 #include "tl/ArenaAllocator.h"
 #include "tl/progress.h"
@@ -23,14 +24,6 @@ using namespace tl::test::reference;
 
 constexpr double kLineTolerance = 1e-9;
 
-struct Mode
-{
-    std::string name;
-    bool useBvh;
-};
-
-const std::vector<Mode> kModes = {{"grid", false}, {"hierarchy", true}};
-
 std::shared_ptr<tl::cl_geometry> Build(const Mesh& mesh, bool useBvh)
 {
     tl::Bounds bounds;
@@ -39,11 +32,10 @@ std::shared_ptr<tl::cl_geometry> Build(const Mesh& mesh, bool useBvh)
         bounds.Extend(t.b);
         bounds.Extend(t.c);
     }
-    const bool saved = CalcSettings::GetUseBvh();
-    CalcSettings::SetUseBvh(useBvh);
-    const auto target =
-        tl::cl_geometry::Create(bounds, static_cast<int>(mesh.size()), kLineTolerance, 0, true);
-    CalcSettings::SetUseBvh(saved);
+    const auto target = [&] {
+        const droptest::ScopedUseBvh mode(useBvh);
+        return tl::cl_geometry::Create(bounds, static_cast<int>(mesh.size()), kLineTolerance, 0, true);
+    }();
     for (const Tri& t : mesh) target->AddTriangle(t.a, t.b, t.c, false);
     target->Finalize(tl::make_progress());
     return target;
@@ -83,7 +75,7 @@ std::vector<Sample> RandomSamples(unsigned seed, int count, double lo, double hi
 void CrossCheck(const Mesh& mesh, const std::vector<NamedCutter>& cutters, const std::vector<Sample>& samples,
                 int& hits)
 {
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         const auto target = Build(mesh, m.useBvh);
         for (const NamedCutter& c : cutters) {
             SCOPED_TRACE(m.name + ", " + c.name);
@@ -194,7 +186,7 @@ TEST(DropCrossCheckTest, NoCutterGougesASphereAConeOrASharpBox)
         {"sharp box", Box(Point(5, 6, 0), Point(15, 13, 4))},
     };
     for (const Shape& shape : shapes)
-        for (const Mode& m : kModes) {
+        for (const droptest::DropMode& m : droptest::kDropModes) {
             const auto target = Build(shape.mesh, m.useBvh);
             for (const NamedCutter& c : CutterKinds()) {
                 SCOPED_TRACE(shape.name + ", " + m.name + ", " + c.name);
@@ -216,7 +208,7 @@ TEST(DropCrossCheckTest, ParallelPathDropsEqualSingleDrops)
 {
     const Mesh mesh = RandomHeightField(41, 12, 30, 5);
     const tl::drop_cutter ball(3, 3, 3, 10, 3, 0);
-    for (const Mode& m : kModes) {
+    for (const droptest::DropMode& m : droptest::kDropModes) {
         SCOPED_TRACE(m.name);
         const auto target = Build(mesh, m.useBvh);
         ArenaAllocator arena(1 << 20);

@@ -4,6 +4,7 @@
 // kind, the object store a mesh turns into, a brute-force drop over every
 // object, and a gouge measure that is independent of the contact math.
 
+#include "camlib/CalcSettings.h"
 #include "camlib/DropTargetBuilder.h"
 #include "camlib/cl_object.h"
 #include "camlib/drop_cutter.h"
@@ -18,6 +19,33 @@
 #include <vector>
 
 namespace droptest {
+
+/// Sets the process-wide bounding-volume switch for one scope, so that a drop
+/// target made inside it uses that drop mode; the old setting comes back at
+/// the end of the scope, also when a test fails.
+class ScopedUseBvh
+{
+public:
+    explicit ScopedUseBvh(bool useBvh) : m_saved(CalcSettings::GetUseBvh())
+    {
+        CalcSettings::SetUseBvh(useBvh);
+    }
+    ~ScopedUseBvh() { CalcSettings::SetUseBvh(m_saved); }
+    ScopedUseBvh(const ScopedUseBvh&) = delete;
+    ScopedUseBvh& operator=(const ScopedUseBvh&) = delete;
+
+private:
+    bool m_saved;
+};
+
+/// The two drop modes, for tests that must give the same results in both.
+struct DropMode
+{
+    std::string name;
+    bool useBvh;
+};
+
+inline const std::vector<DropMode> kDropModes = {{"grid", false}, {"hierarchy", true}};
 
 constexpr double kPi = 3.141592653589793;
 

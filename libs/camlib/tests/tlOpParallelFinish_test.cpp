@@ -31,22 +31,7 @@ using setup_fixture::Segment;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Sets the process-wide bounding-volume switch for one scope, so that a
-// geometry built inside it uses that drop mode.
-class ScopedUseBvh
-{
-public:
-    explicit ScopedUseBvh(bool useBvh) : m_saved(CalcSettings::GetUseBvh())
-    {
-        CalcSettings::SetUseBvh(useBvh);
-    }
-    ~ScopedUseBvh() { CalcSettings::SetUseBvh(m_saved); }
-    ScopedUseBvh(const ScopedUseBvh&) = delete;
-    ScopedUseBvh& operator=(const ScopedUseBvh&) = delete;
-
-private:
-    bool m_saved;
-};
+using droptest::ScopedUseBvh;
 
 // ---- dropped paths made by hand ------------------------------------------------------
 

@@ -8,7 +8,6 @@
 #include "../../camlib/tests/traced_path_fixtures.h"
 
 #include "camlib/CTool.h"
-#include "camlib/CalcSettings.h"
 #include "camlib/MachineOpBases.h"
 #include "camlib/clNet.h"
 #include "camlib/cl_point.h"
@@ -44,13 +43,9 @@ struct RealPart
 
     std::shared_ptr<tl::cl_geometry> Target(const CTool& tool, bool useBvh)
     {
-        const bool saved = CalcSettings::GetUseBvh();
-        CalcSettings::SetUseBvh(useBvh);
+        const droptest::ScopedUseBvh mode(useBvh);
         const double step = tool.MakeDropCutter(1, 0.0).ScallopStep(kToleranceMM);
-        auto target =
-            model.CreateClGeometry(tool.GetDiameterMM(), step / 3.0, kToleranceMM, tl::make_progress());
-        CalcSettings::SetUseBvh(saved);
-        return target;
+        return model.CreateClGeometry(tool.GetDiameterMM(), step / 3.0, kToleranceMM, tl::make_progress());
     }
 };
 
