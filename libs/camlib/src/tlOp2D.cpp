@@ -133,6 +133,43 @@ bool SliceFilter::operator()(const tl::cl_point& p) const
     return ownRegion && ownRegion->HasOuters() && !ownRegion->Inside(q + zero);
 }
 
+bool TraceConcaveBends(const std::shared_ptr<tl::cl_geometry>& geometry,
+                       const std::shared_ptr<tl::cl_net>& net, const tl::Bounds& box,
+                       const tl::drop_cutter& cutter, double netStep, double tolerance,
+                       const SliceFilter& filter, double joinDistance,
+                       const std::shared_ptr<tl::progress>& node,
+                       const std::shared_ptr<tl::progress>& netProgress,
+                       std::vector<std::list<tl::cl_point>>& contours)
+{
+    const bool built = net->Build(geometry, box, netStep, tolerance / CalcSettings::GetStepDivisor(), cutter,
+                                  box.GetMin().z, tolerance, netProgress);
+    node->mark_complete();
+    if (!built || node->is_killed()) return false;
+
+    std::list<tl::cl_point> bends;
+    net->FindConcaveBends(bends, CalcSettings::GetBendAngle());
+    bends.remove_if(filter);
+
+    MatSideTracer tracer;
+    tracer.Trace(bends, contours, joinDistance);
+    return !node->is_killed();
+}
+
+void SetUpTracedPathContext(MachiningContext& context, const std::shared_ptr<tl::cl_geometry>& geometry,
+                            const MachineRegion::Polylines& region, Point zero, const tl::Bounds& box,
+                            const tl::drop_cutter& cutter, double tolerance, double dropStep)
+{
+    context.SetTarget(geometry);
+    context.m_region = &region;
+    context.m_point = zero;
+    context.m_floorZ = box.GetMin().z;
+    context.m_topZ = box.GetMax().z;
+    context.m_simplifyTolerance = tolerance * CalcSettings::GetSimplifyFactor();
+    context.m_cutter = cutter;
+    context.m_refineStep = tolerance;
+    context.m_dropStep = dropStep;
+}
+
 // ---- the operation -----------------------------------------------------------------------
 
 /// What the cutting routines of one calculation share.
@@ -371,36 +408,21 @@ bool tlOp2D::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     const double tol = m_tolerance.GetMM();
     const tl::drop_cutter cutter = m_tool->MakeDropCutter(1, 0.0);
     const double referenceLength = cutter.MaxRadius();
-    const double minStep = tol / CalcSettings::GetStepDivisor();
-    const double netStep = std::max(cutter.ScallopStep(tol) / std::sqrt(2.0), 2.0 * minStep);
+    const double netStep =
+        std::max(cutter.ScallopStep(tol) / std::sqrt(2.0), 2.0 * tol / CalcSettings::GetStepDivisor());
     const double joinDistance = netStep * std::sqrt(2.0) * 1.1 + 1e-8;
-
-    const bool built = net->Build(geometry, box, netStep, minStep, cutter, box.GetMin().z, tol, netProgress);
-    node->mark_complete();
-    if (!built || node->is_killed()) return false;
 
     const double top = box.GetMax().z;
     const double bottom = box.GetMin().z;
 
-    std::list<tl::cl_point> points;
-    net->FindConcaveBends(points, CalcSettings::GetBendAngle());
-    points.remove_if(SliceFilter{&region, &m_region, zero, top});
-
     std::vector<std::list<tl::cl_point>> chains;
-    MatSideTracer tracer;
-    tracer.Trace(points, chains, joinDistance);
-    if (node->is_killed()) return false;
+    if (!TraceConcaveBends(geometry, net, box, cutter, netStep, tol,
+                           SliceFilter{&region, &m_region, zero, top}, joinDistance, node, netProgress,
+                           chains))
+        return false;
 
     MachiningContext context;
-    context.SetTarget(geometry);
-    context.m_region = &region;
-    context.m_point = zero;
-    context.m_floorZ = bottom;
-    context.m_topZ = top;
-    context.m_simplifyTolerance = tol * CalcSettings::GetSimplifyFactor();
-    context.m_cutter = cutter;
-    context.m_refineStep = tol;
-    context.m_dropStep = netStep;
+    SetUpTracedPathContext(context, geometry, region, zero, box, cutter, tol, netStep);
 
     PathLinker linker;
     linker.AddLinker(DirectLinker::Make(netStep * std::sqrt(2.0), -1.0));

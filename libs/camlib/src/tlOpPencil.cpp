@@ -6,7 +6,6 @@
 #include "camlib/CalcSettings.h"
 #include "camlib/LinkMethod.h"
 #include "camlib/MachineOps/PathLinker.h"
-#include "camlib/MatSideTracer.h"
 #include "camlib/clGeometry.h"
 #include "camlib/clNet.h"
 #include "camlib/cl_point.h"
@@ -287,30 +286,13 @@ bool tlOpPencil::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     const double top = box.GetMax().z;
     const double bottom = box.GetMin().z;
 
-    const bool built = net->Build(geometry, box, step, tol / CalcSettings::GetStepDivisor(), cutter, bottom,
-                                  tol, netProgress);
-    node->mark_complete();
-    if (!built || node->is_killed()) return false;
-
-    std::list<tl::cl_point> bends;
-    net->FindConcaveBends(bends, CalcSettings::GetBendAngle());
-    bends.remove_if(SliceFilter{&region, &m_region, zero, top});
-
     std::vector<std::list<tl::cl_point>> contours;
-    MatSideTracer tracer;
-    tracer.Trace(bends, contours, traceDistance);
-    if (node->is_killed()) return false;
+    if (!TraceConcaveBends(geometry, net, box, cutter, step, tol, SliceFilter{&region, &m_region, zero, top},
+                           traceDistance, node, netProgress, contours))
+        return false;
 
     MachiningContext context;
-    context.SetTarget(geometry);
-    context.m_region = &region;
-    context.m_point = zero;
-    context.m_floorZ = bottom;
-    context.m_topZ = top;
-    context.m_simplifyTolerance = tol * CalcSettings::GetSimplifyFactor();
-    context.m_cutter = cutter;
-    context.m_refineStep = tol;
-    context.m_dropStep = step;
+    SetUpTracedPathContext(context, geometry, region, zero, box, cutter, tol, step);
 
     PathLinker linker;
     const SurfaceCheck surfaceCheck(geometry, cutter, tol);

@@ -83,6 +83,29 @@ struct SliceFilter
     bool operator()(const tl::cl_point& p) const;
 };
 
+/// The concave-bend contours that the cutout and pencil finishing cut along:
+/// builds `net` over `box` for `cutter` at `netStep` (refined down to
+/// `tolerance` over the step divisor), keeps the concave bends that `filter`
+/// lets through and traces them into `contours`, joining points closer than
+/// `joinDistance`. The net build reports to `netProgress` and marks `node`
+/// complete. False when the net cannot be built or `node` was killed.
+/// Millimetres, setup frame. Calculation thread.
+bool TraceConcaveBends(const std::shared_ptr<tl::cl_geometry>& geometry,
+                       const std::shared_ptr<tl::cl_net>& net, const tl::Bounds& box,
+                       const tl::drop_cutter& cutter, double netStep, double tolerance,
+                       const SliceFilter& filter, double joinDistance,
+                       const std::shared_ptr<tl::progress>& node,
+                       const std::shared_ptr<tl::progress>& netProgress,
+                       std::vector<std::list<tl::cl_point>>& contours);
+
+/// Fills the linking context of a traced-path run: the target, the setup's
+/// region (not owned; it must outlive the context), program zero, the box's
+/// floor and top, the simplify tolerance, the cutter, the refinement step
+/// `tolerance` and the drop step `dropStep`. Millimetres.
+void SetUpTracedPathContext(MachiningContext& context, const std::shared_ptr<tl::cl_geometry>& geometry,
+                            const MachineRegion::Polylines& region, Point zero, const tl::Bounds& box,
+                            const tl::drop_cutter& cutter, double tolerance, double dropStep);
+
 class tlOp2D : public CMachineOp3D
 {
 public:
