@@ -331,6 +331,17 @@ struct GougeReport
     int samples = 0;
 };
 
+/// The cutter of `tool` shrunk by `d` all round about the same centre,
+/// reporting the real cutter's tip heights: where it does not touch the mesh
+/// the real cutter is within `d` of the surface, also beside steep walls,
+/// where a vertical measure would see a small sideways error as a deep one.
+/// Flat and ball tools; millimetres.
+inline tl::drop_cutter ShrunkCutter(const CTool& tool, double d)
+{
+    const double r = tool.GetDiameterMM() / 2.0 - d;
+    return tl::drop_cutter(r, r, tool.IsBallMill() ? r : 0.0, 25.0, r, -d);
+}
+
 /// Drops `cutter` (grown by the stock to leave, so that a resting height
 /// keeps the stock) onto every vertex, edge and face of `mesh` at samples no
 /// more than `step` apart along every segment, ends included, and compares

@@ -70,15 +70,6 @@ struct PocketRun
     }
 };
 
-// The cutter shrunk by `d` all round, reporting the real cutter's tip
-// heights: where it does not touch the mesh the real cutter is within `d` of
-// the surface, also beside steep walls.
-tl::drop_cutter ShrunkCutter(const CTool& tool, double d)
-{
-    const double r = tool.GetDiameterMM() / 2.0 - d;
-    return tl::drop_cutter(r, r, tool.IsBallMill() ? r : 0.0, 25.0, r, -d);
-}
-
 // Records the motion and where each part's comment fell in it, so that a
 // fault can be put down to the part that made it.
 class PartRecorder : public setup_fixture::MotionRecorder
@@ -550,7 +541,7 @@ TEST(CombinedFinishOperation, CutterNeverGoesBelowTheSurface)
         recorder.Retract();
         ASSERT_TRUE(op.Output(&recorder, tl::make_progress()));
         ASSERT_GT(recorder.segments.size(), 50u);
-        const tl::drop_cutter shrunk = ShrunkCutter(*tool, tolerance);
+        const tl::drop_cutter shrunk = setup_fixture::ShrunkCutter(*tool, tolerance);
         int samples = 0;
         for (std::size_t i = 0; i < recorder.segments.size(); ++i) {
             const setup_fixture::GougeReport report =

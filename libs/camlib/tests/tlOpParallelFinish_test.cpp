@@ -113,17 +113,6 @@ bool Calculate(tlOpParallelFinish& op, const setup_fixture::Setup& s,
     return op.Calculate(s.geometry, s.net, s.box, s.region, s.zero, progress);
 }
 
-/// The cutter shrunk by `d` all round, reporting the real cutter's tip
-/// heights: where it does not touch the mesh the real cutter is within `d`
-/// of the surface, also beside steep walls, where a vertical measure would
-/// see a small sideways error as a deep one.
-tl::drop_cutter ShrunkCutter(const CTool& tool, double d)
-{
-    const double r = tool.GetDiameterMM() / 2.0 - d;
-    const double corner = tool.IsBallMill() ? r : 0.0;
-    return tl::drop_cutter(r, r, corner, 25.0, r, -d);
-}
-
 std::shared_ptr<tlOpParallelFinish> MakeOp(const std::shared_ptr<CTool>& tool, double stepoverMM,
                                            double toleranceMM, int32_t direction)
 {
@@ -783,8 +772,8 @@ TEST(ParallelFinishCalculation, CutterNeverGoesBelowTheSurface)
         ASSERT_TRUE(Calculate(*op, s, tl::make_progress()));
         const Motion m = Record(*op, c.stock.GetMax().z + 5);
         ASSERT_GT(m.feeds.size(), 20u);
-        const setup_fixture::GougeReport report =
-            setup_fixture::MeasureGouge(c.mesh, ShrunkCutter(*c.tool, tolerance), m.segments, 0.2);
+        const setup_fixture::GougeReport report = setup_fixture::MeasureGouge(
+            c.mesh, setup_fixture::ShrunkCutter(*c.tool, tolerance), m.segments, 0.2);
         EXPECT_GT(report.samples, 100);
         EXPECT_LE(report.worst, 1e-3)
             << "at " << report.where.x << ", " << report.where.y << ", " << report.where.z;
