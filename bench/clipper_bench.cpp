@@ -2,7 +2,7 @@
 // shape of a densely sampled pocket boundary. The region is built once; each
 // iteration times only the offset.
 
-#include "tl/clipper_poly2.h"
+#include "tl/geometry/clipper_poly2.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,8 +6,8 @@
 // development machine). The points are made once; each iteration copies or
 // builds its own state, with the timer paused where that is not the work.
 
-#include "tl/Delaunay.h"
-#include "tl/HalfEdgeMesh.h"
+#include "tl/geometry/Delaunay.h"
+#include "tl/geometry/HalfEdgeMesh.h"
 
 #include <benchmark/benchmark.h>
 

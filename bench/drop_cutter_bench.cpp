@@ -19,14 +19,14 @@
 //
 // The 1,000,000-triangle surface is only made by the benchmarks that use it.
 
-#include "camlib/BvhDropCutterTarget.h"
-#include "camlib/CalcSettings.h"
-#include "camlib/clGeometry.h"
-#include "camlib/cl_object.h"
-#include "camlib/cl_point.h"
-#include "camlib/drop_cutter.h"
-#include "tl/ThreadPool.h"
-#include "tl/progress.h"
+#include "camlib/dropcutter/BvhDropCutterTarget.h"
+#include "camlib/dropcutter/CalcSettings.h"
+#include "camlib/dropcutter/clGeometry.h"
+#include "camlib/dropcutter/cl_object.h"
+#include "camlib/dropcutter/cl_point.h"
+#include "camlib/dropcutter/drop_cutter.h"
+#include "tl/core/ThreadPool.h"
+#include "tl/core/progress.h"
 
 #include <benchmark/benchmark.h>
 

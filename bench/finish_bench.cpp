@@ -6,9 +6,9 @@
 
 #include "height_field_model.h"
 
-#include "camlib/CTool.h"
-#include "camlib/tlOpParallelFinish.h"
-#include "camlib/tlOpWaterline.h"
+#include "camlib/ops/tlOpParallelFinish.h"
+#include "camlib/ops/tlOpWaterline.h"
+#include "camlib/tools/CTool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,14 +6,14 @@
 // the machining box over the part's plan box and the whole-box region.
 // Millimetres.
 
-#include "camlib/CTool.h"
-#include "camlib/MachineRegion.h"
-#include "camlib/clGeometry.h"
-#include "camlib/clNet.h"
-#include "camlib/polygon_geometry.h"
-#include "tl/IndexedPolygonObject.h"
-#include "tl/Primitives.h"
-#include "tl/progress.h"
+#include "camlib/dropcutter/clGeometry.h"
+#include "camlib/dropcutter/clNet.h"
+#include "camlib/geometry/polygon_geometry.h"
+#include "camlib/paths/MachineRegion.h"
+#include "camlib/tools/CTool.h"
+#include "tl/core/progress.h"
+#include "tl/geometry/Primitives.h"
+#include "tl/mesh/IndexedPolygonObject.h"
 
 #include <benchmark/benchmark.h>
 

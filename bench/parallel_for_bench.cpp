@@ -2,7 +2,7 @@
 // almost nothing per index and for one that does real arithmetic, with a
 // temporary pool per loop and with one pool reused across loops.
 
-#include "tl/ThreadPool.h"
+#include "tl/core/ThreadPool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // the timer paused and times only the simplification. Long enough for the
 // pre-pass and for the work to start from more than one range.
 
-#include "tl/Polyline.h"
+#include "tl/geometry/Polyline.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,8 +12,8 @@
 
 #include "height_field_model.h"
 
-#include "camlib/CTool.h"
-#include "camlib/tlOpRough.h"
+#include "camlib/ops/tlOpRough.h"
+#include "camlib/tools/CTool.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,9 +8,9 @@
 // counting the allocations of this program; "maxrss_B/tri" is the process's
 // peak resident size (getrusage) for comparison.
 
-#include "tolvane/MeshBuilder.h"
-#include "tolvane/PolygonEdge.h"
-#include "tolvane/StlReader.h"
+#include "tolvane/import/StlReader.h"
+#include "tolvane/model/MeshBuilder.h"
+#include "tolvane/model/PolygonEdge.h"
 
 #include <benchmark/benchmark.h>
 

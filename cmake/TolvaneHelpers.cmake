@@ -31,17 +31,23 @@ function(tl_add_library name)
   tl_target_defaults(${name})
 endfunction()
 
-# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir])
+# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...])
 # One GoogleTest program per library; its cases are registered with ctest.
+# FIXTURES_FROM names lower libraries whose test helpers these tests share.
 function(tl_add_test name)
   if(NOT TOLVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DATA_DIR" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "DATA_DIR" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  # Shared test helpers (comma locale, per-process temp paths).
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/libs/tl/tests)
+  # Test helpers are included by their folder, from this library's tests and
+  # from the shared ones under libs/tl/tests (comma locale, temp paths).
+  target_include_directories(${name} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/libs/tl/tests)
+  foreach(lib IN LISTS ARG_FIXTURES_FROM)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/libs/${lib}/tests)
+  endforeach()
   if(ARG_DATA_DIR)
     target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${ARG_DATA_DIR}")
   endif()

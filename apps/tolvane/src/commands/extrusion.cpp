@@ -1,8 +1,8 @@
 #include "commands/extrusion.h"
 
-#include "tl/Primitives.h"
-#include "tl/assert.h"
-#include "tolvane/MeshBuilder.h"
+#include "tl/core/assert.h"
+#include "tl/geometry/Primitives.h"
+#include "tolvane/model/MeshBuilder.h"
 
 #include <GL/glu.h>
 

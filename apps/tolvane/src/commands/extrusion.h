@@ -14,10 +14,10 @@
 /// last user left it); BeginPolygon; AddContour per loop; EndPolygon; read
 /// `triangles`; clear `triangles`.
 
-#include "tl/Point.h"
-#include "tl/Polyline.h"
-#include "tl/Primitives.h"
-#include "tolvane/PolygonObject.h"
+#include "tl/geometry/Point.h"
+#include "tl/geometry/Polyline.h"
+#include "tl/geometry/Primitives.h"
+#include "tolvane/model/PolygonObject.h"
 
 #include <array>
 #include <cstddef>

@@ -1,0 +1,252 @@
+#pragma once
+/// `cam::BvhDropCutterTarget`: a drop target that holds copies of a model's
+/// vertices, edges and triangles in 2-D bounding-volume hierarchies (XY boxes
+/// that also carry the highest z below them), so that a drop visits only
+/// primitives within the cutter's reach that can still raise it.
+///
+/// The objects fall into two independent sets: set 0 holds the model's own
+/// geometry, set 1 the objects of support struts. A drop searches set 0 and,
+/// unless asked to leave supports out, set 1.
+///
+/// Storage: every coordinate comes from the float objects of the bucketed
+/// target, so the trees keep floats (widened exactly to doubles for every
+/// computation) and each set keeps its points once, in a list that the edges
+/// and triangles refer to by index. The vertex list is ordered like the
+/// vertex tree, so neighbouring primitives' points lie close in memory.
+///
+/// Units and frame: those of the objects (millimetres in a job).
+///
+/// Thread rules: built completely on the constructing thread, then immutable;
+/// any number of threads may drop on it at once without locking.
+
+#include "camlib/dropcutter/ContactHeight.h"
+#include "camlib/dropcutter/DropCutterTarget.h"
+#include "tl/geometry/Point.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+namespace tl {
+struct cl_objects;
+struct cutter_profile;
+} // namespace tl
+
+/// Axis-aligned XY box; the empty box is (+inf, +inf, -inf, -inf).
+struct BvhBox
+{
+    float xmin;
+    float ymin;
+    float xmax;
+    float ymax;
+
+    static BvhBox Empty();
+    void Extend(const BvhBox& other);
+    void Extend(const Pointf& p);
+};
+
+/// True when the XY distance from (x, y) to the box is at most r.
+bool BoxWithinRadius(const BvhBox& box, double x, double y, double r);
+
+/// One node of a tree. Nodes are stored in pre-order (a node, its left
+/// subtree, its right subtree); node 0 is the root.
+///
+/// Besides its box and top each node carries a plane that no point below it
+/// lies above: z = `m_planeZ` + `m_slopeX` (x - cx) + `m_slopeY` (y - cy), with
+/// (cx, cy) the centre of its box. On a slope it bounds what the node can hold
+/// near a cutter far more tightly than the top alone.
+struct BvhNode
+{
+    BvhBox box;         ///< union of the boxes of all entries below
+    float topZ;         ///< largest z of all entries below
+    std::int32_t left;  ///< left child, -1 in a leaf
+    std::int32_t right; ///< right child, -1 in a leaf
+    std::int32_t first; ///< first entry of a leaf, 0 in an inner node
+    std::int32_t count; ///< entry count of a leaf; below 1 in an inner node
+    float m_slopeX = 0.0f;
+    float m_slopeY = 0.0f;
+    float m_planeZ = std::numeric_limits<float>::infinity();
+
+    bool IsLeaf() const { return count > 0; }
+};
+
+/// Terms of a node's plane that a drop would otherwise derive from its slopes
+/// (gx, gy) again and again: with s = sqrt(1 + gx^2 + gy^2), the horizontal
+/// part of its upward unit normal, negated, (gx / s, gy / s), and s - 1.
+struct BvhPlaneTilt
+{
+    double tx;
+    double ty;
+    double lift;
+};
+
+/// A vertex: index of its point in the set's point list, and the largest
+/// |normal z| of the merged source objects.
+struct BvhVertex
+{
+    std::uint32_t point;
+    float normalZ;
+};
+
+/// An edge; p0 is the lexicographically smaller end (x, then y, then z).
+struct BvhEdge
+{
+    std::uint32_t p0;
+    std::uint32_t p1;
+    float topZ;
+    float normalZ;
+};
+
+/// A triangle with its points in the order the source object stores them.
+/// `ux`, `uy`: the XY part of its upward unit normal (from the points, in
+/// doubles, rounded to float), which predicts where a part can touch it; NaN
+/// for a vertical or degenerate triangle, which no part touches.
+struct BvhTriangle
+{
+    std::uint32_t p0;
+    std::uint32_t p1;
+    std::uint32_t p2;
+    float topZ;
+    float normalZ;
+    float ux;
+    float uy;
+};
+
+/// The range of the float XY normals (`ux`, `uy` of `BvhTriangle`) of the
+/// triangles below one node of a triangle tree, and of their horizontal
+/// directions (ux, uy) / |(ux, uy)|: together they bound where a part can
+/// touch any of those triangles. Vertical and degenerate triangles do not
+/// count; a node with none else has min > max. `anyLevel`: some triangle is
+/// too near level for its direction to tell anything.
+struct BvhNormalRange
+{
+    float uxMin, uxMax, uyMin, uyMax;
+    float dxMin, dxMax, dyMin, dyMax;
+    bool anyLevel;
+};
+
+/// The XY box and the highest z of a primitive, its points taken from `points`.
+BvhBox PrimitiveBox(const BvhVertex& v, const Pointf* points);
+BvhBox PrimitiveBox(const BvhEdge& e, const Pointf* points);
+BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf* points);
+float PrimitiveTopZ(const BvhVertex& v, const Pointf* points);
+inline float PrimitiveTopZ(const BvhEdge& e, const Pointf*)
+{
+    return e.topZ;
+}
+inline float PrimitiveTopZ(const BvhTriangle& t, const Pointf*)
+{
+    return t.topZ;
+}
+
+/// A 2-D bounding-volume hierarchy over one kind of primitive. Every leaf owns
+/// a contiguous range of entries, ordered by their highest z, highest first.
+template <class Primitive>
+class Bvh2d
+{
+public:
+    Bvh2d() = default;
+    /// Takes over `primitives` and builds the tree; their points are read
+    /// from `points`. `leafSize` is clamped into [1, 2147483647].
+    Bvh2d(std::vector<Primitive> primitives, const std::vector<Pointf>& points, std::int64_t leafSize);
+
+    /// The highest contact of `part` (its axis through (x, y)) with a
+    /// primitive of this tree that lies strictly above `height`, branch and
+    /// bound: raises `height` to it and returns that primitive, or returns
+    /// null and leaves `height` alone. The primitives' points are read from
+    /// `points`; the part's own reach limits the search. Any thread.
+    template <class Part>
+    const Primitive* FindHighest(double x, double y, const Part& part, const std::vector<Pointf>& points,
+                                 double& height) const;
+
+    std::int32_t LeafSize() const { return m_leafSize; }
+    const std::vector<Primitive>& Entries() const { return m_entries; }
+    const std::vector<BvhNode>& Nodes() const { return m_nodes; }
+    /// One per node, in the same order.
+    const std::vector<BvhPlaneTilt>& Tilts() const { return m_tilts; }
+    std::vector<Primitive>& MutableEntries() { return m_entries; }
+
+private:
+    struct BuildItem;
+    std::int32_t Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b);
+    void FitPlanes(const std::vector<Pointf>& points);
+
+    std::int32_t m_leafSize = 24;
+    std::vector<Primitive> m_entries;
+    std::vector<BvhNode> m_nodes;
+    std::vector<BvhPlaneTilt> m_tilts;
+};
+
+/// The three trees of one set, and the set's points.
+struct BvhTreeSet
+{
+    BvhTreeSet() = default;
+    /// Builds the vertex, edge and triangle trees of set `setIndex` (0: the
+    /// objects without the support flag, 1: those with it; temporary objects
+    /// never enter) in this order.
+    BvhTreeSet(const tl::cl_objects& objects, int setIndex);
+
+    Point PointAt(std::uint32_t i) const { return Point(points[i]); }
+
+    std::vector<Pointf> points;
+    Bvh2d<BvhVertex> vertices;
+    Bvh2d<BvhEdge> edges;
+    Bvh2d<BvhTriangle> triangles;
+    /// One per node of `triangles`, in the same order.
+    std::vector<BvhNormalRange> triangleNormals;
+};
+
+/// The running best of one drop.
+struct DropContact
+{
+    double z;              ///< z of the cutter tip, before the offset is added
+    float normalZ;         ///< |normal z| of the touched primitive
+    std::int32_t kind;     ///< 0 none, 1 vertex, 2 edge, 3 triangle
+    std::uint8_t setIndex; ///< 0 the model, 1 the support struts
+};
+
+/// Drops the parts of the cutter `profile` (tip, cone, shank) on the vertex,
+/// edge and triangle trees of `set`, axis through (x, y): every strictly
+/// higher contact replaces `best` (its z less the part's z offset, the
+/// primitive's normal z, the contact kind, `setIndex`). Any thread.
+void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& profile, double x, double y,
+                   DropContact& best);
+
+namespace cam {
+
+class BvhDropCutterTarget : public DropCutterTarget
+{
+public:
+    /// Copies the vertices, edges and triangles of `objects` into the trees
+    /// (set 0, then set 1). Keeps no reference into `objects`: the caller may
+    /// release it afterwards. Calling thread; no progress, no cancellation.
+    explicit BvhDropCutterTarget(const tl::cl_objects& objects);
+    ~BvhDropCutterTarget() override;
+
+    /// Raises `point` to the highest contact of `cutter` with set 0 and,
+    /// unless `skipSupports`, set 1. On a contact writes z (plus the cutter's
+    /// offset), the contact kind, the height code and the mark (set when the
+    /// final contact is a support strut) and returns true; otherwise leaves
+    /// the point untouched. Any thread; allocates nothing.
+    bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
+
+    /// Estimated size in bytes: entries, nodes (with their plane terms and,
+    /// in triangle trees, normal ranges) and points of the six trees and the
+    /// block that holds the two sets.
+    std::int64_t MemoryUse() const;
+
+    /// The target holds no temporary objects: these report an internal
+    /// invariant failure and return false. Nothing calls them.
+    bool AddTemporaryObjects();
+    bool ClearTemporaryObjects();
+
+    /// Set 0 (the model) or set 1 (support struts), for inspection.
+    const BvhTreeSet& GetSet(int setIndex) const { return (*m_sets)[setIndex == 1 ? 1 : 0]; }
+
+private:
+    std::unique_ptr<std::array<BvhTreeSet, 2>> m_sets;
+};
+
+} // namespace cam

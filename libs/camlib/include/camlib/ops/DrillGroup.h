@@ -1,0 +1,68 @@
+#pragma once
+/// Drill sizes: the holes of a part grouped by diameter, one `DrillGroup`
+/// per drill, with the cutting data the drilling operation is made from.
+///
+/// Lengths are in the model's unit (millimetres in a job); the holes are
+/// copies of the hole finder's records (camlib/hole.h). Plain values and
+/// free functions without shared state: any thread, one list per thread.
+/// `GroupHoles` draws its seeds from a generator of its own, seeded the same
+/// way on every call, so equal input always gives equal groups.
+
+#include "camlib/geometry/hole.h"
+
+#include <cstdint>
+#include <vector>
+
+struct DrillGroup
+{
+    /// The group's diameter.
+    double diameter = 0.1;
+    /// Copies of the holes drilled with this size.
+    std::vector<hole> holes;
+    /// Tool number of the drill.
+    std::int32_t toolNumber = 1;
+    /// Extra depth below the bottom of a through hole.
+    double breakThru = 0.0;
+    /// Point angle of the drill in degrees; 0 for a flat drill.
+    double tipAngle = 0.0;
+    /// The group is drilled.
+    bool enabled = true;
+    /// The group is the spot-drilling pass.
+    bool spotDrill = false;
+    /// The deepest a spot may be.
+    double spotDepth = 0.0;
+    /// Feed of the drill, length per minute.
+    double plungeRate = 10.0;
+    /// Spindle speed in revolutions per minute.
+    std::int32_t rpm = 5000;
+
+    /// Mean diameter of the holes; 0 for a group without holes.
+    double MeanDiameter() const;
+    /// Largest |hole diameter - group diameter|; 0 for a group without holes.
+    double MaxDeviation() const;
+    /// Rounds the diameter half away from zero to `decimals` places and gives
+    /// every hole of the group that diameter.
+    void RoundDiameter(std::int32_t decimals);
+    /// Merges holes whose centres lie at most `tolerance` apart into the
+    /// earlier one, widening its height range to hold both; diameters and
+    /// profiles are not merged. Order of the kept holes is preserved.
+    void MergeCoincidentHoles(double tolerance);
+};
+
+/// Orders the groups by decreasing diameter.
+void SortDrillGroups(std::vector<DrillGroup>& groups);
+
+/// `DrillGroup::RoundDiameter(decimals)` on every group.
+void RoundDrillGroups(std::vector<DrillGroup>& groups, std::int32_t decimals);
+
+/// One-dimensional k-means of the hole diameters into `k` groups of default
+/// cutting data. `groups` is replaced by the k groups (left alone when
+/// `holes` is empty). With `enabledOnly`, disabled holes join no group but
+/// still widen the diameter range that empty groups are reseeded from.
+/// At most `iterations` passes are run (at least one); the loop also stops
+/// once the group diameters move by less than 1e-8 of the diameter range.
+/// Returns the largest deviation of a hole from the diameter of the group it
+/// was assigned to in the pass before the last (0 for an empty list, a
+/// single pass or `k` below 1).
+double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<DrillGroup>& groups,
+                  bool enabledOnly, std::int32_t iterations);

@@ -1,0 +1,123 @@
+#pragma once
+/// `tlOpDrilling` (JSON type "drilling"): drills a list of holes with one
+/// tool. Every hole inside the setup's region becomes an XY rapid to its
+/// centre, a drill move to its depth (one plunge at the plunge rate, no
+/// pecking, no dwell) and a retract; the holes are visited from the one
+/// farthest left and low, then each time the nearest of those left.
+///
+/// The locations are kept in model coordinates (millimetres, the frame of
+/// the part), the depth being the bottom of the drill cycle; the calculation
+/// moves them into the setup's program frame. The plunge rate serves as both
+/// feed rate and plunge rate. The calculation does not use the
+/// cutter-location geometry, the net or the machining box, and needs no tool.
+///
+/// Stored form: the common members without "feedrate", "enabled" as a
+/// number, plus "spotDrill" (boolean) and "locations" (an array of
+/// {"x", "y", "z"} objects in millimetres).
+///
+/// Thread rules: as every operation (camlib/CMachineOp.h); nothing here runs
+/// in parallel.
+
+#include "camlib/ops/MachineOpBases.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+/// One hole to drill: its centre and the height of the bottom of the drill
+/// cycle, in model coordinates (millimetres).
+struct DrillLocation
+{
+    double x = 0.0;
+    double y = 0.0;
+    double z = 0.0;
+};
+
+class tlOpDrilling : public CMachineOp3D
+{
+public:
+    /// No locations, plunge rate 1 inch per minute, tolerance 0.001 inch,
+    /// 5000 rpm, not a spot drill, enabled, visible, no tool.
+    tlOpDrilling();
+
+    /// The registry's factory: a new default operation.
+    static std::shared_ptr<CMachineOp> Create();
+
+    /// Writes the moves with the comment "Spot Drilling" or "Drilling".
+    bool Output(COutput* out, const std::shared_ptr<tl::progress>& progress) override;
+    /// "Spot Drill" (translated) for a spot drill; otherwise the tool's
+    /// shaft diameter in the tool's unit with three decimals and " Drill"
+    /// ("6.350 Drill"); the translated "Drill" while there is no tool.
+    std::wstring GetDefaultName() const override;
+    /// Empties the moves; does not mark dirty.
+    void ClearResults() override;
+    /// The tool pointer (may be empty).
+    std::shared_ptr<CTool> GetTool() override { return m_tool; }
+    /// Stores the pointer (an empty one too); a tool's spindle speed becomes
+    /// the operation's. Marks dirty.
+    void SetTool(std::shared_ptr<CTool> tool) override;
+    int32_t GetRPM() const override { return m_rpm; }
+    void SetRPM(int32_t rpm) override { m_rpm = rpm; }
+    /// A new operation with every field copied (same id and name, the same
+    /// tool pointer), without moves.
+    std::shared_ptr<CMachineOp> Clone() const override;
+    /// The plunge rate.
+    Dimension GetFeedRate() const override { return m_plungeRate; }
+    /// Sets the plunge rate; does not mark dirty.
+    void SetFeedRate(Dimension rate) override { m_plungeRate = rate; }
+    Dimension GetPlungeRate() const override { return m_plungeRate; }
+    /// Does not mark dirty.
+    void SetPlungeRate(Dimension rate) override { m_plungeRate = rate; }
+    /// Kept and stored; the calculation does not use it.
+    Dimension GetTolerance() const override { return m_tolerance; }
+    void SetTolerance(Dimension tolerance) override;
+    bool IsEnabled() const override { return m_enabled; }
+    void SetEnabled(bool enabled) override { m_enabled = enabled; }
+    void SetVisible(bool visible) override { m_visible = visible; }
+    bool IsVisible() const override { return m_visible; }
+    bool IsNotRoughing() const override { return true; }
+    /// "drillingDefaults".
+    const char* GetDefaultsKey() const override { return "drillingDefaults"; }
+    json_value ToJson() const override;
+    /// Reads "tolerance" and "plungerate" (numbers with conversion, mm),
+    /// "uuid", "description", "rpm", "enabled" (with conversion), "tool",
+    /// "spotDrill" (with conversion) and "locations". A member that is
+    /// absent or unusable leaves its field as it was (a tool that does not
+    /// read keeps the current tool); location items that are not finite
+    /// points are skipped. Always true.
+    bool FromJson(const json_value& value) override;
+    /// "drilling".
+    const char* GetTypeName() const override { return "drilling"; }
+
+    /// Shifts the locations by minus `zero`, keeps those inside `region`
+    /// (setup frame), orders them and makes the moves. The geometry, net and
+    /// box are not used. On cancel the moves are dropped, the operation
+    /// stays dirty and the result is false; otherwise true (also when no
+    /// location lies inside). `progress` must not be null.
+    bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
+                   tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
+                   const std::shared_ptr<tl::progress>& progress) override;
+    /// Ignores the region and returns true; does not mark dirty.
+    bool SetRegion(const MachineRegion::Polylines& region) override;
+    /// Does nothing.
+    void ClearRegion() override {}
+
+    /// Appends a hole (model coordinates, mm) and marks dirty.
+    void AddLocation(double x, double y, double z);
+    /// The holes in the order added, in model coordinates.
+    const std::vector<DrillLocation>& GetLocations() const { return m_locations; }
+    /// Marks dirty.
+    void SetSpotDrill(bool spotDrill);
+    bool IsSpotDrill() const { return m_spotDrill; }
+
+private:
+    std::vector<DrillLocation> m_locations;
+    Dimension m_plungeRate;
+    Dimension m_tolerance;
+    int32_t m_rpm = 5000;
+    bool m_spotDrill = false;
+    bool m_enabled = true;
+    bool m_visible = true;
+    std::shared_ptr<CTool> m_tool;
+    std::vector<std::shared_ptr<CMove>> m_moves;
+};

@@ -1,0 +1,899 @@
+#include "camlib/dropcutter/BvhDropCutterTarget.h"
+
+#include "camlib/dropcutter/cl_object.h"
+#include "camlib/dropcutter/cl_point.h"
+#include "camlib/dropcutter/drop_cutter.h"
+#include "dropcutter/ContactHeightKernels.h"
+#include "tl/core/assert.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+
+using namespace contact_kernel;
+
+BvhBox BvhBox::Empty()
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    return {inf, inf, -inf, -inf};
+}
+
+void BvhBox::Extend(const BvhBox& o)
+{
+    xmin = std::min(xmin, o.xmin);
+    ymin = std::min(ymin, o.ymin);
+    xmax = std::max(xmax, o.xmax);
+    ymax = std::max(ymax, o.ymax);
+}
+
+void BvhBox::Extend(const Pointf& p)
+{
+    xmin = std::min(xmin, p.x);
+    ymin = std::min(ymin, p.y);
+    xmax = std::max(xmax, p.x);
+    ymax = std::max(ymax, p.y);
+}
+
+namespace {
+
+// Squared XY distance from (x, y) to the box (0 inside); written so that the
+// empty box gives infinity.
+inline double BoxDistance2(float xmin, float ymin, float xmax, float ymax, double x, double y)
+{
+    const double cx = std::min(std::max(x, static_cast<double>(xmin)), static_cast<double>(xmax));
+    const double cy = std::min(std::max(y, static_cast<double>(ymin)), static_cast<double>(ymax));
+    const double dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy;
+}
+
+inline double BoxDistance2(const BvhBox& b, double x, double y)
+{
+    return BoxDistance2(b.xmin, b.ymin, b.xmax, b.ymax, x, y);
+}
+
+} // namespace
+
+bool BoxWithinRadius(const BvhBox& box, double x, double y, double r)
+{
+    return r * r >= BoxDistance2(box, x, y);
+}
+
+BvhBox PrimitiveBox(const BvhVertex& v, const Pointf* points)
+{
+    const Pointf& p = points[v.point];
+    return {p.x, p.y, p.x, p.y};
+}
+
+BvhBox PrimitiveBox(const BvhEdge& e, const Pointf* points)
+{
+    BvhBox b = BvhBox::Empty();
+    b.Extend(points[e.p0]);
+    b.Extend(points[e.p1]);
+    return b;
+}
+
+BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf* points)
+{
+    BvhBox b = BvhBox::Empty();
+    b.Extend(points[t.p0]);
+    b.Extend(points[t.p1]);
+    b.Extend(points[t.p2]);
+    return b;
+}
+
+float PrimitiveTopZ(const BvhVertex& v, const Pointf* points)
+{
+    return points[v.point].z;
+}
+
+namespace {
+
+template <class F>
+void ForEachPoint(const BvhVertex& v, const Pointf* points, F&& f)
+{
+    f(points[v.point]);
+}
+
+template <class F>
+void ForEachPoint(const BvhEdge& e, const Pointf* points, F&& f)
+{
+    f(points[e.p0]);
+    f(points[e.p1]);
+}
+
+template <class F>
+void ForEachPoint(const BvhTriangle& t, const Pointf* points, F&& f)
+{
+    f(points[t.p0]);
+    f(points[t.p1]);
+    f(points[t.p2]);
+}
+
+// Sums for a least-squares plane z = z0 + gx x + gy y, coordinates taken
+// from a common origin; they add up from children to parents.
+struct PlaneSums
+{
+    double n = 0, x = 0, y = 0, z = 0, xx = 0, xy = 0, yy = 0, xz = 0, yz = 0;
+
+    void Add(double px, double py, double pz)
+    {
+        n += 1;
+        x += px;
+        y += py;
+        z += pz;
+        xx += px * px;
+        xy += px * py;
+        yy += py * py;
+        xz += px * pz;
+        yz += py * pz;
+    }
+
+    void Add(const PlaneSums& o)
+    {
+        n += o.n;
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        xx += o.xx;
+        xy += o.xy;
+        yy += o.yy;
+        xz += o.xz;
+        yz += o.yz;
+    }
+
+    // The slopes of the fitted plane; level when the points do not span an
+    // area in XY (a single point, an upright wall) or the fit is steeper
+    // than any bound could use.
+    void Slopes(double& gx, double& gy) const
+    {
+        gx = gy = 0.0;
+        if (n < 3) return;
+        const double mx = x / n, my = y / n, mz = z / n;
+        const double a = xx / n - mx * mx, b = xy / n - mx * my, d = yy / n - my * my;
+        const double e = xz / n - mx * mz, f = yz / n - my * mz;
+        const double det = a * d - b * b;
+        if (!(det > 1e-12 * a * d) || !(a > 0.0) || !(d > 0.0)) return;
+        const double sx = (e * d - b * f) / det, sy = (a * f - b * e) / det;
+        if (!(std::fabs(sx) <= 1e3 && std::fabs(sy) <= 1e3)) return;
+        gx = sx;
+        gy = sy;
+    }
+};
+
+} // namespace
+
+// ---- tree construction --------------------------------------------------------
+
+template <class Primitive>
+struct Bvh2d<Primitive>::BuildItem
+{
+    double centre[2]; // of the box, x and y; exact for float boxes
+    BvhBox box;
+    float topZ;
+    std::uint32_t index;
+};
+
+template <class Primitive>
+Bvh2d<Primitive>::Bvh2d(std::vector<Primitive> primitives, const std::vector<Pointf>& points,
+                        std::int64_t leafSize)
+    : m_leafSize(static_cast<std::int32_t>(
+          std::clamp<std::int64_t>(leafSize, 1, std::numeric_limits<std::int32_t>::max()))),
+      m_entries(std::move(primitives))
+{
+    if (m_entries.empty()) return;
+    TL_ASSERT(m_entries.size() <= static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()));
+    const std::int32_t n = static_cast<std::int32_t>(m_entries.size());
+    std::vector<BuildItem> items(m_entries.size());
+    for (std::int32_t i = 0; i < n; ++i) {
+        const BvhBox b = PrimitiveBox(m_entries[i], points.data());
+        items[i] = {
+            {(static_cast<double>(b.xmin) + b.xmax) * 0.5, (static_cast<double>(b.ymin) + b.ymax) * 0.5},
+            b,
+            PrimitiveTopZ(m_entries[i], points.data()),
+            static_cast<std::uint32_t>(i)};
+    }
+    m_nodes.reserve(2 * m_entries.size());
+    Build(items, 0, n);
+    m_nodes.shrink_to_fit();
+
+    std::vector<Primitive> ordered;
+    ordered.reserve(m_entries.size());
+    for (const BuildItem& item : items) ordered.push_back(m_entries[item.index]);
+    m_entries = std::move(ordered);
+    FitPlanes(points);
+}
+
+// Each node's plane: the least-squares plane of the points below it, raised
+// until no point lies above it. The slopes are rounded to float first and the
+// height is rounded up, so the stored plane still bounds every point.
+template <class Primitive>
+void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
+{
+    const std::size_t count = m_nodes.size();
+    const BvhBox& root = m_nodes[0].box;
+    const double ox = (static_cast<double>(root.xmin) + root.xmax) * 0.5;
+    const double oy = (static_cast<double>(root.ymin) + root.ymax) * 0.5;
+    std::vector<PlaneSums> sums(count);
+    std::vector<std::int32_t> begin(count), end(count);
+    // Pre-order: children come after their parent, so a backward pass
+    // finishes both children before the parent.
+    for (std::size_t i = count; i-- > 0;) {
+        const BvhNode& node = m_nodes[i];
+        if (node.IsLeaf()) {
+            begin[i] = node.first;
+            end[i] = node.first + node.count;
+            for (std::int32_t k = begin[i]; k < end[i]; ++k)
+                ForEachPoint(m_entries[k], points.data(),
+                             [&](const Pointf& p) { sums[i].Add(p.x - ox, p.y - oy, p.z); });
+        } else {
+            begin[i] = begin[node.left];
+            end[i] = end[node.right];
+            sums[i] = sums[node.left];
+            sums[i].Add(sums[node.right]);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        BvhNode& node = m_nodes[i];
+        double gx, gy;
+        sums[i].Slopes(gx, gy);
+        node.m_slopeX = static_cast<float>(gx);
+        node.m_slopeY = static_cast<float>(gy);
+        const double cx = (static_cast<double>(node.box.xmin) + node.box.xmax) * 0.5;
+        const double cy = (static_cast<double>(node.box.ymin) + node.box.ymax) * 0.5;
+        double top = -std::numeric_limits<double>::infinity();
+        for (std::int32_t k = begin[i]; k < end[i]; ++k)
+            ForEachPoint(m_entries[k], points.data(), [&](const Pointf& p) {
+                top = std::max(top, p.z - node.m_slopeX * (p.x - cx) - node.m_slopeY * (p.y - cy));
+            });
+        float z = static_cast<float>(top);
+        if (static_cast<double>(z) < top) z = std::nextafter(z, std::numeric_limits<float>::infinity());
+        node.m_planeZ = z;
+    }
+    m_tilts.resize(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const double gx = m_nodes[i].m_slopeX, gy = m_nodes[i].m_slopeY;
+        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+        m_tilts[i] = {gx / s, gy / s, s - 1.0};
+    }
+}
+
+template <class Primitive>
+std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b)
+{
+    BvhBox box = BvhBox::Empty();
+    for (std::int32_t i = a; i < b; ++i) box.Extend(items[i].box);
+    const std::int32_t index = static_cast<std::int32_t>(m_nodes.size());
+    m_nodes.push_back({box, 0.0f, -1, -1, 0, 0});
+    const std::int32_t n = b - a;
+    if (n > m_leafSize) {
+        // A square box splits on x.
+        const int axis =
+            static_cast<double>(box.xmax) - box.xmin >= static_cast<double>(box.ymax) - box.ymin ? 0 : 1;
+        const std::int32_t mid = a + n / 2;
+        std::nth_element(
+            items.begin() + a, items.begin() + mid, items.begin() + b,
+            [axis](const BuildItem& p, const BuildItem& q) { return p.centre[axis] < q.centre[axis]; });
+        const std::int32_t left = Build(items, a, mid);
+        const std::int32_t right = Build(items, mid, b);
+        BvhNode& node = m_nodes[index];
+        node.left = left;
+        node.right = right;
+        node.topZ = std::max(m_nodes[left].topZ, m_nodes[right].topZ);
+    } else {
+        std::sort(items.begin() + a, items.begin() + b,
+                  [](const BuildItem& p, const BuildItem& q) { return p.topZ > q.topZ; });
+        BvhNode& node = m_nodes[index];
+        node.first = a;
+        node.count = n;
+        node.topZ = items[a].topZ;
+    }
+    return index;
+}
+
+template class Bvh2d<BvhVertex>;
+template class Bvh2d<BvhEdge>;
+template class Bvh2d<BvhTriangle>;
+
+namespace {
+
+bool LessXYZ(const Pointf& a, const Pointf& b)
+{
+    if (a.x != b.x) return a.x < b.x;
+    if (a.y != b.y) return a.y < b.y;
+    return a.z < b.z;
+}
+
+bool Finite(const Pointf& p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool Selected(const tl::cl_object& o, int setIndex)
+{
+    if (o.IsTemporary()) return false;
+    return o.IsSupport() == (setIndex == 1);
+}
+
+// Finds a point in the set's point list by exact coordinates (0 and -0 are
+// the same), appending it when it is not there yet. The slots hold a copy of
+// their point, so that a probe touches one cache line.
+class PointIndex
+{
+public:
+    explicit PointIndex(std::vector<Pointf>& points) : m_points(points)
+    {
+        std::size_t cap = 16;
+        while (cap < 2 * points.size() + 16) cap *= 2;
+        m_slots.assign(cap, Slot{Pointf(), kEmpty});
+        for (std::uint32_t i = 0; i < points.size(); ++i) Insert(points[i], i);
+    }
+
+    std::uint32_t FindOrAdd(const Pointf& p)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t s = Hash(p) & mask;
+        for (; m_slots[s].index != kEmpty; s = (s + 1) & mask)
+            if (m_slots[s].p == p) return m_slots[s].index;
+        TL_ASSERT(m_points.size() < kEmpty);
+        const std::uint32_t i = static_cast<std::uint32_t>(m_points.size());
+        m_points.push_back(p);
+        if (2 * m_points.size() > m_slots.size()) {
+            m_slots.assign(2 * m_slots.size(), Slot{Pointf(), kEmpty});
+            for (std::uint32_t k = 0; k < m_points.size(); ++k) Insert(m_points[k], k);
+        } else {
+            m_slots[s] = Slot{p, i};
+        }
+        return i;
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+    struct Slot
+    {
+        Pointf p;
+        std::uint32_t index;
+    };
+
+    static std::uint64_t Bits(float f)
+    {
+        f += 0.0f;
+        std::uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+
+    static std::size_t Hash(const Pointf& p)
+    {
+        std::uint64_t h = Bits(p.x) * 0x9E3779B97F4A7C15ull;
+        h ^= Bits(p.y) * 0xC2B2AE3D27D4EB4Full;
+        h ^= Bits(p.z) * 0x165667B19E3779F9ull;
+        h ^= h >> 29;
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return static_cast<std::size_t>(h);
+    }
+
+    void Insert(const Pointf& p, std::uint32_t i)
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        std::size_t s = Hash(p) & mask;
+        while (m_slots[s].index != kEmpty) s = (s + 1) & mask;
+        m_slots[s] = Slot{p, i};
+    }
+
+    std::vector<Pointf>& m_points;
+    std::vector<Slot> m_slots;
+};
+
+// Maps 64-bit keys to the index they were first given.
+class PairIndex
+{
+public:
+    explicit PairIndex(std::size_t expected)
+    {
+        std::size_t cap = 16;
+        while (cap < 2 * expected + 16) cap *= 2;
+        m_slots.assign(cap, Slot{0, kEmpty});
+    }
+
+    // The value stored for `key`, or `value` after storing it.
+    std::uint32_t FindOrAdd(std::uint64_t key, std::uint32_t value)
+    {
+        if (2 * (m_count + 1) > m_slots.size()) Grow();
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t s = Hash(key) & mask;; s = (s + 1) & mask) {
+            if (m_slots[s].value == kEmpty) {
+                m_slots[s] = Slot{key, value};
+                ++m_count;
+                return value;
+            }
+            if (m_slots[s].key == key) return m_slots[s].value;
+        }
+    }
+
+private:
+    static constexpr std::uint32_t kEmpty = 0xffffffffu;
+
+    struct Slot
+    {
+        std::uint64_t key;
+        std::uint32_t value;
+    };
+
+    static std::size_t Hash(std::uint64_t h)
+    {
+        h ^= h >> 31;
+        h *= 0x9E3779B97F4A7C15ull;
+        h ^= h >> 29;
+        return static_cast<std::size_t>(h);
+    }
+
+    void Grow()
+    {
+        std::vector<Slot> slots(2 * m_slots.size(), Slot{0, kEmpty});
+        const std::size_t mask = slots.size() - 1;
+        for (const Slot& old : m_slots) {
+            if (old.value == kEmpty) continue;
+            std::size_t s = Hash(old.key) & mask;
+            while (slots[s].value != kEmpty) s = (s + 1) & mask;
+            slots[s] = old;
+        }
+        m_slots.swap(slots);
+    }
+
+    std::vector<Slot> m_slots;
+    std::size_t m_count = 0;
+};
+
+constexpr std::int64_t kLeafSize = 24;
+
+// The XY part of the upward unit normal as the contact formulas compute it,
+// in floats; NaN for a triangle that no part can touch (vertical or
+// degenerate).
+void UnitNormalXY(const Point& p0, const Point& p1, const Point& p2, float& ux, float& uy)
+{
+    Plane pl;
+    if (!TrianglePlane(p0, p1, p2, pl)) {
+        ux = uy = std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    ux = static_cast<float>(pl.ux);
+    uy = static_cast<float>(pl.uy);
+}
+
+float RoundDown(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
+    return f;
+}
+
+float RoundUp(double v)
+{
+    float f = static_cast<float>(v);
+    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
+    return f;
+}
+
+std::vector<BvhNormalRange> NormalRanges(const Bvh2d<BvhTriangle>& tree)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    std::vector<BvhNormalRange> ranges(nodes.size(),
+                                       BvhNormalRange{inf, -inf, inf, -inf, inf, -inf, inf, -inf, false});
+    for (std::size_t i = nodes.size(); i-- > 0;) {
+        const BvhNode& node = nodes[i];
+        BvhNormalRange& r = ranges[i];
+        auto merge = [&r](const BvhNormalRange& o) {
+            r.uxMin = std::min(r.uxMin, o.uxMin);
+            r.uxMax = std::max(r.uxMax, o.uxMax);
+            r.uyMin = std::min(r.uyMin, o.uyMin);
+            r.uyMax = std::max(r.uyMax, o.uyMax);
+            r.dxMin = std::min(r.dxMin, o.dxMin);
+            r.dxMax = std::max(r.dxMax, o.dxMax);
+            r.dyMin = std::min(r.dyMin, o.dyMin);
+            r.dyMax = std::max(r.dyMax, o.dyMax);
+            r.anyLevel = r.anyLevel || o.anyLevel;
+        };
+        if (!node.IsLeaf()) {
+            merge(ranges[node.left]);
+            merge(ranges[node.right]);
+            continue;
+        }
+        for (std::int32_t k = node.first; k < node.first + node.count; ++k) {
+            const BvhTriangle& t = tree.Entries()[k];
+            if (std::isnan(t.ux) || std::isnan(t.uy)) continue;
+            BvhNormalRange one{t.ux, t.ux, t.uy, t.uy, 0.0f, 0.0f, 0.0f, 0.0f, false};
+            const double o = std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
+            if (o < 1e-30) {
+                one.anyLevel = true;
+            } else {
+                one.dxMin = RoundDown(t.ux / o);
+                one.dxMax = RoundUp(t.ux / o);
+                one.dyMin = RoundDown(t.uy / o);
+                one.dyMax = RoundUp(t.uy / o);
+            }
+            merge(one);
+        }
+    }
+    return ranges;
+}
+
+} // namespace
+
+BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
+{
+    // Exactly equal vertices merge into one that keeps the largest normal z.
+    // Hashing finds the runs that a sort by x, y, z would, in linear time.
+    std::vector<Pointf> unique;
+    std::vector<BvhVertex> vlist;
+    {
+        PointIndex seen(unique);
+        for (const tl::cl_obj_point& o : objects.points) {
+            if (!Selected(o, setIndex) || !Finite(o.point_)) continue;
+            const float normalZ = std::fabs(o.normal_.z);
+            const std::uint32_t i = seen.FindOrAdd(o.point_);
+            if (i == vlist.size())
+                vlist.push_back({i, normalZ});
+            else
+                vlist[i].normalZ = std::max(vlist[i].normalZ, normalZ);
+        }
+    }
+    vertices = Bvh2d<BvhVertex>(std::move(vlist), unique, kLeafSize);
+
+    // The point list follows the vertex tree's order, so that a leaf's
+    // vertices, and the corners of the edges and triangles near them, share
+    // cache lines.
+    points.resize(unique.size());
+    std::vector<BvhVertex>& ventries = vertices.MutableEntries();
+    for (std::size_t i = 0; i < ventries.size(); ++i) {
+        points[i] = unique[ventries[i].point];
+        ventries[i].point = static_cast<std::uint32_t>(i);
+    }
+    std::vector<Pointf>().swap(unique);
+    PointIndex index(points);
+
+    // Edges with both end points exactly equal merge the same way; the ends
+    // are ordered lexicographically first, so the direction does not matter.
+    std::vector<BvhEdge> elist;
+    {
+        PairIndex seen(objects.lines.size() / 2);
+        for (const tl::cl_line& o : objects.lines) {
+            if (!Selected(o, setIndex) || !Finite(o.p1_) || !Finite(o.p2_)) continue;
+            Pointf a = o.p1_, b = o.p2_;
+            if (LessXYZ(b, a)) std::swap(a, b);
+            const float normalZ = std::fabs(o.normal_.z);
+            const std::uint32_t ia = index.FindOrAdd(a), ib = index.FindOrAdd(b);
+            const std::uint32_t e = seen.FindOrAdd((static_cast<std::uint64_t>(ia) << 32) | ib,
+                                                   static_cast<std::uint32_t>(elist.size()));
+            if (e == elist.size())
+                elist.push_back({ia, ib, std::max(a.z, b.z), normalZ});
+            else
+                elist[e].normalZ = std::max(elist[e].normalZ, normalZ);
+        }
+    }
+
+    std::vector<BvhTriangle> tlist;
+    for (const tl::cl_triangle& o : objects.triangles) {
+        if (!Selected(o, setIndex) || !Finite(o.v0_) || !Finite(o.v1_) || !Finite(o.v2_)) continue;
+        tlist.push_back({index.FindOrAdd(o.v0_), index.FindOrAdd(o.v1_), index.FindOrAdd(o.v2_),
+                         std::max({o.v0_.z, o.v1_.z, o.v2_.z}), std::fabs(o.normal_.z), 0.0f, 0.0f});
+        UnitNormalXY(Point(o.v0_), Point(o.v1_), Point(o.v2_), tlist.back().ux, tlist.back().uy);
+    }
+    points.shrink_to_fit();
+    edges = Bvh2d<BvhEdge>(std::move(elist), points, kLeafSize);
+    triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
+    triangleNormals = NormalRanges(triangles);
+}
+
+// ---- drop search ----------------------------------------------------------------
+
+namespace {
+
+template <class Kernel>
+struct PrimitiveSearch
+{
+    const Kernel kernel; // a copy: stores to the running best cannot touch it
+    const Pointf* points;
+    double x, y;
+    double reach2; // padded reach, squared
+    double slack;  // for contact points predicted from float normals
+
+    // The highest contact above `result` within one leaf's entries.
+    const BvhVertex* ScanLeaf(const BvhVertex* e, std::int32_t count, double& result) const
+    {
+        const BvhVertex* hit = nullptr;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const Point p(points[e[i].point]);
+            if (result >= p.z) break;
+            const double dx = p.x - x, dy = p.y - y;
+            const double d2 = dx * dx + dy * dy;
+            if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) continue;
+            const double h = kernel.Vertex(p, x, y);
+            if (h > result) {
+                result = h;
+                hit = e + i;
+            }
+        }
+        return hit;
+    }
+
+    const BvhEdge* ScanLeaf(const BvhEdge* e, std::int32_t count, double& result) const
+    {
+        const BvhEdge* hit = nullptr;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const double top = e[i].topZ;
+            if (result >= top) break;
+            const Pointf& a = points[e[i].p0];
+            const Pointf& b = points[e[i].p1];
+            const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                           std::max(a.y, b.y), x, y);
+            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) continue;
+            const double h = kernel.Edge(Point(a), Point(b), x, y, result);
+            if (h > result) {
+                result = h;
+                hit = e + i;
+            }
+        }
+        return hit;
+    }
+
+    const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result) const
+    {
+        const BvhTriangle* hit = nullptr;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const double top = e[i].topZ;
+            if (result >= top) break;
+            const Pointf& a = points[e[i].p0];
+            const Pointf& b = points[e[i].p1];
+            const Pointf& c = points[e[i].p2];
+            const float xmin = std::min({a.x, b.x, c.x}), ymin = std::min({a.y, b.y, c.y});
+            const float xmax = std::max({a.x, b.x, c.x}), ymax = std::max({a.y, b.y, c.y});
+            const double d2 = BoxDistance2(xmin, ymin, xmax, ymax, x, y);
+            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            // The contact lies where the part's surface is parallel to the
+            // plane; a triangle that cannot hold that point gives none.
+            if (!kernel.MayTouch(e[i].ux, e[i].uy, SlackBox{xmin, ymin, xmax, ymax, slack}, x, y)) continue;
+            const double h = kernel.Triangle(Point(a), Point(b), Point(c), x, y);
+            if (h > result) {
+                result = h;
+                hit = e + i;
+            }
+        }
+        return hit;
+    }
+};
+
+// Whether nothing under the node's plane, within its box, can lift the part
+// above `result`.
+template <class Kernel>
+[[gnu::always_inline]] inline bool PlaneCannotBeat(const Kernel& kernel, const BvhNode& n,
+                                                   const BvhPlaneTilt& t, double x, double y, double result)
+{
+    const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
+    const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
+    const double gx = n.m_slopeX, gy = n.m_slopeY;
+    const double pa = n.m_planeZ + gx * (x - cx) + gy * (y - cy);
+    const double bound = kernel.PlaneBound(
+        pa, t.tx, t.ty, t.lift, SlackBox{n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, 0.0}, x, y);
+    return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ)))) <= result;
+}
+
+// Branch and bound over one tree: subtrees whose highest point, lowered by
+// the least the part's surface rises at their distance, cannot beat the
+// running best are skipped; the higher child is visited first.
+template <class Kernel, class Primitive>
+const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
+                        const Kernel& kernelIn, double& resultInOut, const BvhNormalRange* normals = nullptr)
+{
+    // Local copies, so that the compiler need not reload the part after every
+    // store to the running best.
+    const Kernel kernel = kernelIn;
+    double result = resultInOut;
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    const Primitive* entries = tree.Entries().data();
+    const BvhPlaneTilt* tilts = tree.Tilts().data();
+    if (nodes.empty() || kernel.Reach() < 0.0) return nullptr;
+    const double rp = Padded(x, y, kernel.Reach());
+    const double slack = 1e-6 * (1.0 + kernel.Reach()) + 1e-12 * (std::fabs(x) + std::fabs(y));
+    const PrimitiveSearch<Kernel> search{kernel, points, x, y, rp * rp, slack};
+    const BvhNode* nd = nodes.data();
+
+    // A child is tested for its top and reach before it is queued, and the
+    // child visited first is entered at once; the order of the visits stays
+    // that of a plain depth-first walk.
+    auto inReach = [&](std::int32_t i, double& d2) {
+        const BvhNode& c = nd[i];
+        if (result >= c.topZ) return false;
+        d2 = BoxDistance2(c.box, x, y);
+        return search.reach2 >= d2;
+    };
+    struct Pending
+    {
+        std::int32_t index;
+        double d2;
+    };
+    Pending stack[96];
+    int top = 0;
+    const Primitive* hit = nullptr;
+    std::int32_t index = 0;
+    double d2;
+    if (!inReach(0, d2)) return nullptr;
+    for (;;) {
+        const BvhNode& node = nd[index];
+        const double nodeTop = node.topZ;
+        bool open = result < nodeTop;
+        if constexpr (std::is_same_v<Primitive, BvhTriangle>)
+            open = open && (!normals || kernel.MayTouchAny(normals[index],
+                                                           SlackBox{node.box.xmin, node.box.ymin,
+                                                                    node.box.xmax, node.box.ymax, slack},
+                                                           x, y));
+        open = open && !kernel.CannotBeat(nodeTop, d2, result);
+        if constexpr (Kernel::kUsePlanes)
+            open = open && !PlaneCannotBeat(kernel, node, tilts[index], x, y, result);
+        if (open) {
+            if (node.IsLeaf()) {
+                if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
+            } else {
+                std::int32_t first = node.left, second = node.right;
+                if (!(nd[first].topZ >= nd[second].topZ)) std::swap(first, second);
+                double d2First, d2Second;
+                const bool goFirst = inReach(first, d2First);
+                const bool goSecond = inReach(second, d2Second);
+                if (goFirst) {
+                    if (goSecond) stack[top++] = {second, d2Second};
+                    index = first;
+                    d2 = d2First;
+                    continue;
+                }
+                if (goSecond) {
+                    index = second;
+                    d2 = d2Second;
+                    continue;
+                }
+            }
+        }
+        if (top == 0) break;
+        --top;
+        index = stack[top].index;
+        d2 = stack[top].d2;
+    }
+    resultInOut = result;
+    return hit;
+}
+
+constexpr std::int32_t kVertexContact = 1;
+constexpr std::int32_t kEdgeContact = 2;
+constexpr std::int32_t kTriangleContact = 3;
+
+template <class Kernel, class Primitive>
+void SearchTree(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y, const Kernel& kernel,
+                double zOffset, std::int32_t kind, std::uint8_t setIndex, DropContact& best,
+                const BvhNormalRange* normals = nullptr)
+{
+    double bound = best.z + zOffset;
+    if (const Primitive* hit = Search(tree, points, x, y, kernel, bound, normals))
+        best = {bound - zOffset, hit->normalZ, kind, setIndex};
+}
+
+template <class Part>
+void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part& part, double x, double y,
+                       DropContact& best)
+{
+    WithKernel(part, [&](const auto& kernel) {
+        const Pointf* points = set.points.data();
+        SearchTree(set.vertices, points, x, y, kernel, part.zOffset, kVertexContact, setIndex, best);
+        SearchTree(set.edges, points, x, y, kernel, part.zOffset, kEdgeContact, setIndex, best);
+        SearchTree(set.triangles, points, x, y, kernel, part.zOffset, kTriangleContact, setIndex, best,
+                   set.triangleNormals.data());
+        return 0.0;
+    });
+}
+
+} // namespace
+
+template <class Primitive>
+template <class Part>
+const Primitive* Bvh2d<Primitive>::FindHighest(double x, double y, const Part& part,
+                                               const std::vector<Pointf>& points, double& height) const
+{
+    const Primitive* hit = nullptr;
+    WithKernel(part, [&](const auto& kernel) {
+        hit = Search(*this, points.data(), x, y, kernel, height);
+        return 0.0;
+    });
+    return hit;
+}
+
+#define BVH_FIND_HIGHEST(Primitive, Part)                                                                    \
+    template const Primitive* Bvh2d<Primitive>::FindHighest<Part>(                                           \
+        double, double, const Part&, const std::vector<Pointf>&, double&) const;
+BVH_FIND_HIGHEST(BvhVertex, CylinderPart)
+BVH_FIND_HIGHEST(BvhVertex, TorusPart)
+BVH_FIND_HIGHEST(BvhVertex, ConePart)
+BVH_FIND_HIGHEST(BvhEdge, CylinderPart)
+BVH_FIND_HIGHEST(BvhEdge, TorusPart)
+BVH_FIND_HIGHEST(BvhEdge, ConePart)
+BVH_FIND_HIGHEST(BvhTriangle, CylinderPart)
+BVH_FIND_HIGHEST(BvhTriangle, TorusPart)
+BVH_FIND_HIGHEST(BvhTriangle, ConePart)
+#undef BVH_FIND_HIGHEST
+
+void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
+                   DropContact& best)
+{
+    const std::uint8_t s = setIndex == 1 ? 1 : 0;
+    const double tipRadius = c.flatRadius_ + c.cornerRadius_;
+    if (c.hasCorner_ && c.flatRadius_ > 0.0)
+        DropPartOnTreeSet(set, s, TorusPart{tipRadius, c.cornerRadius_, 0.0}, x, y, best);
+    else if (c.hasCorner_)
+        DropPartOnTreeSet(set, s, CylinderPart{tipRadius, false, 0.0}, x, y, best);
+    else if (!c.tapered_)
+        DropPartOnTreeSet(set, s, CylinderPart{tipRadius, true, 0.0}, x, y, best);
+    if (c.tapered_)
+        DropPartOnTreeSet(set, s, ConePart{c.coneTangentRadius_, c.radius_, c.coneHeight_, c.cornerHeight_},
+                          x, y, best);
+    if (c.shankRadius_ > c.radius_)
+        DropPartOnTreeSet(set, s, CylinderPart{c.shankRadius_, true, c.fluteLength_}, x, y, best);
+}
+
+namespace cam {
+
+BvhDropCutterTarget::BvhDropCutterTarget(const tl::cl_objects& objects)
+    : m_sets(std::make_unique<std::array<BvhTreeSet, 2>>())
+{
+    (*m_sets)[0] = BvhTreeSet(objects, 0);
+    (*m_sets)[1] = BvhTreeSet(objects, 1);
+}
+
+BvhDropCutterTarget::~BvhDropCutterTarget() = default;
+
+bool BvhDropCutterTarget::Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const
+{
+    tl::cutter_profile profile;
+    cutter.GetProfile(profile);
+    DropContact best{static_cast<double>(point.z) - profile.offset_, 0.0f, 0, 0};
+    const double x = point.x, y = point.y;
+    ::DropOnTreeSet((*m_sets)[0], 0, profile, x, y, best);
+    if (!skipSupports) ::DropOnTreeSet((*m_sets)[1], 1, profile, x, y, best);
+    if (best.kind == 0) return false;
+    point.z = static_cast<float>(best.z + profile.offset_);
+    point.SetContactKind(best.kind);
+    point.SetHeight(best.normalZ);
+    point.SetMarked(best.setIndex == 1);
+    return true;
+}
+
+std::int64_t BvhDropCutterTarget::MemoryUse() const
+{
+    std::int64_t bytes = sizeof(std::array<BvhTreeSet, 2>);
+    for (const BvhTreeSet& s : *m_sets) {
+        bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf));
+        constexpr std::size_t node = sizeof(BvhNode) + sizeof(BvhPlaneTilt);
+        bytes += static_cast<std::int64_t>(s.vertices.Entries().size() * sizeof(BvhVertex) +
+                                           s.vertices.Nodes().size() * node);
+        bytes += static_cast<std::int64_t>(s.edges.Entries().size() * sizeof(BvhEdge) +
+                                           s.edges.Nodes().size() * node);
+        bytes += static_cast<std::int64_t>(s.triangles.Entries().size() * sizeof(BvhTriangle) +
+                                           s.triangles.Nodes().size() * (node + sizeof(BvhNormalRange)));
+    }
+    return bytes;
+}
+
+bool BvhDropCutterTarget::AddTemporaryObjects()
+{
+    TL_ASSERT_MSG(false, "BvhDropCutterTarget::AddTemporaryObjects is not implemented");
+    return false;
+}
+
+bool BvhDropCutterTarget::ClearTemporaryObjects()
+{
+    TL_ASSERT_MSG(false, "BvhDropCutterTarget::ClearTemporaryObjects is not implemented");
+    return false;
+}
+
+} // namespace cam

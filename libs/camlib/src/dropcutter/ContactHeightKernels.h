@@ -1,0 +1,730 @@
+#pragma once
+// Inline contact kernels shared by the public ContactHeight functions and the
+// bounding-volume search, so that the search's inner loop is inlined and both
+// compute bit for bit the same heights. Each kernel is one non-degenerate part
+// kind; the public functions map degenerate parts onto the simpler kernel.
+//
+// Besides the contacts each kernel gives the search ways to skip work that
+// cannot change its answer: CannotBeat bounds everything in a box by the
+// part's rise (the height of its lower surface above its bottom, growing with
+// the distance from the axis: nothing no higher than `top` and at least d from
+// the axis holds the bottom above top - rise(d)); the ball's PlaneBound does
+// the same for everything under a sloped plane; EdgeCannotBeat bounds one
+// edge where that pays; MayTouch tells from a float copy of a triangle's
+// normal whether its contact point can lie in it; and an edge given a `floor`
+// skips what cannot end above it. Each allows for rounding, so that none
+// discards a contact the formulas would report.
+
+#include "camlib/dropcutter/ContactHeight.h"
+#include "tl/geometry/Point.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace contact_kernel {
+
+inline constexpr double kNoContact = -std::numeric_limits<double>::infinity();
+
+inline double Padded(double x, double y, double r)
+{
+    if (r < 0.0) return r;
+    return r + 0x1p-48 * (std::fabs(x) + std::fabs(y) + r);
+}
+
+// A vertex contact is never above the vertex: one no higher than `floor` is
+// not computed when the caller only needs contacts above floor.
+template <class Kernel>
+double VertexAboveFloor(const Kernel& k, const Point& p, double x, double y, double floor)
+{
+    return p.z > floor ? k.Vertex(p, x, y) : kNoContact;
+}
+
+// How far a computed contact may exceed a bound on it through rounding.
+inline double RoundingMargin(double z)
+{
+    return 1e-6 + 1e-9 * std::fabs(z);
+}
+
+inline bool InTriangleXY(const Point& p0, const Point& p1, const Point& p2, double qx, double qy)
+{
+    const double c1 = (p1.x - p0.x) * (qy - p0.y) - (p1.y - p0.y) * (qx - p0.x);
+    const double c2 = (p2.x - p1.x) * (qy - p1.y) - (p2.y - p1.y) * (qx - p1.x);
+    const double c3 = (p0.x - p2.x) * (qy - p2.y) - (p0.y - p2.y) * (qx - p2.x);
+    const bool neg = c1 < 0.0 || c2 < 0.0 || c3 < 0.0;
+    const bool pos = c1 > 0.0 || c2 > 0.0 || c3 > 0.0;
+    return !(neg && pos);
+}
+
+// The upward normal n of a triangle and its unit form u; false for a vertical
+// or degenerate triangle.
+struct Plane
+{
+    double nx, ny, nz;
+    double ux, uy, uz;
+};
+
+inline bool TrianglePlane(const Point& p0, const Point& p1, const Point& p2, Plane& pl)
+{
+    double nx = (p1.y - p0.y) * (p2.z - p0.z) - (p1.z - p0.z) * (p2.y - p0.y);
+    double ny = (p1.z - p0.z) * (p2.x - p0.x) - (p1.x - p0.x) * (p2.z - p0.z);
+    double nz = (p1.x - p0.x) * (p2.y - p0.y) - (p1.y - p0.y) * (p2.x - p0.x);
+    const double len = std::sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(len > 0.0) || std::fabs(nz) < 1e-12 * len) return false;
+    if (nz < 0.0) {
+        nx = -nx;
+        ny = -ny;
+        nz = -nz;
+    }
+    pl.nx = nx;
+    pl.ny = ny;
+    pl.nz = nz;
+    pl.ux = nx / len;
+    pl.uy = ny / len;
+    pl.uz = nz / len;
+    return true;
+}
+
+inline double Horizontal(const Plane& pl)
+{
+    return std::sqrt(pl.ux * pl.ux + pl.uy * pl.uy);
+}
+
+// An XY box with a slack that covers the rounding of a contact point that is
+// predicted from a float copy of the triangle's normal.
+struct SlackBox
+{
+    double xmin, ymin, xmax, ymax;
+    double slack;
+
+    bool Contains(double qx, double qy) const
+    {
+        return qx >= xmin - slack && qx <= xmax + slack && qy >= ymin - slack && qy <= ymax + slack;
+    }
+};
+
+// Whether the contact points (qx, qy) that a node's triangles can give, with
+// qx = x - a * (ux or dx) - b * (ux only), anywhere within their normal
+// ranges (see BvhNormalRange), can fall into the node's box. The per-triangle
+// tests compute the same products in another order: `pad` covers that.
+template <class Range>
+bool RangeMayHit(const Range& n, double a, double b, const SlackBox& box, double x, double y, bool direction)
+{
+    const double pad = 1e-12 * (1.0 + a + b + std::fabs(x) + std::fabs(y));
+    const double dxLo = direction ? n.dxMin : n.uxMin, dxHi = direction ? n.dxMax : n.uxMax;
+    const double dyLo = direction ? n.dyMin : n.uyMin, dyHi = direction ? n.dyMax : n.uyMax;
+    const double qxLo = x - a * dxHi - b * n.uxMax - pad, qxHi = x - a * dxLo - b * n.uxMin + pad;
+    const double qyLo = y - a * dyHi - b * n.uyMax - pad, qyHi = y - a * dyLo - b * n.uyMin + pad;
+    return qxHi >= box.xmin - box.slack && qxLo <= box.xmax + box.slack && qyHi >= box.ymin - box.slack &&
+           qyLo <= box.ymax + box.slack;
+}
+
+// Shared set-up of every edge contact: the edge's XY line against the axis.
+struct EdgeLine
+{
+    double z0, dz;
+    double A, B, C;
+    double dperp, tmin;
+    double D;     // discriminant of the crossings of the padded reach circle
+    double limit; // reach^2 plus the candidate tolerance
+
+    double Dist2(double t) const
+    {
+        const double s = t - tmin;
+        return A * s * s + dperp * dperp;
+    }
+    bool Counts(double t) const { return t >= 0.0 && t <= 1.0 && Dist2(t) <= limit; }
+};
+
+// False when the edge is vertical (or of zero length) or its line passes
+// outside the reach; the contact is then that of the end points alone.
+inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, double reach, EdgeLine& e)
+{
+    const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+    const double ex = p0.x - x, ey = p0.y - y;
+    e.A = dx * dx + dy * dy;
+    if (e.A == 0.0) return false;
+    e.B = 2.0 * (dx * ex + dy * ey);
+    e.C = ex * ex + ey * ey;
+    const double rp = Padded(x, y, reach);
+    e.dperp = (dx * ey - dy * ex) / std::sqrt(e.A);
+    e.tmin = -e.B / (2.0 * e.A);
+    e.D = 4.0 * e.A * (rp * rp - e.dperp * e.dperp);
+    if (e.D < 0.0) return false;
+    e.z0 = p0.z;
+    e.dz = p1.z - p0.z;
+    e.limit = reach * reach + 1e-9 * (e.A + std::fabs(e.B) + e.C + reach * reach + 1.0);
+    return true;
+}
+
+// An upper bound of Edge(p0, p1, x, y), or minus infinity when no point of the
+// edge is in reach, for a part described by Rise and BestRadius: Rise(d) is
+// its lower surface's height above its bottom at XY distance d <= reach from
+// the axis, convex and never decreasing in d; BestRadius(k) is where its slope
+// along d reaches k (k >= 0), that is where d * k - Rise(d) is largest. The
+// contact at the edge's parameter t is at most
+// z(t) - Rise(rho(t)), rho the XY distance from the axis, which is concave in
+// t where the edge is in reach; two bounds of it are taken and the smaller
+// kept: with rho(t) replaced by the smaller max(|dperp|, L |t - tmin|) (L the
+// edge's XY length) the largest value has a closed form, and at that
+// parameter the tangent of the true form bounds it over the whole edge.
+// Near the reach the edge formulas accept a little more than the reach:
+// there the bound takes the part's full rise.
+template <class Kernel>
+double EdgeBound(const Kernel& k, const Pointf& a, const Pointf& b, double x, double y)
+{
+    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+    const double dz = static_cast<double>(b.z) - a.z;
+    const double A = dx * dx + dy * dy;
+    if (!(A > 0.0)) return std::numeric_limits<double>::infinity();
+    const double ex = a.x - x, ey = a.y - y;
+    const double B = 2.0 * (dx * ex + dy * ey), C = ex * ex + ey * ey;
+    const double reach = k.Reach();
+    const double rp = Padded(x, y, reach);
+    const double outer =
+        std::sqrt(std::max(rp * rp, reach * reach + 1e-9 * (A + std::fabs(B) + C + reach * reach + 1.0)));
+    const double L = std::sqrt(A);
+    const double tmin = -B / (2.0 * A);
+    const double dperp = std::fabs(dx * ey - dy * ex) / L;
+    if (dperp > outer) return kNoContact;
+    const double lo = std::max(0.0, tmin - outer / L), hi = std::min(1.0, tmin + outer / L);
+    if (lo > hi) return kNoContact;
+    double bound = a.z + std::max(dz * lo, dz * hi) - k.Rise(reach);
+    if (!(dperp < reach)) return bound;
+    const double w = std::sqrt(reach * reach - dperp * dperp) / L;
+    const double clo = std::max(0.0, tmin - w), chi = std::min(1.0, tmin + w);
+    if (clo > chi) return bound;
+    const double s = std::max(dperp, k.BestRadius(std::fabs(dz) / L)) / L;
+    const double t = std::min(std::max(dz >= 0.0 ? tmin + s : tmin - s, clo), chi);
+    const double dt = t - tmin;
+    double core = a.z + dz * t - k.Rise(std::min(std::max(dperp, L * std::fabs(dt)), reach));
+    const double rho = std::sqrt(A * dt * dt + dperp * dperp);
+    double rise, slope;
+    if (k.RiseAndSlope(rho, rise, slope)) {
+        const double dh = rho > 0.0 ? dz - slope * A * dt / rho : dz;
+        core = std::min(core, a.z + dz * t - rise + std::max(dh * (clo - t), dh * (chi - t)));
+    }
+    return std::max(bound, core);
+}
+
+struct FlatKernel
+{
+    double R;
+
+    double Reach() const { return R; }
+    // The flat part does not rise within its reach: only the highest point
+    // bounds it, which the search tests anyway.
+    bool CannotBeat(double, double, double) const { return false; }
+    // Nor does a node's plane bound it much better than its top, and its edge
+    // contact is cheap: neither is worth a test.
+    static constexpr bool kUsePlanes = false;
+    bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
+
+    double Vertex(const Point& p, double x, double y) const
+    {
+        const double dx = p.x - x, dy = p.y - y;
+        const double d2 = dx * dx + dy * dy;
+        const double rp = Padded(x, y, R);
+        if (d2 > rp * rp) return kNoContact;
+        return p.z;
+    }
+
+    double Edge(const Point& p0, const Point& p1, double x, double y, double = kNoContact) const
+    {
+        double best = std::max(Vertex(p0, x, y), Vertex(p1, x, y));
+        EdgeLine e;
+        if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
+        const double sd = std::sqrt(e.D);
+        const double ts[2] = {(-e.B - sd) / (2.0 * e.A), (-e.B + sd) / (2.0 * e.A)};
+        for (double t : ts)
+            if (e.Counts(t)) best = std::max(best, e.z0 + e.dz * t);
+        return best;
+    }
+
+    // Whether the contact point of a triangle with unit normal (ux, uy, .)
+    // can lie in its box: the rim point on the uphill side.
+    bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
+    {
+        const double w = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
+        if (w < 1e-30) return true; // level, or too near level to tell the direction
+        return box.Contains(x - R * ux / w, y - R * uy / w);
+    }
+    // The same for all triangles below a node at once.
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, R, 0.0, box, x, y, true);
+    }
+
+    double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
+    {
+        Plane pl;
+        if (!TrianglePlane(p0, p1, p2, pl)) return kNoContact;
+        const double w = std::sqrt(pl.nx * pl.nx + pl.ny * pl.ny);
+        double qx = x, qy = y;
+        if (w > 0.0) {
+            qx = x - R * pl.nx / w;
+            qy = y - R * pl.ny / w;
+        }
+        if (!InTriangleXY(p0, p1, p2, qx, qy)) return kNoContact;
+        return p0.z - (pl.nx * (qx - p0.x) + pl.ny * (qy - p0.y)) / pl.nz;
+    }
+};
+
+struct SphereKernel
+{
+    double R;
+    double halfInverseR = 0.5 / R;
+
+    double Reach() const { return R; }
+    static constexpr bool kUsePlanes = true;
+
+    // The ball resting on the whole plane stands at f(p*) = pa + R (s - 1),
+    // touching it at p*; within reach the contact height over the plane is
+    // 1/R-strongly concave in the touching point, so a point d from p*
+    // gives at most f(p*) - d^2 / 2R.
+    // With s = sqrt(1 + gx^2 + gy^2) for the plane's slopes gx, gy, the
+    // caller passes (tx, ty) = (gx, gy) / s and lift = s - 1.
+    double PlaneBound(double pa, double tx, double ty, double lift, const SlackBox& box, double x,
+                      double y) const
+    {
+        const double px = x + R * tx, py = y + R * ty;
+        const double cx = std::min(std::max(px, box.xmin), box.xmax);
+        const double cy = std::min(std::max(py, box.ymin), box.ymax);
+        const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+        return pa + R * lift - d2 * halfInverseR;
+    }
+
+    // Below the ball's centre an edge lifts the ball above `result` only
+    // where it enters the ball standing at `result`.
+    bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
+    {
+        const double cz = result + R;
+        const double m = RoundingMargin(cz);
+        if (!(top + m < cz)) return false;
+        const double ax = a.x - x, ay = a.y - y, az = a.z - cz;
+        const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
+        const double dz = static_cast<double>(b.z) - a.z;
+        const double dd = dx * dx + dy * dy + dz * dz;
+        double t = dd > 0.0 ? -(ax * dx + ay * dy + az * dz) / dd : 0.0;
+        t = std::min(std::max(t, 0.0), 1.0);
+        const double qx = ax + t * dx, qy = ay + t * dy, qz = az + t * dz;
+        const double rr = R + m;
+        return qx * qx + qy * qy + qz * qz >= rr * rr;
+    }
+    // top - rise(d) + margin <= result, without a square root.
+    bool CannotBeat(double top, double d2, double result) const
+    {
+        const double s = result - top + R - RoundingMargin(top);
+        return s >= 0.0 && s * s >= R * R - d2;
+    }
+
+    double Vertex(const Point& p, double x, double y) const
+    {
+        const double dx = p.x - x, dy = p.y - y;
+        const double d2 = dx * dx + dy * dy;
+        const double rp = Padded(x, y, R);
+        if (d2 > rp * rp) return kNoContact;
+        return p.z - R + std::sqrt(std::max(0.0, R * R - d2));
+    }
+
+    // `floor`: the caller only needs the contact when it is above floor.
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    {
+        double best =
+            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        EdgeLine e;
+        if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
+        const double sd = std::sqrt(e.D);
+        const double m = e.A + e.dz * e.dz;
+        const double ss = std::sqrt(16.0 * m * e.dz * e.dz * e.D);
+        const double ts[5] = {(-e.B - sd) / (2.0 * e.A), (-e.B + sd) / (2.0 * e.A), e.tmin,
+                              (-4.0 * e.B * m - ss) / (8.0 * e.A * m),
+                              (-4.0 * e.B * m + ss) / (8.0 * e.A * m)};
+        for (double t : ts) {
+            if (!e.Counts(t)) continue;
+            const double v = e.z0 + e.dz * t - R + std::sqrt(std::max(0.0, R * R - e.Dist2(t)));
+            best = std::max(best, v);
+        }
+        return best;
+    }
+
+    bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
+    {
+        return box.Contains(x - R * ux, y - R * uy);
+    }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return RangeMayHit(n, R, 0.0, box, x, y, false);
+    }
+
+    double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
+    {
+        Plane pl;
+        if (!TrianglePlane(p0, p1, p2, pl)) return kNoContact;
+        if (!InTriangleXY(p0, p1, p2, x - R * pl.ux, y - R * pl.uy)) return kNoContact;
+        return (R + pl.ux * p0.x + pl.uy * p0.y + pl.uz * p0.z - pl.ux * x - pl.uy * y) / pl.uz - R;
+    }
+};
+
+// Bull nose with 0 < r < R.
+struct TorusKernel
+{
+    double R, r, Rc;
+
+    TorusKernel(double major, double minor) : R(major), r(minor), Rc(major - minor) {}
+
+    double Reach() const { return R; }
+    // A node's plane barely tightens the bound of a part with a wide flat
+    // bottom; testing it costs more than it saves.
+    static constexpr bool kUsePlanes = false;
+    double Rise(double d) const
+    {
+        if (d <= Rc) return 0.0;
+        const double h = d - Rc;
+        return r - std::sqrt(std::max(0.0, r * r - h * h));
+    }
+    double BestRadius(double k) const { return Rc + r * k / std::sqrt(1.0 + k * k); }
+    // Rise and its slope at d; false at or beyond the rim, where it is upright.
+    bool RiseAndSlope(double d, double& rise, double& slope) const
+    {
+        if (d <= Rc) {
+            rise = slope = 0.0;
+            return true;
+        }
+        const double h = d - Rc;
+        const double c = std::sqrt(std::max(0.0, r * r - h * h));
+        if (!(c > 0.0)) return false;
+        rise = r - c;
+        slope = h / c;
+        return true;
+    }
+    bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
+    {
+        return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
+    }
+    bool CannotBeat(double top, double d2, double result) const
+    {
+        if (d2 <= Rc * Rc) return false; // under the flat: no rise
+        const double s = result - top + r - RoundingMargin(top);
+        if (!(s >= 0.0)) return false; // decided before paying for the root
+        const double h = std::sqrt(d2) - Rc;
+        return s * s >= r * r - h * h;
+    }
+
+    double Vertex(const Point& p, double x, double y) const { return VertexAt(p.x, p.y, p.z, x, y); }
+
+    double VertexAt(double px, double py, double pz, double x, double y) const
+    {
+        const double dx = px - x, dy = py - y;
+        const double d2 = dx * dx + dy * dy;
+        const double rp = Padded(x, y, Rc + r);
+        if (d2 > rp * rp) return kNoContact;
+        const double h = std::max(0.0, std::sqrt(d2) - Rc);
+        const double v = pz - r + std::sqrt(std::max(0.0, r * r - h * h));
+        return std::min(pz, v);
+    }
+
+    // `floor` as for the sphere; here it also skips the golden-section search
+    // of every bracket whose points cannot lift the part above it.
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    {
+        double best =
+            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        EdgeLine e;
+        if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
+        const double dx = p1.x - p0.x, dy = p1.y - p0.y;
+        const double zmax = std::max(p0.z, p1.z);
+        auto g = [&](double t) {
+            return VertexAt(p0.x + dx * t, p0.y + dy * t, std::min(zmax, e.z0 + e.dz * t), x, y);
+        };
+        const double sd = std::sqrt(e.D);
+        const double tlo = std::max(0.0, (-e.B - sd) / (2.0 * e.A));
+        const double thi = std::min(1.0, (-e.B + sd) / (2.0 * e.A));
+        if (tlo >= thi) {
+            best = std::max(best, g(std::clamp(tlo, 0.0, 1.0)));
+            return std::max(best, g(std::clamp(thi, 0.0, 1.0)));
+        }
+        double ts[5] = {tlo, thi, 0.0, 0.0, 0.0};
+        int n = 2;
+        auto inside = [&](double t) {
+            if (t > tlo && t < thi) ts[n++] = t;
+        };
+        inside(e.tmin);
+        const double E = e.B * e.B - 4.0 * e.A * (e.C - Rc * Rc);
+        if (E >= 0.0) {
+            const double se = std::sqrt(E);
+            inside((-e.B - se) / (2.0 * e.A));
+            inside((-e.B + se) / (2.0 * e.A));
+        }
+        for (int i = 1; i < n; ++i)
+            for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
+        for (int i = 0; i < n; ++i) best = std::max(best, g(ts[i]));
+        constexpr double phi = 0.6180339887498949;
+        for (int i = 0; i + 1 < n; ++i) {
+            double a = ts[i], b = ts[i + 1];
+            if (floor > kNoContact && !BracketMayExceed(e, a, b, std::max(floor, best))) continue;
+            double x1 = b - phi * (b - a), x2 = a + phi * (b - a);
+            double g1 = g(x1), g2 = g(x2);
+            for (int k = 0; k < 48; ++k) {
+                if (g2 > g1) {
+                    a = x1;
+                    x1 = x2;
+                    g1 = g2;
+                    x2 = a + phi * (b - a);
+                    g2 = g(x2);
+                } else {
+                    b = x2;
+                    x2 = x1;
+                    g2 = g1;
+                    x1 = b - phi * (b - a);
+                    g1 = g(x1);
+                }
+            }
+            best = std::max(best, std::max(g1, g2));
+        }
+        return best;
+    }
+
+    // The brackets between the edge's candidate parameters each lie wholly
+    // under the flat (d <= Rc) or wholly under the tube, and on either the
+    // contact height along the edge, g(t) = z(t) - rise(d(t)), is concave: z
+    // is linear and the rise convex in t. So g stays below its tangents, and a
+    // bracket whose tangents meet no higher than `floor` cannot lift the part
+    // above it. When the end tangents meet higher, a few more tangents, each
+    // where the last two meet, tighten the bound before the bracket is
+    // searched.
+    bool BracketMayExceed(const EdgeLine& e, double a, double b, double floor) const
+    {
+        double ga, sa, gb, sb;
+        if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return true;
+        double err =
+            1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb) + (b - a) * (std::isinf(sa) ? 0.0 : std::fabs(sa)) +
+                     (b - a) * (std::isinf(sb) ? 0.0 : std::fabs(sb)));
+        for (int refine = 0;; ++refine) {
+            if (sa <= 0.0) return ga + err > floor;
+            if (sb >= 0.0) return gb + err > floor;
+            double t, bound;
+            if (std::isinf(sa)) {
+                t = a;
+                bound = gb + sb * (a - b);
+            } else if (std::isinf(sb)) {
+                t = b;
+                bound = ga + sa * (b - a);
+            } else {
+                t = a + (gb - ga + sb * (a - b)) / (sa - sb);
+                bound = ga + sa * (t - a);
+            }
+            if (!(bound + err > floor)) return false;
+            if (refine == 3 || !(t > a && t < b)) return true;
+            double gt, st;
+            if (!Slope(e, t, gt, st) || std::isinf(st)) return true;
+            if (gt + err > floor) return true;
+            err += 1e-12 * (std::fabs(gt) + (b - a) * std::fabs(st));
+            if (st >= 0.0) {
+                a = t;
+                ga = gt;
+                sa = st;
+            } else {
+                b = t;
+                gb = gt;
+                sb = st;
+            }
+        }
+    }
+
+    // The contact height along the edge at t and its slope in t (infinite at
+    // the rim of the tube); false when t is out of reach.
+    bool Slope(const EdgeLine& e, double t, double& g, double& slope) const
+    {
+        const double d2 = e.Dist2(t);
+        const double d = std::sqrt(d2);
+        if (d > R * (1.0 + 1e-12)) return false;
+        const double h = d - Rc;
+        if (h <= 0.0) {
+            g = e.z0 + e.dz * t;
+            slope = e.dz;
+            return true;
+        }
+        const double s = std::sqrt(std::max(0.0, r * r - h * h));
+        g = e.z0 + e.dz * t - r + s;
+        const double dd = e.A * (t - e.tmin) / d; // d'(t)
+        if (s == 0.0) {
+            slope =
+                dd > 0.0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+            if (dd == 0.0) slope = e.dz;
+            return true;
+        }
+        slope = e.dz - h * dd / s;
+        return true;
+    }
+
+    bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
+    {
+        const double o = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
+        if (o < 1e-30) return true;
+        const double s = Rc / o + r;
+        return box.Contains(x - s * ux, y - s * uy);
+    }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, Rc, r, box, x, y, true);
+    }
+
+    double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
+    {
+        Plane pl;
+        if (!TrianglePlane(p0, p1, p2, pl)) return kNoContact;
+        const double o = Horizontal(pl);
+        double ax = 0.0, ay = 0.0;
+        if (o > 0.0) {
+            ax = -pl.ux / o;
+            ay = -pl.uy / o;
+        }
+        const double qx = x + Rc * ax - r * pl.ux, qy = y + Rc * ay - r * pl.uy;
+        if (!InTriangleXY(p0, p1, p2, qx, qy)) return kNoContact;
+        return (r + pl.ux * p0.x + pl.uy * p0.y + pl.uz * p0.z - pl.ux * x - pl.uy * y + Rc * o) / pl.uz - r;
+    }
+};
+
+// Frustum with 0 <= r0 < r1 and H > 0.
+struct ConeKernel
+{
+    double r0, r1, H, k;
+
+    ConeKernel(double bottom, double top, double height)
+        : r0(bottom), r1(top), H(height), k(height / (top - bottom))
+    {}
+
+    double Reach() const { return r1; }
+    // Neither a node's plane nor a bound per edge skips enough of the
+    // frustum's work to pay for its own cost.
+    static constexpr bool kUsePlanes = false;
+    bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
+    bool CannotBeat(double top, double d2, double result) const
+    {
+        const double need = (top - result + RoundingMargin(top)) / k; // rise needed, over k
+        if (need <= 0.0) return true;
+        const double d = r0 + need;
+        return d2 >= d * d;
+    }
+
+    double Vertex(const Point& p, double x, double y) const
+    {
+        const double dx = p.x - x, dy = p.y - y;
+        const double d2 = dx * dx + dy * dy;
+        const double rp = Padded(x, y, r1);
+        if (d2 > rp * rp) return kNoContact;
+        const double d = std::sqrt(d2);
+        if (d <= r0) return p.z;
+        return p.z - (d - r0) * H / (r1 - r0);
+    }
+
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    {
+        double best =
+            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        EdgeLine e;
+        if (!SetUpEdge(p0, p1, x, y, r1, e)) return best;
+        auto value = [&](double t) {
+            if (!e.Counts(t)) return;
+            const double s = std::sqrt(e.Dist2(t)) - r0;
+            const double zt = e.z0 + e.dz * t;
+            best = std::max(best, s > 0.0 ? zt - k * s : zt);
+        };
+        const double sd = std::sqrt(e.D);
+        value((-e.B - sd) / (2.0 * e.A));
+        value((-e.B + sd) / (2.0 * e.A));
+        if (r0 > 0.0) {
+            const double D0 = 4.0 * e.A * (r0 * r0 - e.dperp * e.dperp);
+            if (D0 >= 0.0) {
+                const double s0 = std::sqrt(D0);
+                value((-e.B - s0) / (2.0 * e.A));
+                value((-e.B + s0) / (2.0 * e.A));
+            }
+        }
+        value(e.tmin);
+        const double t0 = e.dz * e.dz - k * k * e.A;
+        const double a = 4.0 * e.A * t0, b = 4.0 * e.B * t0;
+        const double c = 4.0 * e.dz * e.dz * e.C - k * k * e.B * e.B;
+        if (a != 0.0) {
+            const double disc = b * b - 4.0 * a * c;
+            if (disc >= 0.0) {
+                const double sq = std::sqrt(disc);
+                value((-b - sq) / (2.0 * a));
+                value((-b + sq) / (2.0 * a));
+            }
+        } else if (b != 0.0) {
+            value(-c / b);
+        }
+        return best;
+    }
+
+    bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
+    {
+        const double o = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
+        if (o < 1e-30) return true;
+        // Which rim touches depends on the plane's slope against the side's,
+        // which a float normal cannot settle for steep planes: either may.
+        return box.Contains(x - r0 * ux / o, y - r0 * uy / o) ||
+               box.Contains(x - r1 * ux / o, y - r1 * uy / o);
+    }
+    template <class Range>
+    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
+    {
+        return n.anyLevel || RangeMayHit(n, r0, 0.0, box, x, y, true) ||
+               RangeMayHit(n, r1, 0.0, box, x, y, true);
+    }
+
+    double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
+    {
+        Plane pl;
+        if (!TrianglePlane(p0, p1, p2, pl)) return kNoContact;
+        const double o = Horizontal(pl);
+        double rc = r0, hc = 0.0;
+        if (!(o / pl.uz <= k)) {
+            rc = r1;
+            hc = H;
+        }
+        double qx = x, qy = y;
+        if (o > 0.0) {
+            qx = x - rc * pl.ux / o;
+            qy = y - rc * pl.uy / o;
+        }
+        if (!InTriangleXY(p0, p1, p2, qx, qy)) return kNoContact;
+        return p0.z - (pl.ux * (qx - p0.x) + pl.uy * (qy - p0.y)) / pl.uz - hc;
+    }
+};
+
+// Maps every part, degenerate ones included, onto the kernel that answers for
+// it and calls `f` with that kernel; a part that can touch nothing gives
+// minus infinity without calling it.
+template <class F>
+double WithKernel(const CylinderPart& part, F&& f)
+{
+    if (part.radius < 0.0) return kNoContact;
+    if (part.flat) return f(FlatKernel{part.radius});
+    return f(SphereKernel{part.radius});
+}
+
+template <class F>
+double WithKernel(const ConePart& part, F&& f)
+{
+    const double r0 = std::max(0.0, part.bottomRadius);
+    if (r0 >= part.topRadius) return f(FlatKernel{r0});
+    if (part.height <= 0.0) return f(FlatKernel{part.topRadius});
+    return f(ConeKernel(r0, part.topRadius, part.height));
+}
+
+template <class F>
+double WithKernel(const TorusPart& part, F&& f)
+{
+    if (part.majorRadius < 0.0) return kNoContact;
+    if (part.minorRadius <= 0.0) return f(FlatKernel{part.majorRadius});
+    if (part.minorRadius >= part.majorRadius) return f(SphereKernel{part.majorRadius});
+    return f(TorusKernel(part.majorRadius, part.minorRadius));
+}
+
+} // namespace contact_kernel

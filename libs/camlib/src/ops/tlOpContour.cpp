@@ -1,0 +1,241 @@
+#include "camlib/ops/tlOpContour.h"
+
+#include "camlib/paths/CMove.h"
+#include "camlib/tools/CTool.h"
+#include "ops/Op2DHelpers.h"
+#include "tl/core/progress.h"
+#include "tl/core/translate.h"
+
+#include <cmath>
+#include <utility>
+
+tlOpContour::tlOpContour()
+    : m_feedrate(Dimension::INCH, 1.0), m_plungerate(Dimension::INCH, 1.0),
+      m_tolerance(Dimension::INCH, 0.001), m_tool(CTool::MakeDefault())
+{}
+
+std::shared_ptr<CMachineOp> tlOpContour::Create()
+{
+    return std::make_shared<tlOpContour>();
+}
+
+bool tlOpContour::Output(COutput* out, const std::shared_ptr<tl::progress>& progress)
+{
+    return OutputMoves(out, progress, m_moves, "Contour", "Contour");
+}
+
+std::wstring tlOpContour::GetDefaultName() const
+{
+    return GetTranslatedText("Contour");
+}
+
+void tlOpContour::ClearResults()
+{
+    m_moves.clear();
+}
+
+std::shared_ptr<CTool> tlOpContour::GetTool()
+{
+    return m_tool;
+}
+
+void tlOpContour::SetTool(std::shared_ptr<CTool> tool)
+{
+    if (tool) {
+        m_tool = std::move(tool);
+        SetRPM(m_tool->GetRPM());
+    }
+    SetDirty();
+}
+
+int32_t tlOpContour::GetRPM() const
+{
+    return m_rpm;
+}
+
+void tlOpContour::SetRPM(int32_t rpm)
+{
+    m_rpm = rpm;
+}
+
+std::shared_ptr<CMachineOp> tlOpContour::Clone() const
+{
+    auto copy = std::make_shared<tlOpContour>(*this);
+    copy->ClearResults();
+    return copy;
+}
+
+Dimension tlOpContour::GetFeedRate() const
+{
+    return m_feedrate;
+}
+
+void tlOpContour::SetFeedRate(Dimension rate)
+{
+    m_feedrate = rate;
+}
+
+Dimension tlOpContour::GetPlungeRate() const
+{
+    return m_plungerate;
+}
+
+void tlOpContour::SetPlungeRate(Dimension rate)
+{
+    m_plungerate = rate;
+}
+
+Dimension tlOpContour::GetTolerance() const
+{
+    return m_tolerance;
+}
+
+void tlOpContour::SetTolerance(Dimension tolerance)
+{
+    m_tolerance = ClampTolerance(tolerance);
+    SetDirty();
+}
+
+bool tlOpContour::IsEnabled() const
+{
+    return m_enabled;
+}
+
+void tlOpContour::SetEnabled(bool enabled)
+{
+    m_enabled = enabled;
+}
+
+void tlOpContour::SetVisible(bool visible)
+{
+    m_visible = visible;
+}
+
+bool tlOpContour::IsVisible() const
+{
+    return m_visible;
+}
+
+json_value tlOpContour::ToJson() const
+{
+    json_value value;
+    value.set_object();
+    WriteCommonJson(value, m_tool, EnabledForm::Number, true);
+    value["stepdown"].set_double(m_stepdown.GetMM());
+    value["entryAngle"].set_double(m_entryAngle);
+    op2d::WriteContours(value, m_contours);
+    return value;
+}
+
+bool tlOpContour::FromJson(const json_value& value)
+{
+    double number = 0.0;
+    if (value.get("tolerance").get_double(number, false)) SetTolerance(Dimension::FromMM(number));
+    if (value.get("feedrate").get_double(number, false) && std::isfinite(number)) SetFeedRateMM(number);
+    if (value.get("plungerate").get_double(number, false) && std::isfinite(number)) SetPlungeRateMM(number);
+    if (value.get("stepdown").get_double(number, false)) SetStepdownMM(number);
+
+    int32_t rpm = 0;
+    if (value.get("rpm").get_int(rpm, true)) SetRPM(rpm);
+
+    ReadUuid(value);
+    ReadDescription(value);
+
+    bool enabled = true;
+    if (value.get("enabled").get_bool(enabled, true)) SetEnabled(enabled);
+    if (value.get("entryAngle").get_double(number, true)) SetEntryAngle(number);
+
+    m_tool = op2d::ReadStoredTool(value);
+    SetDirty();
+
+    ClearContours();
+    op2d::ReadContours(*this, value);
+    return true;
+}
+
+bool tlOpContour::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress)
+{
+    SetDirty();
+    m_moves.clear();
+    // Setting the steps clears the node's killed mark: read a cancel that came
+    // first before it.
+    const bool cancelledBefore = progress->is_killed();
+    progress->set_steps(static_cast<int>(m_contours.size()), GetTranslatedText("Offsetting Slot Locations"));
+
+    if (!op2d::HasUsableTool(*this, m_tool)) return false;
+
+    const double r = m_tool->GetDiameterMM() / 2.0;
+    for (ContourRef& contour : m_contours) contour.Offset(r);
+
+    const Pointf offset(zero * -1.0);
+    std::vector<CPolylinef> work;
+    for (const ContourRef& contour : m_contours) {
+        for (const CPolylinef& loop : contour.m_offset) {
+            CPolylinef path = loop;
+            path.Translate(offset);
+            path.Simplify(0.004);
+            work.push_back(std::move(path));
+            progress->step();
+        }
+        progress->step();
+    }
+
+    const double top = box.GetMax().z;
+    const double step = m_stepdown.GetMM();
+    std::vector<std::shared_ptr<CMove>> moves;
+    for (const CPolylinef& path : work) {
+        if (path.Size() < 2) continue;
+        const double bottom = path.GetBounds().GetMin().z;
+        const int passes = op2d::PassCount(top - bottom, step);
+        for (int i = 1; i <= passes; ++i) {
+            const double z = op2d::PassHeight(top, bottom, i, passes);
+            CPolylinef cut = path;
+            cut.RaiseZ(static_cast<float>(z));
+            if (Point(cut.Front()).Differs(Point(cut.Back()))) cut.push_back(cut.Front());
+            op2d::AppendPass(moves, cut.Front(), cut.Front().z, CPolyline(cut));
+        }
+    }
+    // Nothing here stops midway, but a run the user cancelled must not be
+    // reported as done.
+    if (cancelledBefore || progress->is_killed()) return false;
+    m_moves = std::move(moves);
+
+    progress->finish();
+    ClearDirty();
+    return true;
+}
+
+void tlOpContour::AddContour(const ContourRef& contour)
+{
+    m_contours.push_back(contour);
+    SetDirty();
+}
+
+std::vector<ContourRef>* tlOpContour::GetContours()
+{
+    return &m_contours;
+}
+
+void tlOpContour::ClearContours()
+{
+    m_contours.clear();
+    SetDirty();
+}
+
+void tlOpContour::SetStepdown(Dimension stepdown)
+{
+    if (!stepdown.IsSet() || op2d::IsUsableStep(stepdown.GetMM())) m_stepdown = stepdown;
+    SetDirty();
+}
+
+Dimension tlOpContour::GetStepdown() const
+{
+    return m_stepdown;
+}
+
+void tlOpContour::SetEntryAngle(double degrees)
+{
+    if (!std::isfinite(degrees)) return;
+    m_entryAngle = degrees;
+    SetDirty();
+}

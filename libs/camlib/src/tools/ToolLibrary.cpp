@@ -1,0 +1,198 @@
+#include "camlib/tools/ToolLibrary.h"
+
+#include "tl/core/binary_file.h"
+#include "tl/core/file_utils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <unistd.h>
+
+namespace {
+
+bool WriteWhole(FILE* file, const std::string& text)
+{
+    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    ok = std::fflush(file) == 0 && ok;
+    ok = ::fsync(fileno(file)) == 0 && ok;
+    return ok;
+}
+
+} // namespace
+
+ToolLibrary::ToolLibrary() = default;
+
+ToolLibrary::~ToolLibrary() = default;
+
+bool ToolLibrary::IsValidIndex(int index) const
+{
+    return index >= 0 && index < GetCount();
+}
+
+std::shared_ptr<CTool> ToolLibrary::GetTool(int index) const
+{
+    if (!IsValidIndex(index)) return {};
+    return m_tools[static_cast<size_t>(index)];
+}
+
+bool ToolLibrary::AddTool(const std::shared_ptr<CTool>& tool)
+{
+    if (!tool || !tool->IsValid()) return false;
+    m_tools.push_back(tool);
+    return true;
+}
+
+bool ToolLibrary::RemoveTool(int index)
+{
+    if (!IsValidIndex(index)) return false;
+    m_tools.erase(m_tools.begin() + index);
+    return true;
+}
+
+int ToolLibrary::IndexOf(const std::shared_ptr<CTool>& tool) const
+{
+    if (!tool) return -1;
+    for (size_t i = 0; i < m_tools.size(); ++i)
+        if (m_tools[i]->Equals(*tool)) return static_cast<int>(i);
+    return -1;
+}
+
+int ToolLibrary::IndexOfObject(const std::shared_ptr<CTool>& tool) const
+{
+    const auto it = std::find(m_tools.begin(), m_tools.end(), tool);
+    if (!tool || it == m_tools.end()) return -1;
+    return static_cast<int>(it - m_tools.begin());
+}
+
+std::shared_ptr<CTool> ToolLibrary::FindOrAdd(const std::shared_ptr<CTool>& tool)
+{
+    const int index = IndexOf(tool);
+    if (index >= 0) return m_tools[static_cast<size_t>(index)];
+    AddTool(tool);
+    return tool;
+}
+
+bool ToolLibrary::Load(const std::wstring& path)
+{
+    m_jsonPath = path;
+    m_tools.clear();
+    // Read whole, not line by line: a line break inside a description is
+    // written as it is and belongs to the text.
+    std::string text;
+    if (!path.empty() && !readFile(path, text)) return false;
+    if (text.empty()) return false;
+    json_value value;
+    std::wstring error;
+    if (!value.parse(text, error) || !error.empty()) return false;
+    if (!FromJson(value)) return false;
+    m_jsonPath = path;
+    return true;
+}
+
+bool ToolLibrary::Save() const
+{
+    if (m_jsonPath.empty()) return true;
+    std::string text;
+    ToJson().write_compact(text);
+
+    // The old file stays in place until the new one is complete, so a full
+    // disk or a crash never leaves a truncated library behind.
+    const std::wstring temp = m_jsonPath + L".tmp";
+    FILE* file = openFile(temp, "w");
+    if (!file) return false;
+    bool ok = WriteWhole(file, text);
+    ok = std::fclose(file) == 0 && ok;
+    ok = ok && std::rename(wideToUtf8(temp).c_str(), wideToUtf8(m_jsonPath).c_str()) == 0;
+    if (!ok) deleteFile(temp);
+    return ok;
+}
+
+bool ToolLibrary::ImportV6(const std::wstring& path)
+{
+    m_tools.clear();
+    bool complete = false;
+    tl::binary_file file;
+    if (file.open(path, false)) {
+        int32_t count = 0;
+        if (file.read(count)) {
+            // The count is not trusted for reserving memory: records are read
+            // until the first one that is not all there.
+            bool allRead = true;
+            for (int32_t i = 0; i < count; ++i) {
+                if (!ReadV6Tool(file)) {
+                    allRead = false;
+                    break;
+                }
+            }
+            const bool crcMatches = file.check_crc();
+            complete = allRead && crcMatches;
+        }
+        file.close();
+    }
+    if (complete && !m_tools.empty()) return true;
+
+    m_tools.clear();
+    auto tool = CTool::Create();
+    tool->SetUnits(Dimension::INCH);
+    tool->SetDiameter(0.125);
+    tool->SetCornerRadius(0.0625);
+    tool->SetFluteLength(1.0);
+    tool->SetFeedrate(Dimension(Dimension::INCH, 5.0));
+    tool->SetPlungeRate(Dimension(Dimension::INCH, 5.0));
+    tool->SetRPM(5000);
+    tool->SetStepover(Dimension(Dimension::INCH, 0.01));
+    m_tools.push_back(tool);
+    return true;
+}
+
+bool ToolLibrary::ReadV6Tool(tl::binary_file& file)
+{
+    int32_t isInch = 0, toolNumber = 0;
+    double diameter = 0, cornerRadius = 0, taperAngle = 0, fluteLength = 0, shaftDiameter = 0,
+           overallLength = 0;
+    double feedrate = 0, plungerate = 0, stepover = 0, depthPerPass = 0, rpm = 0;
+    const bool read = file.read(isInch) && file.read(diameter) && file.read(cornerRadius) &&
+                      file.read(taperAngle) && file.read(fluteLength) && file.read(shaftDiameter) &&
+                      file.read(overallLength) && file.read(toolNumber) && file.read(feedrate) &&
+                      file.read(plungerate) && file.read(stepover) && file.read(depthPerPass) &&
+                      file.read(rpm);
+    if (!read) return false;
+    if (std::isnan(rpm)) return true;
+
+    CTool tool;
+    const Dimension::Units unit = isInch == 1 ? Dimension::INCH : Dimension::MM;
+    tool.SetUnits(unit);
+    tool.SetDiameter(diameter);
+    tool.SetCornerRadius(cornerRadius);
+    tool.SetTaperAngle(taperAngle);
+    tool.SetFluteLength(fluteLength);
+    tool.SetShaftDiameter(shaftDiameter);
+    tool.SetOverallLength(overallLength);
+    tool.SetToolNumber(toolNumber);
+    tool.SetFeedrate(Dimension(unit, feedrate));
+    tool.SetPlungeRate(Dimension(unit, plungerate));
+    tool.SetStepover(Dimension(unit, stepover));
+    tool.SetDepthPerPass(Dimension(unit, depthPerPass));
+    tool.SetRPM(static_cast<int32_t>(std::ceil(std::clamp(rpm, 100.0, 100000.0))));
+    if (tool.ClampToFileLimits() && tool.IsValid()) m_tools.push_back(std::make_shared<CTool>(tool));
+    return true;
+}
+
+json_value ToolLibrary::ToJson() const
+{
+    json_value array(json_value::array_tag{});
+    for (const auto& tool : m_tools) array.push_back(tool->ToJson());
+    return array;
+}
+
+bool ToolLibrary::FromJson(const json_value& value)
+{
+    if (!value.is_array()) return false;
+    m_tools.clear();
+    for (int i = 0; i < value.size(); ++i) {
+        auto tool = CTool::Create();
+        if (tool->FromJson(value.item(i))) FindOrAdd(tool);
+    }
+    return true;
+}

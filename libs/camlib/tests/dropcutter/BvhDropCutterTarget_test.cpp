@@ -1,0 +1,852 @@
+#include "camlib/dropcutter/BvhDropCutterTarget.h"
+
+#include "camlib/dropcutter/ContactHeight.h"
+#include "camlib/dropcutter/cl_object.h"
+#include "camlib/dropcutter/cl_point.h"
+#include "camlib/dropcutter/drop_cutter.h"
+#include "tl/core/ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kNone = -std::numeric_limits<double>::infinity();
+
+using Tri = std::array<Point, 3>;
+
+// Rounded to float through memory: g++ 12 at -O2 drops the rounding of
+// Point(Pointf(p)) for x and y when it vectorises the pair.
+double AsFloat(double v)
+{
+    volatile float f = static_cast<float>(v);
+    return f;
+}
+
+// Adds a face the way a mesh model does: the facet (unless vertical), its
+// three edges (unless vertical) and its three corners, all carrying the
+// facet's normal.
+void AddFace(tl::cl_objects& o, const Tri& t, bool support = false)
+{
+    tl::cl_triangle facet(t[0], t[1], t[2]);
+    facet.SetSupport(support);
+    const Point n(facet.normal_);
+    if (!facet.IsVertical()) o.triangles.push_back(facet);
+    for (int i = 0; i < 3; ++i) {
+        const Point& a = t[i];
+        const Point& b = t[(i + 1) % 3];
+        if (a == b) continue;
+        tl::cl_line line(a, b, n, 1e-6);
+        line.SetSupport(support);
+        if (!line.IsVertical()) o.lines.push_back(line);
+    }
+    for (const Point& p : t) {
+        o.points.emplace_back(p, n);
+        o.points.back().SetSupport(support);
+    }
+}
+
+tl::cl_objects Objects(const std::vector<Tri>& faces, bool support = false)
+{
+    tl::cl_objects o;
+    for (const Tri& t : faces) AddFace(o, t, support);
+    return o;
+}
+
+// Two triangles of a height field cell grid over [x0, x0 + n * step]^2.
+std::vector<Tri> HeightField(int n, double x0, double step, std::mt19937& rng, double amplitude)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<Point> g((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            g[j * (n + 1) + i] =
+                Point(x0 + i * step + 0.3 * step * u(rng), x0 + j * step + 0.3 * step * u(rng),
+                      amplitude * (std::sin(0.7 * i) * std::cos(0.5 * j) + 0.5 * u(rng)));
+    std::vector<Tri> faces;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Point& a = g[j * (n + 1) + i];
+            const Point& b = g[j * (n + 1) + i + 1];
+            const Point& c = g[(j + 1) * (n + 1) + i];
+            const Point& d = g[(j + 1) * (n + 1) + i + 1];
+            faces.push_back({a, b, d});
+            faces.push_back({a, d, c});
+        }
+    return faces;
+}
+
+// Terraces with cliffs between them, a band rising steeply along a diagonal,
+// a level band, single-vertex spikes and upright walls: where a node's
+// bounding plane lies far below its top, or fits its points badly.
+std::vector<Tri> RuggedField(int n, double x0, double step, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    std::vector<Point> g((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = x0 + i * step, y = x0 + j * step;
+            double z = 1.0;
+            if (j < n / 3)
+                z = 2.5 * (3 * i / n);
+            else if (j < 2 * n / 3)
+                z = 3.0 * (x - x0) - 1.5 * (y - x0) + 0.05 * u(rng);
+            if (u(rng) < 0.04) z += 3.0 + 5.0 * u(rng);
+            g[j * (n + 1) + i] = Point(x, y, z);
+        }
+    std::vector<Tri> faces;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const Point& a = g[j * (n + 1) + i];
+            const Point& b = g[j * (n + 1) + i + 1];
+            const Point& c = g[(j + 1) * (n + 1) + i];
+            const Point& d = g[(j + 1) * (n + 1) + i + 1];
+            faces.push_back({a, b, d});
+            faces.push_back({a, d, c});
+        }
+    for (int k = 0; k < 4; ++k) {
+        const double x = x0 + (1 + 4 * k) * step, y = x0 + (2 + 5 * k) * step;
+        const Point p(x, y, -2.0), q(x + 2.0, y + 0.7, -2.0);
+        faces.push_back({p, q, q + Point(0, 0, 9.0)});
+        faces.push_back({p, q + Point(0, 0, 9.0), p + Point(0, 0, 9.0)});
+    }
+    return faces;
+}
+
+// Loose triangles of every orientation, steep, level and nearly vertical.
+std::vector<Tri> Soup(int count, std::mt19937& rng)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<Tri> faces;
+    for (int k = 0; k < count; ++k) {
+        const Point c(8 * u(rng), 8 * u(rng), 3 * u(rng));
+        const double s = 0.5 + 2.5 * (u(rng) + 1.0);
+        Tri t = {c + Point(u(rng), u(rng), u(rng)) * s, c + Point(u(rng), u(rng), u(rng)) * s,
+                 c + Point(u(rng), u(rng), u(rng)) * s};
+        if (k % 7 == 0) t[1].z = t[2].z = t[0].z; // level
+        if (k % 11 == 0)
+            t[2] = Point(t[0].x + 1e-3 * u(rng), t[0].y + 1e-3 * u(rng), t[2].z); // near vertical
+        faces.push_back(t);
+    }
+    return faces;
+}
+
+tl::cutter_profile Profile(const tl::drop_cutter& c)
+{
+    tl::cutter_profile p;
+    c.GetProfile(p);
+    return p;
+}
+
+// Every primitive of the objects, tried by every part of the cutter (tip,
+// cone, shank): the z of the tip before the offset, and the contact kind
+// (vertex, edge, triangle; the first found among equals).
+struct Brute
+{
+    double z;
+    int kind;
+    bool support;
+};
+
+template <class Part>
+void BrutePart(const tl::cl_objects& o, const Part& part, double x, double y, bool skipSupports, Brute& b)
+{
+    auto take = [&](double h, int kind, const tl::cl_object& obj) {
+        if (h - part.zOffset > b.z) b = {h - part.zOffset, kind, obj.IsSupport()};
+    };
+    for (int s = 0; s < 2; ++s) {
+        if (s == 1 && skipSupports) break;
+        auto in = [&](const tl::cl_object& obj) { return !obj.IsTemporary() && obj.IsSupport() == (s == 1); };
+        for (const auto& v : o.points)
+            if (in(v)) take(ContactHeight(part, Point(v.point_), x, y), 1, v);
+        for (const auto& l : o.lines)
+            if (in(l)) take(ContactHeight(part, Point(l.p1_), Point(l.p2_), x, y), 2, l);
+        for (const auto& t : o.triangles)
+            if (in(t)) take(ContactHeight(part, Point(t.v0_), Point(t.v1_), Point(t.v2_), x, y), 3, t);
+    }
+}
+
+Brute BruteDrop(const tl::cl_objects& o, const tl::drop_cutter& cutter, double x, double y, double z,
+                bool skipSupports)
+{
+    const tl::cutter_profile c = Profile(cutter);
+    Brute b{z - c.offset_, 0, false};
+    const double tip = c.flatRadius_ + c.cornerRadius_;
+    // Set 0 before set 1 within each part gives the same winner among equals
+    // only when parts do not tie across sets; the tests below avoid that.
+    if (c.hasCorner_ && c.flatRadius_ > 0.0)
+        BrutePart(o, TorusPart{tip, c.cornerRadius_, 0.0}, x, y, skipSupports, b);
+    else if (c.hasCorner_)
+        BrutePart(o, CylinderPart{tip, false, 0.0}, x, y, skipSupports, b);
+    else if (!c.tapered_)
+        BrutePart(o, CylinderPart{tip, true, 0.0}, x, y, skipSupports, b);
+    if (c.tapered_)
+        BrutePart(o, ConePart{c.coneTangentRadius_, c.radius_, c.coneHeight_, c.cornerHeight_}, x, y,
+                  skipSupports, b);
+    if (c.shankRadius_ > c.radius_)
+        BrutePart(o, CylinderPart{c.shankRadius_, true, c.fluteLength_}, x, y, skipSupports, b);
+    return b;
+}
+
+DropContact TreeDrop(const cam::BvhDropCutterTarget& target, const tl::drop_cutter& cutter, double x,
+                     double y, double z, bool skipSupports)
+{
+    const tl::cutter_profile c = Profile(cutter);
+    DropContact best{z - c.offset_, 0.0f, 0, 0};
+    DropOnTreeSet(target.GetSet(0), 0, c, x, y, best);
+    if (!skipSupports) DropOnTreeSet(target.GetSet(1), 1, c, x, y, best);
+    return best;
+}
+
+// The cutter's lower surface above its tip at XY distance r (flat, corner
+// arc, cone, shank), or NaN beyond its widest radius.
+double CutterSurface(const tl::cutter_profile& c, double r)
+{
+    if (r <= c.flatRadius_) return 0.0;
+    if (r <= c.coneTangentRadius_) {
+        const double e = r - c.flatRadius_;
+        return c.cornerRadius_ - std::sqrt(std::max(0.0, c.cornerRadius_ * c.cornerRadius_ - e * e));
+    }
+    if (r < c.radius_ && c.tapered_)
+        return c.cornerHeight_ +
+               c.coneHeight_ * (r - c.coneTangentRadius_) / (c.radius_ - c.coneTangentRadius_);
+    if (r <= c.shankRadius_ && c.shankRadius_ > c.radius_) return c.fluteLength_;
+    if (r <= c.radius_) return c.fluteLength_;
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+struct CutterCase
+{
+    std::string name;
+    tl::drop_cutter cutter;
+};
+
+// drop_cutter(top radius, tip radius, corner radius, flute length, shank radius, offset)
+std::vector<CutterCase> Cutters()
+{
+    return {
+        {"flat", tl::drop_cutter(1.5, 1.5, 0.0, 6.0, 1.5, 0.0)},
+        {"ball", tl::drop_cutter(2.0, 2.0, 2.0, 8.0, 2.0, 0.0)},
+        {"bull nose", tl::drop_cutter(2.5, 2.5, 0.75, 8.0, 2.5, 0.0)},
+        {"tapered flat", tl::drop_cutter(2.5, 0.8, 0.0, 4.0, 2.5, 0.0)},
+        {"tapered ball", tl::drop_cutter(2.2, 1.0, 1.0, 5.0, 2.2, 0.0)},
+        {"tapered bull nose", tl::drop_cutter(2.6, 1.2, 0.4, 3.0, 2.6, 0.0)},
+        {"pointed cone", tl::drop_cutter(2.0, 0.0, 0.0, 2.0, 2.0, 0.0)},
+        {"flat with a wide shank", tl::drop_cutter(1.0, 1.0, 0.0, 1.5, 3.0, 0.0)},
+        {"ball grown by an offset", tl::drop_cutter(1.8, 1.8, 1.8, 6.0, 1.8, 0.3)},
+        {"bull nose grown by an offset, wide shank", tl::drop_cutter(1.6, 1.6, 0.6, 2.0, 2.8, 0.25)},
+    };
+}
+
+std::vector<float> Heights(const std::vector<tl::cl_point>& pts)
+{
+    std::vector<float> z;
+    for (const auto& p : pts) z.push_back(p.z);
+    return z;
+}
+
+} // namespace
+
+// ---- construction ---------------------------------------------------------------
+
+TEST(BvhTree, LeavesSplitAtTheMedianOfTheLongerSide)
+{
+    struct Case
+    {
+        std::string name;
+        int columns, rows;       // points on a grid
+        double dx, dy;           // grid spacing
+        std::vector<int> leaves; // leaf sizes in pre-order
+        int splitAxis;           // of the root: 0 x, 1 y, -1 no split
+    };
+    const std::vector<Case> cases = {
+        {"24 entries: the root is the only leaf", 6, 4, 1.0, 1.0, {24}, -1},
+        {"25 entries: two leaves of 12 and 13", 5, 5, 1.0, 1.0, {12, 13}, 0},
+        {"square box splits on x", 8, 8, 1.0, 1.0, {16, 16, 16, 16}, 0},
+        {"wider in x splits on x", 10, 3, 1.0, 1.0, {15, 15}, 0},
+        {"taller in y splits on y", 3, 10, 1.0, 1.0, {15, 15}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Pointf> pts;
+        std::vector<BvhVertex> verts;
+        for (int j = 0; j < c.rows; ++j)
+            for (int i = 0; i < c.columns; ++i) {
+                verts.push_back({static_cast<std::uint32_t>(pts.size()), 0.5f});
+                pts.emplace_back(float(i * c.dx), float(j * c.dy), float((i * 7 + j * 3) % 5));
+            }
+        const Bvh2d<BvhVertex> tree(verts, pts, 24);
+        std::vector<int> leaves;
+        for (const BvhNode& n : tree.Nodes())
+            if (n.IsLeaf()) leaves.push_back(n.count);
+        EXPECT_EQ(leaves, c.leaves);
+        const BvhNode& root = tree.Nodes()[0];
+        if (c.splitAxis < 0) {
+            EXPECT_TRUE(root.IsLeaf());
+            EXPECT_EQ(root.left, -1);
+            EXPECT_EQ(root.right, -1);
+            continue;
+        }
+        ASSERT_FALSE(root.IsLeaf());
+        EXPECT_EQ(root.left, 1);
+        const BvhBox& l = tree.Nodes()[root.left].box;
+        const BvhBox& r = tree.Nodes()[root.right].box;
+        if (c.splitAxis == 0)
+            EXPECT_LE(l.xmin + l.xmax, r.xmin + r.xmax);
+        else
+            EXPECT_LE(l.ymin + l.ymax, r.ymin + r.ymax);
+    }
+}
+
+TEST(BvhTree, InvariantsHoldOnARandomMesh)
+{
+    std::mt19937 rng(3);
+    const tl::cl_objects objects = Objects(HeightField(30, -10.0, 0.7, rng, 2.0));
+    const cam::BvhDropCutterTarget target(objects);
+    const BvhTreeSet& set = target.GetSet(0);
+    auto check = [&](const auto& tree, std::size_t expectedEntries) {
+        const auto& nodes = tree.Nodes();
+        const auto& entries = tree.Entries();
+        ASSERT_EQ(entries.size(), expectedEntries);
+        std::vector<int> owner(entries.size(), 0);
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const BvhNode& n = nodes[i];
+            if (!n.IsLeaf()) {
+                EXPECT_EQ(n.left, static_cast<int>(i) + 1); // pre-order
+                EXPECT_GT(n.right, n.left);
+                EXPECT_EQ(n.topZ, std::max(nodes[n.left].topZ, nodes[n.right].topZ));
+                for (int c : {n.left, n.right}) {
+                    EXPECT_LE(n.box.xmin, nodes[c].box.xmin);
+                    EXPECT_GE(n.box.xmax, nodes[c].box.xmax);
+                    EXPECT_LE(n.box.ymin, nodes[c].box.ymin);
+                    EXPECT_GE(n.box.ymax, nodes[c].box.ymax);
+                }
+                continue;
+            }
+            EXPECT_LE(n.count, 24);
+            EXPECT_EQ(n.topZ, PrimitiveTopZ(entries[n.first], set.points.data()));
+            for (int k = n.first; k < n.first + n.count; ++k) {
+                ++owner[k];
+                const BvhBox b = PrimitiveBox(entries[k], set.points.data());
+                EXPECT_TRUE(n.box.xmin <= b.xmin && b.xmax <= n.box.xmax && n.box.ymin <= b.ymin &&
+                            b.ymax <= n.box.ymax);
+                if (k > n.first) {
+                    EXPECT_GE(PrimitiveTopZ(entries[k - 1], set.points.data()),
+                              PrimitiveTopZ(entries[k], set.points.data()));
+                }
+            }
+        }
+        EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), static_cast<long>(owner.size()));
+    };
+    // 31 x 31 shared corners; 3 edges per cell plus the two borders.
+    check(set.vertices, 31 * 31);
+    check(set.edges, 3 * 30 * 30 + 2 * 30);
+    check(set.triangles, 2 * 30 * 30);
+    EXPECT_EQ(set.points.size(), 31u * 31u);
+}
+
+TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
+{
+    // Two faces sharing the edge (0,0,0)-(2,2,1); the second is steeper.
+    const Point a(0, 0, 0), b(2, 0, 0), c(2, 2, 1), d(0, 2, 3);
+    tl::cl_objects o = Objects({{a, b, c}, {a, c, d}});
+    // The shared edge once more with its ends given the other way round.
+    o.lines.emplace_back(c, a, Point(0, 0, 1), 1e-6);
+    const cam::BvhDropCutterTarget target(o);
+    const BvhTreeSet& set = target.GetSet(0);
+    EXPECT_EQ(set.vertices.Entries().size(), 4u);
+    EXPECT_EQ(set.edges.Entries().size(), 5u);
+    EXPECT_EQ(set.triangles.Entries().size(), 2u);
+    EXPECT_EQ(set.points.size(), 4u);
+
+    const float nz1 = std::fabs(o.triangles[0].normal_.z), nz2 = std::fabs(o.triangles[1].normal_.z);
+    ASSERT_GT(nz1, nz2);
+    for (const BvhVertex& v : set.vertices.Entries()) {
+        const Point p = set.PointAt(v.point);
+        EXPECT_EQ(v.normalZ, p == d ? nz2 : nz1) << p.x << " " << p.y; // a, c shared: the larger
+    }
+    for (const BvhEdge& e : set.edges.Entries()) {
+        const Point p0 = set.PointAt(e.p0), p1 = set.PointAt(e.p1);
+        EXPECT_TRUE(p0.x < p1.x || (p0.x == p1.x && (p0.y < p1.y || (p0.y == p1.y && p0.z < p1.z))));
+        if (p0 == a && p1 == c) {
+            EXPECT_EQ(e.normalZ, 1.0f); // the extra copy's normal is straight up
+        }
+    }
+}
+
+TEST(BvhTree, ObjectsAreSortedIntoSetsByTheirFlags)
+{
+    std::mt19937 rng(5);
+    tl::cl_objects o = Objects(HeightField(4, 0.0, 1.0, rng, 1.0));
+    AddFace(o, {Point(10, 10, 0), Point(11, 10, 0), Point(10, 11, 5)}, true);
+    // Temporary objects reach no tree.
+    o.points.emplace_back(Point(50, 50, 50), Point(0, 0, 1));
+    o.points.back().SetTemporary(true);
+    o.lines.emplace_back(Point(50, 50, 50), Point(60, 50, 50), Point(0, 0, 1), 1e-6);
+    o.lines.back().SetTemporary(true);
+    o.triangles.emplace_back(Point(50, 50, 50), Point(60, 50, 50), Point(50, 60, 50));
+    o.triangles.back().SetTemporary(true);
+
+    const cam::BvhDropCutterTarget target(o);
+    EXPECT_EQ(target.GetSet(0).vertices.Entries().size(), 25u);
+    EXPECT_EQ(target.GetSet(0).triangles.Entries().size(), 32u);
+    EXPECT_EQ(target.GetSet(1).vertices.Entries().size(), 3u);
+    EXPECT_EQ(target.GetSet(1).edges.Entries().size(), 3u);
+    EXPECT_EQ(target.GetSet(1).triangles.Entries().size(), 1u);
+    for (int s = 0; s < 2; ++s)
+        for (const Pointf& p : target.GetSet(s).points) EXPECT_LT(p.z, 50.0f);
+
+    const cam::BvhDropCutterTarget modelOnly(Objects(HeightField(4, 0.0, 1.0, rng, 1.0)));
+    const BvhTreeSet& struts = modelOnly.GetSet(1);
+    EXPECT_TRUE(struts.vertices.Nodes().empty() && struts.edges.Nodes().empty() &&
+                struts.triangles.Nodes().empty());
+}
+
+TEST(BvhTree, MemoryUse)
+{
+    const cam::BvhDropCutterTarget empty{tl::cl_objects{}};
+    const std::int64_t block = empty.MemoryUse();
+    EXPECT_GT(block, 0);
+    for (int s = 0; s < 2; ++s) EXPECT_TRUE(empty.GetSet(s).vertices.Nodes().empty());
+
+    std::mt19937 rng(9);
+    const cam::BvhDropCutterTarget target(Objects(HeightField(20, 0.0, 1.0, rng, 1.0)));
+    const BvhTreeSet& s = target.GetSet(0);
+    const std::int64_t expected =
+        block +
+        static_cast<std::int64_t>(
+            s.points.size() * sizeof(Pointf) + s.vertices.Entries().size() * sizeof(BvhVertex) +
+            s.edges.Entries().size() * sizeof(BvhEdge) + s.triangles.Entries().size() * sizeof(BvhTriangle) +
+            (s.vertices.Nodes().size() + s.edges.Nodes().size() + s.triangles.Nodes().size()) *
+                (sizeof(BvhNode) + sizeof(BvhPlaneTilt)) +
+            s.triangles.Nodes().size() * sizeof(BvhNormalRange));
+    EXPECT_EQ(target.MemoryUse(), expected);
+    // Well under 100 bytes per triangle for the mesh copy and its trees.
+    EXPECT_LT(target.MemoryUse(), 100 * static_cast<std::int64_t>(s.triangles.Entries().size()));
+}
+
+TEST(BvhTreeDeathTest, TemporaryObjectsAreNotSupported)
+{
+    cam::BvhDropCutterTarget target{tl::cl_objects{}};
+    EXPECT_DEATH(target.AddTemporaryObjects(), "BvhDropCutterTarget::AddTemporaryObjects is not implemented");
+    EXPECT_DEATH(target.ClearTemporaryObjects(),
+                 "BvhDropCutterTarget::ClearTemporaryObjects is not implemented");
+}
+
+std::vector<std::uint32_t> Corners(const BvhVertex& v)
+{
+    return {v.point};
+}
+std::vector<std::uint32_t> Corners(const BvhEdge& e)
+{
+    return {e.p0, e.p1};
+}
+std::vector<std::uint32_t> Corners(const BvhTriangle& t)
+{
+    return {t.p0, t.p1, t.p2};
+}
+
+TEST(BvhTree, NodePlanesBoundEveryPointBelowThemAndFollowASlope)
+{
+    std::mt19937 rng(5);
+    std::vector<Tri> tilted;
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 20; ++i) {
+            auto at = [](int a, int b) { return Point(0.6 * a, 0.6 * b, 0.5 * 0.6 * a - 0.25 * 0.6 * b); };
+            tilted.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+            tilted.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+        }
+    struct Case
+    {
+        std::string name;
+        std::vector<Tri> faces;
+        bool tilted; // one plane holds every point
+    };
+    const std::vector<Case> cases = {
+        {"random height field", HeightField(30, -10.0, 0.7, rng, 2.0), false},
+        {"terraces, cliffs, a steep slope, spikes and walls", RuggedField(30, -10.0, 0.7, rng), false},
+        {"tilted plane", tilted, true},
+    };
+    for (const Case& c : cases) {
+        const cam::BvhDropCutterTarget target(Objects(c.faces));
+        const BvhTreeSet& set = target.GetSet(0);
+        auto check = [&](const auto& tree, const char* kind) {
+            SCOPED_TRACE(c.name + ", " + kind);
+            const auto& nodes = tree.Nodes();
+            const auto& entries = tree.Entries();
+            // Entries below a node are contiguous in pre-order.
+            std::vector<std::pair<int, int>> range(nodes.size());
+            for (std::size_t i = nodes.size(); i-- > 0;) {
+                const BvhNode& n = nodes[i];
+                range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
+                                      : std::make_pair(range[n.left].first, range[n.right].second);
+            }
+            for (std::size_t i = 0; i < nodes.size(); ++i) {
+                const BvhNode& n = nodes[i];
+                ASSERT_TRUE(std::isfinite(n.m_planeZ));
+                const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
+                const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
+                double gap = std::numeric_limits<double>::infinity();
+                for (int k = range[i].first; k < range[i].second; ++k)
+                    for (std::uint32_t pi : Corners(entries[k])) {
+                        const Pointf& p = set.points[pi];
+                        const double below =
+                            n.m_planeZ + n.m_slopeX * (p.x - cx) + n.m_slopeY * (p.y - cy) - p.z;
+                        ASSERT_GE(below, 0.0) << "node " << i << ", point " << pi;
+                        gap = std::min(gap, below);
+                    }
+                if (c.tilted) {
+                    EXPECT_NEAR(n.m_slopeX, 0.5, 1e-4) << "node " << i;
+                    EXPECT_NEAR(n.m_slopeY, -0.25, 1e-4) << "node " << i;
+                    EXPECT_LT(gap, 1e-4) << "node " << i;
+                }
+            }
+        };
+        check(set.vertices, "vertices");
+        check(set.edges, "edges");
+        check(set.triangles, "triangles");
+    }
+}
+
+// A drop skips a node of the triangle tree by its normal range alone, so the
+// range must hold the normal and the direction of every triangle below it
+// that a part can touch, and must say so when one is too level to tell.
+TEST(BvhTree, TriangleNormalRangesCoverEveryTriangleBelow)
+{
+    std::mt19937 rng(8);
+    std::vector<Tri> level;
+    for (int i = 0; i < 30; ++i) level.push_back({Point(i, 0, 2), Point(i + 1, 0, 2), Point(i, 1, 2)});
+    std::vector<Tri> walls;
+    for (int i = 0; i < 60; ++i) walls.push_back({Point(i, 0, 0), Point(i + 1, 0, 0), Point(i, 0, 3)});
+    struct Case
+    {
+        std::string name;
+        std::vector<Tri> faces;
+    };
+    const std::vector<Case> cases = {
+        {"terraces, cliffs, a steep slope, spikes and walls", RuggedField(30, -10.0, 0.7, rng)},
+        {"random height field", HeightField(30, -10.0, 0.7, rng, 2.0)},
+        {"level triangles", level},
+        {"upright walls only", walls},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cam::BvhDropCutterTarget target(Objects(c.faces));
+        const BvhTreeSet& set = target.GetSet(0);
+        const auto& nodes = set.triangles.Nodes();
+        const auto& entries = set.triangles.Entries();
+        ASSERT_EQ(set.triangleNormals.size(), nodes.size());
+        std::vector<std::pair<int, int>> range(nodes.size());
+        for (std::size_t i = nodes.size(); i-- > 0;) {
+            const BvhNode& n = nodes[i];
+            range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
+                                  : std::make_pair(range[n.left].first, range[n.right].second);
+        }
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            const BvhNormalRange& r = set.triangleNormals[i];
+            bool touchable = false, level = false;
+            for (int k = range[i].first; k < range[i].second; ++k) {
+                const BvhTriangle& t = entries[k];
+                if (std::isnan(t.ux)) continue;
+                touchable = true;
+                EXPECT_TRUE(r.uxMin <= t.ux && t.ux <= r.uxMax && r.uyMin <= t.uy && t.uy <= r.uyMax)
+                    << "node " << i;
+                const double o =
+                    std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
+                if (o < 1e-30) {
+                    level = true;
+                    continue;
+                }
+                EXPECT_TRUE(r.dxMin <= t.ux / o && t.ux / o <= r.dxMax && r.dyMin <= t.uy / o &&
+                            t.uy / o <= r.dyMax)
+                    << "node " << i;
+            }
+            EXPECT_EQ(r.anyLevel, level) << "node " << i;
+            if (!touchable) {
+                EXPECT_GT(r.uxMin, r.uxMax) << "node " << i;
+            }
+        }
+    }
+}
+
+// ---- drops ------------------------------------------------------------------------
+
+TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
+{
+    std::mt19937 rng(21);
+    std::vector<std::pair<std::string, tl::cl_objects>> meshes;
+    meshes.emplace_back("height field", Objects(HeightField(24, -8.0, 0.7, rng, 1.5)));
+    meshes.emplace_back("triangle soup", Objects(Soup(150, rng)));
+    tl::cl_objects withStruts = Objects(HeightField(12, -6.0, 1.0, rng, 1.0));
+    for (int k = 0; k < 6; ++k) {
+        const double x = -5 + 2 * k;
+        AddFace(withStruts, {Point(x, -1, -1), Point(x + 0.5, 1, -1), Point(x + 0.2, 0, 4 + k * 0.1)}, true);
+    }
+    meshes.emplace_back("height field with support struts", std::move(withStruts));
+    std::mt19937 ruggedRng(22);
+    meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
+                        Objects(RuggedField(24, -8.0, 0.7, ruggedRng)));
+
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (const auto& [meshName, objects] : meshes) {
+        const cam::BvhDropCutterTarget target(objects);
+        for (const CutterCase& c : Cutters()) {
+            SCOPED_TRACE(meshName + ", " + c.name);
+            for (int i = 0; i < 120; ++i) {
+                // The point holds floats: drop from exactly what it holds.
+                const double x = float(8 * u(rng)), y = float(8 * u(rng)),
+                             z = float(i % 3 == 0 ? -50.0 : 2.0 * u(rng));
+                const bool skip = i % 4 == 1;
+                const Brute brute = BruteDrop(objects, c.cutter, x, y, z, skip);
+                const DropContact got = TreeDrop(target, c.cutter, x, y, z, skip);
+                ASSERT_NEAR(got.z, brute.z, 1e-9) << "at " << x << ", " << y << " from " << z;
+                ASSERT_EQ(got.kind != 0, brute.kind != 0);
+                if (brute.kind != 0) {
+                    EXPECT_EQ(got.setIndex == 1, brute.support);
+                }
+
+                tl::cl_point p(Point(x, y, z));
+                const tl::cl_point before = p;
+                const bool raised = target.Drop(p, c.cutter, skip);
+                ASSERT_EQ(raised, got.kind != 0);
+                if (!raised) {
+                    EXPECT_EQ(std::memcmp(&p, &before, sizeof p), 0);
+                    continue;
+                }
+                EXPECT_EQ(p.z, static_cast<float>(got.z + Profile(c.cutter).offset_));
+                EXPECT_EQ(p.flags.contact, static_cast<std::uint32_t>(got.kind));
+                EXPECT_EQ(p.IsMarked(), got.setIndex == 1);
+                EXPECT_FALSE(p.IsHeightUnset());
+            }
+        }
+    }
+}
+
+TEST(BvhDrop, ContactCases)
+{
+    const Point up(0, 0, 1);
+    // A level square at z = 1 (two faces) under everything below.
+    const std::vector<Tri> ground = {{Point(-10, -10, 1), Point(10, -10, 1), Point(10, 10, 1)},
+                                     {Point(-10, -10, 1), Point(10, 10, 1), Point(-10, 10, 1)}};
+    const tl::drop_cutter flat(2, 2, 0, 5, 2, 0);
+    const tl::drop_cutter taperedFlat(3, 1, 0, 4, 3, 0);
+    const tl::drop_cutter wideShank(1, 1, 0, 2, 3, 0);
+
+    tl::cl_objects groundOnly = Objects(ground);
+    tl::cl_objects withStrut = Objects(ground);
+    AddFace(withStrut, {Point(-3.5, 2.6, 0.5), Point(-2.6, 3.5, 0.5), Point(-3.1, 3.0, 6)}, true);
+    tl::cl_objects lonePoint;
+    lonePoint.points.emplace_back(Point(2.5, 0, 3), up);
+
+    struct Case
+    {
+        std::string name;
+        const tl::cl_objects* objects;
+        tl::drop_cutter cutter;
+        double x, y, z;
+        bool skipSupports;
+        bool raised;
+        float expectedZ;
+        int kind;
+        bool marked;
+    };
+    const std::vector<Case> cases = {
+        {"a point above every contact keeps its z", &groundOnly, flat, 0, 0, 5, false, false, 5.0f, 0, true},
+        // On the level square vertices, edges and the facet all give z = 1;
+        // the first found, a vertex within reach, is reported.
+        {"equal contacts: the vertex is found first", &groundOnly, flat, 9, 9, -5, false, true, 1.0f, 1,
+         false},
+        {"the facet alone when no vertex or edge is in reach", &groundOnly, flat, -3, 3, -5, false, true,
+         1.0f, 3, false},
+        {"on the diagonal edge the edge comes before the facet", &groundOnly, flat, 0, 0, -5, false, true,
+         1.0f, 2, false},
+        {"a higher strut raises the point and marks it", &withStrut, flat, -3, 3, -5, false, true, 6.0f, 1,
+         true},
+        {"left out, the strut does not", &withStrut, flat, -3, 3, -5, true, true, 1.0f, 3, false},
+        {"tapered cutter without corner stands on its cone's bottom disc", &groundOnly, taperedFlat, -3, 3,
+         -5, false, true, 1.0f, 3, false},
+        {"a vertex under the wide shank lifts the tip by the flute length", &lonePoint, wideShank, 0, 0, -5,
+         false, true, 1.0f, 1, false},
+        {"the same vertex outside the shank", &lonePoint, wideShank, -1, 0, -5, false, false, -5.0f, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const cam::BvhDropCutterTarget target(*c.objects);
+        tl::cl_point p(Point(c.x, c.y, c.z));
+        EXPECT_EQ(target.Drop(p, c.cutter, c.skipSupports), c.raised);
+        EXPECT_FLOAT_EQ(p.z, c.expectedZ);
+        EXPECT_EQ(p.flags.contact, static_cast<std::uint32_t>(c.kind));
+        EXPECT_EQ(p.IsMarked(), c.marked);
+        EXPECT_EQ(p.IsHeightUnset(), !c.raised);
+    }
+
+    // A drop whose final contact is the model clears the mark of a point
+    // that an earlier drop had marked.
+    const cam::BvhDropCutterTarget target(withStrut);
+    tl::cl_point p(Point(3, -3, -5));
+    p.SetMarked(true);
+    ASSERT_TRUE(target.Drop(p, flat, false));
+    EXPECT_FALSE(p.IsMarked());
+}
+
+TEST(BvhDrop, SharedVertexReportsTheMostUpwardNormal)
+{
+    // A tent: two faces meeting at a ridge; the vertex at the apex is
+    // shared by a steep face and a gentle one.
+    const Point apex(0, 0, 2);
+    const tl::cl_objects o =
+        Objects({{Point(-1, -3, 1.5), Point(-1, 3, 1.5), apex}, {Point(3, -3, 0), apex, Point(3, 3, 0)}});
+    const float gentle = std::max(std::fabs(o.triangles[0].normal_.z), std::fabs(o.triangles[1].normal_.z));
+    const cam::BvhDropCutterTarget target(o);
+    // A flat cutter centred on the apex rests on it: a vertex contact.
+    tl::cl_point p(Point(0, 0, -10));
+    ASSERT_TRUE(target.Drop(p, tl::drop_cutter(0.5, 0.5, 0, 3, 0.5, 0), false));
+    EXPECT_EQ(p.flags.contact, 1u);
+    EXPECT_EQ(p.z, 2.0f);
+    EXPECT_NEAR(p.GetHeight(), gentle, 1e-5);
+}
+
+// A dropped cutter never cuts into the surface: no point of the mesh (its
+// corners and a dense sample of every face) lies above the cutter's lower
+// surface, and the cutter does rest on something.
+TEST(BvhDrop, NeverGougesASphereAConeOrASharpBox)
+{
+    std::vector<std::pair<std::string, std::vector<Tri>>> shapes;
+    {
+        std::vector<Tri> sphere;
+        const int n = 24, m = 12;
+        auto at = [](int i, int j) {
+            const double th = 2 * M_PI * i / 24, ph = M_PI / 2 * j / 12;
+            return Point(5 * std::cos(th) * std::cos(ph), 5 * std::sin(th) * std::cos(ph), 5 * std::sin(ph));
+        };
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < n; ++i) {
+                sphere.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1)});
+                if (j + 1 < m) sphere.push_back({at(i, j), at(i + 1, j + 1), at(i, j + 1)});
+            }
+        shapes.emplace_back("sphere", sphere);
+    }
+    {
+        std::vector<Tri> cone;
+        const Point top(0.3, -0.2, 4.0);
+        for (int i = 0; i < 20; ++i) {
+            const double a = 2 * M_PI * i / 20, b = 2 * M_PI * (i + 1) / 20;
+            cone.push_back({Point(5 * std::cos(a), 5 * std::sin(a), 0),
+                            Point(5 * std::cos(b), 5 * std::sin(b), 0), top});
+        }
+        shapes.emplace_back("cone", cone);
+    }
+    {
+        // A box with sharp vertical walls and a level top, on a level floor.
+        const double h = 2.0;
+        const Point f0(-8, -8, 0), f1(8, -8, 0), f2(8, 8, 0), f3(-8, 8, 0);
+        const Point b0(-3, -2, 0), b1(3, -2, 0), b2(3, 2, 0), b3(-3, 2, 0);
+        const Point t0(-3, -2, h), t1(3, -2, h), t2(3, 2, h), t3(-3, 2, h);
+        shapes.emplace_back("sharp box", std::vector<Tri>{{f0, f1, f2},
+                                                          {f0, f2, f3},
+                                                          {t0, t1, t2},
+                                                          {t0, t2, t3},
+                                                          {b0, b1, t1},
+                                                          {b0, t1, t0},
+                                                          {b1, b2, t2},
+                                                          {b1, t2, t1},
+                                                          {b2, b3, t3},
+                                                          {b2, t3, t2},
+                                                          {b3, b0, t0},
+                                                          {b3, t0, t3}});
+    }
+
+    for (auto& [shapeName, faces] : shapes) {
+        // The target holds floats: sample the faces it holds.
+        for (Tri& t : faces)
+            for (Point& p : t) p = Point(AsFloat(p.x), AsFloat(p.y), AsFloat(p.z));
+        const tl::cl_objects objects = Objects(faces);
+        const cam::BvhDropCutterTarget target(objects);
+        std::vector<std::vector<Point>> samples; // per face
+        for (const Tri& t : faces) {
+            samples.emplace_back();
+            const int n = 16;
+            for (int i = 0; i <= n; ++i)
+                for (int j = 0; i + j <= n; ++j)
+                    samples.back().push_back(t[0] + (t[1] - t[0]) * (double(i) / n) +
+                                             (t[2] - t[0]) * (double(j) / n));
+            for (int k = 0; k < 3; ++k) {
+                const Point e = t[(k + 1) % 3] - t[k];
+                const int m = static_cast<int>(std::ceil(std::hypot(e.x, e.y) / 0.04));
+                for (int i = 1; i < m; ++i) samples.back().push_back(t[k] + e * (double(i) / m));
+            }
+        }
+        for (const CutterCase& c : Cutters()) {
+            SCOPED_TRACE(shapeName + ", " + c.name);
+            const tl::cutter_profile prof = Profile(c.cutter);
+            const double reach = std::max(prof.radius_, prof.shankRadius_);
+            for (double y = -6.0; y <= 6.0; y += 0.9)
+                for (double x = -6.0; x <= 6.0; x += 0.7) {
+                    const DropContact d = TreeDrop(target, c.cutter, x, y, -20.0, false);
+                    double touch = kNone;
+                    for (std::size_t f = 0; f < faces.size(); ++f) {
+                        const Tri& t = faces[f];
+                        const double fx0 = std::min({t[0].x, t[1].x, t[2].x}),
+                                     fx1 = std::max({t[0].x, t[1].x, t[2].x});
+                        const double fy0 = std::min({t[0].y, t[1].y, t[2].y}),
+                                     fy1 = std::max({t[0].y, t[1].y, t[2].y});
+                        if (fx0 > x + reach + 0.1 || fx1 < x - reach - 0.1 || fy0 > y + reach + 0.1 ||
+                            fy1 < y - reach - 0.1)
+                            continue;
+                        // The face's point under the axis, where a pointed tip rests.
+                        const Point n = (t[1] - t[0]).Cross(t[2] - t[0]);
+                        if (n.z != 0.0 && PointInTriangleXY(t[0], t[1], t[2], x, y)) {
+                            const double z = t[0].z - (n.x * (x - t[0].x) + n.y * (y - t[0].y)) / n.z;
+                            ASSERT_LE(z, d.z + 1e-9);
+                            touch = std::max(touch, z - d.z);
+                        }
+                        for (const Point& s : samples[f]) {
+                            const double r = std::hypot(s.x - x, s.y - y);
+                            if (r > reach + 0.05) continue;
+                            if (r <= reach) { // d.z is the tip of the grown cutter
+                                ASSERT_LE(s.z, d.z + CutterSurface(prof, r) + 1e-9)
+                                    << "gouge at " << x << ", " << y;
+                            }
+                            // Resting on a step of the profile (the flat's rim, the
+                            // shank's) touches a point that samples only come near.
+                            touch = std::max(touch, s.z - d.z - CutterSurface(prof, std::max(0.0, r - 0.05)));
+                        }
+                    }
+                    if (d.kind != 0) {
+                        EXPECT_GT(touch, -0.1) << "floating at " << x << ", " << y;
+                    }
+                }
+        }
+    }
+}
+
+TEST(BvhDrop, ThreadsGiveTheSameHeights)
+{
+    std::mt19937 rng(17);
+    const cam::BvhDropCutterTarget target(Objects(HeightField(40, -10.0, 0.5, rng, 2.0)));
+    const tl::drop_cutter cutter(1.5, 1.5, 0.5, 6.0, 1.5, 0.1);
+    const int side = 60;
+    auto grid = [&](bool parallel) {
+        std::vector<tl::cl_point> pts;
+        for (int j = 0; j < side; ++j)
+            for (int i = 0; i < side; ++i) pts.emplace_back(Point(-9 + 0.3 * i, -9 + 0.3 * j, -30));
+        auto rows = [&](std::int32_t b, std::int32_t e) {
+            for (std::int32_t k = b; k < e; ++k) target.Drop(pts[k], cutter, false);
+        };
+        if (parallel)
+            tl::parallel_for(static_cast<std::int32_t>(pts.size()), rows, 7);
+        else
+            rows(0, static_cast<std::int32_t>(pts.size()));
+        return pts;
+    };
+    const std::vector<tl::cl_point> serial = grid(false), threaded = grid(true);
+    EXPECT_EQ(Heights(serial), Heights(threaded));
+}

@@ -1,0 +1,448 @@
+#include "camlib/tools/ToolLibrary.h"
+
+#include "core/test_locale.h"
+#include "core/test_temp.h"
+#include "tl/core/crc32.h"
+#include "tl/core/file_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::shared_ptr<CTool> MetricBull(int number, double shaft)
+{
+    auto tool = CTool::Create();
+    tool->SetUnits(1);
+    tool->SetToolNumber(number);
+    tool->SetDiameter(6.0);
+    tool->SetCornerRadius(1.0);
+    tool->SetFluteLength(20.0);
+    tool->SetShaftDiameter(shaft);
+    tool->SetOverallLength(60.0);
+    tool->SetNumFlutes(3);
+    tool->SetRPM(18000);
+    tool->SetFeedrate(Dimension(Dimension::MM, 1200.0));
+    tool->SetPlungeRate(Dimension(Dimension::MM, 300.0));
+    tool->SetStepover(Dimension(Dimension::MM, 2.5));
+    tool->SetDepthPerPass(Dimension(Dimension::MM, 1.5));
+    return tool;
+}
+
+std::string ToText(const json_value& value)
+{
+    std::string text;
+    value.write_compact(text);
+    return text;
+}
+
+std::string ReadAll(const fs::path& path)
+{
+    std::string text;
+    readFile(path.string(), text);
+    return text;
+}
+
+void WriteAll(const fs::path& path, const std::string& text)
+{
+    ASSERT_TRUE(writeFile(path.wstring(), text));
+}
+
+// One record of the older binary tool file, placed at its documented byte
+// offsets (the file is little-endian, as this machine is).
+struct V6Record
+{
+    int32_t isInch = 1;
+    double diameter = 0.25;
+    double cornerRadius = 0.0;
+    double taperAngle = 0.0;
+    double fluteLength = 1.0;
+    double shaftDiameter = 0.25;
+    double overallLength = 2.0;
+    int32_t toolNumber = 3;
+    double feedrate = 30.0;
+    double plungerate = 10.0;
+    double stepover = 0.1;
+    double depthPerPass = 0.05;
+    double rpm = 12000.0;
+};
+
+static_assert(std::endian::native == std::endian::little);
+
+template <typename T>
+void Put(std::string& bytes, size_t offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof value);
+}
+
+std::string RecordBytes(const V6Record& r)
+{
+    std::string b(96, '\0');
+    Put(b, 0, r.isInch);
+    Put(b, 4, r.diameter);
+    Put(b, 12, r.cornerRadius);
+    Put(b, 20, r.taperAngle);
+    Put(b, 28, r.fluteLength);
+    Put(b, 36, r.shaftDiameter);
+    Put(b, 44, r.overallLength);
+    Put(b, 52, r.toolNumber);
+    Put(b, 56, r.feedrate);
+    Put(b, 64, r.plungerate);
+    Put(b, 72, r.stepover);
+    Put(b, 80, r.depthPerPass);
+    Put(b, 88, r.rpm);
+    return b;
+}
+
+enum class Crc
+{
+    Good,
+    Bad,
+    None
+};
+
+std::string V6File(int32_t count, const std::vector<V6Record>& records, Crc crcKind, size_t cutFromEnd = 0)
+{
+    std::string bytes(4, '\0');
+    Put(bytes, 0, count);
+    for (const auto& r : records) bytes += RecordBytes(r);
+    bytes.resize(bytes.size() - cutFromEnd);
+    if (crcKind != Crc::None) {
+        uint32_t crc = 0;
+        crc32Update(crc, bytes.data(), bytes.size());
+        if (crcKind == Crc::Bad) crc ^= 0x00010000u;
+        std::string tail(4, '\0');
+        Put(tail, 0, crc);
+        bytes += tail;
+    }
+    return bytes;
+}
+
+void ExpectFallbackBall(const ToolLibrary& library)
+{
+    ASSERT_EQ(library.GetCount(), 1);
+    const auto tool = library.GetTool(0);
+    EXPECT_EQ(tool->GetUnits(), 0);
+    EXPECT_EQ(tool->GetDiameter(), 0.125);
+    EXPECT_EQ(tool->GetCornerRadius(), 0.0625);
+    EXPECT_TRUE(tool->IsBallMill());
+    EXPECT_EQ(tool->GetFluteLength(), 1.0);
+    EXPECT_EQ(tool->GetFeedrate().GetVal(), 5.0);
+    EXPECT_EQ(tool->GetPlungeRate().GetVal(), 5.0);
+    EXPECT_EQ(tool->GetStepover().GetVal(), 0.01);
+    EXPECT_EQ(tool->GetRPM(), 5000);
+    EXPECT_EQ(tool->GetToolNumber(), 1);
+    EXPECT_EQ(tool->GetNumFlutes(), 2);
+}
+
+} // namespace
+
+TEST(ToolLibrary, ListOperations)
+{
+    ToolLibrary library;
+    EXPECT_FALSE(library.AddTool(CTool::Create())); // diameter 0
+    EXPECT_EQ(library.GetCount(), 0);
+
+    auto a = CTool::MakeDefault();
+    auto b = MetricBull(5, 8.0);
+    EXPECT_TRUE(library.AddTool(a));
+    EXPECT_TRUE(library.AddTool(b));
+    EXPECT_TRUE(library.AddTool(a->Clone())); // no duplicate check here
+    EXPECT_EQ(library.GetCount(), 3);
+
+    EXPECT_EQ(library.GetTool(-1), nullptr);
+    EXPECT_EQ(library.GetTool(3), nullptr);
+    EXPECT_EQ(library.GetTool(1), b); // the stored object itself
+    EXPECT_FALSE(library.IsValidIndex(3));
+
+    // A copy is not the object, but it is an equal tool.
+    auto copy = b->Clone();
+    EXPECT_EQ(library.IndexOfObject(copy), -1);
+    EXPECT_EQ(library.IndexOf(copy), 1);
+    EXPECT_EQ(library.IndexOf(nullptr), -1);
+    EXPECT_EQ(library.IndexOfObject(nullptr), -1);
+
+    // FindOrAdd returns the library's equal tool and adds nothing.
+    EXPECT_EQ(library.FindOrAdd(copy), b);
+    EXPECT_EQ(library.GetCount(), 3);
+    auto other = MetricBull(6, 8.0);
+    EXPECT_EQ(library.FindOrAdd(other), other);
+    EXPECT_EQ(library.GetCount(), 4);
+    EXPECT_EQ(library.FindOrAdd(other->Clone()), other);
+    EXPECT_EQ(library.GetCount(), 4);
+
+    EXPECT_FALSE(library.RemoveTool(-1));
+    EXPECT_FALSE(library.RemoveTool(4));
+    EXPECT_TRUE(library.RemoveTool(0));
+    EXPECT_EQ(library.GetTool(0), b);
+    EXPECT_EQ(library.GetCount(), 3);
+}
+
+TEST(ToolLibrary, LoadJsonFile)
+{
+    auto first = MetricBull(5, 8.0);
+    auto shaftOnly = MetricBull(5, 10.0); // equal to the first
+    shaftOnly->SetFeedrate(Dimension(Dimension::MM, 500.0));
+    json_value zeroDiameter = MetricBull(9, 8.0)->ToJson();
+    zeroDiameter["diameter"].set_double(0.0);
+    json_value noUuid = MetricBull(10, 8.0)->ToJson();
+    noUuid.remove_member("uuid");
+
+    auto array = [](std::vector<json_value> items) {
+        json_value a(json_value::array_tag{});
+        for (const auto& item : items) a.push_back(item);
+        return ToText(a);
+    };
+    std::string indented;
+    json_value(json_value::array_tag{}).write(indented);
+    json_value crlfArray(json_value::array_tag{});
+    crlfArray.push_back(first->ToJson());
+    std::string crlf;
+    crlfArray.write(crlf);
+    for (size_t pos = 0; (pos = crlf.find('\n', pos)) != std::string::npos; pos += 2) crlf.insert(pos, "\r");
+
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> content; // none: no file
+        bool ok;
+        int count;
+    };
+    const std::vector<Case> cases = {
+        {"empty array", std::string("[]"), true, 0},
+        {"duplicates keep the first", array({first->ToJson(), shaftOnly->ToJson()}), true, 1},
+        {"zero diameter dropped", array({zeroDiameter, first->ToJson()}), true, 1},
+        {"item without uuid dropped", array({noUuid, first->ToJson()}), true, 1},
+        {"item that is not an object skipped", array({json_value(5), first->ToJson()}), true, 1},
+        {"CR LF layout", crlf, true, 1},
+        {"object", std::string("{}"), false, 0},
+        {"not JSON", std::string("tools: none"), false, 0},
+        {"empty file", std::string(), false, 0},
+        {"missing file", std::nullopt, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = tl::test::TempPath("load_tools.json");
+        fs::remove(path);
+        if (c.content) WriteAll(path, *c.content);
+        ToolLibrary library;
+        library.AddTool(CTool::MakeDefault()); // replaced by the load
+        EXPECT_EQ(library.Load(path.wstring()), c.ok);
+        ASSERT_EQ(library.GetCount(), c.count);
+        if (c.count == 1) {
+            EXPECT_EQ(library.GetTool(0)->GetUuid(), first->GetUuid());
+            EXPECT_EQ(library.GetTool(0)->GetShaftDiameter(), 8.0);
+        }
+        fs::remove(path);
+    }
+    ToolLibrary library;
+    EXPECT_FALSE(library.Load(L""));
+}
+
+TEST(ToolLibrary, SaveThenLoadGivesAnEqualLibrary)
+{
+    tl::test::ScopedCommaLocale guard;
+    ASSERT_TRUE(guard.active());
+
+    ToolLibrary library;
+    auto ball = CTool::MakeInchBall(1, 0.25, 1.0, 0.25, 2.0, 2);
+    ball->SetFeedrate(Dimension(Dimension::INCH, 35.5));
+    auto bull = MetricBull(5, 8.0);
+    bull->SetUserDescription(L"roughing, Ø6\nline two\r\nline three");
+    bull->SetAutomaticParameters(false);
+    auto tapered = CTool::MakeInch(12, 0.0625, 0.5, 0.125, 1.5, 2);
+    tapered->SetTaperAngle(10.0);
+    tapered->SetRPM(24000);
+    const fs::path path = tl::test::TempPath("roundtrip_tools.json");
+    fs::remove(path);
+    ASSERT_FALSE(library.Load(path.wstring())); // missing: remembers the path
+    for (const auto& tool : {ball, bull, tapered}) ASSERT_TRUE(library.AddTool(tool));
+    ASSERT_TRUE(library.Save());
+    EXPECT_FALSE(fs::exists(path.string() + ".tmp"));
+    const std::string text = ReadAll(path);
+    EXPECT_EQ(text.rfind("[{\"automaticParameters\":", 0), 0u) << text;
+    EXPECT_NE(text.find("\"diameter\":6.350000,"), std::string::npos) << text;
+
+    ToolLibrary loaded;
+    ASSERT_TRUE(loaded.Load(path.wstring()));
+    ASSERT_EQ(loaded.GetCount(), library.GetCount());
+    for (int i = 0; i < library.GetCount(); ++i) {
+        SCOPED_TRACE(i);
+        const auto a = library.GetTool(i);
+        const auto b = loaded.GetTool(i);
+        EXPECT_TRUE(a->Equals(*b));
+        EXPECT_EQ(a->GetUuid(), b->GetUuid());
+        EXPECT_EQ(a->GetUserDescription(), b->GetUserDescription());
+        EXPECT_EQ(a->GetAutomaticParameters(), b->GetAutomaticParameters());
+        EXPECT_EQ(a->GetRPM(), b->GetRPM());
+        EXPECT_NEAR(a->GetShaftDiameter(), b->GetShaftDiameter(), 1e-6);
+        EXPECT_NEAR(a->GetFeedrate().GetVal(), b->GetFeedrate().GetVal(), 1e-6);
+        EXPECT_NEAR(a->GetPlungeRate().GetVal(), b->GetPlungeRate().GetVal(), 1e-6);
+        EXPECT_NEAR(a->GetStepover().GetVal(), b->GetStepover().GetVal(), 1e-6);
+        EXPECT_NEAR(a->GetDepthPerPass().GetVal(), b->GetDepthPerPass().GetVal(), 1e-6);
+    }
+    // Saving what was loaded writes the same text again.
+    ASSERT_TRUE(loaded.Save());
+    EXPECT_EQ(ReadAll(path), text);
+    fs::remove(path);
+}
+
+TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
+{
+    ToolLibrary neverLoaded;
+    neverLoaded.AddTool(CTool::MakeDefault());
+    EXPECT_TRUE(neverLoaded.Save());
+
+    const fs::path dir = tl::test::TempPath("save_dir");
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+
+    // No folder to write into.
+    ToolLibrary noFolder;
+    noFolder.Load((dir / "missing" / "tools.json").wstring());
+    noFolder.AddTool(CTool::MakeDefault());
+    EXPECT_FALSE(noFolder.Save());
+
+    // The temporary file cannot be created: the old file stays as it was.
+    const fs::path path = dir / "tools.json";
+    const std::string old = ToText([] {
+        json_value a(json_value::array_tag{});
+        a.push_back(MetricBull(5, 8.0)->ToJson());
+        return a;
+    }());
+    WriteAll(path, old);
+    ToolLibrary library;
+    ASSERT_TRUE(library.Load(path.wstring()));
+    library.AddTool(CTool::MakeDefault());
+    fs::create_directory(path.string() + ".tmp");
+    EXPECT_FALSE(library.Save());
+    EXPECT_EQ(ReadAll(path), old);
+    fs::remove(path.string() + ".tmp");
+
+    // The target is a folder: the rename fails and no temporary file is left.
+    const fs::path folderTarget = dir / "folder.json";
+    fs::create_directory(folderTarget);
+    ToolLibrary onFolder;
+    onFolder.Load(folderTarget.wstring());
+    onFolder.AddTool(CTool::MakeDefault());
+    EXPECT_FALSE(onFolder.Save());
+    EXPECT_FALSE(fs::exists(folderTarget.string() + ".tmp"));
+    EXPECT_TRUE(fs::is_directory(folderTarget));
+
+    fs::remove_all(dir);
+}
+
+TEST(ToolLibrary, ImportOlderToolFile)
+{
+    V6Record inchFlat; // tool 3, 1/4 inch flat
+    inchFlat.rpm = 11999.2;
+    V6Record metricBall;
+    metricBall.isInch = 2; // anything but 1 is millimetres
+    metricBall.diameter = 6.0;
+    metricBall.cornerRadius = 3.0;
+    metricBall.fluteLength = 20.0;
+    metricBall.shaftDiameter = 6.0;
+    metricBall.overallLength = 50.0;
+    metricBall.toolNumber = 7;
+    metricBall.feedrate = 800.0;
+    metricBall.plungerate = 200.0;
+    metricBall.stepover = 1.2;
+    metricBall.depthPerPass = 1.0;
+    V6Record zeroUnit = metricBall;
+    zeroUnit.isInch = 0;
+    zeroUnit.toolNumber = 8;
+    V6Record noDiameter;
+    noDiameter.diameter = 0.0;
+    V6Record steep;
+    steep.taperAngle = 85.0;
+    V6Record nanDiameter;
+    nanDiameter.diameter = std::numeric_limits<double>::quiet_NaN();
+    V6Record zeros; // zero rates and speed are clamped, not kept
+    zeros.feedrate = 0.0;
+    zeros.plungerate = 0.0;
+    zeros.depthPerPass = 0.0;
+    zeros.stepover = 0.0;
+    zeros.rpm = 0.0;
+    zeros.toolNumber = -4;
+
+    // Good file: the duplicate record is kept.
+    const std::string good = V6File(4, {inchFlat, metricBall, zeroUnit, inchFlat}, Crc::Good);
+
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> bytes; // none: no file
+        int count;                        // 0: the single fallback ball mill
+    };
+    const std::vector<Case> cases = {
+        {"good file", good, 4},
+        {"bad CRC", V6File(4, {inchFlat, metricBall, zeroUnit, inchFlat}, Crc::Bad), 0},
+        {"last record cut short", V6File(2, {inchFlat, metricBall}, Crc::None, 10), 0},
+        {"CRC missing", V6File(2, {inchFlat, metricBall}, Crc::None), 0},
+        {"count 0", V6File(0, {}, Crc::Good), 0},
+        {"negative count", V6File(-3, {}, Crc::Good), 0},
+        {"count far beyond the data", V6File(std::numeric_limits<int32_t>::max(), {inchFlat}, Crc::Good), 0},
+        {"only invalid tools", V6File(3, {noDiameter, steep, nanDiameter}, Crc::Good), 0},
+        {"invalid tools skipped", V6File(3, {noDiameter, inchFlat, nanDiameter}, Crc::Good), 1},
+        {"empty file", std::string(), 0},
+        {"missing file", std::nullopt, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = tl::test::TempPath("tools_v6.txt");
+        fs::remove(path);
+        if (c.bytes) WriteAll(path, *c.bytes);
+        ToolLibrary library;
+        library.AddTool(CTool::MakeDefault());
+        EXPECT_TRUE(library.ImportV6(path.wstring()));
+        if (c.count == 0)
+            ExpectFallbackBall(library);
+        else
+            EXPECT_EQ(library.GetCount(), c.count);
+        fs::remove(path);
+    }
+
+    const fs::path path = tl::test::TempPath("tools_v6_good.txt");
+    WriteAll(path, good);
+    ToolLibrary library;
+    ASSERT_TRUE(library.ImportV6(path.wstring()));
+    ASSERT_EQ(library.GetCount(), 4);
+    const auto flat = library.GetTool(0);
+    EXPECT_EQ(flat->GetUnits(), 0);
+    EXPECT_TRUE(flat->IsFlat());
+    EXPECT_EQ(flat->GetDiameter(), 0.25);
+    EXPECT_EQ(flat->GetToolNumber(), 3);
+    EXPECT_EQ(flat->GetRPM(), 12000); // rounded up
+    EXPECT_EQ(flat->GetFeedrate().GetVal(), 30.0);
+    EXPECT_EQ(flat->GetNumFlutes(), 2);
+    EXPECT_TRUE(flat->GetAutomaticParameters());
+    const auto ball = library.GetTool(1);
+    EXPECT_EQ(ball->GetUnits(), 1);
+    EXPECT_TRUE(ball->IsBallMill());
+    EXPECT_EQ(ball->GetToolNumber(), 7);
+    EXPECT_EQ(ball->GetStepover().GetVal(), 1.2);
+    EXPECT_EQ(library.GetTool(2)->GetUnits(), 1);
+    EXPECT_NE(library.GetTool(3)->GetUuid(), flat->GetUuid());
+
+    // Zero rates, speed and a negative tool number from the file are clamped.
+    WriteAll(path, V6File(1, {zeros}, Crc::Good));
+    ASSERT_TRUE(library.ImportV6(path.wstring()));
+    ASSERT_EQ(library.GetCount(), 1);
+    const auto clamped = library.GetTool(0);
+    EXPECT_EQ(clamped->GetToolNumber(), 1);
+    EXPECT_EQ(clamped->GetRPM(), 100);
+    EXPECT_NEAR(clamped->GetFeedrate().GetMM(), 1.0, 1e-12);
+    EXPECT_NEAR(clamped->GetPlungeRate().GetMM(), 1.0, 1e-12);
+    EXPECT_NEAR(clamped->GetDepthPerPass().GetMM(), 0.01, 1e-12);
+    EXPECT_NEAR(clamped->GetStepoverPercent(), 0.1, 1e-12);
+    fs::remove(path);
+}

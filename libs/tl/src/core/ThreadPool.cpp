@@ -1,0 +1,226 @@
+#include "tl/core/ThreadPool.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <utility>
+
+namespace tl {
+
+namespace {
+
+bool SerialLoops()
+{
+    const char* value = std::getenv("TL_SERIAL");
+    return value != nullptr && std::strcmp(value, "1") == 0;
+}
+
+// Linux keeps at most 15 bytes plus the terminator and refuses longer names.
+constexpr std::size_t kMaxThreadNameBytes = 15;
+
+} // namespace
+
+ThreadPool::ThreadPool()
+{
+    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
+    m_workers.reserve(workers);
+    try {
+        for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { WorkerThread(); });
+    } catch (...) {
+        StopAndJoin();
+        m_finished.store(true);
+        throw;
+    }
+}
+
+ThreadPool::~ThreadPool()
+{
+    try {
+        Shutdown(true);
+    } catch (...) {
+        // A destructor has nobody to hand a job's exception to.
+    }
+}
+
+void ThreadPool::WorkerThread()
+{
+    ScopedThreadName name("tl::ThreadPool");
+    WorkerLoop();
+}
+
+void ThreadPool::WorkerLoop()
+{
+    while (!m_stop.load()) {
+        Job job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_jobAvailable.wait(lock, [this] { return !m_queue.empty() || m_stop.load(); });
+            if (m_stop.load()) break;
+            job = std::move(m_queue.front());
+            m_queue.pop_front();
+        }
+        try {
+            job();
+        } catch (...) {
+            std::lock_guard lock(m_mutex);
+            if (!m_jobError) m_jobError = std::current_exception();
+        }
+        {
+            std::lock_guard lock(m_mutex);
+            m_pending.fetch_sub(1);
+        }
+        m_allDone.notify_all();
+    }
+}
+
+void ThreadPool::AddJob(Job job)
+{
+    if (m_finished.load()) throw std::runtime_error("Cannot add job to finished queue");
+    {
+        std::lock_guard lock(m_mutex);
+        m_queue.push_back(std::move(job));
+        m_pending.fetch_add(1);
+    }
+    m_jobAvailable.notify_one();
+}
+
+void ThreadPool::WaitPending()
+{
+    if (m_finished.load() || m_pending.load() <= 0) return;
+    std::unique_lock lock(m_mutex);
+    m_allDone.wait(lock, [this] { return m_pending.load() <= 0; });
+}
+
+void ThreadPool::WaitAll()
+{
+    WaitPending();
+    std::exception_ptr error;
+    {
+        std::lock_guard lock(m_mutex);
+        error = std::exchange(m_jobError, nullptr);
+    }
+    if (error) std::rethrow_exception(error);
+}
+
+void ThreadPool::StopAndJoin()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop.store(true);
+    }
+    m_jobAvailable.notify_all();
+    for (auto& worker : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+void ThreadPool::Shutdown(bool wait)
+{
+    if (m_finished.load()) return;
+    if (wait) WaitPending();
+    StopAndJoin();
+    m_finished.store(true);
+    std::exception_ptr error = std::exchange(m_jobError, nullptr);
+    if (error) std::rethrow_exception(error);
+}
+
+void parallel_for(ThreadPool& pool, std::int32_t n, std::function<void(std::int32_t, std::int32_t)> function,
+                  std::int32_t chunk)
+{
+    if (n == 0) return;
+    if (n == 1) {
+        function(0, 1);
+        return;
+    }
+
+    const std::int32_t workers = pool.Size();
+    std::int32_t size = 1;
+    if (chunk > 0) {
+        size = chunk;
+    } else if (n >= workers) {
+        const double jobs = 20.0 * static_cast<double>(workers);
+        size = std::max(1, static_cast<std::int32_t>(std::ceil(static_cast<double>(n) / jobs)));
+    }
+
+    // Touched only when a body throws, so the chunks share nothing on the
+    // normal path.
+    struct
+    {
+        std::mutex mutex;
+        std::exception_ptr first;
+    } failure;
+    auto capture = [&failure] {
+        std::lock_guard lock(failure.mutex);
+        if (!failure.first) failure.first = std::current_exception();
+    };
+
+    const bool serial = SerialLoops();
+    try {
+        std::int64_t end = 0;
+        for (std::int64_t begin = 0; begin < n; begin = end) {
+            end = std::min<std::int64_t>(begin + size, n);
+            const auto b = static_cast<std::int32_t>(begin);
+            const auto e = static_cast<std::int32_t>(end);
+            if (serial) {
+                try {
+                    function(b, e);
+                } catch (...) {
+                    capture();
+                }
+            } else {
+                pool.AddJob([&function, &capture, b, e] {
+                    try {
+                        function(b, e);
+                    } catch (...) {
+                        capture();
+                    }
+                });
+            }
+        }
+    } catch (...) {
+        // Jobs already queued refer to this frame: let them finish first.
+        try {
+            pool.WaitAll();
+        } catch (...) {}
+        throw;
+    }
+
+    std::exception_ptr poolError;
+    try {
+        pool.WaitAll();
+    } catch (...) {
+        poolError = std::current_exception();
+    }
+    if (failure.first) std::rethrow_exception(failure.first);
+    if (poolError) std::rethrow_exception(poolError);
+}
+
+void parallel_for(std::int32_t n, std::function<void(std::int32_t, std::int32_t)> function,
+                  std::int32_t chunk)
+{
+    ThreadPool pool;
+    parallel_for(pool, n, std::move(function), chunk);
+    pool.Shutdown(true);
+}
+
+ScopedThreadName::ScopedThreadName(const std::string& name)
+{
+    ApplyThreadName(name);
+}
+
+ScopedThreadName::~ScopedThreadName()
+{
+    ApplyThreadName(m_restore);
+}
+
+void ApplyThreadName(const std::string& name)
+{
+    const std::string cut = name.substr(0, kMaxThreadNameBytes);
+    pthread_setname_np(pthread_self(), cut.c_str());
+}
+
+} // namespace tl

@@ -1,0 +1,64 @@
+#pragma once
+/// Reader of the older model file ("*.tlq"): line-oriented text close to
+/// Wavefront OBJ with vertex lines ("v x y z"), triangle face lines with
+/// 1-based vertex numbers ("f a b c", also as a/vt/vn), polyline lines
+/// ("l a b c ...") and group lines ("g name"). Everything else (normals,
+/// texture coordinates, materials, comments) is skipped.
+///
+/// Junk never stops the reading: a line that does not match, or whose
+/// numbers cannot be read, is skipped, and indices outside the vertices read
+/// so far are dropped. Numbers are read with '.' as the decimal separator
+/// whatever the process locale.
+///
+/// Thread rules: the reader touches only its arguments and the file; the
+/// line patterns are compiled once per process (safe against concurrent
+/// first use) and only read afterwards.
+
+#include "tl/geometry/Point.h"
+#include "tl/geometry/Primitives.h"
+
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+/// One named group of triangles and polylines, with 0-based vertex indices.
+struct ObjGroup
+{
+    std::string name;
+    std::vector<IndexTriangle> triangles;
+    std::vector<std::vector<int32_t>> polylines;
+};
+
+/// The vertices in file order and the groups in order of first appearance;
+/// every stored index lies inside the vertex list.
+struct ObjModel
+{
+    std::vector<Point> vertices;
+    std::vector<ObjGroup> groups;
+};
+
+/// The group that face and polyline lines go to.
+struct ObjCurrentGroup
+{
+    std::string name = "DEFAULT";
+    int index = 0;
+};
+
+/// Lines longer than this are never handed to a regular expression: a
+/// longer group or vertex line is skipped, and only this many characters of
+/// a face line are examined.
+constexpr size_t kObjMaxPatternLine = 1024;
+
+/// Empties `model` and reads the file at `path` (UTF-8 on Linux) into it,
+/// starting with the empty group "DEFAULT". False, with an empty model, when
+/// the file cannot be opened or read; true otherwise, whatever its lines
+/// hold.
+bool ReadObjModel(ObjModel& model, const std::string& path);
+
+/// Handles one line of the file: trims it and applies it to the model.
+void ParseObjLine(ObjModel& model, ObjCurrentGroup& current, std::string line);
+
+/// Reads the next line (without its CR, LF or CR LF end) into `line`; false
+/// once the stream is at its end.
+bool ReadObjLine(std::istream& in, std::string& line);

@@ -1,0 +1,40 @@
+#pragma once
+/// Reader of the outlines of an SVG drawing. NanoSVG parses the file into
+/// cubic Bezier paths; each path is flattened into a `CPolyline`, scaled
+/// from pixels at 72 per inch to inches and sorted into closed and open
+/// polylines. The y axis is not flipped: y grows as in the SVG file. All
+/// points have z = 0.
+///
+/// Thread rules: one thread per call; no shared state.
+
+#include "tl/geometry/Polyline.h"
+
+#include <string>
+#include <vector>
+
+/// Reads the SVG file at `path` (handed to NanoSVG unchanged) and appends
+/// its closed paths to `closed` and its open paths to `open`, in inches.
+/// Closed polylines that repeat an earlier one within 0.02 inch are dropped.
+/// Returns false, with both lists unchanged, when the file cannot be read or
+/// parsed, or when it ends before the closing tag of its root element (a
+/// truncated file).
+bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
+
+/// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
+/// (count - 1) / 3 cubic segments. With `closed` the first point is appended
+/// again at the end. `tolerance` is the largest distance, in the path's
+/// units, of a curve's midpoint from its chord.
+CPolyline FlattenSvgPath(const float* points, int count, bool closed, float tolerance);
+
+/// Appends the points of the cubic Bezier segment p1..p4 (without p1),
+/// subdividing at the half parameter until the curve's midpoint lies within
+/// `tolerance` of the chord or 12 levels are passed. Single precision.
+void FlattenCubicBezier(float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                        float tolerance, int depth, CPolyline& polyline);
+
+/// The squared distance from (x, y) to the segment (px, py)-(qx, qy).
+float DistancePointSegmentSquared(float x, float y, float px, float py, float qx, float qy);
+
+/// Keeps a polyline only when no polyline kept before it has all its points
+/// within `tolerance` of it (XY). Always true.
+bool RemoveDuplicateSvgPolylines(std::vector<CPolyline>& polylines, double tolerance);

@@ -1,0 +1,220 @@
+#include "tolvane/import/ObjModelReader.h"
+
+#include "tl/core/assert.h"
+#include "tl/core/file_utils.h"
+#include "tl/core/num_utils.h"
+#include "tl/core/str.h"
+
+#include <charconv>
+#include <climits>
+#include <regex>
+#include <sstream>
+#include <system_error>
+
+namespace {
+
+struct Patterns
+{
+    std::regex group;
+    std::regex vertex;
+    std::regex face;
+};
+
+const Patterns& patterns()
+{
+    static const Patterns compiled = [] {
+        constexpr auto flags = std::regex::ECMAScript | std::regex::icase | std::regex::optimize;
+        return Patterns{
+            std::regex(R"([gG]\s+([\d\w\.\-+_:]+)\s*)", flags),
+            std::regex(R"([vV]\s+([\d\.\-+e]+)\s+([\d\.\-+e]+)\s+([\d\.\-+e]*)\s*)", flags),
+            std::regex(R"(f\s+([\d/]+)\s+([\d/]+)\s+([\d/]*).*)", flags),
+        };
+    }();
+    return compiled;
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The leading number of the text, as the C library's string-to-double reads
+// it but without its locale; false where that would have thrown (no number,
+// or out of the double range).
+bool toDouble(const std::string& text, double& value)
+{
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p != end && isSpace(*p)) ++p;
+    if (p != end && *p == '+') {
+        ++p;
+        if (p != end && (*p == '+' || *p == '-')) return false;
+    }
+    const auto result = std::from_chars(p, end, value);
+    return result.ec == std::errc();
+}
+
+// The leading integer (optional sign, then digits), as the C library's
+// string-to-int reads it; false where that would have thrown.
+bool toInt(const std::string& text, int64_t& value)
+{
+    size_t i = 0;
+    while (i < text.size() && isSpace(text[i])) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size() || !isDigit(text[i])) return false;
+    int64_t v = 0;
+    for (; i < text.size() && isDigit(text[i]); ++i) {
+        v = v * 10 + (text[i] - '0');
+        if (v > static_cast<int64_t>(INT_MAX) + 1) return false;
+    }
+    v = negative ? -v : v;
+    if (v > INT_MAX || v < INT_MIN) return false;
+    value = v;
+    return true;
+}
+
+// A 1-based vertex number as a 0-based index into the vertices read so far.
+bool toIndex(const std::string& text, size_t vertexCount, int32_t& index)
+{
+    int64_t number = 0;
+    if (!toInt(text, number)) return false;
+    const int64_t i = number - 1;
+    if (i < 0 || i >= static_cast<int64_t>(vertexCount)) return false;
+    index = static_cast<int32_t>(i);
+    return true;
+}
+
+void parseGroup(ObjModel& model, ObjCurrentGroup& current, const std::string& line)
+{
+    if (line.size() > kObjMaxPatternLine) return;
+    std::smatch m;
+    if (!std::regex_match(line, m, patterns().group)) return;
+    const std::string name = trimmed(m[1].str());
+    for (size_t i = 0; i < model.groups.size(); ++i) {
+        if (model.groups[i].name == name) {
+            current.name = name;
+            current.index = static_cast<int>(i);
+            return;
+        }
+    }
+    model.groups.push_back(ObjGroup{name, {}, {}});
+    current.name = name;
+    current.index = static_cast<int>(model.groups.size() - 1);
+}
+
+void parseVertex(ObjModel& model, const std::string& line)
+{
+    if (line.size() > kObjMaxPatternLine) return;
+    std::smatch m;
+    if (!std::regex_match(line, m, patterns().vertex)) return;
+    Point p;
+    if (!toDouble(m[1].str(), p.x) || !toDouble(m[2].str(), p.y) || !toDouble(m[3].str(), p.z)) return;
+    model.vertices.push_back(p);
+}
+
+void parseFace(ObjModel& model, const ObjCurrentGroup& current, const std::string& line)
+{
+    // Only the first three references count and the pattern's tail takes
+    // anything, so a long line is examined by its head alone.
+    const std::string head = line.substr(0, kObjMaxPatternLine);
+    std::smatch m;
+    if (!std::regex_match(head, m, patterns().face)) return;
+    int32_t index[3];
+    for (int k = 0; k < 3; ++k) {
+        std::string reference = m[k + 1].str();
+        const size_t slash = reference.find('/');
+        if (slash != std::string::npos) reference.erase(slash);
+        if (!toIndex(reference, model.vertices.size(), index[k])) return;
+    }
+    TL_ASSERT(current.index >= 0 && static_cast<size_t>(current.index) < model.groups.size());
+    model.groups[static_cast<size_t>(current.index)].triangles.emplace_back(index[0], index[1], index[2]);
+}
+
+void parsePolyline(ObjModel& model, const ObjCurrentGroup& current, const std::string& line)
+{
+    std::vector<int32_t> indices;
+    size_t i = 1;
+    while (i < line.size()) {
+        while (i < line.size() && isSpace(line[i])) ++i;
+        const size_t start = i;
+        while (i < line.size() && !isSpace(line[i])) ++i;
+        if (i == start) continue;
+        int32_t index = 0;
+        if (toIndex(line.substr(start, i - start), model.vertices.size(), index)) indices.push_back(index);
+    }
+    if (indices.empty()) return;
+    TL_ASSERT(current.index >= 0 && static_cast<size_t>(current.index) < model.groups.size());
+    model.groups[static_cast<size_t>(current.index)].polylines.push_back(std::move(indices));
+}
+
+} // namespace
+
+bool ReadObjLine(std::istream& in, std::string& line)
+{
+    using traits = std::istream::traits_type;
+    line.clear();
+    std::streambuf* buffer = in.rdbuf();
+    if (buffer == nullptr) return false;
+    int c = buffer->sbumpc();
+    if (traits::eq_int_type(c, traits::eof())) {
+        in.setstate(std::ios::eofbit);
+        return false;
+    }
+    while (!traits::eq_int_type(c, traits::eof())) {
+        if (c == '\n') return true;
+        if (c == '\r') {
+            if (buffer->sgetc() == '\n') buffer->sbumpc();
+            return true;
+        }
+        line.push_back(traits::to_char_type(c));
+        c = buffer->sbumpc();
+    }
+    in.setstate(std::ios::eofbit);
+    return true;
+}
+
+void ParseObjLine(ObjModel& model, ObjCurrentGroup& current, std::string line)
+{
+    stripWhitespace(line);
+    if (line.empty()) return;
+    switch (line[0]) {
+    case '#':
+        return;
+    case 'g':
+    case 'G':
+        parseGroup(model, current, line);
+        return;
+    case 'v':
+    case 'V':
+        parseVertex(model, line);
+        return;
+    case 'f':
+    case 'F':
+        parseFace(model, current, line);
+        return;
+    case 'l':
+    case 'L':
+        parsePolyline(model, current, line);
+        return;
+    default:
+        return;
+    }
+}
+
+bool ReadObjModel(ObjModel& model, const std::string& path)
+{
+    model.vertices.clear();
+    model.groups.clear();
+    std::string text;
+    if (!readFile(path, text)) return false;
+    std::istringstream in(std::move(text));
+    model.groups.push_back(ObjGroup{"DEFAULT", {}, {}});
+    ObjCurrentGroup current;
+    std::string line;
+    while (ReadObjLine(in, line)) ParseObjLine(model, current, line);
+    return true;
+}

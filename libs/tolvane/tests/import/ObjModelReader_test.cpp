@@ -1,0 +1,242 @@
+#include "tolvane/import/ObjModelReader.h"
+
+#include "core/test_locale.h"
+#include "core/test_temp.h"
+
+#include "tl/core/file_utils.h"
+#include "tl/core/str.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDataDir = TEST_DATA_DIR;
+
+using Triangles = std::vector<std::array<int32_t, 3>>;
+using Polylines = std::vector<std::vector<int32_t>>;
+
+Triangles trianglesOf(const ObjGroup& g)
+{
+    Triangles out;
+    for (const IndexTriangle& t : g.triangles) out.push_back({t.a, t.b, t.c});
+    return out;
+}
+
+std::vector<std::string> groupNames(const ObjModel& m)
+{
+    std::vector<std::string> names;
+    for (const ObjGroup& g : m.groups) names.push_back(g.name);
+    return names;
+}
+
+std::string tempModel(const std::string& name, const std::string& text)
+{
+    const std::string path = tl::test::TempPath(name).string();
+    EXPECT_TRUE(writeFile(toWide(path), text));
+    return path;
+}
+
+ObjModel readText(const std::string& name, const std::string& text)
+{
+    ObjModel m;
+    EXPECT_TRUE(ReadObjModel(m, tempModel(name, text)));
+    return m;
+}
+
+void expectGoodModel(const ObjModel& m)
+{
+    EXPECT_EQ(m.vertices, (std::vector<Point>{
+                              {0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5, 0.5, 1}, {-0.25, 0.75, 2}}));
+    ASSERT_EQ(groupNames(m), (std::vector<std::string>{"DEFAULT", "top"}));
+    // v, v/vt, v//vn and v/vt/vn references read alike; of the quad only
+    // its first triangle is kept; a comment after a face is ignored.
+    EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 1, 2}, {0, 2, 3}, {2, 3, 4}}));
+    EXPECT_EQ(m.groups[0].polylines, (Polylines{{0, 1, 2, 3, 0}}));
+    EXPECT_EQ(trianglesOf(m.groups[1]), (Triangles{{0, 1, 4}, {1, 2, 4}, {3, 0, 4}}));
+    EXPECT_EQ(m.groups[1].polylines, (Polylines{{4, 5}}));
+}
+
+TEST(ObjModelReaderTest, ReadsVerticesGroupsFacesAndPolylines)
+{
+    ObjModel m;
+    m.vertices.push_back({9, 9, 9}); // emptied first
+    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_good.tlq"));
+    expectGoodModel(m);
+}
+
+TEST(ObjModelReaderTest, NumbersIgnoreTheProcessLocale)
+{
+    tl::test::ScopedCommaLocale guard;
+    ASSERT_TRUE(guard.active());
+    ObjModel m;
+    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_good.tlq"));
+    expectGoodModel(m);
+    // A decimal comma is not a separator in the file: such a line is skipped.
+    const ObjModel comma = readText("comma.tlq", "v 0,5 1 2\nv 0.5 1 2\n");
+    EXPECT_EQ(comma.vertices, (std::vector<Point>{{0.5, 1, 2}}));
+}
+
+TEST(ObjModelReaderTest, AnyLineEndReadsAlike)
+{
+    ObjModel m;
+    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_crlf.tlq"));
+    EXPECT_EQ(m.vertices.size(), 3u);
+    ASSERT_EQ(m.groups.size(), 1u);
+    EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 1, 2}}));
+    EXPECT_EQ(m.groups[0].polylines, (Polylines{{0, 1}}));
+
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"LF", "a\nb\n", {"a", "b"}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"lone CR", "a\rb", {"a", "b"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "", "b"}},
+        {"empty lines", "\n\na", {"", "", "a"}},
+        {"no end on the last line", "a\nlast", {"a", "last"}},
+        {"empty", "", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::istringstream in(c.text);
+        std::vector<std::string> lines;
+        std::string line;
+        while (ReadObjLine(in, line)) lines.push_back(line);
+        EXPECT_EQ(lines, c.lines);
+        EXPECT_FALSE(ReadObjLine(in, line));
+    }
+}
+
+TEST(ObjModelReaderTest, JunkLinesAreSkippedWithoutStoppingTheReading)
+{
+    ObjModel m;
+    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_junk.tlq"));
+    EXPECT_EQ(m.vertices.size(), 6u);
+    ASSERT_EQ(groupNames(m), (std::vector<std::string>{"DEFAULT", "ok_name:1"}));
+    EXPECT_TRUE(m.groups[0].triangles.empty());
+    EXPECT_TRUE(m.groups[0].polylines.empty());
+    EXPECT_EQ(trianglesOf(m.groups[1]), (Triangles{{0, 1, 2}, {0, 1, 2}}));
+    EXPECT_EQ(m.groups[1].polylines, (Polylines{{0, 1, 2}}));
+}
+
+TEST(ObjModelReaderTest, LineCases)
+{
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        size_t vertices; // after three vertices were read
+        Triangles triangles;
+        Polylines polylines;
+    };
+    const std::vector<Case> cases = {
+        {"comment", "# f 1 2 3", 3, {}, {}},
+        {"normal", "vn 0 0 1", 3, {}, {}},
+        {"texture coordinate", "vt 0.5 0.5", 3, {}, {}},
+        {"vertex with exponent and signs", "V +1E2 -.5 3e-1", 4, {}, {}},
+        {"vertex with a comment after it", "v 1 2 3 # note", 3, {}, {}},
+        {"vertex of letters", "v e e e", 3, {}, {}},
+        {"vertex of signs", "v - + .", 3, {}, {}},
+        {"vertex with two signs", "v +-1 0 0", 3, {}, {}},
+        {"vertex out of range", "v 1e999 0 0", 3, {}, {}},
+        {"vertex underflowing", "v 1e-999 0 0", 3, {}, {}},
+        {"face with padding", "  f   1\t2  3  ", 3, {{0, 1, 2}}, {}},
+        {"face with slash tail", "f 1 2 /", 3, {}, {}},
+        {"face with empty reference", "f 1 2 /3", 3, {}, {}},
+        {"face with missing third", "f 1 2 x", 3, {}, {}},
+        {"face index 0", "f 0 1 2", 3, {}, {}},
+        {"face beyond the vertices", "f 1 2 4", 3, {}, {}},
+        {"face overflowing", "f 1 2 99999999999999999999", 3, {}, {}},
+        {"face at the int limit", "f 1 2 2147483648", 3, {}, {}},
+        {"relative face", "f -1 -2 -3", 3, {}, {}},
+        {"upper-case face", "F 3 2 1", 3, {{2, 1, 0}}, {}},
+        {"polyline mixed", "l 3 junk 0 -1 +2 1/1 4 99999999999", 3, {}, {{2, 1, 0}}},
+        {"polyline out of range", "l 0 4 -2", 3, {}, {}},
+        {"polyline of one", "L 2", 3, {}, {{1}}},
+        {"unknown line", "usemtl steel", 3, {}, {}},
+        {"binary bytes", std::string("\0\xff\xfe f 1 2 3", 10), 3, {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ObjModel m;
+        m.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+        m.groups.push_back(ObjGroup{"DEFAULT", {}, {}});
+        ObjCurrentGroup current;
+        ParseObjLine(m, current, c.line);
+        EXPECT_EQ(m.vertices.size(), c.vertices);
+        EXPECT_EQ(trianglesOf(m.groups[0]), c.triangles);
+        EXPECT_EQ(m.groups[0].polylines, c.polylines);
+    }
+}
+
+TEST(ObjModelReaderTest, GroupLinesSelectOrAppendGroups)
+{
+    const ObjModel m = readText("groups.tlq", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                              "g first\nf 1 2 3\n"
+                                              "g second\nf 3 2 1\n"
+                                              "g first\nl 1 2\n"
+                                              "g two words\nf 2 3 1\n"
+                                              "G  DEFAULT  \nf 1 3 2\n"
+                                              "g First\n");
+    ASSERT_EQ(groupNames(m), (std::vector<std::string>{"DEFAULT", "first", "second", "First"}));
+    EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 2, 1}}));
+    EXPECT_EQ(trianglesOf(m.groups[1]), (Triangles{{0, 1, 2}, {1, 2, 0}}));
+    EXPECT_EQ(m.groups[1].polylines, (Polylines{{0, 1}}));
+    EXPECT_EQ(trianglesOf(m.groups[2]), (Triangles{{2, 1, 0}}));
+
+    // Only vertices: the empty default group.
+    const ObjModel only = readText("only_vertices.tlq", "v 1 2 3\nv 4 5 6");
+    EXPECT_EQ(only.vertices, (std::vector<Point>{{1, 2, 3}, {4, 5, 6}}));
+    ASSERT_EQ(groupNames(only), std::vector<std::string>{"DEFAULT"});
+    EXPECT_TRUE(only.groups[0].triangles.empty());
+}
+
+TEST(ObjModelReaderTest, VeryLongLinesNeitherCrashNorLoseData)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    text += "g " + std::string(200000, 'a') + "\n";
+    text += "v " + std::string(200000, '1') + " 0 0\n";
+    text += "v 1 1 " + std::string(300000, ' ') + "1\n";
+    std::string face = "f 1 2 3";
+    while (face.size() < 500000) face += " 1/1/1";
+    text += face + "\n";
+    std::string polyline = "l";
+    for (int i = 0; i < 100000; ++i) polyline += (i % 2 ? " 1" : "    2");
+    text += polyline + "\n";
+    text += "f " + std::string(2000, '0') + "1 2 3\n";
+    const ObjModel m = readText("long_lines.tlq", text);
+    EXPECT_EQ(m.vertices.size(), 3u);
+    ASSERT_EQ(groupNames(m), std::vector<std::string>{"DEFAULT"});
+    EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 1, 2}}));
+    ASSERT_EQ(m.groups[0].polylines.size(), 1u);
+    EXPECT_EQ(m.groups[0].polylines[0].size(), 100000u);
+    EXPECT_EQ(m.groups[0].polylines[0][0], 1);
+    EXPECT_EQ(m.groups[0].polylines[0][1], 0);
+}
+
+TEST(ObjModelReaderTest, FileThatCannotBeReadGivesAnEmptyModelAndFalse)
+{
+    for (const std::string& path : {kDataDir + "/no_such_model.tlq", kDataDir}) {
+        SCOPED_TRACE(path);
+        ObjModel m;
+        m.vertices.push_back({1, 2, 3});
+        m.groups.push_back(ObjGroup{"old", {}, {}});
+        EXPECT_FALSE(ReadObjModel(m, path));
+        EXPECT_TRUE(m.vertices.empty());
+        EXPECT_TRUE(m.groups.empty());
+    }
+    const ObjModel empty = readText("empty.tlq", "");
+    EXPECT_TRUE(empty.vertices.empty());
+    EXPECT_EQ(groupNames(empty), std::vector<std::string>{"DEFAULT"});
+}
+
+} // namespace

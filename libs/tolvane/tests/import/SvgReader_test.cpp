@@ -1,0 +1,252 @@
+#include "tolvane/import/SvgReader.h"
+
+#include "core/test_locale.h"
+#include "core/test_temp.h"
+
+#include "tl/core/file_utils.h"
+#include "tl/core/str.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kDataDir = TEST_DATA_DIR;
+const std::string kShapes = kDataDir + "/drawing_shapes.svg";
+
+CPolyline line(std::initializer_list<Point> points)
+{
+    CPolyline p;
+    for (const Point& q : points) p.push_back(q);
+    return p;
+}
+
+std::vector<Point> pointsOf(const CPolyline& p)
+{
+    std::vector<Point> out;
+    for (int i = 0; i < p.Size(); ++i) out.push_back(p[i]);
+    return out;
+}
+
+void expectPoints(const CPolyline& actual, const std::vector<Point>& expected, double tolerance)
+{
+    ASSERT_EQ(static_cast<size_t>(actual.Size()), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(actual[static_cast<int>(i)].x, expected[i].x, tolerance);
+        EXPECT_NEAR(actual[static_cast<int>(i)].y, expected[i].y, tolerance);
+        EXPECT_EQ(actual[static_cast<int>(i)].z, 0.0);
+    }
+}
+
+std::string tempSvg(const std::string& name, const std::string& text)
+{
+    const std::string path = tl::test::TempPath(name).string();
+    EXPECT_TRUE(writeFile(toWide(path), text));
+    return path;
+}
+
+void expectShapesFixture(const std::vector<CPolyline>& closed, const std::vector<CPolyline>& open)
+{
+    // The square drawn twice is kept once.
+    ASSERT_EQ(closed.size(), 4u);
+    ASSERT_EQ(open.size(), 2u);
+    const double tol = 1e-6;
+    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, tol);
+    expectPoints(closed[1], {{2, 0, 0}, {3, 0, 0}, {3, 0.5, 0}, {2, 0.5, 0}, {2, 0, 0}, {2, 0, 0}}, tol);
+    const CPolyline& hole = closed[2];
+    EXPECT_GT(hole.Size(), 20);
+    for (int i = 0; i < hole.Size(); ++i) EXPECT_NEAR(hole[i].DistanceXY(Point(5, 1, 0)), 0.5, 1e-3);
+    EXPECT_EQ(hole.Front(), hole.Back());
+    expectPoints(closed[3], {{1, 2.5, 0}, {2, 2.5, 0}, {2, 3, 0}, {1, 2.5, 0}, {1, 2.5, 0}}, tol);
+    expectPoints(open[0], {{0, 4, 0}, {1, 4, 0}}, tol);
+    // A hidden path is read like any other.
+    EXPECT_GT(open[1].Size(), 2);
+    EXPECT_NEAR(open[1].Back().x, 1.0, tol);
+    EXPECT_NEAR(open[1].Back().y, 4.5, tol);
+}
+
+TEST(SvgReaderTest, ReadsPathsRectsCirclesAndTransformsInInches)
+{
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
+    expectShapesFixture(closed, open);
+}
+
+TEST(SvgReaderTest, NumbersIgnoreTheProcessLocale)
+{
+    tl::test::ScopedCommaLocale guard;
+    ASSERT_TRUE(guard.active());
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
+    expectShapesFixture(closed, open);
+    const std::string decimals = tempSvg("decimals.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" )"
+                                                         R"(width="100" height="100" viewBox="0 0 100 100">)"
+                                                         R"(<path d="M 7.2,3.6 L 14.4,3.6"/></svg>)");
+    std::vector<CPolyline> c2, o2;
+    ASSERT_TRUE(LoadSvgPolylines(decimals, c2, o2));
+    ASSERT_EQ(o2.size(), 1u);
+    expectPoints(o2[0], {{0.1, 0.05, 0}, {0.2, 0.05, 0}}, 1e-6);
+}
+
+TEST(SvgReaderTest, AppendsToTheCallersLists)
+{
+    std::vector<CPolyline> closed = {line({{100, 100, 0}, {101, 100, 0}, {101, 101, 0}, {100, 100, 0}})};
+    std::vector<CPolyline> open = {line({{-5, -5, 0}, {-6, -6, 0}})};
+    ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
+    EXPECT_EQ(closed.size(), 5u);
+    EXPECT_EQ(open.size(), 3u);
+    EXPECT_EQ(closed[0].Front(), Point(100, 100, 0));
+    EXPECT_EQ(open[0].Front(), Point(-5, -5, 0));
+}
+
+TEST(SvgReaderTest, UnreadableOrTruncatedFilesFailWithListsUnchanged)
+{
+    std::string text;
+    ASSERT_TRUE(readFile(kShapes, text));
+    const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        {"missing file", kDataDir + "/no_such_drawing.svg"},
+        {"directory", kDataDir},
+        {"cut inside an element", tempSvg("cut_element.svg", text.substr(0, text.find("circle") + 20))},
+        {"cut after a complete path", tempSvg("cut_path.svg", text.substr(0, text.find("<rect")))},
+        {"cut inside the end tag", tempSvg("cut_end.svg", text.substr(0, text.rfind("</svg") + 3))},
+        {"not an SVG document", kDataDir + "/model_good.tlq"},
+        {"empty file", tempSvg("empty.svg", "")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> closed = {line({{1, 1, 0}})};
+        std::vector<CPolyline> open;
+        EXPECT_FALSE(LoadSvgPolylines(c.path, closed, open));
+        EXPECT_EQ(closed.size(), 1u);
+        EXPECT_TRUE(open.empty());
+    }
+
+    // A complete document without paths is read, and so is one with
+    // comments and white space after its end tag.
+    std::vector<CPolyline> closed, open;
+    EXPECT_TRUE(LoadSvgPolylines(tempSvg("no_paths.svg", header + "<text>hi</text></svg>"), closed, open));
+    EXPECT_TRUE(closed.empty() && open.empty());
+    EXPECT_TRUE(LoadSvgPolylines(tempSvg("trailer.svg", text + "\n<!-- saved -->\n"), closed, open));
+    EXPECT_EQ(closed.size(), 4u);
+}
+
+TEST(SvgReaderTest, PathsWithCoordinatesOutOfRangeAreSkipped)
+{
+    const std::string path =
+        tempSvg("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" )"
+                            R"(viewBox="0 0 100 100"><path d="M 0,0 L 1e39,0 L 0,10 Z"/>)"
+                            R"(<path d="M 0,0 L 72,0 L 0,72 Z"/></svg>)");
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(path, closed, open));
+    ASSERT_EQ(closed.size(), 1u);
+    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, 1e-6);
+}
+
+TEST(SvgReaderTest, FlattenSvgPathOfStraightSegmentsKeepsTheirEnds)
+{
+    // Lines as NanoSVG stores them: cubic segments with control points at
+    // the thirds.
+    const float square[] = {0, 0, 24, 0, 48, 0, 72, 0, 72, 24, 72, 48, 72, 72, 48, 72, 24, 72, 0, 72};
+    expectPoints(FlattenSvgPath(square, 10, false, 0.01f), {{0, 0, 0}, {72, 0, 0}, {72, 72, 0}, {0, 72, 0}},
+                 0);
+    expectPoints(FlattenSvgPath(square, 4, true, 0.01f), {{0, 0, 0}, {72, 0, 0}, {0, 0, 0}}, 0);
+    expectPoints(FlattenSvgPath(square, 1, false, 0.01f), {{0, 0, 0}}, 0);
+    // A count that is not 1 + 3k stops before the incomplete segment.
+    expectPoints(FlattenSvgPath(square, 6, false, 0.01f), {{0, 0, 0}, {72, 0, 0}}, 0);
+    EXPECT_EQ(FlattenSvgPath(square, 0, true, 0.01f).Size(), 0);
+    EXPECT_EQ(FlattenSvgPath(nullptr, 4, true, 0.01f).Size(), 0);
+}
+
+TEST(SvgReaderTest, FlattenedQuarterCircleStaysWithinTheTolerance)
+{
+    const float r = 72.0f, k = 0.5522847498f * r;
+    const float p[8] = {r, 0, r, k, k, r, 0, r};
+    auto at = [&](double t) {
+        const double u = 1 - t;
+        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        return Point(a * p[0] + b * p[2] + c * p[4] + d * p[6], a * p[1] + b * p[3] + c * p[5] + d * p[7], 0);
+    };
+    CPolyline out;
+    out.AddPoint(p[0], p[1], 0);
+    FlattenCubicBezier(p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], 0.01f, 0, out);
+    ASSERT_GT(out.Size(), 10);
+    EXPECT_LT(out.Size(), 200);
+    EXPECT_EQ(out.Back(), Point(0, r, 0));
+
+    // Recover each output point's parameter, then test the curve's midpoint
+    // of every piece against the piece's chord.
+    std::vector<double> params;
+    const int samples = 200000;
+    int s = 0;
+    for (int i = 0; i < out.Size(); ++i) {
+        double best = 1e300;
+        int bestS = s;
+        for (int j = s; j <= samples; ++j) {
+            const double d = at(static_cast<double>(j) / samples).DistanceSquaredXY(out[i]);
+            if (d < best) {
+                best = d;
+                bestS = j;
+            } else if (d > best * 4 + 1e-6) {
+                break;
+            }
+        }
+        s = bestS;
+        params.push_back(static_cast<double>(bestS) / samples);
+    }
+    for (int i = 0; i + 1 < out.Size(); ++i) {
+        const Point mid = at((params[i] + params[i + 1]) / 2);
+        EXPECT_LT(out[i].DistanceToSegment(out[i + 1], mid), 0.01 + 1e-3) << i;
+    }
+}
+
+TEST(SvgReaderTest, DistancePointSegmentSquaredCases)
+{
+    struct Case
+    {
+        const char* name;
+        float x, y, px, py, qx, qy;
+        float expected;
+    };
+    const std::vector<Case> cases = {
+        {"above the middle", 5, 3, 0, 0, 10, 0, 9},    {"beyond the end", 13, 4, 0, 0, 10, 0, 25},
+        {"before the start", -3, -4, 0, 0, 10, 0, 25}, {"on the segment", 4, 0, 0, 0, 10, 0, 0},
+        {"zero-length segment", 3, 4, 0, 0, 0, 0, 25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FLOAT_EQ(DistancePointSegmentSquared(c.x, c.y, c.px, c.py, c.qx, c.qy), c.expected);
+    }
+}
+
+TEST(SvgReaderTest, DuplicateRemovalComparesEachKeptOutlineToTheCandidate)
+{
+    const CPolyline small = line({{0, 0, 0}, {0.01, 0, 0}, {0.01, 0.01, 0}, {0, 0.01, 0}, {0, 0, 0}});
+    const CPolyline big = line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    const CPolyline far = line({{50, 0, 0}, {60, 0, 0}, {60, 10, 0}, {50, 0, 0}});
+
+    // Every point of the small square lies within 0.02 of the big one, so
+    // the big one is taken for a repeat of it.
+    std::vector<CPolyline> list = {small, big, far};
+    EXPECT_TRUE(RemoveDuplicateSvgPolylines(list, 0.02));
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(pointsOf(list[0]), pointsOf(small));
+    EXPECT_EQ(pointsOf(list[1]), pointsOf(far));
+
+    std::vector<CPolyline> reversed = {big, small, big};
+    EXPECT_TRUE(RemoveDuplicateSvgPolylines(reversed, 0.02));
+    ASSERT_EQ(reversed.size(), 2u);
+    EXPECT_EQ(pointsOf(reversed[1]), pointsOf(small));
+}
+
+} // namespace

@@ -1,0 +1,102 @@
+#pragma once
+// Small named meshes and outlines shared by the mesh-object tests, and a
+// guard that restores the process-wide edge-finder settings.
+
+#include "tl/geometry/Point.h"
+#include "tl/geometry/Polyline.h"
+#include "tl/geometry/Primitives.h"
+#include "tolvane/model/PolygonEdge.h"
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace meshfix {
+
+// A face whose stored normal follows its vertex order (outward when the
+// corners run counter-clockwise seen from outside).
+inline CFace2 Face(const Point& a, const Point& b, const Point& c)
+{
+    Point n = (a - c).Cross(b - c);
+    n.Normalize();
+    return CFace2(a, b, c, n);
+}
+
+inline void AddQuad(std::vector<CFace2>& out, const Point& p0, const Point& p1, const Point& p2,
+                    const Point& p3)
+{
+    out.push_back(Face(p0, p1, p2));
+    out.push_back(Face(p0, p2, p3));
+}
+
+// Axis-aligned box from lo to hi with outward normals: 12 triangles, or 10
+// when the top face is left out.
+inline std::vector<CFace2> Cube(const Point& lo = Point(0, 0, 0), const Point& hi = Point(1, 1, 1),
+                                bool withTop = true)
+{
+    auto c = [&](int i, int j, int k) { return Point(i ? hi.x : lo.x, j ? hi.y : lo.y, k ? hi.z : lo.z); };
+    std::vector<CFace2> f;
+    AddQuad(f, c(0, 0, 0), c(0, 1, 0), c(1, 1, 0), c(1, 0, 0));
+    if (withTop) AddQuad(f, c(0, 0, 1), c(1, 0, 1), c(1, 1, 1), c(0, 1, 1));
+    AddQuad(f, c(0, 0, 0), c(1, 0, 0), c(1, 0, 1), c(0, 0, 1));
+    AddQuad(f, c(0, 1, 0), c(0, 1, 1), c(1, 1, 1), c(1, 1, 0));
+    AddQuad(f, c(0, 0, 0), c(0, 0, 1), c(0, 1, 1), c(0, 1, 0));
+    AddQuad(f, c(1, 0, 0), c(1, 1, 0), c(1, 1, 1), c(1, 0, 1));
+    return f;
+}
+
+// A thick cylinder with a round through hole along Z: inner and outer
+// radius, height from z = 0, `segments` facets around.
+inline std::vector<CFace2> Ring(double inner, double outer, double height, int segments)
+{
+    const double step = 2.0 * 3.141592653589793 / segments;
+    auto at = [&](double r, int i, double z) {
+        return Point(r * std::cos(i * step), r * std::sin(i * step), z);
+    };
+    std::vector<CFace2> f;
+    for (int i = 0; i < segments; ++i) {
+        const int j = i + 1;
+        AddQuad(f, at(inner, i, height), at(outer, i, height), at(outer, j, height), at(inner, j, height));
+        AddQuad(f, at(inner, i, 0), at(inner, j, 0), at(outer, j, 0), at(outer, i, 0));
+        AddQuad(f, at(outer, i, 0), at(outer, j, 0), at(outer, j, height), at(outer, i, height));
+        AddQuad(f, at(inner, i, 0), at(inner, i, height), at(inner, j, height), at(inner, j, 0));
+    }
+    return f;
+}
+
+// A closed circle of `points` distinct points (the first repeated at the
+// end) about (cx, cy) at height z.
+inline CPolylinef Circle(double radius, double z, int points, double cx = 0.0, double cy = 0.0)
+{
+    CPolylinef c;
+    const double step = 2.0 * 3.141592653589793 / points;
+    for (int i = 0; i <= points; ++i) {
+        const int k = i % points;
+        c.push_back(Pointf(Point(cx + radius * std::cos(k * step), cy + radius * std::sin(k * step), z)));
+    }
+    return c;
+}
+
+// Restores the three edge-finder settings when a test changed them.
+class EdgeSettingsGuard
+{
+public:
+    EdgeSettingsGuard()
+        : m_angle(GetPolygonEdgeAngle()), m_on(GetFindPolygonEdges()), m_limit(GetPolygonEdgeTriangleLimit())
+    {}
+    ~EdgeSettingsGuard()
+    {
+        SetPolygonEdgeAngle(m_angle);
+        SetFindPolygonEdges(m_on);
+        SetPolygonEdgeTriangleLimit(m_limit);
+    }
+    EdgeSettingsGuard(const EdgeSettingsGuard&) = delete;
+    EdgeSettingsGuard& operator=(const EdgeSettingsGuard&) = delete;
+
+private:
+    double m_angle;
+    bool m_on;
+    std::uint32_t m_limit;
+};
+
+} // namespace meshfix
