@@ -125,7 +125,12 @@ struct EdgeLine
     double z0, dz;
     double A, B, C;
     double dperp, tmin;
-    double D;     // discriminant of the crossings of the padded reach circle
+    // Discriminant of the crossings of the reach circle itself: the pad only
+    // decides that the edge is within reach. Candidates on the padded circle
+    // would stand sqrt(2 R pad) to either side of a tangent edge's contact
+    // and lift the part on a steep one. An edge beyond the reach but within
+    // the pad gets zero, so that it touches at its nearest point.
+    double D;
     double limit; // reach^2 plus the candidate tolerance
 
     double Dist2(double t) const
@@ -137,7 +142,7 @@ struct EdgeLine
 };
 
 // False when the edge is vertical (or of zero length) or its line passes
-// outside the reach; the contact is then that of the end points alone.
+// outside the padded reach; the contact is then that of the end points alone.
 inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, double reach, EdgeLine& e)
 {
     const double dx = p1.x - p0.x, dy = p1.y - p0.y;
@@ -149,8 +154,8 @@ inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, doub
     const double rp = Padded(x, y, reach);
     e.dperp = (dx * ey - dy * ex) / std::sqrt(e.A);
     e.tmin = -e.B / (2.0 * e.A);
-    e.D = 4.0 * e.A * (rp * rp - e.dperp * e.dperp);
-    if (e.D < 0.0) return false;
+    if (e.dperp * e.dperp > rp * rp) return false;
+    e.D = 4.0 * e.A * std::max(0.0, reach * reach - e.dperp * e.dperp);
     e.z0 = p0.z;
     e.dz = p1.z - p0.z;
     e.limit = reach * reach + 1e-9 * (e.A + std::fabs(e.B) + e.C + reach * reach + 1.0);
