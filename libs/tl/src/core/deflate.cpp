@@ -76,6 +76,35 @@ bool inflateValues(const std::vector<uint8_t>& input, T* values, size_t count)
     return ok;
 }
 
+// windowBits as zlib takes them: 15 for the zlib format, 15 + 16 for gzip.
+bool inflateToString(const std::string& input, std::string& output, size_t maxOutput, int windowBits)
+{
+    if (!fitsZlib(input.size())) return false;
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    output.clear();
+
+    unsigned char chunk[kChunk];
+    int ret = Z_OK;
+    do {
+        stream.next_out = chunk;
+        stream.avail_out = kChunk;
+        ret = inflate(&stream, Z_NO_FLUSH);
+        const size_t produced = kChunk - stream.avail_out;
+        // Checked before appending, so that a hostile stream cannot make the
+        // string reserve far beyond the bound before it is refused.
+        if (produced > maxOutput - output.size()) {
+            ret = Z_DATA_ERROR;
+            break;
+        }
+        appendBytes(output, chunk, produced);
+    } while (ret == Z_OK);
+    inflateEnd(&stream);
+    return ret == Z_STREAM_END;
+}
+
 } // namespace
 
 bool compressString(const std::string& input, std::string& output)
@@ -96,27 +125,12 @@ bool compressStringProgress(const std::string& input, std::string& output,
 
 bool inflateString(const std::string& input, std::string& output, size_t maxOutput)
 {
-    if (!fitsZlib(input.size())) return false;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<uInt>(input.size());
-    output.clear();
+    return inflateToString(input, output, maxOutput, MAX_WBITS);
+}
 
-    unsigned char chunk[kChunk];
-    int ret = Z_OK;
-    do {
-        stream.next_out = chunk;
-        stream.avail_out = kChunk;
-        ret = inflate(&stream, Z_NO_FLUSH);
-        appendBytes(output, chunk, kChunk - stream.avail_out);
-        if (output.size() > maxOutput) {
-            ret = Z_DATA_ERROR;
-            break;
-        }
-    } while (ret == Z_OK);
-    inflateEnd(&stream);
-    return ret == Z_STREAM_END;
+bool inflateGzipString(const std::string& input, std::string& output, size_t maxOutput)
+{
+    return inflateToString(input, output, maxOutput, MAX_WBITS + 16);
 }
 
 bool compressArray(const uint32_t* values, size_t count, std::vector<uint8_t>& output)
