@@ -4,6 +4,7 @@
 #include "tl/core/assert.h"
 #include "tl/core/numeric.h"
 #include "tl/geometry/Polyline2d.h"
+#include "tl/geometry/SegmentGrid.h"
 #include "tl/geometry/Transform.h"
 #include "tl/geometry/intersections.h"
 
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -80,6 +82,9 @@ double MaxDistance(const Poly& self, const Poly& other, double cap, DistFn dist)
     return result;
 }
 
+// Point-by-segment comparisons above which a grid pays for its building.
+constexpr double kGridAbove = 4096.0;
+
 template <class Poly>
 void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
 {
@@ -101,6 +106,8 @@ void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
         return in3d ? a.Distance(b) : a.DistanceXY(b);
     };
     int removed = 0;
+    std::optional<SegmentGrid> grid;
+    std::size_t gridOf = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].Size() == 0) continue;
         const Point minI = boxes[i].GetMin();
@@ -110,8 +117,24 @@ void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
             const Point minJ = boxes[j].GetMin();
             if (std::fabs(minJ.x - minI.x) > 2.0 * tolerance) break;
             if (distance(minI, minJ) > tolerance || distance(maxI, boxes[j].GetMax()) > tolerance) continue;
-            const double d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
-                                  : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
+            double d = 0.0;
+            if constexpr (std::is_same_v<Poly, CPolyline>) {
+                // Long outlines (an arc of many points drawn twice) are
+                // measured through a grid of the earlier one's segments.
+                if (tolerance > 0.0 && static_cast<double>(list[i].Size()) * list[j].Size() > kGridAbove) {
+                    if (!grid || gridOf != i) {
+                        grid.emplace(list[i], 1.5 * tolerance);
+                        gridOf = i;
+                    }
+                    d = grid->MaxDistanceCapped(list[j], in3d);
+                } else {
+                    d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
+                             : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
+                }
+            } else {
+                d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
+                         : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
+            }
             if (d < tolerance) {
                 list[j].Clear();
                 ++removed;

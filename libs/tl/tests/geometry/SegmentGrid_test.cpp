@@ -1,0 +1,121 @@
+#include "tl/geometry/SegmentGrid.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Shape
+{
+    std::string name;
+    CPolyline polyline;
+};
+
+std::vector<Shape> shapes()
+{
+    std::vector<Shape> out;
+    CPolyline circle;
+    for (int i = 0; i <= 2000; ++i)
+        circle.AddPoint(50 * std::cos(i * 0.00314), 50 * std::sin(i * 0.00314), 0);
+    out.push_back({"arc of many short segments", circle});
+
+    CPolyline mixed;
+    mixed.AddPoint(0, 0, 0);
+    for (int i = 1; i < 200; ++i) mixed.AddPoint(0.01 * i, 0.02 * (i % 3), 0.1 * (i % 2));
+    mixed.AddPoint(400, 300, 0);
+    mixed.AddPoint(-100, 300, 5);
+    out.push_back({"short steps then long diagonals", mixed});
+
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> step(-1.0, 1.0);
+    CPolyline walk;
+    Point p(0, 0, 0);
+    for (int i = 0; i < 3000; ++i) {
+        walk.AddPoint(p);
+        p = p + Point(step(random), step(random), 0.1 * step(random));
+    }
+    out.push_back({"random walk crossing itself", walk});
+
+    CPolyline single;
+    single.AddPoint(3, 4, 0);
+    out.push_back({"one point", single});
+    return out;
+}
+
+} // namespace
+
+TEST(SegmentGridTest, DistancesWithinTheReachMatchThePolylines)
+{
+    std::mt19937 random(11);
+    for (const Shape& s : shapes()) {
+        SCOPED_TRACE(s.name);
+        const tl::Bounds box = s.polyline.GetBounds();
+        std::uniform_real_distribution<double> x(box.GetMin().x - 2, box.GetMax().x + 2);
+        std::uniform_real_distribution<double> y(box.GetMin().y - 2, box.GetMax().y + 2);
+        for (const double reach : {0.05, 0.7}) {
+            const SegmentGrid grid(s.polyline, reach);
+            int within = 0;
+            for (int k = 0; k < 1500; ++k) {
+                // Half the queries lie just off the polyline's own points.
+                Point q(x(random), y(random), 0.0);
+                if (k % 2 == 0) q = s.polyline[k % s.polyline.Size()] + Point(reach * 0.9, 0, 0);
+                for (const bool in3d : {false, true}) {
+                    const double exact = in3d ? s.polyline.Distance(q) : s.polyline.DistanceXY(q);
+                    const double d = grid.Distance(q, in3d);
+                    if (exact <= reach) {
+                        EXPECT_EQ(d, exact) << q.x << " " << q.y;
+                        ++within;
+                    } else {
+                        EXPECT_GT(d, reach) << q.x << " " << q.y;
+                    }
+                }
+            }
+            EXPECT_GT(within, 100);
+        }
+    }
+}
+
+TEST(SegmentGridTest, CappedMaximumMatchesThePolylines)
+{
+    const std::vector<Shape> all = shapes();
+    for (const Shape& a : all) {
+        for (const Shape& b : all) {
+            SCOPED_TRACE(a.name + " against " + b.name);
+            CPolyline shifted = b.polyline;
+            shifted.Translate(0.01, 0.0);
+            for (const CPolyline* points : {&b.polyline, static_cast<const CPolyline*>(&shifted)}) {
+                const SegmentGrid grid(a.polyline, 0.03);
+                EXPECT_EQ(grid.MaxDistanceCapped(*points, false),
+                          points->MaxDistanceToCapped(a.polyline, 0.03));
+                EXPECT_EQ(grid.MaxDistanceCapped(*points, true),
+                          points->MaxDistanceToCapped3D(a.polyline, 0.03));
+            }
+        }
+    }
+    const CPolyline empty;
+    EXPECT_EQ(SegmentGrid(empty, 1.0).MaxDistanceCapped(all[0].polyline, false), -1.0);
+    EXPECT_EQ(SegmentGrid(all[0].polyline, 1.0).MaxDistanceCapped(empty, false), -1.0);
+}
+
+TEST(SegmentGridTest, DuplicateRemovalOfLongOutlinesKeepsOnlyTrueRepeats)
+{
+    // Two copies of one arc of 20,000 points, and a third arc of the same box
+    // that bulges 0.01 further out halfway.
+    CPolyline arc;
+    CPolyline bulged;
+    for (int i = 0; i <= 20000; ++i) {
+        const double a = i * 1e-4;
+        arc.AddPoint(100 * std::cos(a), 100 * std::sin(a), 0);
+        const double r = 100 + 0.01 * std::sin(a * 3.14159265 / 2.0);
+        bulged.AddPoint(r * std::cos(a), r * std::sin(a), 0);
+    }
+    bulged[0] = arc[0];
+    bulged[bulged.Size() - 1] = arc[arc.Size() - 1];
+    std::vector<CPolyline> list = {arc, bulged, arc};
+    RemoveDuplicatePolylines(list, 0.001);
+    EXPECT_EQ(list.size(), 2u);
+}
