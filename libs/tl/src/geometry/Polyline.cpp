@@ -82,9 +82,6 @@ double MaxDistance(const Poly& self, const Poly& other, double cap, DistFn dist)
     return result;
 }
 
-// Point-by-segment comparisons above which a grid pays for its building.
-constexpr double kGridAbove = 4096.0;
-
 template <class Poly>
 void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
 {
@@ -105,9 +102,15 @@ void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
     const auto distance = [in3d](const Point& a, const Point& b) {
         return in3d ? a.Distance(b) : a.DistanceXY(b);
     };
+    const double cap = 1.5 * tolerance;
+    const auto capped = [cap, in3d](const Poly& points, const Poly& other) {
+        // Long outlines (an arc of many points drawn twice) are measured
+        // through a grid of segments.
+        if constexpr (std::is_same_v<Poly, CPolyline>)
+            if (cap > 0.0) return MaxDistanceCappedIndexed(points, other, cap, in3d);
+        return in3d ? points.MaxDistanceToCapped3D(other, cap) : points.MaxDistanceToCapped(other, cap);
+    };
     int removed = 0;
-    std::optional<SegmentGrid> grid;
-    std::size_t gridOf = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
         if (list[i].Size() == 0) continue;
         const Point minI = boxes[i].GetMin();
@@ -117,24 +120,7 @@ void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
             const Point minJ = boxes[j].GetMin();
             if (std::fabs(minJ.x - minI.x) > 2.0 * tolerance) break;
             if (distance(minI, minJ) > tolerance || distance(maxI, boxes[j].GetMax()) > tolerance) continue;
-            double d = 0.0;
-            if constexpr (std::is_same_v<Poly, CPolyline>) {
-                // Long outlines (an arc of many points drawn twice) are
-                // measured through a grid of the earlier one's segments.
-                if (tolerance > 0.0 && static_cast<double>(list[i].Size()) * list[j].Size() > kGridAbove) {
-                    if (!grid || gridOf != i) {
-                        grid.emplace(list[i], 1.5 * tolerance);
-                        gridOf = i;
-                    }
-                    d = grid->MaxDistanceCapped(list[j], in3d);
-                } else {
-                    d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
-                             : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
-                }
-            } else {
-                d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
-                         : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
-            }
+            const double d = capped(list[j], list[i]);
             if (d < tolerance) {
                 list[j].Clear();
                 ++removed;

@@ -11,6 +11,9 @@ namespace {
 constexpr double kMaxCells = 1e6;
 constexpr int64_t kColumns = static_cast<int64_t>(kMaxCells) + 16;
 
+// Point-by-segment comparisons above which a grid pays for its building.
+constexpr double kGridAbove = 4096.0;
+
 bool isFinite(const Point& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
@@ -30,16 +33,16 @@ SegmentGrid::SegmentGrid(const CPolyline& polyline, double reach) : m_polyline(p
     const tl::Bounds box = polyline.GetBounds();
     const Point size = box.GetSize();
     // Cells about as long as a segment on average and never narrower than
-    // the reach: each segment then lands in a few cells, and whatever lies
-    // within the reach of a point lies in its cell or the eight about it.
-    m_cell = std::max({reach, n > 1 ? length / (n - 1) : reach, std::max(size.x, size.y) / kMaxCells});
+    // the reach: each segment then lands in a few cells, and the disk of the
+    // reach about a point touches at most four.
+    m_cell = std::max({reach, n > 1 ? 2.0 * length / (n - 1) : reach, std::max(size.x, size.y) / kMaxCells});
     if (!std::isfinite(m_cell)) return;
     m_originX = box.GetMin().x;
     m_originY = box.GetMin().y;
     m_indexed = true;
 
     std::vector<std::pair<int64_t, int>> entries;
-    entries.reserve(2 * static_cast<size_t>(n));
+    entries.reserve(3 * static_cast<size_t>(n));
     auto add = [&](double x0, double y0, double x1, double y1, int segment) {
         for (int64_t row = Row(std::min(y0, y1)); row <= Row(std::max(y0, y1)); ++row)
             for (int64_t column = Column(std::min(x0, x1)); column <= Column(std::max(x0, x1)); ++column)
@@ -63,11 +66,13 @@ SegmentGrid::SegmentGrid(const CPolyline& polyline, double reach) : m_polyline(p
     entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     m_segments.reserve(entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (i == 0 || entries[i].first != entries[i - 1].first)
-            m_cells[entries[i].first] = {static_cast<int>(i), static_cast<int>(i)};
+        if (i == 0 || entries[i].first != entries[i - 1].first) {
+            m_keys.push_back(entries[i].first);
+            m_starts.push_back(static_cast<int>(i));
+        }
         m_segments.push_back(entries[i].second);
-        ++m_cells[entries[i].first].second;
     }
+    m_starts.push_back(static_cast<int>(entries.size()));
 }
 
 // Points far outside the box clamp to cells that hold nothing; near points
@@ -100,14 +105,16 @@ double SegmentGrid::Distance(const Point& p, bool in3d) const
         for (int i = 0; i + 1 < n; ++i) best = std::min(best, Measure(p, i, in3d));
         return best;
     }
+    // The cells that the disk of the reach about p touches: one to four,
+    // since cells are no narrower than the reach.
     double best = 2.0 * m_reach + 1.0;
-    const int64_t row = Row(p.y);
-    const int64_t column = Column(p.x);
-    for (int64_t r = row - 1; r <= row + 1; ++r) {
-        for (int64_t c = column - 1; c <= column + 1; ++c) {
-            const auto cell = m_cells.find(r * kColumns + c);
-            if (cell == m_cells.end()) continue;
-            for (int k = cell->second.first; k < cell->second.second; ++k)
+    for (int64_t r = Row(p.y - m_reach); r <= Row(p.y + m_reach); ++r) {
+        for (int64_t c = Column(p.x - m_reach); c <= Column(p.x + m_reach); ++c) {
+            const int64_t key = r * kColumns + c;
+            const auto cell = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+            if (cell == m_keys.end() || *cell != key) continue;
+            const size_t index = static_cast<size_t>(cell - m_keys.begin());
+            for (int k = m_starts[index]; k < m_starts[index + 1]; ++k)
                 best = std::min(best, Measure(p, m_segments[k], in3d));
         }
     }
@@ -124,4 +131,11 @@ double SegmentGrid::MaxDistanceCapped(const CPolyline& points, bool in3d) const
         if (d > result) result = d;
     }
     return result;
+}
+
+double MaxDistanceCappedIndexed(const CPolyline& points, const CPolyline& polyline, double cap, bool in3d)
+{
+    if (static_cast<double>(points.Size()) * polyline.Size() <= kGridAbove)
+        return in3d ? points.MaxDistanceToCapped3D(polyline, cap) : points.MaxDistanceToCapped(polyline, cap);
+    return SegmentGrid(polyline, cap).MaxDistanceCapped(points, in3d);
 }

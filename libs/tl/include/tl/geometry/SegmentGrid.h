@@ -15,7 +15,6 @@
 #include "tl/geometry/Polyline.h"
 
 #include <cstdint>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -51,6 +50,14 @@ private:
     /// The segments of each cell, cell after cell; segment i runs from
     /// point i to i + 1, and -1 stands for the first point on its own.
     std::vector<int> m_segments;
-    /// Per cell (row * columns + column) its range in m_segments.
-    std::unordered_map<int64_t, std::pair<int, int>> m_cells;
+    /// The cells that hold segments (row * columns + column), ascending,
+    /// and where each one's segments start in m_segments (one more at the
+    /// end).
+    std::vector<int64_t> m_keys;
+    std::vector<int> m_starts;
 };
+
+/// `points.MaxDistanceToCapped(polyline, cap)` (its 3-D form with `in3d`),
+/// measured through a grid of `polyline` when both are long enough for it to
+/// pay. `cap` must be above 0.
+double MaxDistanceCappedIndexed(const CPolyline& points, const CPolyline& polyline, double cap, bool in3d);

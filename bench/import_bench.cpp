@@ -1,0 +1,80 @@
+// Drawings read the way the 2-D extrusion reads them, on inputs that once
+// took minutes: arcs of 90,123,456 degrees (radius 10 and 9e6, drawn twice)
+// and an arc of radius 1e300, each read and joined; and the duplicate
+// removal after an SVG read over 10,000 distinct rectangles.
+
+#include "tolvane/import/DxfReader.h"
+#include "tolvane/import/PolylineJoin.h"
+#include "tolvane/import/SvgReader.h"
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string arcs(const char* radius, const char* endAngle, int copies)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < copies; ++i)
+        text += std::string("0\nARC\n10\n0\n20\n0\n40\n") + radius + "\n50\n0\n51\n" + endAngle + "\n";
+    return text + "0\nENDSEC\n0\nEOF\n";
+}
+
+void readAndJoin(benchmark::State& state, const std::string& text)
+{
+    for (auto _ : state) {
+        DxfReader reader(true);
+        reader.ReadText(text);
+        size_t outlines = 0;
+        for (const DxfEntity& layer : reader.Layers()) {
+            std::vector<CPolyline> open = layer.polylines, closed;
+            for (CPolyline& p : open) p.Simplify(reader.Tolerance() / 5.0);
+            JoinPolylines(open, closed, 0.001);
+            outlines += open.size() + closed.size();
+        }
+        benchmark::DoNotOptimize(outlines);
+    }
+}
+
+void BM_DxfArcsOfManyTurns(benchmark::State& state)
+{
+    readAndJoin(state, arcs("10", "90123456", 2));
+}
+BENCHMARK(BM_DxfArcsOfManyTurns)->Unit(benchmark::kMillisecond);
+
+void BM_DxfArcsOfManyTurnsAtTheCoordinateLimit(benchmark::State& state)
+{
+    readAndJoin(state, arcs("9e6", "90123456", 2));
+}
+BENCHMARK(BM_DxfArcsOfManyTurnsAtTheCoordinateLimit)->Unit(benchmark::kMillisecond);
+
+void BM_DxfArcOfHugeRadius(benchmark::State& state)
+{
+    readAndJoin(state, arcs("1e300", "90", 1));
+}
+BENCHMARK(BM_DxfArcOfHugeRadius)->Unit(benchmark::kMillisecond);
+
+void BM_SvgDuplicatesOfDistinctRectangles(benchmark::State& state)
+{
+    std::vector<CPolyline> rectangles;
+    for (int i = 0; i < 100; ++i) {
+        for (int j = 0; j < 100; ++j) {
+            CPolyline r;
+            const double x = i * 0.5, y = j * 0.5;
+            for (const Point& p : {Point(x, y, 0), Point(x + 0.3, y, 0), Point(x + 0.3, y + 0.2, 0),
+                                   Point(x, y + 0.2, 0), Point(x, y, 0)})
+                r.AddPoint(p);
+            rectangles.push_back(r);
+        }
+    }
+    for (auto _ : state) {
+        std::vector<CPolyline> list = rectangles;
+        RemoveDuplicateSvgPolylines(list, 0.02);
+        benchmark::DoNotOptimize(list.size());
+    }
+}
+BENCHMARK(BM_SvgDuplicatesOfDistinctRectangles)->Unit(benchmark::kMillisecond);
+
+} // namespace
