@@ -56,6 +56,16 @@ void BM_DxfArcOfHugeRadius(benchmark::State& state)
 }
 BENCHMARK(BM_DxfArcOfHugeRadius)->Unit(benchmark::kMillisecond);
 
+// Lines that all start on one edge share the lowest x of their boxes.
+void BM_DxfLinesFromOneEdge(benchmark::State& state)
+{
+    std::string text = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < state.range(0); ++i)
+        text += "0\nLINE\n10\n0\n20\n" + std::to_string(i) + "\n11\n1\n21\n" + std::to_string(i) + ".5\n";
+    readAndJoin(state, text + "0\nENDSEC\n0\nEOF\n");
+}
+BENCHMARK(BM_DxfLinesFromOneEdge)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+
 void BM_SvgDuplicatesOfDistinctRectangles(benchmark::State& state)
 {
     std::vector<CPolyline> rectangles;

@@ -12,17 +12,19 @@ namespace {
 
 // The open pieces by the grid cells of their end points, so that the pieces
 // whose ends meet a given point are found among its neighbours instead of
-// among all pieces. Cells are as wide as the tolerance: points closer than
-// that lie in the same or adjacent cells.
+// among all pieces. Cells are twice the tolerance wide: along each axis a
+// point closer than the tolerance lies in the same cell or in the neighbour
+// across the nearer edge.
 class EndIndex
 {
 public:
     EndIndex(const std::vector<CPolyline>& pieces, double tolerance)
-        : m_pieces(pieces), m_cell(std::fabs(tolerance))
+        : m_pieces(pieces), m_cell(2.0 * std::fabs(tolerance))
     {
         // Without a usable width every end shares one cell, which is the
         // plain scan over all pieces.
         if (!std::isfinite(m_cell) || m_cell <= 0.0) m_cell = 0.0;
+        m_cells.reserve(2 * pieces.size());
         for (size_t i = 0; i < pieces.size(); ++i) Add(i);
     }
 
@@ -53,10 +55,11 @@ public:
         size_t best = m_pieces.size();
         for (const Point& p : {a, b}) {
             const auto [kx, ky] = Key(p);
-            const int reach = m_cell > 0.0 ? 1 : 0;
-            for (int dx = -reach; dx <= reach; ++dx) {
-                for (int dy = -reach; dy <= reach; ++dy) {
-                    const auto cell = m_cells.find({kx + dx, ky + dy});
+            const int64_t sx = Side(p.x), sy = Side(p.y);
+            for (const int64_t x : {kx, kx + sx}) {
+                for (const int64_t y : {ky, ky + sy}) {
+                    if ((x != kx && sx == 0) || (y != ky && sy == 0)) continue;
+                    const auto cell = m_cells.find({x, y});
                     if (cell == m_cells.end()) continue;
                     auto it = cell->second.lower_bound(from);
                     for (; it != cell->second.end() && *it < best; ++it) {
@@ -79,7 +82,9 @@ private:
     {
         size_t operator()(const CellKey& k) const
         {
-            return std::hash<int64_t>()(k.first * 0x9E3779B97F4A7C15ull ^ k.second);
+            uint64_t h = (static_cast<uint64_t>(k.first) + 0x9E3779B97F4A7C15ull) * 0xBF58476D1CE4E5B9ull;
+            h = (h ^ static_cast<uint64_t>(k.second) ^ (h >> 29)) * 0x94D049BB133111EBull;
+            return static_cast<size_t>(h ^ (h >> 32));
         }
     };
 
@@ -93,6 +98,15 @@ private:
         if (!(c > -kOuter)) return std::isnan(c) ? 0 : static_cast<int64_t>(-kOuter);
         if (!(c < kOuter)) return static_cast<int64_t>(kOuter);
         return static_cast<int64_t>(c);
+    }
+
+    // -1 or +1 towards the nearer edge of the coordinate's cell; 0 without
+    // cells.
+    int64_t Side(double v) const
+    {
+        if (m_cell <= 0.0) return 0;
+        const double at = v / m_cell;
+        return at - std::floor(at) < 0.5 ? -1 : 1;
     }
 
     CellKey Key(const Point& p) const { return {Coordinate(p.x), Coordinate(p.y)}; }

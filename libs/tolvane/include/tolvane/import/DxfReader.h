@@ -60,6 +60,8 @@ struct DxfEntity
     /// Appends the other record's points, polylines, circles, arcs and
     /// ellipses; names, layer, base point and line stay as they are.
     void Merge(const DxfEntity& other);
+    /// The same, taking the other record's polylines over (it keeps none).
+    void Merge(DxfEntity&& other);
 };
 
 /// Reads a leading decimal number of `text` with '.' as the separator and an
@@ -151,6 +153,7 @@ public:
     DxfEntity& FindOrAddLayer(const std::string& layer);
     /// Merges `entity` into the record of its layer.
     void AddToLayer(const DxfEntity& entity);
+    void AddToLayer(DxfEntity&& entity);
 
     /// The entity readers. Each starts after the entity's (0, name) pair,
     /// removes the entity's pairs and leaves the next entity's code-0 pair
