@@ -135,30 +135,12 @@ void forEachStartTag(std::string_view text, Visit visit)
 // Attributes and style properties whose numbers NanoSVG turns into geometry.
 bool isGeometric(std::string_view name)
 {
-    static constexpr std::string_view kNames[] = {"d",
-                                                  "points",
-                                                  "x",
-                                                  "y",
-                                                  "x1",
-                                                  "y1",
-                                                  "x2",
-                                                  "y2",
-                                                  "cx",
-                                                  "cy",
-                                                  "r",
-                                                  "rx",
-                                                  "ry",
-                                                  "fx",
-                                                  "fy",
-                                                  "width",
-                                                  "height",
-                                                  "viewBox",
-                                                  "transform",
-                                                  "stroke-width",
-                                                  "stroke-dasharray",
-                                                  "stroke-dashoffset",
-                                                  "stroke-miterlimit",
-                                                  "gradientTransform"};
+    // clang-format off
+    static constexpr std::string_view kNames[] = {
+        "d", "points", "x", "y", "x1", "y1", "x2", "y2", "cx", "cy", "r", "rx", "ry", "fx", "fy",
+        "width", "height", "viewBox", "transform", "gradientTransform", "font-size",
+        "stroke-width", "stroke-dasharray", "stroke-dashoffset", "stroke-miterlimit"};
+    // clang-format on
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
