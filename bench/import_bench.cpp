@@ -9,6 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -86,5 +88,26 @@ void BM_SvgDuplicatesOfDistinctRectangles(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SvgDuplicatesOfDistinctRectangles)->Unit(benchmark::kMillisecond);
+
+// The whole read of a drawing of 10,000 rectangles: the checks before
+// parsing, NanoSVG, flattening and the duplicate removal.
+void BM_SvgFileOfManyRectangles(benchmark::State& state)
+{
+    std::string text = R"(<svg xmlns="http://www.w3.org/2000/svg" width="3600" height="3600">)";
+    for (int i = 0; i < 10000; ++i)
+        text += "<rect x=\"" + std::to_string((i % 100) * 36) + "\" y=\"" + std::to_string((i / 100) * 36) +
+                "\" width=\"20\" height=\"14\"/>\n";
+    text += "</svg>\n";
+    const std::string path =
+        (std::filesystem::temp_directory_path() / "import_bench_rectangles.svg").string();
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        std::vector<CPolyline> closed, open;
+        LoadSvgPolylines(path, closed, open);
+        benchmark::DoNotOptimize(closed.size());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SvgFileOfManyRectangles)->Unit(benchmark::kMillisecond);
 
 } // namespace
