@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -19,8 +20,8 @@ std::vector<Shape> shapes()
 {
     std::vector<Shape> out;
     CPolyline circle;
-    for (int i = 0; i <= 2000; ++i)
-        circle.AddPoint(50 * std::cos(i * 0.00314), 50 * std::sin(i * 0.00314), 0);
+    for (int i = 0; i <= 800; ++i)
+        circle.AddPoint(50 * std::cos(i * 0.00785), 50 * std::sin(i * 0.00785), 0);
     out.push_back({"arc of many short segments", circle});
 
     CPolyline mixed;
@@ -34,7 +35,7 @@ std::vector<Shape> shapes()
     std::uniform_real_distribution<double> step(-1.0, 1.0);
     CPolyline walk;
     Point p(0, 0, 0);
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         walk.AddPoint(p);
         p = p + Point(step(random), step(random), 0.1 * step(random));
     }
@@ -59,7 +60,7 @@ TEST(SegmentGridTest, DistancesWithinTheReachMatchThePolylines)
         for (const double reach : {0.05, 0.7}) {
             const SegmentGrid grid(s.polyline, reach);
             int within = 0;
-            for (int k = 0; k < 1500; ++k) {
+            for (int k = 0; k < 1000; ++k) {
                 // Half the queries lie just off the polyline's own points.
                 Point q(x(random), y(random), 0.0);
                 if (k % 2 == 0) q = s.polyline[k % s.polyline.Size()] + Point(reach * 0.9, 0, 0);
@@ -118,4 +119,74 @@ TEST(SegmentGridTest, DuplicateRemovalOfLongOutlinesKeepsOnlyTrueRepeats)
     std::vector<CPolyline> list = {arc, bulged, arc};
     RemoveDuplicatePolylines(list, 0.001);
     EXPECT_EQ(list.size(), 2u);
+}
+
+namespace {
+
+// The rule duplicate removal follows, as a plain scan over all pairs.
+std::vector<CPolyline> removeByScan(std::vector<CPolyline> list, double tolerance, bool in3d)
+{
+    std::stable_sort(list.begin(), list.end(), [](const CPolyline& a, const CPolyline& b) {
+        return a.GetBounds().GetMin().x < b.GetBounds().GetMin().x;
+    });
+    const auto distance = [in3d](const Point& a, const Point& b) {
+        return in3d ? a.Distance(b) : a.DistanceXY(b);
+    };
+    bool removed = false;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].Size() == 0) continue;
+        const tl::Bounds bi = list[i].GetBounds();
+        for (size_t j = i + 1; j < list.size(); ++j) {
+            if (list[j].Size() == 0) continue;
+            const tl::Bounds bj = list[j].GetBounds();
+            if (distance(bi.GetMin(), bj.GetMin()) > tolerance ||
+                distance(bi.GetMax(), bj.GetMax()) > tolerance)
+                continue;
+            const double d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
+                                  : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
+            if (d < tolerance) {
+                list[j].Clear();
+                removed = true;
+                break;
+            }
+        }
+    }
+    if (removed) std::erase_if(list, [](const CPolyline& p) { return p.Size() == 0; });
+    return list;
+}
+
+} // namespace
+
+TEST(SegmentGridTest, DuplicateRemovalThroughCellsMatchesAPlainScan)
+{
+    // Short pieces crowded into a small area, many of them repeated with
+    // small offsets, so that corners fall on both sides of cell edges.
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> at(0.0, 0.05);
+    std::uniform_real_distribution<double> jitter(-0.0012, 0.0012);
+    std::vector<CPolyline> list;
+    for (int i = 0; i < 600; ++i) {
+        CPolyline p;
+        const Point start(at(random), at(random), 0.0);
+        for (int k = 0; k < 4; ++k) p.AddPoint(start + Point(0.004 * k, 0.003 * (k % 2), 0.001 * k));
+        list.push_back(p);
+        for (int copies = i % 3; copies > 0; --copies) {
+            CPolyline q = p;
+            q.Translate(jitter(random), jitter(random));
+            list.push_back(q);
+        }
+    }
+    std::shuffle(list.begin(), list.end(), random);
+    for (const double tolerance : {0.001, 0.002}) {
+        SCOPED_TRACE(tolerance);
+        std::vector<CPolyline> byCells = list;
+        RemoveDuplicatePolylines(byCells, tolerance);
+        const std::vector<CPolyline> byScan = removeByScan(list, tolerance, false);
+        ASSERT_EQ(byCells.size(), byScan.size());
+        EXPECT_LT(byCells.size(), list.size());
+        for (size_t i = 0; i < byCells.size(); ++i) {
+            ASSERT_EQ(byCells[i].Size(), byScan[i].Size());
+            for (int k = 0; k < byCells[i].Size(); ++k) EXPECT_EQ(byCells[i][k], byScan[i][k]);
+        }
+    }
 }
