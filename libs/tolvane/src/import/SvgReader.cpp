@@ -145,7 +145,7 @@ bool isGeometric(std::string_view name)
 }
 
 // The largest magnitude of the numbers in `value`; infinity for a number
-// too large for a double.
+// too large for a double, 0 for one too small.
 double largestNumber(std::string_view value)
 {
     double largest = 0.0;
@@ -161,7 +161,12 @@ double largestNumber(std::string_view value)
         double number = 0.0;
         const auto [end, error] = std::from_chars(value.data() + i, value.data() + value.size(), number);
         if (error == std::errc::result_out_of_range) {
-            number = std::numeric_limits<double>::infinity();
+            // Out of range is too large, unless the exponent is negative.
+            const std::string_view token = value.substr(i, static_cast<size_t>(end - (value.data() + i)));
+            const size_t exponent = token.find_first_of("eE");
+            const bool tiny = exponent != std::string_view::npos && exponent + 1 < token.size() &&
+                              token[exponent + 1] == '-';
+            number = tiny ? 0.0 : std::numeric_limits<double>::infinity();
         }
         largest = std::max(largest, std::fabs(number));
         i = std::max(static_cast<size_t>(end - value.data()), i + 1);

@@ -176,15 +176,16 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
         EXPECT_TRUE(closed.empty() && open.empty());
     }
 
-    // Large numbers that are no geometry leave the file alone: a colour, an
-    // id, metadata text.
-    const std::string harmless =
-        tempSvg("harmless.svg",
-                header + R"(viewBox="0 0 100 100"><title>Part 123456789012</title>)" +
-                    R"(<path id="path123456789012" fill="#12345678" d="M 0,0 L 72,0 L 0,72 Z"/></svg>)");
+    // Large numbers that are no geometry leave the file alone (a colour, an
+    // id, metadata text), and so does a number too small for a double.
+    const std::string harmless = tempSvg(
+        "harmless.svg", header + R"(viewBox="0 0 100 100"><title>Part 123456789012</title>)" +
+                            R"(<path id="path123456789012" fill="#12345678" d="M 0,0 L 72,0 L 0,72 Z"/>)" +
+                            R"(<path d="M 1e-400,0 L 0,2"/></svg>)");
     std::vector<CPolyline> closed, open;
     ASSERT_TRUE(LoadSvgPolylines(harmless, closed, open));
     EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(open.size(), 1u);
 }
 
 TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
