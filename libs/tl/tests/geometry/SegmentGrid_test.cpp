@@ -20,8 +20,7 @@ std::vector<Shape> shapes()
 {
     std::vector<Shape> out;
     CPolyline circle;
-    for (int i = 0; i <= 800; ++i)
-        circle.AddPoint(50 * std::cos(i * 0.00785), 50 * std::sin(i * 0.00785), 0);
+    for (int i = 0; i <= 800; ++i) circle.AddPoint(50 * std::cos(i * 0.00785), 50 * std::sin(i * 0.00785), 0);
     out.push_back({"arc of many short segments", circle});
 
     CPolyline mixed;
