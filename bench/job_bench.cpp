@@ -7,7 +7,7 @@
 // machining region and both operations. Run on one thread (TL_SERIAL=1,
 // argument one_thread:1) and on all threads.
 //
-// The settings are coarse on purpose (0.1 mm tolerance, 4 mm step down,
+// The settings are coarse on purpose (0.25 mm tolerance, 4 mm step down,
 // 3 mm step over, 2 mm finishing step over) so that the smoke run stays
 // short.
 
@@ -85,7 +85,7 @@ void BM_JobCalculate(benchmark::State& state)
     const auto job = CJob::Create();
     job->SetStock(CRectStock::Make(Point(lo.x, lo.y, lo.z - 1.0), Point(hi.x, hi.y, hi.z + 2.0)));
     job->SetMaxDepth(hi.z - lo.z + 3.0);
-    job->SetTolerance(0.1);
+    job->SetTolerance(0.25);
     job->SetWholeStock(true);
 
     auto rough = std::make_shared<tlOpRough>();
