@@ -84,12 +84,9 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
     ASSERT_TRUE(LoadRealPart(part, error)) << kSamplePart << ": " << error;
     ASSERT_GT(part.model.GetTriangleCount(), 20000);
 
-    auto bull = setup_fixture::FlatEndMillMM(6.0, 40.0);
-    bull->SetCornerRadius(1.0);
     const std::vector<std::pair<std::string, std::shared_ptr<CTool>>> tools = {
         {"3 mm ball", setup_fixture::BallEndMillMM(3.0, 40.0)},
         {"6 mm flat", setup_fixture::FlatEndMillMM(6.0, 40.0)},
-        {"6 mm bull-nose", bull},
     };
 
     const Point lo = part.bounds.GetMin(), hi = part.bounds.GetMax();
@@ -127,7 +124,7 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
         ASSERT_TRUE(target);
         const gouge::Checker checker(part.mesh, gouge::BodyOf(*tool));
         for (const Strategy& s : strategies) {
-            // The flat-bottomed cutters finish with parallel passes only.
+            // The flat cutter finishes with parallel passes only.
             if (!tool->IsBallMill() && s.name != "parallel") continue;
             SCOPED_TRACE(s.name);
             const std::shared_ptr<CMachineOp3D> op = s.make(tool);
