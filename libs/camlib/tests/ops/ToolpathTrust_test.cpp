@@ -90,6 +90,17 @@ struct Operation
     double stockToLeave = 0.0;
 };
 
+std::shared_ptr<CMachineOp3D> Roughing(bool conformal)
+{
+    auto op = std::make_shared<tlOpRough>();
+    op->SetTolerance(Dimension::FromMM(kTolerance));
+    op->SetStepover(Dimension::FromMM(2.5));
+    op->SetStepdown(Dimension::FromMM(2.0));
+    op->SetStockToLeave(Dimension::FromMM(kStock));
+    op->SetConformal(conformal);
+    return op;
+}
+
 std::vector<Operation> Operations()
 {
     const Dimension tol = Dimension::FromMM(kTolerance);
@@ -129,27 +140,8 @@ std::vector<Operation> Operations()
              op->SetStepdown(Dimension::FromMM(2.0));
              return std::shared_ptr<CMachineOp3D>(op);
          }},
-        {"roughing",
-         [tol] {
-             auto op = std::make_shared<tlOpRough>();
-             op->SetTolerance(tol);
-             op->SetStepover(Dimension::FromMM(2.5));
-             op->SetStepdown(Dimension::FromMM(2.0));
-             op->SetStockToLeave(Dimension::FromMM(kStock));
-             return std::shared_ptr<CMachineOp3D>(op);
-         },
-         kStock},
-        {"conformal roughing",
-         [tol] {
-             auto op = std::make_shared<tlOpRough>();
-             op->SetTolerance(tol);
-             op->SetStepover(Dimension::FromMM(2.5));
-             op->SetStepdown(Dimension::FromMM(2.0));
-             op->SetStockToLeave(Dimension::FromMM(kStock));
-             op->SetConformal(true);
-             return std::shared_ptr<CMachineOp3D>(op);
-         },
-         kStock},
+        {"roughing", [] { return Roughing(false); }, kStock},
+        {"conformal roughing", [] { return Roughing(true); }, kStock},
     };
 }
 
