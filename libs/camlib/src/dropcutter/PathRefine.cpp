@@ -99,16 +99,36 @@ bool DropCutterTarget::SplitSegment(const RefineContext& ctx, PointList& path, P
     return true;
 }
 
+bool DropCutterTarget::RefineStraightHalf(const RefineContext& ctx, PointList& path, PointList::iterator a,
+                                          PointList::iterator b, int depth) const
+{
+    if (LengthXY(**a, **b) <= ctx.minStep) return false;
+    const tl::cl_point m = DropMidpoint(*this, **a, **b, ctx.cutter, ctx.zStart);
+    const double chord = 0.5 * (static_cast<double>((*a)->z) + (*b)->z);
+    if (std::abs(static_cast<double>(m.z) - chord) <= ctx.minStep) return false;
+    const auto mIt = path.insert(b, NewClPoint(ctx.arena, m));
+    if (depth < kMaxDepth) RefineTriple(ctx, path, a, mIt, b, depth + 1, false);
+    return true;
+}
+
 bool DropCutterTarget::RefineTriple(const RefineContext& ctx, PointList& path, PointList::iterator a,
-                                    PointList::iterator b, PointList::iterator c, int depth) const
+                                    PointList::iterator b, PointList::iterator c, int depth,
+                                    bool firstHalfSeen) const
 {
     const double l1 = LengthXY(**a, **b);
     const double l2 = LengthXY(**b, **c);
     if (l1 <= ctx.minStep && l2 <= ctx.minStep) return false;
     const double s1 = Slope(**a, **b, l1);
     const double s2 = Slope(**b, **c, l2);
-    if (std::abs(TurnCosine(**a, **b, **c)) > cosSteepAngle_ && s1 < ctx.slopeLimit && s2 < ctx.slopeLimit)
-        return false;
+    if (std::abs(TurnCosine(**a, **b, **c)) > cosSteepAngle_ && s1 < ctx.slopeLimit && s2 < ctx.slopeLimit) {
+        // Three samples in a straight line say nothing of what lies between
+        // them: a bend of the profile inside a half shows at its midpoint,
+        // where the chord may pass at most the minimum step off the profile
+        // (a single bend lies at most twice as far off as the midpoint).
+        const bool first = !firstHalfSeen && RefineStraightHalf(ctx, path, a, b, depth);
+        const bool second = RefineStraightHalf(ctx, path, b, c, depth);
+        return first || second;
+    }
 
     // Each half keeps its midpoint only where the profile bends there or the
     // half is steep; the recursion is bounded so that a zero step cannot run
@@ -118,7 +138,7 @@ bool DropCutterTarget::RefineTriple(const RefineContext& ctx, PointList& path, P
         if (std::abs(TurnCosine(**a, m, **b)) < kStraightCos || s1 > ctx.slopeLimit) {
             const auto mIt = path.insert(b, NewClPoint(ctx.arena, m));
             if (depth < kMaxDepth && LengthXY(m, **b) > ctx.minStep)
-                RefineTriple(ctx, path, a, mIt, b, depth + 1);
+                RefineTriple(ctx, path, a, mIt, b, depth + 1, false);
         }
     }
     if (l2 > ctx.minStep) {
@@ -126,7 +146,7 @@ bool DropCutterTarget::RefineTriple(const RefineContext& ctx, PointList& path, P
         if (std::abs(TurnCosine(**b, m, **c)) < kStraightCos || s2 > ctx.slopeLimit) {
             const auto mIt = path.insert(c, NewClPoint(ctx.arena, m));
             if (depth < kMaxDepth && LengthXY(m, **c) > ctx.minStep)
-                RefineTriple(ctx, path, b, mIt, c, depth + 1);
+                RefineTriple(ctx, path, b, mIt, c, depth + 1, false);
         }
     }
     return true;
@@ -140,7 +160,7 @@ bool DropCutterTarget::RefineRange(const RefineContext& ctx, PointList& stretch,
         const auto c = std::next(b);
         if (c == stretch.end()) break;
         if (ctx.progress && ctx.progress->is_killed()) break;
-        result = RefineTriple(ctx, stretch, std::prev(b), b, c, 0) || result;
+        result = RefineTriple(ctx, stretch, std::prev(b), b, c, 0, b != std::next(stretch.begin())) || result;
         ++triples;
         b = c;
     }
@@ -195,7 +215,7 @@ bool DropCutterTarget::RefinePath(ArenaAllocator& arena, PointList& path, double
         if (progress && !progress->step()) break;
         const auto next = std::next(boundary);
         if (next == path.end()) break;
-        RefineTriple(ctx, path, std::prev(boundary), boundary, next, 0);
+        RefineTriple(ctx, path, std::prev(boundary), boundary, next, 0, false);
     }
     if (progress) progress->finish();
     return true;

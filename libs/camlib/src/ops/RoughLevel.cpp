@@ -22,6 +22,10 @@
 
 namespace {
 
+// The part of the tolerance that each simplification of a level may take:
+// the traced area's and then its paths', after the net's half.
+constexpr double kSimplifyShare = 0.25;
+
 /// True when the cutter dropped at `p` rests higher than `limit`.
 bool RestsAbove(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, const Point& p,
                 double limit)
@@ -44,7 +48,7 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
     net.VisitCrossings(model, za);
     model.Invert();
     std::vector<CPolyline> contours, islands;
-    if (!TraceLevelArea(model, z, tolerance, contours, islands)) return false;
+    if (!TraceLevelArea(model, z, kSimplifyShare * tolerance, contours, islands)) return false;
 
     progress->split(4);
     pocket_sort::pocket_forest areaForest, globalForest, merged;
@@ -112,7 +116,7 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
                 FollowSurface(target, cutter, path, z, dz, tolerance);
                 pocketProgress->child(2 * i + 1)->finish();
             } else {
-                path.Simplify(tolerance);
+                path.Simplify(kSimplifyShare * tolerance);
             }
             AppendPathMoves(target, cutter, std::move(path), boundary, z, dz, approach, tolerance);
         }
@@ -149,8 +153,8 @@ void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::dro
     std::vector<tl::cl_point> samples;
     samples.reserve(static_cast<std::size_t>(path.Size()));
     for (int k = 0; k < path.Size(); ++k) samples.emplace_back(path[k]);
-    target.RefinePath(samples, tolerance / CalcSettings::GetStepDivisor(), cutter, z, tolerance, 0.001,
-                      tl::make_progress());
+    target.RefinePath(samples, tolerance / CalcSettings::GetStepDivisor(), cutter, z,
+                      kSimplifyShare * tolerance, 0.001, tl::make_progress());
     path = CPolyline();
     for (const tl::cl_point& q : samples) path.AddPoint(q.x, q.y, q.z);
     const double top = z + dz;
@@ -182,7 +186,7 @@ void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::dro
         prev = cur;
     }
 
-    path.Simplify(tolerance);
+    path.Simplify(kSimplifyShare * tolerance);
 
     // A single point sunk deep between two points at the band's top is a
     // narrow slot the cutter would dive into and out of; it is filled.

@@ -465,6 +465,9 @@ bool tlOp2D::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     linker.Link();
     linker.Emit(m_moves);
     linker.Reset();
+    if (closed.empty() && open.empty())
+        logWarn(
+            "2D Cutout: the region leaves the cutter no room beside the part; the operation has no moves");
 
     ClearDirty();
     return true;
@@ -505,7 +508,11 @@ void tlOp2D::CutContour(CutState& state, const CPolyline& path)
         pass.RaiseZ(z);
         if (i == 0 || !closed) moves.push_back(CXYRapidMove::Make(Pointf(pass.Front())));
         if (!closed && i > 0) {
-            const double h = std::min(state.top + dz * (i - 1) - 0.2 * dz, state.top);
+            // The approach ends above the pass's first point: where the
+            // contour starts high up under an overhang, a feed down to the
+            // level would cut into the part before climbing back.
+            const double h =
+                std::max(std::min(state.top + dz * (i - 1) - 0.2 * dz, state.top), pass.Front().z);
             const Point start = path.Front();
             moves.push_back(CSetFeedrate::Make(state.feedRate));
             moves.push_back(CMultiLinearMove::Make(Pointf(Point(start.x, start.y, h))));

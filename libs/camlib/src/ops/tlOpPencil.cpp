@@ -36,8 +36,10 @@ namespace {
 class SurfaceCheck
 {
 public:
-    SurfaceCheck(std::shared_ptr<tl::cl_geometry> geometry, const tl::drop_cutter& cutter, double tolerance)
-        : m_geometry(std::move(geometry)), m_spacing(tolerance)
+    SurfaceCheck(std::shared_ptr<tl::cl_geometry> geometry, const tl::drop_cutter& cutter, double tolerance,
+                 double floorZ)
+        : m_geometry(std::move(geometry)), m_spacing(tolerance),
+          m_minStep(tolerance / CalcSettings::GetStepDivisor()), m_floor(floorZ), m_cutter(cutter)
     {
         tl::cutter_profile c;
         cutter.GetProfile(c);
@@ -57,22 +59,52 @@ public:
         return true;
     }
 
-    // The stretches of `path` between the segments that cut into the part;
-    // a lone point left between two such segments is no cut and is dropped.
+    // The stretches of `path` between the segments that cut into the part.
+    // The simplified path runs straight between points that rest in the
+    // crease; where the crease bends between them, the segment is refined at
+    // midpoints dropped again, and only what still cuts in at the smallest
+    // step is left out. A lone point left between two such segments is no
+    // cut and is dropped.
     void AppendClearPieces(const CPolyline& path, std::vector<CPolyline>& out) const
     {
         CPolyline piece;
         for (int i = 0; i < path.Size(); ++i) {
             piece.AddPoint(path[i]);
-            if (i + 1 < path.Size() && Clear(path[i], path[i + 1])) continue;
+            if (i + 1 < path.Size()) {
+                CPolyline refined;
+                if (Refine(path[i], path[i + 1], refined, 0)) {
+                    for (int k = 0; k + 1 < refined.Size(); ++k) piece.AddPoint(refined[k]);
+                    continue;
+                }
+            }
             if (piece.Size() > 1) out.push_back(piece);
             piece.Clear();
         }
     }
 
 private:
+    // Appends the points after `a` up to and including `b` of a clear way
+    // from a to b: the segment itself, or its halves at the dropped
+    // midpoint, recursively; false when no such way is found.
+    bool Refine(const Point& a, const Point& b, CPolyline& out, int depth) const
+    {
+        if (Clear(a, b)) {
+            out.AddPoint(b);
+            return true;
+        }
+        constexpr int kMaxDepth = 14;
+        if (depth >= kMaxDepth || a.DistanceXY(b) <= m_minStep) return false;
+        tl::cl_point m(Point(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), m_floor));
+        m_geometry->Drop(m, m_cutter, true);
+        const Point mid(m);
+        return Refine(a, mid, out, depth + 1) && Refine(mid, b, out, depth + 1);
+    }
+
     std::shared_ptr<tl::cl_geometry> m_geometry;
     double m_spacing;
+    double m_minStep;
+    double m_floor;
+    tl::drop_cutter m_cutter;
     tl::drop_cutter m_shrunk;
 };
 
@@ -295,7 +327,7 @@ bool tlOpPencil::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     SetUpTracedPathContext(context, geometry, region, zero, box, cutter, tol, step);
 
     PathLinker linker;
-    const SurfaceCheck surfaceCheck(geometry, cutter, tol);
+    const SurfaceCheck surfaceCheck(geometry, cutter, tol, bottom);
     linker.AddLinker(
         std::make_shared<SurfaceCheckedLink>(DirectLinker::Make(step * std::sqrt(2.0), -1.0), surfaceCheck));
     if (!m_fullRetractsOnly)

@@ -324,11 +324,13 @@ bool tlOpRough::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     m_cutter = m_tool->MakeDropCutter(1, stock);
     const double minStep = m_toleranceMM / CalcSettings::GetStepDivisor();
     m_netStep = std::max(m_cutter.ScallopStep(m_toleranceMM) / std::sqrt(2.0), 2.0 * minStep);
-    if (!net->Build(geometry, box, m_netStep, minStep, m_cutter, box.GetMin().z, m_toleranceMM,
+    // The stock to leave is kept within the tolerance: the net's profile
+    // takes half of it, the simplification of the traced area and of the
+    // paths the rest (RoughLevel).
+    if (!net->Build(geometry, box, m_netStep, minStep, m_cutter, box.GetMin().z, 0.5 * m_toleranceMM,
                     netProgress) ||
         progress->is_killed())
         return false;
-    if (m_conformal) m_cutter = m_tool->MakeDropCutter(1, 3.0 * m_toleranceMM + stock);
 
     m_moves.clear();
     m_net = net;
@@ -364,12 +366,19 @@ bool tlOpRough::CalculateLevels(const std::shared_ptr<tl::progress>& progress)
         progress->finish();
         return true;
     }
+    // Conformal levels follow the surface with a cutter grown by a little
+    // more than the net's error, so that they stay clear of the walls the
+    // next level cleans up. The last level has none below it: it uses the
+    // cutter that traced its area, or it would leave a step at the foot of
+    // every wall.
+    const tl::drop_cutter grown =
+        m_conformal ? m_tool->MakeDropCutter(1, 3.0 * m_toleranceMM + m_stockToLeave.GetMM()) : m_cutter;
     const int n = static_cast<int>(heights.size());
     progress->split(n);
     for (int i = 0; i < n; ++i) {
         const auto child = progress->child(i);
-        if (!RoughLevel(*m_target, m_cutter, heights[static_cast<std::size_t>(i)], *m_net, dz,
-                        dz + 10.0 * m_toleranceMM, m_toleranceMM, child))
+        if (!RoughLevel(*m_target, i == n - 1 ? m_cutter : grown, heights[static_cast<std::size_t>(i)],
+                        *m_net, dz, dz + 10.0 * m_toleranceMM, m_toleranceMM, child))
             return false;
         child->finish();
         if (progress->is_killed()) return false;

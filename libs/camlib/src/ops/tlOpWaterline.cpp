@@ -557,8 +557,11 @@ bool tlOpWaterline::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
 
     BuildLevels(progress);
 
+    // The passes are traced from the net and then simplified: the net's
+    // profile keeps to half the tolerance, so that the two together stay
+    // within it.
     if (!m_net->Build(geometry, box, context.m_dropStep, tolerance / CalcSettings::GetStepDivisor(),
-                      context.m_cutter, box.GetMin().z, tolerance, surfaceNode))
+                      context.m_cutter, box.GetMin().z, 0.5 * tolerance, surfaceNode))
         return Fail();
 
     tl::parallel_for(

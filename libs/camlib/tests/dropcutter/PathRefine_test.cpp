@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -72,6 +73,19 @@ TEST(PathRefineTest, StraightGentleListGetsOnlyTheEndHalvings)
     for (const tl::cl_point* p : path) {
         EXPECT_NEAR(p->z, 0.1 * p->x, 1e-6);
     }
+}
+
+TEST(PathRefineTest, ListFindsARidgeBetweenSamplesInAStraightLine)
+{
+    // Every sample lies on the flat, so each three make a straight line; a
+    // ridge between two of them is still found (the path went through it).
+    ArenaAllocator arena(1 << 16);
+    const HeightTarget target([](double x, double) { return std::abs(x - 5.5) < 0.1 ? 1.0 : 0.0; });
+    PointList path = DroppedRow(arena, target, 0, 1, 11);
+    EXPECT_TRUE(target.RefinePath(arena, path, 0.01, kCutter, -100, tl::make_progress()));
+    double highest = 0.0;
+    for (const tl::cl_point* p : path) highest = std::max(highest, static_cast<double>(p->z));
+    EXPECT_NEAR(highest, 1.0, 1e-6);
 }
 
 TEST(PathRefineTest, ListClosesInOnAVerticalStep)

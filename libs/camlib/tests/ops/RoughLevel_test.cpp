@@ -1,5 +1,6 @@
 #include "camlib/ops/tlOpRough.h"
 
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "paths/recording_output.h"
 
@@ -286,16 +287,12 @@ TEST(RoughLevel, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround
             EXPECT_EQ(helices, 0);
         }
 
-        // Never below the part plus the stock to leave. The level's outline is
-        // traced from the net (within the tolerance) and then simplified with
-        // the tolerance, so sideways the cutter may come up to twice the
-        // tolerance closer to a wall; a drop beside a vertical wall reports
-        // that as the wall's whole height, hence the allowance on the cutter.
+        // The stock to leave is kept within the tolerance along every move.
         const auto segments = Motion(*op, 30.0);
-        const auto gouge = setup_fixture::MeasureGouge(
-            job.mesh, job.tool->MakeDropCutter(1, o.stock - 2.0 * o.tolerance), segments, 0.2);
+        const gouge::Report gouge =
+            gouge::Checker(job.mesh, gouge::BodyOf(*job.tool, o.stock)).Walk(segments, o.tolerance);
         EXPECT_GT(gouge.samples, 1000);
-        EXPECT_LE(gouge.worst, 0.0) << "at " << test_output::Str(gouge.where);
+        EXPECT_LE(gouge.worst, o.tolerance + 1e-6) << gouge.Describe();
 
         // Every spot a cutter centre could legally reach is cleared: beside
         // the part down to the last level, in the pocket down to the lowest
@@ -541,11 +538,10 @@ TEST(RoughLevel, NoMoveComesBelowTheSurfacePlusTheStock)
         auto op = MakeOp(c.tool, o);
         ASSERT_TRUE(Calculate(*op, setup));
         ASSERT_FALSE(op->GetMoves().empty());
-        // The allowance is that of the pocket part's test above.
         const auto segments = Motion(*op, stock.GetMax().z + 5);
-        const auto gouge = setup_fixture::MeasureGouge(
-            c.mesh, c.tool->MakeDropCutter(1, o.stock - 2.0 * o.tolerance), segments, 0.2);
+        const gouge::Report gouge =
+            gouge::Checker(c.mesh, gouge::BodyOf(*c.tool, o.stock)).Walk(segments, o.tolerance);
         EXPECT_GT(gouge.samples, 1000);
-        EXPECT_LE(gouge.worst, 0.0) << "at " << test_output::Str(gouge.where);
+        EXPECT_LE(gouge.worst, o.tolerance + 1e-6) << gouge.Describe();
     }
 }

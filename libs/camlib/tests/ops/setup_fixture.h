@@ -6,10 +6,9 @@
 // machining box spans the stock grown by the margin, down to the maximum
 // depth; the region is the whole stock rectangle with rounded corners.
 //
-// Also: a part with a pocket and an island (triangles, in millimetres), an
-// output that records the tool's motion as straight segments, and a gouge
-// measure that drops the cutter on every object of the mesh (brute force,
-// independent of the target's hierarchy) at samples along those segments.
+// Also: a part with a pocket and an island (triangles, in millimetres) and an
+// output that records the tool's motion as straight segments (the gouge
+// checker walks them).
 
 #include "dropcutter/drop_fixtures.h"
 
@@ -250,7 +249,7 @@ inline Setup MakeSetup(const Mesh& mesh, const tl::Bounds& stock, const CTool& t
     return s;
 }
 
-// ---- recorded motion and the gouge measure -------------------------------------------------
+// ---- recorded motion ------------------------------------------------------------------------
 
 /// One straight stretch of tool motion (tip position).
 struct Segment
@@ -318,85 +317,5 @@ private:
     Point m_pos;
     bool m_started = false;
 };
-
-/// Where a cutter comes deepest into a mesh along recorded motion.
-struct GougeReport
-{
-    /// The largest amount by which the tip lies below the height at which
-    /// the cutter rests on the mesh there (negative: always clear);
-    /// -infinity when no sample was within reach of the mesh.
-    double worst = -std::numeric_limits<double>::infinity();
-    /// The tip position of that sample.
-    Point where;
-    int samples = 0;
-};
-
-/// The cutter of `tool` shrunk by `d` all round about the same centre,
-/// reporting the real cutter's tip heights: where it does not touch the mesh
-/// the real cutter is within `d` of the surface, also beside steep walls,
-/// where a vertical measure would see a small sideways error as a deep one.
-/// Flat and ball tools; millimetres.
-inline tl::drop_cutter ShrunkCutter(const CTool& tool, double d)
-{
-    const double r = tool.GetDiameterMM() / 2.0 - d;
-    return tl::drop_cutter(r, r, tool.IsBallMill() ? r : 0.0, 25.0, r, -d);
-}
-
-/// Drops `cutter` (grown by the stock to leave, so that a resting height
-/// keeps the stock) onto every vertex, edge and face of `mesh` at samples no
-/// more than `step` apart along every segment, ends included, and compares
-/// with the tip's height there.
-inline GougeReport MeasureGouge(const Mesh& mesh, const tl::drop_cutter& cutter,
-                                const std::vector<Segment>& segments, double step)
-{
-    const tl::cl_objects objects = droptest::MakeObjects(mesh);
-    const double reach = cutter.MaxRadius();
-    // Each object's plan box, so that most objects are passed over cheaply.
-    struct Box
-    {
-        double x0, y0, x1, y1;
-    };
-    auto boxOf = [](std::initializer_list<Pointf> pts) {
-        Box b{1e300, 1e300, -1e300, -1e300};
-        for (const Pointf& p : pts) {
-            b.x0 = std::min(b.x0, double(p.x));
-            b.y0 = std::min(b.y0, double(p.y));
-            b.x1 = std::max(b.x1, double(p.x));
-            b.y1 = std::max(b.y1, double(p.y));
-        }
-        return b;
-    };
-    std::vector<Box> pointBoxes, lineBoxes, triBoxes;
-    for (const auto& o : objects.points) pointBoxes.push_back(boxOf({o.point_}));
-    for (const auto& o : objects.lines) lineBoxes.push_back(boxOf({o.p1_, o.p2_}));
-    for (const auto& o : objects.triangles) triBoxes.push_back(boxOf({o.v0_, o.v1_, o.v2_}));
-    auto near = [&](const Box& b, double x, double y) {
-        return b.x0 <= x + reach && b.x1 >= x - reach && b.y0 <= y + reach && b.y1 >= y - reach;
-    };
-
-    GougeReport report;
-    auto sample = [&](const Point& tip) {
-        ++report.samples;
-        Point p(tip.x, tip.y, -1e9);
-        Pointf n;
-        bool hit = false;
-        auto visit = [&](const tl::cl_object& o, const Box& b) {
-            if (near(b, tip.x, tip.y) && cutter.DropOnObject(p, o, &n)) hit = true;
-        };
-        for (std::size_t i = 0; i < objects.points.size(); ++i) visit(objects.points[i], pointBoxes[i]);
-        for (std::size_t i = 0; i < objects.lines.size(); ++i) visit(objects.lines[i], lineBoxes[i]);
-        for (std::size_t i = 0; i < objects.triangles.size(); ++i) visit(objects.triangles[i], triBoxes[i]);
-        if (hit && p.z - tip.z > report.worst) {
-            report.worst = p.z - tip.z;
-            report.where = tip;
-        }
-    };
-    for (const Segment& s : segments) {
-        const double len = std::sqrt((s.b - s.a).Dot(s.b - s.a));
-        const int n = std::max(1, static_cast<int>(std::ceil(len / step)));
-        for (int i = 0; i <= n; ++i) sample(s.a + (s.b - s.a) * (double(i) / n));
-    }
-    return report;
-}
 
 } // namespace setup_fixture

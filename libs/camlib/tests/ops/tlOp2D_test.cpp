@@ -1,6 +1,7 @@
 #include "camlib/ops/tlOp2D.h"
 
 #include "core/test_locale.h"
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "ops/traced_path_fixtures.h"
 #include "paths/recording_output.h"
@@ -28,7 +29,6 @@ namespace {
 using setup_fixture::Mesh;
 using setup_fixture::MotionRecorder;
 using setup_fixture::Segment;
-using traced_path_fixtures::CheckCutter;
 using traced_path_fixtures::ScopedTranslation;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -674,11 +674,23 @@ TEST(CutoutCalculation, NeverCutsIntoTheNamedParts)
         const CutoutRun run = RunCutout(c.mesh, c.stock, [&](tlOp2D& o) { o.SetRampEntry(c.ramp); });
         ASSERT_TRUE(run.ok);
         ASSERT_FALSE(run.segments.empty());
-        const auto report = setup_fixture::MeasureGouge(
-            c.mesh, CheckCutter(*run.op->GetToolConst(), kTolerance), run.segments, 0.25);
+        const gouge::Report report =
+            gouge::Checker(c.mesh, gouge::BodyOf(*run.op->GetToolConst())).Walk(run.segments, kTolerance);
         EXPECT_GT(report.samples, 0);
-        EXPECT_LE(report.worst, kTolerance) << "at " << test_output::Str(report.where);
+        EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
     }
+}
+
+TEST(CutoutCalculation, ARegionWithNoRoomBesideThePartIsReported)
+{
+    // The stock is the part's own footprint: the cutter has nowhere to go.
+    const Mesh mesh = droptest::BoxMesh(kBoxLo, kBoxHi);
+    testing::internal::CaptureStdout();
+    const CutoutRun run = RunCutout(mesh, tl::Bounds(kBoxLo, kBoxHi));
+    const std::string log = testing::internal::GetCapturedStdout();
+    ASSERT_TRUE(run.ok);
+    EXPECT_TRUE(run.op->GetMoves().empty());
+    EXPECT_NE(log.find("2D Cutout: the region leaves the cutter no room"), std::string::npos) << log;
 }
 
 TEST(CutoutCalculation, CancelledRunIsNotSuccess)

@@ -6,6 +6,7 @@
 #include "camlib/ops/tlOpWaterline.h"
 #include "camlib/tools/CTool.h"
 #include "core/test_locale.h"
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "paths/recording_output.h"
 #include "tl/core/json_value.h"
@@ -541,14 +542,12 @@ TEST(CombinedFinishOperation, CutterNeverGoesBelowTheSurface)
         recorder.Retract();
         ASSERT_TRUE(op.Output(&recorder, tl::make_progress()));
         ASSERT_GT(recorder.segments.size(), 50u);
-        const tl::drop_cutter shrunk = setup_fixture::ShrunkCutter(*tool, tolerance);
-        int samples = 0;
+        const gouge::Checker checker(c.mesh, gouge::BodyOf(*tool));
+        std::int64_t samples = 0;
         for (std::size_t i = 0; i < recorder.segments.size(); ++i) {
-            const setup_fixture::GougeReport report =
-                setup_fixture::MeasureGouge(c.mesh, shrunk, {recorder.segments[i]}, 0.25);
+            const gouge::Report report = checker.Walk({recorder.segments[i]}, tolerance);
             samples += report.samples;
-            EXPECT_LE(report.worst, 1e-3) << recorder.PartOf(i) << " at " << report.where.x << ", "
-                                          << report.where.y << ", " << report.where.z;
+            EXPECT_LE(report.worst, tolerance + 1e-6) << recorder.PartOf(i) << ": " << report.Describe();
         }
         EXPECT_GT(samples, 1000);
     }

@@ -6,6 +6,7 @@
 #include "camlib/ops/OpRegistry.h"
 #include "camlib/tools/CTool.h"
 #include "core/test_locale.h"
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "paths/recording_output.h"
 #include "tl/core/json_value.h"
@@ -772,11 +773,10 @@ TEST(ParallelFinishCalculation, CutterNeverGoesBelowTheSurface)
         ASSERT_TRUE(Calculate(*op, s, tl::make_progress()));
         const Motion m = Record(*op, c.stock.GetMax().z + 5);
         ASSERT_GT(m.feeds.size(), 20u);
-        const setup_fixture::GougeReport report = setup_fixture::MeasureGouge(
-            c.mesh, setup_fixture::ShrunkCutter(*c.tool, tolerance), m.segments, 0.2);
+        const gouge::Report report =
+            gouge::Checker(c.mesh, gouge::BodyOf(*c.tool)).Walk(m.segments, tolerance);
         EXPECT_GT(report.samples, 100);
-        EXPECT_LE(report.worst, 1e-3)
-            << "at " << report.where.x << ", " << report.where.y << ", " << report.where.z;
+        EXPECT_LE(report.worst, tolerance + 1e-6) << report.Describe();
     }
 }
 

@@ -1,6 +1,7 @@
 #include "camlib/ops/tlOpPencil.h"
 
 #include "core/test_locale.h"
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "ops/traced_path_fixtures.h"
 #include "paths/recording_output.h"
@@ -23,7 +24,6 @@ namespace {
 using setup_fixture::Mesh;
 using setup_fixture::MotionRecorder;
 using setup_fixture::Segment;
-using traced_path_fixtures::CheckCutter;
 using traced_path_fixtures::ScopedTranslation;
 
 constexpr double kTolerance = 0.02;
@@ -431,10 +431,10 @@ TEST(PencilCalculation, NeverCutsIntoTheNamedParts)
         const PencilRun run = RunPencil(c.mesh, c.stock);
         ASSERT_TRUE(run.ok);
         ASSERT_FALSE(run.segments.empty());
-        const auto report = setup_fixture::MeasureGouge(
-            c.mesh, CheckCutter(*run.op->GetToolConst(), kTolerance), run.segments, 0.25);
+        const gouge::Report report =
+            gouge::Checker(c.mesh, gouge::BodyOf(*run.op->GetToolConst())).Walk(run.segments, kTolerance);
         EXPECT_GT(report.samples, 0);
-        EXPECT_LE(report.worst, kTolerance) << "at " << test_output::Str(report.where);
+        EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
     }
 }
 
@@ -468,9 +468,9 @@ TEST(PencilCalculation, NeverFeedsDownTheSideOfAWall)
         });
         ASSERT_TRUE(run.ok);
         ASSERT_GT(run.FeedPointsNear(part.floor, 0.1).size(), 20u);
-        const auto report = setup_fixture::MeasureGouge(
-            mesh, CheckCutter(*run.op->GetToolConst(), c.tolerance), run.segments, 0.05);
-        EXPECT_LE(report.worst, c.tolerance) << "at " << test_output::Str(report.where);
+        const gouge::Report report =
+            gouge::Checker(mesh, gouge::BodyOf(*run.op->GetToolConst())).Walk(run.segments, c.tolerance);
+        EXPECT_LE(report.worst, c.tolerance + 1e-6) << report.Describe();
     }
 }
 

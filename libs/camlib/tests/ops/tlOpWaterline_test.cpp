@@ -1,6 +1,7 @@
 #include "camlib/ops/tlOpWaterline.h"
 
 #include "core/test_locale.h"
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "paths/recording_output.h"
 
@@ -116,17 +117,14 @@ WaterlineRun Calculate(const Mesh& mesh, const tl::Bounds& stock,
     return run;
 }
 
-// The gouge check every 3-D operation answers to, measured normal to the
-// surface: waterline passes run beside vertical walls, where a sideways
-// error far inside the tolerance shows as a drop of the wall's full height.
-// So the cutter shrunk by the tolerance in every direction (same centre)
-// must never rest below its position.
+// The gouge check every 3-D operation answers to: no move brings the cutter
+// into the part by more than the tolerance, measured normal to the surface.
 void ExpectNoGouge(const Mesh& mesh, const WaterlineRun& run)
 {
-    const auto report = setup_fixture::MeasureGouge(mesh, run.op->GetTool()->MakeDropCutter(1, -kTolerance),
-                                                    run.segments, 0.25);
+    const gouge::Report report =
+        gouge::Checker(mesh, gouge::BodyOf(*run.op->GetTool())).Walk(run.segments, kTolerance);
     EXPECT_GT(report.samples, 0);
-    EXPECT_LE(report.worst, 1e-9) << "at " << test_output::Str(report.where);
+    EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
 }
 
 // Every feed point lies on one of the levels.

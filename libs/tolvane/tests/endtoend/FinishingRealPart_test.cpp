@@ -1,11 +1,11 @@
 // The finishing strategies on a real part: a binary STL sample of about
 // 27,000 triangles that Debian's OpenCASCADE data package installs, scaled
 // to 50 by 50 by 32 mm, read and welded as a user's file would be. Every
-// move is checked against an independent drop target (the bucket grid, which
-// other tests compare with brute-force drops) built from the same mesh.
+// move is walked in steps of the tolerance and measured against the mesh
+// with the gouge checker.
 
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
-#include "ops/traced_path_fixtures.h"
 
 #include "camlib/dropcutter/clNet.h"
 #include "camlib/dropcutter/cl_point.h"
@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -39,6 +41,7 @@ constexpr double kToleranceMM = 0.05;
 struct RealPart
 {
     CPolygonModel2 model;
+    droptest::Mesh mesh;
     tl::Bounds bounds;
 
     std::shared_ptr<tl::cl_geometry> Target(const CTool& tool, bool useBvh)
@@ -62,6 +65,7 @@ bool LoadRealPart(RealPart& part, std::string& error)
             f[k] = Pointf(f[k].x * kScale, f[k].y * kScale, f[k].z * kScale);
             part.bounds.Extend(Point(f[k]));
         }
+        part.mesh.push_back({Point(f[0]), Point(f[1]), Point(f[2])});
     }
     part.model.AddObject(MakeMeshObject(0, faces));
     return true;
@@ -80,11 +84,10 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
     ASSERT_TRUE(LoadRealPart(part, error)) << kSamplePart << ": " << error;
     ASSERT_GT(part.model.GetTriangleCount(), 20000);
 
-    const auto tool = setup_fixture::BallEndMillMM(3.0, 40.0);
-    const auto target = part.Target(*tool, true);
-    const auto reference = part.Target(*tool, false);
-    ASSERT_TRUE(target && reference);
-    const tl::drop_cutter check = traced_path_fixtures::CheckCutter(*tool, kToleranceMM);
+    const std::vector<std::pair<std::string, std::shared_ptr<CTool>>> tools = {
+        {"3 mm ball", setup_fixture::BallEndMillMM(3.0, 40.0)},
+        {"6 mm flat", setup_fixture::FlatEndMillMM(6.0, 40.0)},
+    };
 
     const Point lo = part.bounds.GetMin(), hi = part.bounds.GetMax();
     const tl::Bounds box(Point(lo.x - 2.0, lo.y - 2.0, lo.z), Point(hi.x + 2.0, hi.y + 2.0, hi.z + 2.0));
@@ -115,32 +118,29 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
              return std::shared_ptr<CMachineOp3D>(op);
          }},
     };
-    for (const Strategy& s : strategies) {
-        SCOPED_TRACE(s.name);
-        const std::shared_ptr<CMachineOp3D> op = s.make(tool);
-        ASSERT_TRUE(op->Calculate(target, std::make_shared<tl::cl_net>(0.001), box, region, Point(0, 0, 0),
-                                  tl::make_progress()));
-        setup_fixture::MotionRecorder out(hi.z + 10.0);
-        ASSERT_TRUE(op->Output(&out, tl::make_progress()));
+    for (const auto& [toolName, tool] : tools) {
+        SCOPED_TRACE(toolName);
+        const auto target = part.Target(*tool, true);
+        ASSERT_TRUE(target);
+        const gouge::Checker checker(part.mesh, gouge::BodyOf(*tool));
+        for (const Strategy& s : strategies) {
+            // The flat cutter finishes with parallel passes only.
+            if (!tool->IsBallMill() && s.name != "parallel") continue;
+            SCOPED_TRACE(s.name);
+            const std::shared_ptr<CMachineOp3D> op = s.make(tool);
+            ASSERT_TRUE(op->Calculate(target, std::make_shared<tl::cl_net>(0.001), box, region,
+                                      Point(0, 0, 0), tl::make_progress()));
+            setup_fixture::MotionRecorder out(hi.z + 10.0);
+            ASSERT_TRUE(op->Output(&out, tl::make_progress()));
 
-        int samples = 0, feeds = 0, gouges = 0;
-        for (const setup_fixture::Segment& seg : out.segments) {
-            if (seg.kind != setup_fixture::Segment::Rapid) ++feeds;
-            const double length = std::sqrt((seg.b - seg.a).Dot(seg.b - seg.a));
-            const int n = std::max(1, static_cast<int>(std::ceil(length / 0.3)));
-            for (int i = 0; i <= n; ++i) {
-                const Point tip = seg.a + (seg.b - seg.a) * (static_cast<double>(i) / n);
-                tl::cl_point p(Point(tip.x, tip.y, lo.z - 100.0));
-                reference->Drop(p, check, false);
-                ++samples;
-                if (p.z > tip.z + kToleranceMM && ++gouges <= 5)
-                    ADD_FAILURE() << "the cutter is " << p.z - tip.z << " mm into the part at " << tip.x
-                                  << ", " << tip.y << ", " << tip.z;
-            }
+            const gouge::Report report = checker.Walk(out.segments, kToleranceMM);
+            const auto feeds = std::count_if(out.segments.begin(), out.segments.end(), [](const auto& seg) {
+                return seg.kind != setup_fixture::Segment::Rapid;
+            });
+            EXPECT_LE(report.worst, kToleranceMM + 1e-6) << report.Describe();
+            EXPECT_GT(feeds, 20);
+            EXPECT_GT(report.samples, 1000);
         }
-        EXPECT_GT(feeds, 20);
-        EXPECT_GT(samples, 1000);
-        EXPECT_EQ(gouges, 0);
     }
 }
 

@@ -6,6 +6,7 @@
 // marked clean), then in full. The setup is then written through the job's
 // output, and every move of each operation is checked against the mesh.
 
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 
 #include "camlib/ops/tlOpParallelFinish.h"
@@ -169,22 +170,19 @@ TEST(JobFromStl, CancelledThenFullCalculationWritesMovesThatNeverCutThePart)
     EXPECT_DOUBLE_EQ(out.GetRetractHeight(), 22.0 + 5.0);
     ASSERT_EQ(out.tools.size(), 2u);
 
-    // Roughing keeps the stock to leave; sideways the traced outline may
-    // come up to two tolerances closer to a wall.
-    const auto roughMoves = out.Of(0);
-    const auto roughGouge = setup_fixture::MeasureGouge(
-        mesh, flat->MakeDropCutter(1, kStockToLeaveMM - 2.0 * kToleranceMM), roughMoves, 0.2);
+    // Roughing keeps the stock to leave within the tolerance, along every
+    // move.
+    const gouge::Report roughGouge =
+        gouge::Checker(mesh, gouge::BodyOf(*flat, kStockToLeaveMM)).Walk(out.Of(0), kToleranceMM);
     EXPECT_GT(roughGouge.samples, 1000);
-    EXPECT_LE(roughGouge.worst, 0.0) << roughGouge.worst << " mm deep at " << roughGouge.where.x << ", "
-                                     << roughGouge.where.y << ", " << roughGouge.where.z;
+    EXPECT_LE(roughGouge.worst, kToleranceMM + 1e-6) << roughGouge.Describe();
 
-    // Finishing touches the part within its tolerance and never enters it.
-    const auto finishMoves = out.Of(1);
-    const auto finishGouge =
-        setup_fixture::MeasureGouge(mesh, setup_fixture::ShrunkCutter(*ball, kToleranceMM), finishMoves, 0.2);
+    // Finishing touches the part within its tolerance and never enters it
+    // further.
+    const gouge::Report finishGouge =
+        gouge::Checker(mesh, gouge::BodyOf(*ball)).Walk(out.Of(1), kToleranceMM);
     EXPECT_GT(finishGouge.samples, 1000);
-    EXPECT_LE(finishGouge.worst, 1e-3) << finishGouge.worst << " mm deep at " << finishGouge.where.x << ", "
-                                       << finishGouge.where.y << ", " << finishGouge.where.z;
+    EXPECT_LE(finishGouge.worst, kToleranceMM + 1e-6) << finishGouge.Describe();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // binary STL file, the reader, the welded mesh model and its drop target, and
 // is roughed with a 6 mm flat end mill out of a rectangular stock.
 
+#include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 
 #include "camlib/dropcutter/clNet.h"
@@ -101,13 +102,11 @@ TEST(RoughingFromStl, PocketPartIsRoughedTopDownWithoutGougingAndTheStockAroundI
     EXPECT_LT(out.levels.front(), stock.GetMax().z);
     EXPECT_NEAR(out.levels.back(), stock.GetMin().z, 0.05);
 
-    // Never below the part plus the stock to leave; sideways the traced and
-    // simplified outline may come up to two tolerances closer to a wall.
-    const auto gouge = setup_fixture::MeasureGouge(
-        mesh, tool->MakeDropCutter(1, stockToLeave - 2.0 * tolerance), out.segments, 0.2);
+    // The stock to leave is kept within the tolerance, along every move.
+    const gouge::Checker checker(mesh, gouge::BodyOf(*tool, stockToLeave));
+    const gouge::Report gouge = checker.Walk(out.segments, tolerance);
     EXPECT_GT(gouge.samples, 1000);
-    EXPECT_LE(gouge.worst, 0.0) << gouge.worst << " mm deep at " << gouge.where.x << ", " << gouge.where.y
-                                << ", " << gouge.where.z;
+    EXPECT_LE(gouge.worst, tolerance + 1e-6) << gouge.Describe();
 
     // Around the part the lowest level is cut all the way round: feeds at
     // that level pass each side of the block.

@@ -114,7 +114,9 @@ private:
     bool SplitSegment(const RefineContext& ctx, PointList& path, PointList::iterator a,
                       PointList::iterator b) const;
     bool RefineTriple(const RefineContext& ctx, PointList& path, PointList::iterator a, PointList::iterator b,
-                      PointList::iterator c, int depth) const;
+                      PointList::iterator c, int depth, bool firstHalfSeen) const;
+    bool RefineStraightHalf(const RefineContext& ctx, PointList& path, PointList::iterator a,
+                            PointList::iterator b, int depth) const;
     bool RefineRange(const RefineContext& ctx, PointList& path, std::int64_t& steps) const;
     int RefineSegment(const SegmentContext& ctx, std::vector<tl::cl_point>& output, const tl::cl_point& end,
                       int depth) const;
