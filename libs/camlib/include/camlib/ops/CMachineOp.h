@@ -78,8 +78,10 @@ public:
     virtual std::wstring GetDefaultName() const = 0;
     /// Drops the computed moves and whatever else the class computed.
     virtual void ClearResults() = 0;
-    /// `GetTool`; the setup's toolpath writer uses this one.
-    virtual std::shared_ptr<CTool> GetToolConst() const;
+    /// The stored tool, read only: nothing is repaired here, so the setup's
+    /// toolpath writer may call it from its own thread. Classes repair a
+    /// tool when it is set or read instead.
+    virtual std::shared_ptr<CTool> GetToolConst() const = 0;
     /// The tool; may be empty in some classes. Some classes first replace a
     /// missing or invalid tool by the default tool.
     virtual std::shared_ptr<CTool> GetTool() = 0;

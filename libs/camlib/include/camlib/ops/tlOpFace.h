@@ -11,7 +11,7 @@
 /// on the setup calculation's worker thread while nothing else touches the
 /// operation.
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 
 #include <cstdint>
 #include <memory>
@@ -48,7 +48,7 @@ struct FaceSettings
     std::shared_ptr<CTool> tool;
 };
 
-class tlOpFace : public CMachineOp2D
+class tlOpFace : public MachineOp2DCommon
 {
 public:
     /// Dirty, enabled and visible, the defaults of `FaceSettings` with the
@@ -62,25 +62,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves (the passes stay); does not mark dirty.
     void ClearResults() override;
-    /// The tool as stored; may be empty.
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Everything copied, id, name and dirty flag included; no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "faceDefaults"; }
     /// The common members ("enabled" as 1 or 0) and "stepdown", "stepover",
@@ -99,19 +82,18 @@ public:
     /// when there is no usable tool (logged) or the progress tree was killed.
     /// `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored with the operation; the calculation does not use them.
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// A step down that is not a positive number is ignored; marks dirty.
+    /// A step down that is not a positive length is ignored (see
+    /// `LengthRule::Step`); marks dirty.
     void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
-    /// A step over that is not a positive number is ignored; marks dirty.
+    Dimension GetStepdown() const override { return Dimension::FromMM(m_stepdown); }
+    /// A step over that is not a positive length is ignored (see
+    /// `LengthRule::Step`); marks dirty.
     void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override;
+    Dimension GetStepover() const override { return Dimension::FromMM(m_stepover); }
 
-    /// A copy of the parameters (the tool shared).
-    FaceSettings GetSettings() const { return m_settings; }
+    /// A copy of the parameters (the tool shared). The contours, which the
+    /// calculation does not use, are stored with the operation.
+    FaceSettings GetSettings() const;
     /// Replaces the parameters, tool included, and marks dirty. Values the
     /// calculation cannot work with (a step over or step down that is not a
     /// positive number, a facing depth or rate that is not a finite number)
@@ -134,10 +116,11 @@ public:
     const std::vector<CPolyline>& GetPasses() const { return m_passes; }
 
 private:
-    std::vector<ContourRef> m_contours;
-    FaceSettings m_settings;
-    bool m_enabled = true;
-    bool m_visible = true;
+    double m_stepover;
+    double m_stepdown;
+    double m_entryAngle;
+    double m_extraDistance;
+    double m_maxDepth;
     std::vector<std::shared_ptr<CMove>> m_moves;
     std::vector<CPolyline> m_passes;
 };

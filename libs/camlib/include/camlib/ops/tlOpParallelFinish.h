@@ -20,7 +20,7 @@
 /// wall objects; they are gone when it returns.
 
 #include "camlib/dropcutter/DropCutterTarget.h"
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 #include "tl/core/dimension.h"
 #include "tl/geometry/Bounds.h"
@@ -38,7 +38,7 @@ namespace tl {
 class cl_point;
 } // namespace tl
 
-class tlOpParallelFinish : public CMachineOp3D
+class tlOpParallelFinish : public MachineOpCommon<CMachineOp3D>
 {
 public:
     using PointList = cam::DropCutterTarget::PointList;
@@ -69,25 +69,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// A null pointer keeps the current tool; otherwise stores it (shared)
-    /// and takes its spindle speed. Marks dirty in both cases.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Same id, parameters and region; no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    /// Never below 0.001 mm; marks dirty.
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "parallelFinishDefaults"; }
     /// Members "type", "tolerance", "stepover", "feedrate", "plungerate"
@@ -179,18 +162,11 @@ public:
                           const BridgeTest& canBridge);
 
 private:
-    Dimension m_feedRate;
-    Dimension m_plungeRate;
-    Dimension m_tolerance;
     Dimension m_stepover;
-    int32_t m_rpm = 5000;
     int32_t m_direction = 0;
-    bool m_enabled = true;
-    bool m_visible = true;
     double m_maxAngle = -1.0;
     bool m_limitSurfaceAngle = false;
     bool m_dontMachineTop = false;
-    std::shared_ptr<CTool> m_tool;
     std::vector<std::shared_ptr<CMove>> m_moves;
     tl::Bounds m_box;
     MachineRegion::Polylines m_region;

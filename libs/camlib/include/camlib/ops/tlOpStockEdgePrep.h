@@ -11,7 +11,7 @@
 ///
 /// Thread rules: as every operation (camlib/CMachineOp.h).
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "tl/geometry/Polyline.h"
 
 #include <cstdint>
@@ -50,7 +50,7 @@ struct StockEdgePrepSettings
     std::shared_ptr<CTool> tool;
 };
 
-class tlOpStockEdgePrep : public CMachineOp2D
+class tlOpStockEdgePrep : public MachineOp2DCommon
 {
 public:
     /// Dirty, enabled and visible, the defaults of `StockEdgePrepSettings`
@@ -64,24 +64,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Every member copied (the same id); no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "stockEdgePrepDefaults"; }
     /// The common members ("enabled" as 1 or 0) and "stepdown", "stepover",
@@ -100,18 +84,14 @@ public:
     /// and the operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done. `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored with the operation; the calculation does not use them.
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// Stored in mm and marks dirty; a value that is not a finite number is
-    /// ignored.
+    /// Stored in mm and marks dirty; a length `LengthRule::AnyStep` refuses
+    /// is ignored. The contours, which the calculation does not use, are
+    /// stored with the operation.
     void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
-    /// Stored in mm and marks dirty; a value that is not a finite number is
-    /// ignored.
+    Dimension GetStepdown() const override { return Dimension::FromMM(m_stepdown); }
+    /// As `SetStepdown`.
     void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override;
+    Dimension GetStepover() const override { return Dimension::FromMM(m_stepover); }
 
     /// Stores the maximum depth (mm) and marks dirty, only when it differs
     /// from the stored one; a value that is not a finite number is ignored.
@@ -124,9 +104,9 @@ public:
     /// kept at 0.001 mm or more.
     void SetSettings(const StockEdgePrepSettings& settings);
     /// A copy of the settings (the tool shared).
-    StockEdgePrepSettings GetSettings() const { return m_settings; }
+    StockEdgePrepSettings GetSettings() const;
     /// Degrees; stored and saved, the calculation plunges straight.
-    double GetEntryAngle() const { return m_settings.entryAngle; }
+    double GetEntryAngle() const { return m_entryAngle; }
     /// Stores the entry angle and marks dirty; a value that is not a finite
     /// number is ignored.
     void SetEntryAngle(double degrees);
@@ -143,10 +123,12 @@ public:
     const CPolyline& GetRectangle() const { return m_rectangle; }
 
 private:
-    std::vector<ContourRef> m_contours;
-    StockEdgePrepSettings m_settings;
-    bool m_enabled = true;
-    bool m_visible = true;
+    double m_entryAngle;
+    double m_stepover;
+    double m_stepdown;
+    double m_maxDepth;
+    double m_xMargin;
+    double m_yMargin;
     std::vector<std::shared_ptr<CMove>> m_moves;
     CPolyline m_rectangle;
 };
