@@ -167,3 +167,16 @@ void MachineOp2DCommon::ClearContours()
     m_contours.clear();
     SetDirty();
 }
+
+bool MachineOp3DCommon::SetRegion(const MachineRegion::Polylines& region)
+{
+    m_region = region;
+    SetDirty();
+    return true;
+}
+
+void MachineOp3DCommon::ClearRegion()
+{
+    m_region.Clear();
+    SetDirty();
+}

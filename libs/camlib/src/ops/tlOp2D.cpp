@@ -185,9 +185,9 @@ struct tlOp2D::CutState
 };
 
 tlOp2D::tlOp2D()
-    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
-                                     Dimension(Dimension::INCH, 0.001), 0, CTool::MakeFacingDefault3Flute(),
-                                     ToolRule::DefaultForInvalid}),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
+                                       Dimension(Dimension::INCH, 0.001), 0, CTool::MakeFacingDefault3Flute(),
+                                       ToolRule::DefaultForInvalid}),
       m_rampRate(Dimension::INCH, 2.0), m_stepdown(Dimension::INCH, 0.1),
       m_arcFitTolerance(Dimension::INCH, 0.001)
 {
@@ -243,55 +243,6 @@ void tlOp2D::SetRampAngle(double degrees)
 {
     if (std::isnan(degrees)) return;
     m_rampAngle = std::clamp(degrees, 1.0, 89.0);
-    SetDirty();
-}
-
-void tlOp2D::SetRampEntry(bool rampEntry)
-{
-    m_rampEntry = rampEntry;
-    SetDirty();
-}
-
-void tlOp2D::SetClimb(bool climb)
-{
-    m_climb = climb;
-    SetDirty();
-}
-
-void tlOp2D::SetFullRetractsOnly(bool fullRetractsOnly)
-{
-    m_fullRetractsOnly = fullRetractsOnly;
-    SetDirty();
-}
-
-void tlOp2D::SetEnableArcFit(bool enableArcFit)
-{
-    m_enableArcFit = enableArcFit;
-    SetDirty();
-}
-
-void tlOp2D::SetRampRate(Dimension rate)
-{
-    m_rampRate = rate;
-    SetDirty();
-}
-
-void tlOp2D::SetArcFitTolerance(Dimension tolerance)
-{
-    m_arcFitTolerance = tolerance;
-    SetDirty();
-}
-
-bool tlOp2D::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region = region;
-    SetDirty();
-    return true;
-}
-
-void tlOp2D::ClearRegion()
-{
-    m_region.Clear();
     SetDirty();
 }
 

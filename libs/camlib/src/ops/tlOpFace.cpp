@@ -10,19 +10,7 @@
 #include <cmath>
 #include <utility>
 
-tlOpFace::tlOpFace()
-    : MachineOp2DCommon(CommonDefaults{Dimension::FromMM(FaceSettings().feedrate),
-                                       Dimension::FromMM(FaceSettings().plungerate),
-                                       Dimension::FromMM(FaceSettings().tolerance), FaceSettings().rpm,
-                                       CTool::MakeDefault(), ToolRule::IgnoreEmpty})
-{
-    const FaceSettings defaults;
-    m_stepover = defaults.stepover;
-    m_stepdown = defaults.stepdown;
-    m_entryAngle = defaults.entryAngle;
-    m_extraDistance = defaults.extraDistance;
-    m_maxDepth = defaults.maxDepth;
-}
+tlOpFace::tlOpFace() : StockPassOp(FaceSettings(), LengthRule::Step()) {}
 
 std::shared_ptr<CMachineOp> tlOpFace::Create()
 {
@@ -53,12 +41,7 @@ std::shared_ptr<CMachineOp> tlOpFace::Clone() const
 
 json_value tlOpFace::ToJson() const
 {
-    json_value value;
-    value.set_object();
-    WriteCommonJson(value, m_tool, EnabledForm::Number, true);
-    value["stepdown"].set_double(m_stepdown);
-    value["stepover"].set_double(m_stepover);
-    value["entryAngle"].set_double(m_entryAngle);
+    json_value value = WritePassMembers();
     value["extraDistance"].set_double(m_extraDistance);
     value["maxDepth"].set_double(m_maxDepth);
     op2d::WriteContours(value, m_contours);
@@ -67,14 +50,10 @@ json_value tlOpFace::ToJson() const
 
 bool tlOpFace::FromJson(const json_value& value)
 {
-    ReadCommonMembers(value, CommonForm{false, true, true});
+    ReadPassMembers(value);
     double number = 0.0;
-    if (value.get("stepdown").get_double(number, false)) SetStepdownMM(number);
-    if (value.get("stepover").get_double(number, false)) SetStepoverMM(number);
     if (value.get("extraDistance").get_double(number, false))
         StoreLengthMM(m_extraDistance, Dimension::FromMM(number), LengthRule::AnyLength());
-    if (value.get("maxDepth").get_double(number, false)) SetMaxDepth(number);
-    if (value.get("entryAngle").get_double(number, true) && std::isfinite(number)) m_entryAngle = number;
 
     bool read = false;
     auto tool = ReadStoredTool(value, &read);
@@ -120,63 +99,16 @@ bool tlOpFace::Calculate(tl::Bounds box, Point, const std::shared_ptr<tl::progre
     return true;
 }
 
-void tlOpFace::SetStepdown(Dimension stepdown)
-{
-    StoreLengthMM(m_stepdown, stepdown, LengthRule::Step());
-    SetDirty();
-}
-
-void tlOpFace::SetStepover(Dimension stepover)
-{
-    StoreLengthMM(m_stepover, stepover, LengthRule::Step());
-    SetDirty();
-}
-
 FaceSettings tlOpFace::GetSettings() const
 {
     FaceSettings settings;
-    settings.feedrate = m_feedRate.GetMM();
-    settings.plungerate = m_plungeRate.GetMM();
-    settings.tolerance = m_tolerance.GetMM();
-    settings.rpm = m_rpm;
-    settings.entryAngle = m_entryAngle;
-    settings.stepover = m_stepover;
-    settings.stepdown = m_stepdown;
+    GetPassSettings(settings);
     settings.extraDistance = m_extraDistance;
-    settings.maxDepth = m_maxDepth;
-    settings.tool = m_tool;
     return settings;
 }
 
 void tlOpFace::SetSettings(const FaceSettings& settings)
 {
-    m_tool = settings.tool;
-    m_rpm = settings.rpm;
-    SetTolerance(Dimension::FromMM(settings.tolerance));
-    SetFeedRateMM(settings.feedrate);
-    SetPlungeRateMM(settings.plungerate);
-    StoreLengthMM(m_stepover, Dimension::FromMM(settings.stepover), LengthRule::Step());
-    StoreLengthMM(m_stepdown, Dimension::FromMM(settings.stepdown), LengthRule::Step());
     StoreLengthMM(m_extraDistance, Dimension::FromMM(settings.extraDistance), LengthRule::AnyLength());
-    if (std::isfinite(settings.maxDepth)) m_maxDepth = settings.maxDepth;
-    if (std::isfinite(settings.entryAngle)) m_entryAngle = settings.entryAngle;
-    SetDirty();
-}
-
-void tlOpFace::SetMaxDepth(double mm)
-{
-    if (!std::isfinite(mm) || mm == m_maxDepth) return;
-    m_maxDepth = mm;
-    SetDirty();
-}
-
-void tlOpFace::ApplyFeedsAndSpeedsForTool(const MachineDefinition& machine, const Material& material,
-                                          const std::shared_ptr<CTool>& tool)
-{
-    op2d::ApplyFeedsAndSpeedsForTool(*this, machine, material, tool);
-}
-
-void tlOpFace::ApplyFeedsAndSpeeds(const MachineDefinition& machine, const Material& material)
-{
-    ApplyFeedsAndSpeedsForTool(machine, material, m_tool);
+    SetPassSettings(settings);
 }

@@ -14,9 +14,9 @@
 #include <cmath>
 
 tlOpFinish::tlOpFinish()
-    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 10.0), Dimension(Dimension::INCH, 10.0),
-                                     Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
-                                     ToolRule::IgnoreEmpty}),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 10.0), Dimension(Dimension::INCH, 10.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
       m_waterline(std::make_unique<tlOpWaterline>()), m_parallel(std::make_unique<tlOpParallelFinish>()),
       m_pencil(std::make_unique<tlOpPencil>()), m_stepover(Dimension::INCH, 0.1),
       m_stepdown(Dimension::INCH, 0.1)
@@ -221,20 +221,6 @@ bool tlOpFinish::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     progress->mark_complete();
     ClearDirty();
     return true;
-}
-
-bool tlOpFinish::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpFinish::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 Dimension tlOpFinish::GetStepover() const

@@ -61,15 +61,15 @@ double Length3D(const tlOpParallelFinish::PointList& run)
 } // namespace
 
 tlOpParallelFinish::tlOpParallelFinish()
-    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
-                                     Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
-                                     ToolRule::IgnoreEmpty}),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
       m_stepover(Dimension::INCH, 0.1)
 {}
 
 tlOpParallelFinish::~tlOpParallelFinish() = default;
 
-tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : MachineOpCommon(other)
+tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : MachineOp3DCommon(other)
 {
     *this = other;
 }
@@ -77,7 +77,7 @@ tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : Machin
 tlOpParallelFinish& tlOpParallelFinish::operator=(const tlOpParallelFinish& other)
 {
     if (this == &other) return *this;
-    MachineOpCommon::operator=(other);
+    MachineOp3DCommon::operator=(other);
     m_stepover = other.m_stepover;
     m_direction = other.m_direction;
     m_maxAngle = other.m_maxAngle;
@@ -85,7 +85,6 @@ tlOpParallelFinish& tlOpParallelFinish::operator=(const tlOpParallelFinish& othe
     m_dontMachineTop = other.m_dontMachineTop;
     m_moves = other.m_moves;
     m_box = other.m_box;
-    m_region = other.m_region;
     return *this;
 }
 
@@ -147,20 +146,6 @@ bool tlOpParallelFinish::FromJson(const json_value& value)
     if (!value.get("direction").get_int(direction, true) || direction < 0 || direction > 2) direction = 0;
     SetDirection(direction);
     return true;
-}
-
-bool tlOpParallelFinish::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpParallelFinish::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 Dimension tlOpParallelFinish::GetStepover() const

@@ -104,9 +104,9 @@ private:
 } // namespace
 
 tlOpPencil::tlOpPencil()
-    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
-                                     Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
-                                     ToolRule::IgnoreEmpty}),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
       m_arcFitTolerance(Dimension::INCH, 0.001)
 {}
 
@@ -135,43 +135,6 @@ std::shared_ptr<CMachineOp> tlOpPencil::Clone() const
     copy->m_fullRetractsOnly = m_fullRetractsOnly;
     copy->m_cutoutOnly = m_cutoutOnly;
     return copy;
-}
-
-void tlOpPencil::SetCutoutOnly(bool cutoutOnly)
-{
-    m_cutoutOnly = cutoutOnly;
-    SetDirty();
-}
-
-void tlOpPencil::SetEnableArcFit(bool enableArcFit)
-{
-    m_enableArcFit = enableArcFit;
-    SetDirty();
-}
-
-void tlOpPencil::SetFullRetractsOnly(bool fullRetractsOnly)
-{
-    m_fullRetractsOnly = fullRetractsOnly;
-    SetDirty();
-}
-
-void tlOpPencil::SetArcFitTolerance(Dimension tolerance)
-{
-    m_arcFitTolerance = tolerance;
-    SetDirty();
-}
-
-bool tlOpPencil::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region = region;
-    SetDirty();
-    return true;
-}
-
-void tlOpPencil::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 json_value tlOpPencil::ToJson() const

@@ -9,21 +9,7 @@
 #include <cmath>
 #include <utility>
 
-tlOpStockEdgePrep::tlOpStockEdgePrep()
-    : MachineOp2DCommon(CommonDefaults{Dimension::FromMM(StockEdgePrepSettings().feedrate),
-                                       Dimension::FromMM(StockEdgePrepSettings().plungerate),
-                                       Dimension::FromMM(StockEdgePrepSettings().tolerance),
-                                       StockEdgePrepSettings().rpm, CTool::MakeDefault(),
-                                       ToolRule::IgnoreEmpty})
-{
-    const StockEdgePrepSettings defaults;
-    m_entryAngle = defaults.entryAngle;
-    m_stepover = defaults.stepover;
-    m_stepdown = defaults.stepdown;
-    m_maxDepth = defaults.maxDepth;
-    m_xMargin = defaults.xMargin;
-    m_yMargin = defaults.yMargin;
-}
+tlOpStockEdgePrep::tlOpStockEdgePrep() : StockPassOp(StockEdgePrepSettings(), LengthRule::AnyStep()) {}
 
 std::shared_ptr<CMachineOp> tlOpStockEdgePrep::Create()
 {
@@ -54,12 +40,7 @@ std::shared_ptr<CMachineOp> tlOpStockEdgePrep::Clone() const
 
 json_value tlOpStockEdgePrep::ToJson() const
 {
-    json_value value;
-    value.set_object();
-    WriteCommonJson(value, m_tool, EnabledForm::Number, true);
-    value["stepdown"].set_double(m_stepdown);
-    value["stepover"].set_double(m_stepover);
-    value["entryAngle"].set_double(m_entryAngle);
+    json_value value = WritePassMembers();
     value["xMargin"].set_double(m_xMargin);
     value["yMargin"].set_double(m_yMargin);
     value["maxDepth"].set_double(m_maxDepth);
@@ -69,18 +50,12 @@ json_value tlOpStockEdgePrep::ToJson() const
 
 bool tlOpStockEdgePrep::FromJson(const json_value& value)
 {
-    ReadCommonMembers(value, CommonForm{false, true, true});
-    double number = 0.0;
-    if (value.get("stepdown").get_double(number, false)) SetStepdownMM(number);
-    if (value.get("stepover").get_double(number, false)) SetStepoverMM(number);
-    if (value.get("entryAngle").get_double(number, true)) SetEntryAngle(number);
-
+    ReadPassMembers(value);
     double x = m_xMargin;
     double y = m_yMargin;
     value.get("xMargin").get_double(x, false);
     value.get("yMargin").get_double(y, false);
     SetMargins(x, y);
-    if (value.get("maxDepth").get_double(number, false)) SetMaxDepth(number);
 
     m_tool = ReadStoredTool(value);
     SetDirty();
@@ -123,25 +98,6 @@ bool tlOpStockEdgePrep::Calculate(tl::Bounds box, Point, const std::shared_ptr<t
     return true;
 }
 
-void tlOpStockEdgePrep::SetStepdown(Dimension stepdown)
-{
-    StoreLengthMM(m_stepdown, stepdown, LengthRule::AnyStep());
-    SetDirty();
-}
-
-void tlOpStockEdgePrep::SetStepover(Dimension stepover)
-{
-    StoreLengthMM(m_stepover, stepover, LengthRule::AnyStep());
-    SetDirty();
-}
-
-void tlOpStockEdgePrep::SetMaxDepth(double mm)
-{
-    if (!std::isfinite(mm) || mm == m_maxDepth) return;
-    m_maxDepth = mm;
-    SetDirty();
-}
-
 void tlOpStockEdgePrep::SetMargins(double x, double y)
 {
     if (std::isfinite(x)) m_xMargin = x;
@@ -152,34 +108,17 @@ void tlOpStockEdgePrep::SetMargins(double x, double y)
 StockEdgePrepSettings tlOpStockEdgePrep::GetSettings() const
 {
     StockEdgePrepSettings settings;
-    settings.feedrate = m_feedRate.GetMM();
-    settings.plungerate = m_plungeRate.GetMM();
-    settings.tolerance = m_tolerance.GetMM();
-    settings.rpm = m_rpm;
-    settings.entryAngle = m_entryAngle;
-    settings.stepover = m_stepover;
-    settings.stepdown = m_stepdown;
-    settings.maxDepth = m_maxDepth;
+    GetPassSettings(settings);
     settings.xMargin = m_xMargin;
     settings.yMargin = m_yMargin;
-    settings.tool = m_tool;
     return settings;
 }
 
 void tlOpStockEdgePrep::SetSettings(const StockEdgePrepSettings& settings)
 {
-    m_tool = settings.tool;
-    m_rpm = settings.rpm;
-    SetTolerance(Dimension::FromMM(settings.tolerance));
-    SetFeedRateMM(settings.feedrate);
-    SetPlungeRateMM(settings.plungerate);
-    StoreLengthMM(m_stepover, Dimension::FromMM(settings.stepover), LengthRule::AnyStep());
-    StoreLengthMM(m_stepdown, Dimension::FromMM(settings.stepdown), LengthRule::AnyStep());
-    if (std::isfinite(settings.entryAngle)) m_entryAngle = settings.entryAngle;
-    if (std::isfinite(settings.maxDepth)) m_maxDepth = settings.maxDepth;
     if (std::isfinite(settings.xMargin)) m_xMargin = settings.xMargin;
     if (std::isfinite(settings.yMargin)) m_yMargin = settings.yMargin;
-    SetDirty();
+    SetPassSettings(settings);
 }
 
 void tlOpStockEdgePrep::SetEntryAngle(double degrees)
@@ -187,15 +126,4 @@ void tlOpStockEdgePrep::SetEntryAngle(double degrees)
     if (!std::isfinite(degrees)) return;
     m_entryAngle = degrees;
     SetDirty();
-}
-
-void tlOpStockEdgePrep::ApplyFeedsAndSpeedsForTool(const MachineDefinition& machine, const Material& material,
-                                                   const std::shared_ptr<CTool>& tool)
-{
-    op2d::ApplyFeedsAndSpeedsForTool(*this, machine, material, tool);
-}
-
-void tlOpStockEdgePrep::ApplyFeedsAndSpeeds(const MachineDefinition& machine, const Material& material)
-{
-    ApplyFeedsAndSpeedsForTool(machine, material, m_tool);
 }

@@ -75,13 +75,13 @@ bool tlOpWaterline::stack_t::IsClosed() const
 }
 
 tlOpWaterline::tlOpWaterline()
-    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
-                                     Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
-                                     ToolRule::IgnoreEmpty}),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
       m_stepdown(Dimension::INCH, 0.1), m_arcFitTolerance(Dimension::INCH, 0.0005)
 {}
 
-tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : MachineOpCommon(other)
+tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : MachineOp3DCommon(other)
 {
     *this = other;
 }
@@ -89,13 +89,12 @@ tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : MachineOpCommon(other
 tlOpWaterline& tlOpWaterline::operator=(const tlOpWaterline& other)
 {
     if (this == &other) return *this;
-    MachineOpCommon::operator=(other);
+    MachineOp3DCommon::operator=(other);
     m_depthFirst = other.m_depthFirst;
     m_stepdown = other.m_stepdown;
     m_minAngle = other.m_minAngle;
     m_fullRetractsOnly = other.m_fullRetractsOnly;
     m_adaptiveStep = other.m_adaptiveStep;
-    m_region = other.m_region;
     m_enableArcFit = other.m_enableArcFit;
     m_arcFitTolerance = other.m_arcFitTolerance;
     m_helixAngle = other.m_helixAngle;
@@ -138,20 +137,6 @@ std::shared_ptr<CMachineOp> tlOpWaterline::Clone() const
     auto copy = std::make_shared<tlOpWaterline>(*this);
     copy->ClearResults();
     return copy;
-}
-
-bool tlOpWaterline::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpWaterline::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 void tlOpWaterline::SetStepdown(Dimension stepdown)

@@ -19,6 +19,7 @@
 /// nothing changes the operation.
 
 #include "camlib/ops/MachineOpBases.h"
+#include "camlib/paths/MachineRegion.h"
 #include "tl/geometry/coordinate_limits.h"
 
 #include <cstdint>
@@ -148,6 +149,14 @@ protected:
     /// The tool stored under "tool": a blank tool (which cannot cut) when
     /// the member is absent or incomplete, and `read` then false.
     static std::shared_ptr<CTool> ReadStoredTool(const json_value& value, bool* read = nullptr);
+    /// Stores `value` and marks dirty: the plain setters of parameters that
+    /// shape the toolpath.
+    template <class T>
+    void StoreAndMarkDirty(T& field, const T& value)
+    {
+        field = value;
+        this->SetDirty();
+    }
     /// Copies tool (shared), spindle speed, rates, tolerance and the enabled
     /// flag from `other`; not the visible flag, id, name or dirty flag.
     void CopyCommonSettings(const MachineOpCommon& other);
@@ -182,4 +191,22 @@ protected:
     using MachineOpCommon::MachineOpCommon;
 
     std::vector<ContourRef> m_contours;
+};
+
+/// The common part of the 3-D operations that narrow their cutting to a
+/// region of their own: the common settings and that region.
+class MachineOp3DCommon : public MachineOpCommon<CMachineOp3D>
+{
+public:
+    /// Copies both polyline lists, marks dirty, returns true.
+    bool SetRegion(const MachineRegion::Polylines& region) override;
+    /// Empties the region and marks dirty.
+    void ClearRegion() override;
+    /// The operation's own region, in job coordinates.
+    const MachineRegion::Polylines& GetRegion() const { return m_region; }
+
+protected:
+    using MachineOpCommon::MachineOpCommon;
+
+    MachineRegion::Polylines m_region;
 };

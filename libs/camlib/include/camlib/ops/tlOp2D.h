@@ -106,7 +106,7 @@ void SetUpTracedPathContext(MachiningContext& context, const std::shared_ptr<tl:
                             const MachineRegion::Polylines& region, Point zero, const tl::Bounds& box,
                             const tl::drop_cutter& cutter, double tolerance, double dropStep);
 
-class tlOp2D : public MachineOpCommon<CMachineOp3D>
+class tlOp2D : public MachineOp3DCommon
 {
 public:
     /// The defaults: feed 5 inch/min, plunge and ramp 2 inch/min, tolerance
@@ -154,8 +154,6 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (setters that store a value mark dirty) ----
 
@@ -166,20 +164,22 @@ public:
     /// Degrees, kept to [1, 89]; a value that is not a number is ignored.
     void SetRampAngle(double degrees);
     bool GetRampEntry() const { return m_rampEntry; }
-    void SetRampEntry(bool rampEntry);
+    void SetRampEntry(bool rampEntry) { StoreAndMarkDirty(m_rampEntry, rampEntry); }
     bool GetClimb() const { return m_climb; }
-    void SetClimb(bool climb);
+    void SetClimb(bool climb) { StoreAndMarkDirty(m_climb, climb); }
     bool GetFullRetractsOnly() const { return m_fullRetractsOnly; }
-    void SetFullRetractsOnly(bool fullRetractsOnly);
+    void SetFullRetractsOnly(bool fullRetractsOnly)
+    {
+        StoreAndMarkDirty(m_fullRetractsOnly, fullRetractsOnly);
+    }
     bool GetEnableArcFit() const { return m_enableArcFit; }
-    void SetEnableArcFit(bool enableArcFit);
+    void SetEnableArcFit(bool enableArcFit) { StoreAndMarkDirty(m_enableArcFit, enableArcFit); }
     Dimension GetRampRate() const { return m_rampRate; }
-    void SetRampRate(Dimension rate);
+    void SetRampRate(Dimension rate) { StoreAndMarkDirty(m_rampRate, rate); }
     Dimension GetArcFitTolerance() const { return m_arcFitTolerance; }
-    void SetArcFitTolerance(Dimension tolerance);
+    void SetArcFitTolerance(Dimension tolerance) { StoreAndMarkDirty(m_arcFitTolerance, tolerance); }
 
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
 private:
     struct CutState;
@@ -194,7 +194,6 @@ private:
     bool m_rampEntry = false;
     bool m_climb = true;
     std::vector<std::shared_ptr<CMove>> m_moves;
-    MachineRegion::Polylines m_region;
     Dimension m_arcFitTolerance;
     bool m_enableArcFit = false;
     bool m_fullRetractsOnly = false;

@@ -32,7 +32,7 @@ class tlOpParallelFinish;
 class tlOpPencil;
 class tlOpWaterline;
 
-class tlOpFinish : public MachineOpCommon<CMachineOp3D>
+class tlOpFinish : public MachineOp3DCommon
 {
 public:
     /// Rates 10 inch per minute, tolerance 0.001 inch, step over and step
@@ -110,9 +110,6 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored here only; the parts see the setup's region.
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- settings of this kind (setters mark dirty unless said) ----
 
@@ -139,8 +136,6 @@ public:
     int32_t GetFinishType() const;
     void SetFinishType(int32_t finishType);
 
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
-
     /// The parts, owned by this operation; for reading their state.
     const tlOpWaterline& GetWaterline() const { return *m_waterline; }
     const tlOpParallelFinish& GetParallel() const { return *m_parallel; }
@@ -159,5 +154,4 @@ private:
     int32_t m_finishType = 0;
     double m_maxAngle = -1.0;
     bool m_dontMachineTop = false;
-    MachineRegion::Polylines m_region;
 };

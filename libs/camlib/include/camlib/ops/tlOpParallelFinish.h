@@ -38,7 +38,7 @@ namespace tl {
 class cl_point;
 } // namespace tl
 
-class tlOpParallelFinish : public MachineOpCommon<CMachineOp3D>
+class tlOpParallelFinish : public MachineOp3DCommon
 {
 public:
     using PointList = cam::DropCutterTarget::PointList;
@@ -103,8 +103,6 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters of this kind (setters mark dirty) ----
 
@@ -125,8 +123,6 @@ public:
     bool GetDontMachineTop() const;
     void SetDontMachineTop(bool dontMachineTop);
 
-    /// The own region, in job coordinates.
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
     /// The machining box of the last calculation.
     const tl::Bounds& GetBox() const { return m_box; }
 
@@ -169,7 +165,6 @@ private:
     bool m_dontMachineTop = false;
     std::vector<std::shared_ptr<CMove>> m_moves;
     tl::Bounds m_box;
-    MachineRegion::Polylines m_region;
 };
 
 /// The setup region `setupRegion` narrowed to the union of the outer

@@ -30,7 +30,7 @@ namespace pocket_sort {
 struct pocket_node;
 }
 
-class tlOpPencil : public MachineOpCommon<CMachineOp3D>
+class tlOpPencil : public MachineOp3DCommon
 {
 public:
     /// The defaults: feed 5 inch/min, plunge 2 inch/min, tolerance and
@@ -74,33 +74,32 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (the setters mark dirty) ----
 
     bool GetCutoutOnly() const { return m_cutoutOnly; }
-    void SetCutoutOnly(bool cutoutOnly);
+    void SetCutoutOnly(bool cutoutOnly) { StoreAndMarkDirty(m_cutoutOnly, cutoutOnly); }
     bool GetEnableArcFit() const { return m_enableArcFit; }
     /// Stored only: pencil paths are never arc-fitted.
-    void SetEnableArcFit(bool enableArcFit);
+    void SetEnableArcFit(bool enableArcFit) { StoreAndMarkDirty(m_enableArcFit, enableArcFit); }
     bool GetFullRetractsOnly() const { return m_fullRetractsOnly; }
     /// Links only by short direct moves or full retracts, never over the
     /// surface at the link clearance.
-    void SetFullRetractsOnly(bool fullRetractsOnly);
+    void SetFullRetractsOnly(bool fullRetractsOnly)
+    {
+        StoreAndMarkDirty(m_fullRetractsOnly, fullRetractsOnly);
+    }
     Dimension GetArcFitTolerance() const { return m_arcFitTolerance; }
     /// Stored only; every calculation sets it to twice the tolerance.
-    void SetArcFitTolerance(Dimension tolerance);
+    void SetArcFitTolerance(Dimension tolerance) { StoreAndMarkDirty(m_arcFitTolerance, tolerance); }
 
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
 private:
     void EmitPocketNode(const pocket_sort::pocket_node& node, const ArcFitSettings& arcFit,
                         PathLinker& linker);
 
     std::vector<std::shared_ptr<CMove>> m_moves;
-    MachineRegion::Polylines m_region;
     Dimension m_arcFitTolerance;
     bool m_enableArcFit = false;
     bool m_fullRetractsOnly = false;

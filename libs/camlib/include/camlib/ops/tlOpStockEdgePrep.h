@@ -11,7 +11,7 @@
 ///
 /// Thread rules: as every operation (camlib/CMachineOp.h).
 
-#include "camlib/ops/MachineOpCommon.h"
+#include "camlib/ops/StockPassOp.h"
 #include "tl/geometry/Polyline.h"
 
 #include <cstdint>
@@ -20,37 +20,22 @@
 
 class CMove;
 class CTool;
-class MachineDefinition;
-class Material;
 
 /// Every parameter of a stock-edge preparation, as the operation, its dialog
-/// and the commands exchange them. Copies share the tool.
-struct StockEdgePrepSettings
+/// and the commands exchange them (step down 2 mm by default; 0 or less
+/// counts as 1 mm; tolerance and step over stored and saved only). Copies
+/// share the tool.
+struct StockEdgePrepSettings : StockPassSettings
 {
-    /// Cutting feed, mm per minute.
-    double feedrate = 1000.0;
-    /// Plunge feed, mm per minute.
-    double plungerate = 300.0;
-    /// mm; stored and saved only.
-    double tolerance = 0.025;
-    int32_t rpm = 10000;
-    /// Degrees; stored and saved only.
-    double entryAngle = 0.0;
-    /// mm; stored and saved only.
-    double stepover = 3.0;
-    /// Largest depth of one pass, mm; 0 or less counts as 1 mm.
-    double stepdown = 2.0;
-    /// Depth below the top of the box, mm.
-    double maxDepth = 2.0;
+    StockEdgePrepSettings() { stepdown = 2.0; }
+
     /// Distance of the cutter's inner edge from the box's X edges, mm.
     double xMargin = 2.0;
     /// Distance of the cutter's inner edge from the box's Y edges, mm.
     double yMargin = 2.0;
-    /// The cutter; the operation's constructor sets the default tool.
-    std::shared_ptr<CTool> tool;
 };
 
-class tlOpStockEdgePrep : public MachineOp2DCommon
+class tlOpStockEdgePrep : public StockPassOp
 {
 public:
     /// Dirty, enabled and visible, the defaults of `StockEdgePrepSettings`
@@ -84,18 +69,8 @@ public:
     /// and the operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done. `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored in mm and marks dirty; a length `LengthRule::AnyStep` refuses
-    /// is ignored. The contours, which the calculation does not use, are
-    /// stored with the operation.
-    void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override { return Dimension::FromMM(m_stepdown); }
-    /// As `SetStepdown`.
-    void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override { return Dimension::FromMM(m_stepover); }
-
-    /// Stores the maximum depth (mm) and marks dirty, only when it differs
-    /// from the stored one; a value that is not a finite number is ignored.
-    void SetMaxDepth(double mm);
+    /// Step over and step down keep `LengthRule::AnyStep`. The contours,
+    /// which the calculation does not use, are stored with the operation.
     /// Stores both margins (mm) and marks dirty; values that are not finite
     /// numbers are ignored.
     void SetMargins(double x, double y);
@@ -110,25 +85,13 @@ public:
     /// Stores the entry angle and marks dirty; a value that is not a finite
     /// number is ignored.
     void SetEntryAngle(double degrees);
-    /// With a tool: the feeds and speeds proposed for it on `machine` in
-    /// `material` become the tool, rates, spindle speed, step over and step
-    /// down of the operation. When the proposal fails (it has no feed rate)
-    /// only the tool is taken. An empty tool changes nothing.
-    void ApplyFeedsAndSpeedsForTool(const MachineDefinition& machine, const Material& material,
-                                    const std::shared_ptr<CTool>& tool);
-    /// `ApplyFeedsAndSpeedsForTool` with the operation's own tool.
-    void ApplyFeedsAndSpeeds(const MachineDefinition& machine, const Material& material);
 
     /// The rectangle of the last calculation, closed, at z 0.
     const CPolyline& GetRectangle() const { return m_rectangle; }
 
 private:
-    double m_entryAngle;
-    double m_stepover;
-    double m_stepdown;
-    double m_maxDepth;
-    double m_xMargin;
-    double m_yMargin;
+    double m_xMargin = 2.0;
+    double m_yMargin = 2.0;
     std::vector<std::shared_ptr<CMove>> m_moves;
     CPolyline m_rectangle;
 };

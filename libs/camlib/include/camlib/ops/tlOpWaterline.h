@@ -50,7 +50,7 @@ class drop_cutter;
 class progress;
 } // namespace tl
 
-class tlOpWaterline : public MachineOpCommon<CMachineOp3D>
+class tlOpWaterline : public MachineOp3DCommon
 {
 public:
     /// One path found at one level.
@@ -153,8 +153,6 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (each setter marks dirty) ----
 
@@ -192,8 +190,6 @@ public:
 
     /// The computed moves, in output order.
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    /// The operation's own region (job coordinates).
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
     // ---- steps of the calculation, public for their tests ----
 
@@ -264,7 +260,6 @@ private:
     double m_minAngle = 45.0;
     bool m_fullRetractsOnly = false;
     int32_t m_adaptiveStep = 0;
-    MachineRegion::Polylines m_region;
     bool m_enableArcFit = false;
     Dimension m_arcFitTolerance;
     double m_helixAngle = 0.0;
