@@ -1,5 +1,7 @@
 #include "camlib/ops/tlOpDrilling.h"
 
+#include "tl/geometry/coordinate_limits.h"
+
 #include "camlib/paths/CMove.h"
 #include "camlib/paths/MachineRegion.h"
 #include "camlib/tools/CTool.h"
@@ -120,7 +122,9 @@ bool tlOpDrilling::FromJson(const json_value& value)
         for (int i = 0; i < stored.size(); ++i) {
             Point p;
             if (!stored.item(i).get_point(p)) continue;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+            if (!tl::IsInCoordinateRange(p.x) || !tl::IsInCoordinateRange(p.y) ||
+                !tl::IsInCoordinateRange(p.z))
+                continue;
             locations.push_back({p.x, p.y, p.z});
         }
         m_locations = std::move(locations);

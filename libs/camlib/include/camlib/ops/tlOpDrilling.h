@@ -66,8 +66,9 @@ public:
     /// "uuid", "description", "rpm", "enabled" (with conversion), "tool",
     /// "spotDrill" (with conversion) and "locations". A member that is
     /// absent or unusable leaves its field as it was (a tool that does not
-    /// read keeps the current tool); location items that are not finite
-    /// points are skipped. Always true.
+    /// read keeps the current tool); location items that are not points
+    /// with coordinates within `tl::kMaxCoordinateMM` are skipped. Always
+    /// true.
     bool FromJson(const json_value& value) override;
     /// "drilling".
     const char* GetTypeName() const override { return "drilling"; }
