@@ -57,9 +57,8 @@ public:
     /// operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stores the step down and marks dirty. The unset length is kept (one
-    /// pass per path); any other value that is not a positive number is
-    /// ignored.
+    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// the unset length (one pass per path) or a positive length.
     void SetStepdown(Dimension stepdown) override;
     Dimension GetStepdown() const override { return m_stepdown; }
 

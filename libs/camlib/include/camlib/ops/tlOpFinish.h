@@ -114,8 +114,8 @@ public:
     // ---- settings of this kind (setters mark dirty unless said) ----
 
     Dimension GetStepover() const;
-    /// Handed to the parallel part; a step over it refuses (not a finite
-    /// length above 0) leaves the current one.
+    /// Handed to the parallel part; a step over it refuses leaves the
+    /// current one.
     void SetStepover(Dimension stepover);
     Dimension GetStepdown() const;
     /// Handed to the waterline part; this operation keeps what the part

@@ -107,8 +107,8 @@ public:
     // ---- parameters of this kind (setters mark dirty) ----
 
     Dimension GetStepover() const;
-    /// A step over that is not a finite length above 0 is ignored (the
-    /// current one stays); marks dirty in every case.
+    /// Stores the step over under `LengthRule::Step`; marks dirty in every
+    /// case.
     void SetStepover(Dimension stepover);
     /// Steepest machined surface angle in degrees while the limit is on; a
     /// value outside [0, 90) switches the angle test off. Stored unchecked.

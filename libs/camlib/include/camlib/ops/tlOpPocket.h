@@ -59,13 +59,11 @@ public:
     /// operation dirty, when there is no usable tool (logged), the clearing
     /// fails or the progress tree was killed.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stores the step down and marks dirty. The unset length is kept (one
-    /// pass to full depth); any other value that is not a positive number is
-    /// ignored.
+    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// the unset length (one pass to full depth) or a positive length.
     void SetStepdown(Dimension stepdown) override;
     Dimension GetStepdown() const override { return m_stepdown; }
-    /// Stores the step over and marks dirty; a value that is not a positive
-    /// number is ignored.
+    /// Stores the step over under `LengthRule::Step` and marks dirty.
     void SetStepover(Dimension stepover) override;
     Dimension GetStepover() const override { return m_stepover; }
 

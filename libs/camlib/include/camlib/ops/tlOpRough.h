@@ -106,15 +106,15 @@ public:
 
     /// Distance between neighbouring passes or rings.
     Dimension GetStepover() const { return m_stepover; }
-    /// A value that is unset, not finite or not above 0 is ignored.
+    /// Stored under `LengthRule::Step`.
     void SetStepover(Dimension stepover);
     /// Largest height between two levels.
     Dimension GetStepdown() const { return m_stepdown; }
-    /// A value that is unset, not finite or not above 0 is ignored.
+    /// Stored under `LengthRule::Step`.
     void SetStepdown(Dimension stepdown);
     /// Material left on the part.
     Dimension GetStockToLeave() const { return m_stockToLeave; }
-    /// An unset or non-finite value is ignored.
+    /// Stored under `LengthRule::AnyLength`.
     void SetStockToLeave(Dimension stockToLeave);
     /// 0 climb, 1 conventional (any non-zero value counts as conventional).
     int32_t GetMillType() const { return m_millType; }

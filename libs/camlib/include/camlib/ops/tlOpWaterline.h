@@ -157,8 +157,9 @@ public:
     // ---- parameters (each setter marks dirty) ----
 
     Dimension GetStepdown() const { return m_stepdown; }
-    /// Keeps at least `kMinStepdownMM`; a value that is unset or not finite
-    /// leaves the step down unchanged.
+    /// Stored under `LengthRule::AtLeast(kMinStepdownMM)`: at least that,
+    /// and a value that is unset, not finite or beyond
+    /// `tl::kMaxCoordinateMM` leaves the step down unchanged.
     void SetStepdown(Dimension stepdown);
     /// Degrees; surfaces flatter than this are left out.
     double GetMinAngle() const { return m_minAngle; }
