@@ -33,13 +33,6 @@ CMachineOp& CMachineOp::operator=(const CMachineOp& other)
     return *this;
 }
 
-std::shared_ptr<CTool> CMachineOp::GetToolConst() const
-{
-    // GetTool may repair a missing tool in place; operations are never
-    // created const, so the cast only lifts the view's qualifier.
-    return const_cast<CMachineOp*>(this)->GetTool();
-}
-
 void CMachineOp::SetFeedRateMM(double mmPerMinute)
 {
     SetFeedRate(Dimension::FromMM(mmPerMinute));

@@ -2,6 +2,9 @@
 
 #include "camlib/dropcutter/clGeometry.h"
 #include "tl/geometry/clipper_poly2.h"
+#include "tl/geometry/coordinate_limits.h"
+
+#include <utility>
 
 ContourRef::ContourRef(const CPolylinef& path) : m_path(path) {}
 
@@ -23,7 +26,14 @@ json_value ContourRef::ToJson() const
 
 bool ContourRef::FromJson(const json_value& value)
 {
-    const bool pathOk = value.get("path").get_points(m_path);
+    // A coordinate no part can have would overflow the integer coordinates
+    // of the offsetting: the whole outline is refused.
+    CPolylinef path;
+    bool pathOk = value.get("path").get_points(path);
+    for (int i = 0; pathOk && i < path.Size(); ++i)
+        pathOk = tl::IsInCoordinateRange(path[i].x) && tl::IsInCoordinateRange(path[i].y) &&
+                 tl::IsInCoordinateRange(path[i].z);
+    if (pathOk) m_path = std::move(path);
     const bool uuidOk = value.get("uuid").get_string(m_uuid);
     const bool flipOk = value.get("flip").get_bool(m_flip, true);
     return pathOk && uuidOk && flipOk;

@@ -242,9 +242,9 @@ void tlOpRough::AppendPathMoves(const cam::DropCutterTarget& target, const tl::d
     // cut to start with a feed straight down; the ramp or the plunge below
     // takes over instead.
     if (helix.Size() > 0) {
-        m_moves.push_back(CSetFeedrate::Make(m_plungerate.GetMM()));
+        m_moves.push_back(CSetFeedrate::Make(m_plungeRate.GetMM()));
         m_moves.push_back(CMultiLinearMove::MakeFromPolyline(helix));
-        m_moves.push_back(CSetFeedrate::Make(m_feedrate.GetMM()));
+        m_moves.push_back(CSetFeedrate::Make(m_feedRate.GetMM()));
     } else {
         RampEntry entry(path);
         entry.angle = m_entryAngle;
@@ -252,9 +252,9 @@ void tlOpRough::AppendPathMoves(const cam::DropCutterTarget& target, const tl::d
         if (entry.ramp.Size() == 0) {
             m_moves.push_back(CPlungeMove::Make(start.z));
         } else {
-            m_moves.push_back(CSetFeedrate::Make(m_plungerate.GetMM()));
+            m_moves.push_back(CSetFeedrate::Make(m_plungeRate.GetMM()));
             m_moves.push_back(CMultiLinearMove::MakeFromPolyline(entry.ramp));
-            m_moves.push_back(CSetFeedrate::Make(m_feedrate.GetMM()));
+            m_moves.push_back(CSetFeedrate::Make(m_feedRate.GetMM()));
         }
     }
     m_moves.push_back(CMultiLinearMove::MakeFromPolyline(path));

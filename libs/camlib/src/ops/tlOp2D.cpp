@@ -185,9 +185,11 @@ struct tlOp2D::CutState
 };
 
 tlOp2D::tlOp2D()
-    : m_feedRate(Dimension::INCH, 5.0), m_plungeRate(Dimension::INCH, 2.0), m_rampRate(Dimension::INCH, 2.0),
-      m_tolerance(Dimension::INCH, 0.001), m_stepdown(Dimension::INCH, 0.1),
-      m_tool(CTool::MakeFacingDefault3Flute()), m_arcFitTolerance(Dimension::INCH, 0.001)
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
+                                       Dimension(Dimension::INCH, 0.001), 0, CTool::MakeFacingDefault3Flute(),
+                                       ToolRule::DefaultForInvalid}),
+      m_rampRate(Dimension::INCH, 2.0), m_stepdown(Dimension::INCH, 0.1),
+      m_arcFitTolerance(Dimension::INCH, 0.001)
 {
     m_rpm = m_tool->GetRPM();
 }
@@ -219,99 +221,28 @@ std::shared_ptr<CTool> tlOp2D::GetTool()
     return m_tool;
 }
 
-void tlOp2D::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (!tool || !tool->IsValid()) tool = CTool::MakeDefault();
-    m_tool = std::move(tool);
-    m_rpm = m_tool->GetRPM();
-    SetDirty();
-}
-
 std::shared_ptr<CMachineOp> tlOp2D::Clone() const
 {
     auto copy = std::make_shared<tlOp2D>();
-    copy->m_feedRate = m_feedRate;
-    copy->m_plungeRate = m_plungeRate;
+    copy->CopyCommonSettings(*this);
     copy->m_rampRate = m_rampRate;
-    copy->m_tolerance = m_tolerance;
     copy->m_stepdown = m_stepdown;
-    copy->m_rpm = m_rpm;
     copy->m_rampAngle = m_rampAngle;
     copy->m_rampEntry = m_rampEntry;
     copy->m_climb = m_climb;
-    copy->m_tool = m_tool;
-    copy->m_enabled = m_enabled;
     copy->m_moves = m_moves;
     return copy;
 }
 
-void tlOp2D::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
 void tlOp2D::SetStepdown(Dimension stepdown)
 {
-    const double mm = stepdown.GetMM();
-    if (!stepdown.IsSet() || !std::isfinite(mm) || !(mm > 0.0)) return;
-    m_stepdown = stepdown;
-    SetDirty();
+    if (StoreLength(m_stepdown, stepdown, LengthRule::Step())) SetDirty();
 }
 
 void tlOp2D::SetRampAngle(double degrees)
 {
     if (std::isnan(degrees)) return;
     m_rampAngle = std::clamp(degrees, 1.0, 89.0);
-    SetDirty();
-}
-
-void tlOp2D::SetRampEntry(bool rampEntry)
-{
-    m_rampEntry = rampEntry;
-    SetDirty();
-}
-
-void tlOp2D::SetClimb(bool climb)
-{
-    m_climb = climb;
-    SetDirty();
-}
-
-void tlOp2D::SetFullRetractsOnly(bool fullRetractsOnly)
-{
-    m_fullRetractsOnly = fullRetractsOnly;
-    SetDirty();
-}
-
-void tlOp2D::SetEnableArcFit(bool enableArcFit)
-{
-    m_enableArcFit = enableArcFit;
-    SetDirty();
-}
-
-void tlOp2D::SetRampRate(Dimension rate)
-{
-    m_rampRate = rate;
-    SetDirty();
-}
-
-void tlOp2D::SetArcFitTolerance(Dimension tolerance)
-{
-    m_arcFitTolerance = tolerance;
-    SetDirty();
-}
-
-bool tlOp2D::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region = region;
-    SetDirty();
-    return true;
-}
-
-void tlOp2D::ClearRegion()
-{
-    m_region.Clear();
     SetDirty();
 }
 
@@ -334,7 +265,7 @@ json_value tlOp2D::ToJson() const
 
 bool tlOp2D::FromJson(const json_value& value)
 {
-    bool ok = true;
+    bool ok = ReadCommonMembers(value, CommonForm{true, true, true});
     bool flag = false;
     double number = 0.0;
     const auto readFlag = [&](const char* key, void (tlOp2D::*set)(bool)) {
@@ -350,11 +281,7 @@ bool tlOp2D::FromJson(const json_value& value)
             ok = false;
     };
 
-    readFlag("enabled", &tlOp2D::SetEnabled);
-    readLength("tolerance", true, &tlOp2D::SetTolerance);
-    readLength("plungerate", true, &tlOp2D::SetPlungeRate);
     readLength("ramprate", true, &tlOp2D::SetRampRate);
-    readLength("feedrate", true, &tlOp2D::SetFeedRate);
     readLength("stepdown", true, &tlOp2D::SetStepdown);
     if (value.get("rampAngle").get_double(number, true))
         SetRampAngle(number);
@@ -362,16 +289,7 @@ bool tlOp2D::FromJson(const json_value& value)
         ok = false;
     readFlag("rampEntry", &tlOp2D::SetRampEntry);
     readFlag("climb", &tlOp2D::SetClimb);
-    uint32_t rpm = 0;
-    if (value.get("rpm").get_uint(rpm, true))
-        SetRPM(static_cast<int32_t>(rpm));
-    else
-        ok = false;
-    ReadUuid(value);
-    ReadDescription(value);
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    m_tool = tool;
+    m_tool = ReadStoredTool(value);
     SetDirty();
     readFlag("fullRetractsOnly", &tlOp2D::SetFullRetractsOnly);
     readFlag("enableArcFit", &tlOp2D::SetEnableArcFit);

@@ -10,8 +10,9 @@
 #include <utility>
 
 tlOpContour::tlOpContour()
-    : m_feedrate(Dimension::INCH, 1.0), m_plungerate(Dimension::INCH, 1.0),
-      m_tolerance(Dimension::INCH, 0.001), m_tool(CTool::MakeDefault())
+    : MachineOp2DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty})
 {}
 
 std::shared_ptr<CMachineOp> tlOpContour::Create()
@@ -34,86 +35,11 @@ void tlOpContour::ClearResults()
     m_moves.clear();
 }
 
-std::shared_ptr<CTool> tlOpContour::GetTool()
-{
-    return m_tool;
-}
-
-void tlOpContour::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        SetRPM(m_tool->GetRPM());
-    }
-    SetDirty();
-}
-
-int32_t tlOpContour::GetRPM() const
-{
-    return m_rpm;
-}
-
-void tlOpContour::SetRPM(int32_t rpm)
-{
-    m_rpm = rpm;
-}
-
 std::shared_ptr<CMachineOp> tlOpContour::Clone() const
 {
     auto copy = std::make_shared<tlOpContour>(*this);
     copy->ClearResults();
     return copy;
-}
-
-Dimension tlOpContour::GetFeedRate() const
-{
-    return m_feedrate;
-}
-
-void tlOpContour::SetFeedRate(Dimension rate)
-{
-    m_feedrate = rate;
-}
-
-Dimension tlOpContour::GetPlungeRate() const
-{
-    return m_plungerate;
-}
-
-void tlOpContour::SetPlungeRate(Dimension rate)
-{
-    m_plungerate = rate;
-}
-
-Dimension tlOpContour::GetTolerance() const
-{
-    return m_tolerance;
-}
-
-void tlOpContour::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-bool tlOpContour::IsEnabled() const
-{
-    return m_enabled;
-}
-
-void tlOpContour::SetEnabled(bool enabled)
-{
-    m_enabled = enabled;
-}
-
-void tlOpContour::SetVisible(bool visible)
-{
-    m_visible = visible;
-}
-
-bool tlOpContour::IsVisible() const
-{
-    return m_visible;
 }
 
 json_value tlOpContour::ToJson() const
@@ -129,23 +55,12 @@ json_value tlOpContour::ToJson() const
 
 bool tlOpContour::FromJson(const json_value& value)
 {
+    ReadCommonMembers(value, CommonForm{false, true, true});
     double number = 0.0;
-    if (value.get("tolerance").get_double(number, false)) SetTolerance(Dimension::FromMM(number));
-    if (value.get("feedrate").get_double(number, false) && std::isfinite(number)) SetFeedRateMM(number);
-    if (value.get("plungerate").get_double(number, false) && std::isfinite(number)) SetPlungeRateMM(number);
     if (value.get("stepdown").get_double(number, false)) SetStepdownMM(number);
-
-    int32_t rpm = 0;
-    if (value.get("rpm").get_int(rpm, true)) SetRPM(rpm);
-
-    ReadUuid(value);
-    ReadDescription(value);
-
-    bool enabled = true;
-    if (value.get("enabled").get_bool(enabled, true)) SetEnabled(enabled);
     if (value.get("entryAngle").get_double(number, true)) SetEntryAngle(number);
 
-    m_tool = op2d::ReadStoredTool(value);
+    m_tool = ReadStoredTool(value);
     SetDirty();
 
     ClearContours();
@@ -205,32 +120,10 @@ bool tlOpContour::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl
     return true;
 }
 
-void tlOpContour::AddContour(const ContourRef& contour)
-{
-    m_contours.push_back(contour);
-    SetDirty();
-}
-
-std::vector<ContourRef>* tlOpContour::GetContours()
-{
-    return &m_contours;
-}
-
-void tlOpContour::ClearContours()
-{
-    m_contours.clear();
-    SetDirty();
-}
-
 void tlOpContour::SetStepdown(Dimension stepdown)
 {
-    if (!stepdown.IsSet() || op2d::IsUsableStep(stepdown.GetMM())) m_stepdown = stepdown;
+    StoreLength(m_stepdown, stepdown, LengthRule::StepOrUnset());
     SetDirty();
-}
-
-Dimension tlOpContour::GetStepdown() const
-{
-    return m_stepdown;
 }
 
 void tlOpContour::SetEntryAngle(double degrees)

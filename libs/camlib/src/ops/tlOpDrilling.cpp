@@ -1,5 +1,7 @@
 #include "camlib/ops/tlOpDrilling.h"
 
+#include "tl/geometry/coordinate_limits.h"
+
 #include "camlib/paths/CMove.h"
 #include "camlib/paths/MachineRegion.h"
 #include "camlib/tools/CTool.h"
@@ -52,7 +54,10 @@ bool OrderHoles(std::vector<Point>& w, tl::progress& progress)
 
 } // namespace
 
-tlOpDrilling::tlOpDrilling() : m_plungeRate(Dimension::INCH, 1.0), m_tolerance(Dimension::INCH, 0.001) {}
+tlOpDrilling::tlOpDrilling()
+    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                     Dimension(Dimension::INCH, 0.001), 5000, nullptr, ToolRule::StoreAny})
+{}
 
 std::shared_ptr<CMachineOp> tlOpDrilling::Create()
 {
@@ -77,24 +82,11 @@ void tlOpDrilling::ClearResults()
     m_moves.clear();
 }
 
-void tlOpDrilling::SetTool(std::shared_ptr<CTool> tool)
-{
-    m_tool = std::move(tool);
-    if (m_tool) SetRPM(m_tool->GetRPM());
-    SetDirty();
-}
-
 std::shared_ptr<CMachineOp> tlOpDrilling::Clone() const
 {
     auto copy = std::make_shared<tlOpDrilling>(*this);
     copy->ClearResults();
     return copy;
-}
-
-void tlOpDrilling::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
 }
 
 json_value tlOpDrilling::ToJson() const
@@ -111,22 +103,17 @@ json_value tlOpDrilling::ToJson() const
 
 bool tlOpDrilling::FromJson(const json_value& value)
 {
-    double number = 0.0;
-    if (value.get("tolerance").get_double(number, true)) SetTolerance(Dimension::FromMM(number));
-    if (value.get("plungerate").get_double(number, true)) SetPlungeRateMM(number);
-    ReadUuid(value);
-    ReadDescription(value);
-    int32_t rpm = 0;
-    if (value.get("rpm").get_int(rpm, true)) SetRPM(rpm);
-    bool flag = false;
-    if (value.get("enabled").get_bool(flag, true)) SetEnabled(flag);
+    ReadCommonMembers(value, CommonForm{true, true, false});
 
     // Assigned directly: the stored spindle speed wins over the tool's.
-    auto tool = std::make_shared<CTool>();
-    if (tool->FromJson(value.get("tool"))) {
+    bool read = false;
+    auto tool = ReadStoredTool(value, &read);
+    if (read) {
         m_tool = tool;
         SetDirty();
     }
+
+    bool flag = false;
 
     if (value.get("spotDrill").get_bool(flag, true)) SetSpotDrill(flag);
     const json_value& stored = value.get("locations");
@@ -135,7 +122,9 @@ bool tlOpDrilling::FromJson(const json_value& value)
         for (int i = 0; i < stored.size(); ++i) {
             Point p;
             if (!stored.item(i).get_point(p)) continue;
-            if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z)) continue;
+            if (!tl::IsInCoordinateRange(p.x) || !tl::IsInCoordinateRange(p.y) ||
+                !tl::IsInCoordinateRange(p.z))
+                continue;
             locations.push_back({p.x, p.y, p.z});
         }
         m_locations = std::move(locations);

@@ -14,10 +14,12 @@
 #include <cmath>
 
 tlOpFinish::tlOpFinish()
-    : m_waterline(std::make_unique<tlOpWaterline>()), m_parallel(std::make_unique<tlOpParallelFinish>()),
-      m_pencil(std::make_unique<tlOpPencil>()), m_feedRate(Dimension::INCH, 10.0),
-      m_plungeRate(Dimension::INCH, 10.0), m_tolerance(Dimension::INCH, 0.001),
-      m_stepover(Dimension::INCH, 0.1), m_stepdown(Dimension::INCH, 0.1), m_tool(CTool::MakeDefault())
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 10.0), Dimension(Dimension::INCH, 10.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
+      m_waterline(std::make_unique<tlOpWaterline>()), m_parallel(std::make_unique<tlOpParallelFinish>()),
+      m_pencil(std::make_unique<tlOpPencil>()), m_stepover(Dimension::INCH, 0.1),
+      m_stepdown(Dimension::INCH, 0.1)
 {
     SetStepdown(m_stepdown);
     SetStepover(m_stepover);
@@ -58,11 +60,16 @@ bool tlOpFinish::Output(COutput* out, const std::shared_ptr<tl::progress>& progr
     }
     progress->split(3);
     out->Comment("Finish Operation");
-    CMachineOp* parts[] = {m_waterline.get(), m_parallel.get(), m_pencil.get()};
+    const auto parts = Parts();
     for (int i = 0; i < 3; ++i)
         if (!parts[i]->Output(out, progress->child(i)) || progress->is_killed()) return false;
     progress->finish();
     return true;
+}
+
+std::array<CMachineOp*, 3> tlOpFinish::Parts() const
+{
+    return {m_waterline.get(), m_parallel.get(), m_pencil.get()};
 }
 
 std::wstring tlOpFinish::GetDefaultName() const
@@ -84,33 +91,19 @@ void tlOpFinish::ClearResults()
     m_pencil->ClearResults();
 }
 
-std::shared_ptr<CTool> tlOpFinish::GetTool()
-{
-    return m_tool;
-}
-
 void tlOpFinish::SetTool(std::shared_ptr<CTool> tool)
 {
     if (tool) {
         m_tool = tool;
-        m_waterline->SetTool(tool);
-        m_parallel->SetTool(tool);
-        m_pencil->SetTool(tool);
+        for (CMachineOp* part : Parts()) part->SetTool(tool);
     }
     SetDirty();
 }
 
-int32_t tlOpFinish::GetRPM() const
-{
-    return m_rpm;
-}
-
 void tlOpFinish::SetRPM(int32_t rpm)
 {
-    m_rpm = rpm;
-    m_waterline->SetRPM(rpm);
-    m_parallel->SetRPM(rpm);
-    m_pencil->SetRPM(rpm);
+    MachineOpCommon::SetRPM(rpm);
+    for (CMachineOp* part : Parts()) part->SetRPM(rpm);
 }
 
 std::shared_ptr<CMachineOp> tlOpFinish::Clone() const
@@ -120,85 +113,41 @@ std::shared_ptr<CMachineOp> tlOpFinish::Clone() const
     *copy->m_parallel = *m_parallel;
     *copy->m_pencil = *m_pencil;
     copy->CMachineOp::operator=(*this);
-    copy->m_feedRate = m_feedRate;
-    copy->m_plungeRate = m_plungeRate;
-    copy->m_tolerance = m_tolerance;
+    copy->CopyCommonSettings(*this);
+    copy->m_visible = m_visible;
     copy->m_stepover = m_stepover;
     copy->m_stepdown = m_stepdown;
-    copy->m_rpm = m_rpm;
     copy->m_direction = m_direction;
     copy->m_finishType = m_finishType;
-    copy->m_enabled = m_enabled;
-    copy->m_visible = m_visible;
     copy->m_maxAngle = m_maxAngle;
     copy->m_dontMachineTop = m_dontMachineTop;
-    copy->m_tool = m_tool;
     copy->m_region = m_region;
     copy->ClearResults();
     return copy;
 }
 
-Dimension tlOpFinish::GetFeedRate() const
-{
-    return m_feedRate;
-}
-
 void tlOpFinish::SetFeedRate(Dimension rate)
 {
-    m_feedRate = rate;
-    m_waterline->SetFeedRate(rate);
-    m_parallel->SetFeedRate(rate);
-    m_pencil->SetFeedRate(rate);
-}
-
-Dimension tlOpFinish::GetPlungeRate() const
-{
-    return m_plungeRate;
+    MachineOpCommon::SetFeedRate(rate);
+    for (CMachineOp* part : Parts()) part->SetFeedRate(m_feedRate);
 }
 
 void tlOpFinish::SetPlungeRate(Dimension rate)
 {
-    m_plungeRate = rate;
-    m_waterline->SetPlungeRate(rate);
-    m_parallel->SetPlungeRate(rate);
-    m_pencil->SetPlungeRate(rate);
-}
-
-Dimension tlOpFinish::GetTolerance() const
-{
-    return m_tolerance;
+    MachineOpCommon::SetPlungeRate(rate);
+    for (CMachineOp* part : Parts()) part->SetPlungeRate(m_plungeRate);
 }
 
 void tlOpFinish::SetTolerance(Dimension tolerance)
 {
-    m_tolerance = ClampTolerance(tolerance);
-    m_waterline->SetTolerance(m_tolerance);
-    m_parallel->SetTolerance(m_tolerance);
-    m_pencil->SetTolerance(m_tolerance);
-    SetDirty();
-}
-
-bool tlOpFinish::IsEnabled() const
-{
-    return m_enabled;
-}
-
-void tlOpFinish::SetEnabled(bool enabled)
-{
-    m_enabled = enabled;
+    MachineOpCommon::SetTolerance(tolerance);
+    for (CMachineOp* part : Parts()) part->SetTolerance(m_tolerance);
 }
 
 void tlOpFinish::SetVisible(bool visible)
 {
-    m_visible = visible;
-    m_waterline->SetVisible(visible);
-    m_parallel->SetVisible(visible);
-    m_pencil->SetVisible(visible);
-}
-
-bool tlOpFinish::IsVisible() const
-{
-    return m_visible;
+    MachineOpCommon::SetVisible(visible);
+    for (CMachineOp* part : Parts()) part->SetVisible(visible);
 }
 
 json_value tlOpFinish::ToJson() const
@@ -218,23 +167,17 @@ json_value tlOpFinish::ToJson() const
 
 bool tlOpFinish::FromJson(const json_value& value)
 {
+    // The tool first: each part takes its spindle speed, which the stored
+    // speed then replaces.
+    SetTool(ReadStoredTool(value));
+    ReadCommonMembers(value, CommonForm{true, true, true});
     double number = 0.0;
-    if (value.get("tolerance").get_double(number, true)) SetTolerance(Dimension::FromMM(number));
     if (value.get("stepover").get_double(number, true)) SetStepover(Dimension::FromMM(number));
     if (value.get("stepdown").get_double(number, true)) SetStepdown(Dimension::FromMM(number));
-    if (value.get("feedrate").get_double(number, true)) SetFeedRateMM(number);
-    if (value.get("plungerate").get_double(number, true)) SetPlungeRateMM(number);
     if (value.get("maxAngle").get_double(number, true)) SetMaxAngle(Clamp(number, 0.0, 90.0));
     bool flag = false;
-    if (value.get("enabled").get_bool(flag, true)) SetEnabled(flag);
     if (value.get("dontMachineTop").get_bool(flag, true)) SetDontMachineTop(flag);
-    ReadUuid(value);
-    ReadDescription(value);
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    SetTool(tool);
     int32_t integer = 0;
-    if (value.get("rpm").get_int(integer, true)) SetRPM(integer);
     if (!value.get("direction").get_int(integer, true) || integer < 0 || integer > 2) integer = 0;
     SetDirection(integer);
     if (value.get("finishType").get_int(integer, true)) SetFinishType(integer);
@@ -278,20 +221,6 @@ bool tlOpFinish::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     progress->mark_complete();
     ClearDirty();
     return true;
-}
-
-bool tlOpFinish::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpFinish::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 Dimension tlOpFinish::GetStepover() const

@@ -58,22 +58,18 @@ double Length3D(const tlOpParallelFinish::PointList& run)
     return length;
 }
 
-bool IsValidStep(const Dimension& d)
-{
-    const double mm = d.GetMM();
-    return d.IsSet() && std::isfinite(mm) && mm > 0.0;
-}
-
 } // namespace
 
 tlOpParallelFinish::tlOpParallelFinish()
-    : m_feedRate(Dimension::INCH, 1.0), m_plungeRate(Dimension::INCH, 1.0),
-      m_tolerance(Dimension::INCH, 0.001), m_stepover(Dimension::INCH, 0.1), m_tool(CTool::MakeDefault())
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
+      m_stepover(Dimension::INCH, 0.1)
 {}
 
 tlOpParallelFinish::~tlOpParallelFinish() = default;
 
-tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : CMachineOp3D(other)
+tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : MachineOp3DCommon(other)
 {
     *this = other;
 }
@@ -81,22 +77,14 @@ tlOpParallelFinish::tlOpParallelFinish(const tlOpParallelFinish& other) : CMachi
 tlOpParallelFinish& tlOpParallelFinish::operator=(const tlOpParallelFinish& other)
 {
     if (this == &other) return *this;
-    CMachineOp::operator=(other);
-    m_feedRate = other.m_feedRate;
-    m_plungeRate = other.m_plungeRate;
-    m_tolerance = other.m_tolerance;
+    MachineOp3DCommon::operator=(other);
     m_stepover = other.m_stepover;
-    m_rpm = other.m_rpm;
     m_direction = other.m_direction;
-    m_enabled = other.m_enabled;
-    m_visible = other.m_visible;
     m_maxAngle = other.m_maxAngle;
     m_limitSurfaceAngle = other.m_limitSurfaceAngle;
     m_dontMachineTop = other.m_dontMachineTop;
-    m_tool = other.m_tool;
     m_moves = other.m_moves;
     m_box = other.m_box;
-    m_region = other.m_region;
     return *this;
 }
 
@@ -120,86 +108,11 @@ void tlOpParallelFinish::ClearResults()
     m_moves.clear();
 }
 
-std::shared_ptr<CTool> tlOpParallelFinish::GetTool()
-{
-    return m_tool;
-}
-
-void tlOpParallelFinish::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        SetRPM(m_tool->GetRPM());
-    }
-    SetDirty();
-}
-
-int32_t tlOpParallelFinish::GetRPM() const
-{
-    return m_rpm;
-}
-
-void tlOpParallelFinish::SetRPM(int32_t rpm)
-{
-    m_rpm = rpm;
-}
-
 std::shared_ptr<CMachineOp> tlOpParallelFinish::Clone() const
 {
     auto copy = std::make_shared<tlOpParallelFinish>(*this);
     copy->ClearResults();
     return copy;
-}
-
-Dimension tlOpParallelFinish::GetFeedRate() const
-{
-    return m_feedRate;
-}
-
-void tlOpParallelFinish::SetFeedRate(Dimension rate)
-{
-    m_feedRate = rate;
-}
-
-Dimension tlOpParallelFinish::GetPlungeRate() const
-{
-    return m_plungeRate;
-}
-
-void tlOpParallelFinish::SetPlungeRate(Dimension rate)
-{
-    m_plungeRate = rate;
-}
-
-Dimension tlOpParallelFinish::GetTolerance() const
-{
-    return m_tolerance;
-}
-
-void tlOpParallelFinish::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-bool tlOpParallelFinish::IsEnabled() const
-{
-    return m_enabled;
-}
-
-void tlOpParallelFinish::SetEnabled(bool enabled)
-{
-    m_enabled = enabled;
-}
-
-void tlOpParallelFinish::SetVisible(bool visible)
-{
-    m_visible = visible;
-}
-
-bool tlOpParallelFinish::IsVisible() const
-{
-    return m_visible;
 }
 
 json_value tlOpParallelFinish::ToJson() const
@@ -218,44 +131,21 @@ json_value tlOpParallelFinish::ToJson() const
 
 bool tlOpParallelFinish::FromJson(const json_value& value)
 {
+    ReadCommonMembers(value, CommonForm{true, true, true});
     double number = 0.0;
-    if (value.get("tolerance").get_double(number, true)) SetTolerance(Dimension::FromMM(number));
     if (value.get("stepover").get_double(number, true)) SetStepover(Dimension::FromMM(number));
-    if (value.get("feedrate").get_double(number, true)) SetFeedRateMM(number);
-    if (value.get("plungerate").get_double(number, true)) SetPlungeRateMM(number);
-    int32_t rpm = 0;
-    if (value.get("rpm").get_int(rpm, true)) SetRPM(rpm);
     // -1 is what a new operation writes for "no angle test"; clamped to 0 it
     // would come back as "mask every surface that is not flat".
     if (value.get("maxAngle").get_double(number, true))
         SetMaxAngle(number == kAngleTestOff ? number : Clamp(number, 0.0, 90.0));
     bool flag = false;
-    if (value.get("enabled").get_bool(flag, true)) SetEnabled(flag);
     if (value.get("dontMachineTop").get_bool(flag, true)) SetDontMachineTop(flag);
     if (value.get("limitSurfaceAngle").get_bool(flag, true)) SetLimitSurfaceAngle(flag);
-    ReadUuid(value);
-    ReadDescription(value);
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    m_tool = tool;
+    m_tool = ReadStoredTool(value);
     int32_t direction = 0;
     if (!value.get("direction").get_int(direction, true) || direction < 0 || direction > 2) direction = 0;
     SetDirection(direction);
     return true;
-}
-
-bool tlOpParallelFinish::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpParallelFinish::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 Dimension tlOpParallelFinish::GetStepover() const
@@ -265,7 +155,7 @@ Dimension tlOpParallelFinish::GetStepover() const
 
 void tlOpParallelFinish::SetStepover(Dimension stepover)
 {
-    if (IsValidStep(stepover)) m_stepover = stepover;
+    StoreLength(m_stepover, stepover, LengthRule::Step());
     SetDirty();
 }
 

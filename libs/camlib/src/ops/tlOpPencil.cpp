@@ -136,8 +136,9 @@ private:
 } // namespace
 
 tlOpPencil::tlOpPencil()
-    : m_feedRate(Dimension::INCH, 5.0), m_plungeRate(Dimension::INCH, 2.0),
-      m_tolerance(Dimension::INCH, 0.001), m_tool(CTool::MakeDefault()),
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 5.0), Dimension(Dimension::INCH, 2.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
       m_arcFitTolerance(Dimension::INCH, 0.001)
 {}
 
@@ -156,73 +157,16 @@ std::wstring tlOpPencil::GetDefaultName() const
     return GetTranslatedText("Pencil Finish");
 }
 
-void tlOpPencil::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        m_rpm = m_tool->GetRPM();
-    }
-    SetDirty();
-}
-
 std::shared_ptr<CMachineOp> tlOpPencil::Clone() const
 {
     auto copy = std::make_shared<tlOpPencil>();
-    copy->m_feedRate = m_feedRate;
-    copy->m_plungeRate = m_plungeRate;
-    copy->m_tolerance = m_tolerance;
-    copy->m_rpm = m_rpm;
-    copy->m_tool = m_tool;
-    copy->m_enabled = m_enabled;
+    copy->CopyCommonSettings(*this);
     copy->m_moves = m_moves;
     copy->m_arcFitTolerance = m_arcFitTolerance;
     copy->m_enableArcFit = m_enableArcFit;
     copy->m_fullRetractsOnly = m_fullRetractsOnly;
     copy->m_cutoutOnly = m_cutoutOnly;
     return copy;
-}
-
-void tlOpPencil::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-void tlOpPencil::SetCutoutOnly(bool cutoutOnly)
-{
-    m_cutoutOnly = cutoutOnly;
-    SetDirty();
-}
-
-void tlOpPencil::SetEnableArcFit(bool enableArcFit)
-{
-    m_enableArcFit = enableArcFit;
-    SetDirty();
-}
-
-void tlOpPencil::SetFullRetractsOnly(bool fullRetractsOnly)
-{
-    m_fullRetractsOnly = fullRetractsOnly;
-    SetDirty();
-}
-
-void tlOpPencil::SetArcFitTolerance(Dimension tolerance)
-{
-    m_arcFitTolerance = tolerance;
-    SetDirty();
-}
-
-bool tlOpPencil::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region = region;
-    SetDirty();
-    return true;
-}
-
-void tlOpPencil::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
 }
 
 json_value tlOpPencil::ToJson() const
@@ -239,42 +183,19 @@ json_value tlOpPencil::ToJson() const
 
 bool tlOpPencil::FromJson(const json_value& value)
 {
-    bool ok = true;
+    bool ok = ReadCommonMembers(value, CommonForm{true, true, true});
     bool flag = false;
-    double number = 0.0;
     const auto readFlag = [&](const char* key, void (tlOpPencil::*set)(bool)) {
         if (value.get(key).get_bool(flag, true))
             (this->*set)(flag);
         else
             ok = false;
     };
-
-    readFlag("enabled", &tlOpPencil::SetEnabled);
-    if (value.get("tolerance").get_double(number, true))
-        SetTolerance(Dimension::FromMM(number));
-    else
-        ok = false;
-    if (value.get("plungerate").get_double(number, true))
-        SetPlungeRateMM(number);
-    else
-        ok = false;
-    if (value.get("feedrate").get_double(number, true))
-        SetFeedRateMM(number);
-    else
-        ok = false;
-    uint32_t rpm = 0;
-    if (value.get("rpm").get_uint(rpm, true))
-        SetRPM(static_cast<int32_t>(rpm));
-    else
-        ok = false;
-    ReadUuid(value);
-    ReadDescription(value);
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    m_tool = tool;
+    m_tool = ReadStoredTool(value);
     readFlag("fullRetractsOnly", &tlOpPencil::SetFullRetractsOnly);
     readFlag("enableArcFit", &tlOpPencil::SetEnableArcFit);
     readFlag("cutoutOnly", &tlOpPencil::SetCutoutOnly);
+    double number = 0.0;
     if (value.get("arcFitTolerance").get_double(number, false))
         SetArcFitTolerance(Dimension::FromMM(number));
     else

@@ -13,8 +13,10 @@
 #include <utility>
 
 tlOpPocket::tlOpPocket()
-    : m_feedrate(Dimension::INCH, 1.0), m_plungerate(Dimension::INCH, 1.0),
-      m_tolerance(Dimension::INCH, 0.001), m_stepover(Dimension::INCH, 0.1), m_tool(CTool::MakeDefault())
+    : MachineOp2DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 1000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
+      m_stepover(Dimension::INCH, 0.1)
 {}
 
 std::shared_ptr<CMachineOp> tlOpPocket::Create()
@@ -37,86 +39,11 @@ void tlOpPocket::ClearResults()
     m_moves.clear();
 }
 
-std::shared_ptr<CTool> tlOpPocket::GetTool()
-{
-    return m_tool;
-}
-
-void tlOpPocket::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        SetRPM(m_tool->GetRPM());
-    }
-    SetDirty();
-}
-
-int32_t tlOpPocket::GetRPM() const
-{
-    return m_rpm;
-}
-
-void tlOpPocket::SetRPM(int32_t rpm)
-{
-    m_rpm = rpm;
-}
-
 std::shared_ptr<CMachineOp> tlOpPocket::Clone() const
 {
     auto copy = std::make_shared<tlOpPocket>(*this);
     copy->ClearResults();
     return copy;
-}
-
-Dimension tlOpPocket::GetFeedRate() const
-{
-    return m_feedrate;
-}
-
-void tlOpPocket::SetFeedRate(Dimension rate)
-{
-    m_feedrate = rate;
-}
-
-Dimension tlOpPocket::GetPlungeRate() const
-{
-    return m_plungerate;
-}
-
-void tlOpPocket::SetPlungeRate(Dimension rate)
-{
-    m_plungerate = rate;
-}
-
-Dimension tlOpPocket::GetTolerance() const
-{
-    return m_tolerance;
-}
-
-void tlOpPocket::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-bool tlOpPocket::IsEnabled() const
-{
-    return m_enabled;
-}
-
-void tlOpPocket::SetEnabled(bool enabled)
-{
-    m_enabled = enabled;
-}
-
-void tlOpPocket::SetVisible(bool visible)
-{
-    m_visible = visible;
-}
-
-bool tlOpPocket::IsVisible() const
-{
-    return m_visible;
 }
 
 json_value tlOpPocket::ToJson() const
@@ -134,24 +61,13 @@ json_value tlOpPocket::ToJson() const
 
 bool tlOpPocket::FromJson(const json_value& value)
 {
+    ReadCommonMembers(value, CommonForm{false, true, true});
     double number = 0.0;
-    if (value.get("tolerance").get_double(number, false)) SetTolerance(Dimension::FromMM(number));
-    if (value.get("feedrate").get_double(number, false) && std::isfinite(number)) SetFeedRateMM(number);
-    if (value.get("plungerate").get_double(number, false) && std::isfinite(number)) SetPlungeRateMM(number);
     if (value.get("stepdown").get_double(number, false)) SetStepdownMM(number);
     if (value.get("stepover").get_double(number, false)) SetStepoverMM(number);
-
-    int32_t rpm = 0;
-    if (value.get("rpm").get_int(rpm, true)) SetRPM(rpm);
-
-    ReadUuid(value);
-    ReadDescription(value);
-
-    bool enabled = true;
-    if (value.get("enabled").get_bool(enabled, true)) SetEnabled(enabled);
     if (value.get("entryAngle").get_double(number, true) && std::isfinite(number)) m_entryAngle = number;
 
-    m_tool = op2d::ReadStoredTool(value);
+    m_tool = ReadStoredTool(value);
     SetDirty();
 
     ClearContours();
@@ -204,41 +120,14 @@ bool tlOpPocket::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl:
     return true;
 }
 
-void tlOpPocket::AddContour(const ContourRef& contour)
-{
-    m_contours.push_back(contour);
-    SetDirty();
-}
-
-std::vector<ContourRef>* tlOpPocket::GetContours()
-{
-    return &m_contours;
-}
-
-void tlOpPocket::ClearContours()
-{
-    m_contours.clear();
-    SetDirty();
-}
-
 void tlOpPocket::SetStepdown(Dimension stepdown)
 {
-    if (!stepdown.IsSet() || op2d::IsUsableStep(stepdown.GetMM())) m_stepdown = stepdown;
+    StoreLength(m_stepdown, stepdown, LengthRule::StepOrUnset());
     SetDirty();
-}
-
-Dimension tlOpPocket::GetStepdown() const
-{
-    return m_stepdown;
 }
 
 void tlOpPocket::SetStepover(Dimension stepover)
 {
-    if (stepover.IsSet() && op2d::IsUsableStep(stepover.GetMM())) m_stepover = stepover;
+    StoreLength(m_stepover, stepover, LengthRule::Step());
     SetDirty();
-}
-
-Dimension tlOpPocket::GetStepover() const
-{
-    return m_stepover;
 }

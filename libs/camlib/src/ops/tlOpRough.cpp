@@ -16,24 +16,12 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-bool IsUsableLength(const Dimension& d)
-{
-    return d.IsSet() && std::isfinite(d.GetMM());
-}
-
-bool IsUsableStep(const Dimension& d)
-{
-    return IsUsableLength(d) && d.GetMM() > 0.0;
-}
-
-} // namespace
-
 tlOpRough::tlOpRough()
-    : m_stepover(Dimension::INCH, 0.1), m_stepdown(Dimension::INCH, 0.01), m_feedrate(Dimension::INCH, 1.0),
-      m_plungerate(Dimension::INCH, 1.0), m_tolerance(Dimension::INCH, 0.001),
-      m_stockToLeave(Dimension::INCH, 0.01), m_tool(CTool::MakeDefault())
+    : MachineOpCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                     Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                     ToolRule::IgnoreEmpty}),
+      m_stepover(Dimension::INCH, 0.1), m_stepdown(Dimension::INCH, 0.01),
+      m_stockToLeave(Dimension::INCH, 0.01)
 {}
 
 std::shared_ptr<CMachineOp> tlOpRough::Create()
@@ -57,30 +45,6 @@ void tlOpRough::ClearResults()
     SetDirty();
 }
 
-std::shared_ptr<CTool> tlOpRough::GetTool()
-{
-    return m_tool;
-}
-
-void tlOpRough::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        SetRPM(m_tool->GetRPM());
-    }
-    SetDirty();
-}
-
-int32_t tlOpRough::GetRPM() const
-{
-    return m_rpm;
-}
-
-void tlOpRough::SetRPM(int32_t rpm)
-{
-    m_rpm = rpm;
-}
-
 std::shared_ptr<CMachineOp> tlOpRough::Clone() const
 {
     auto copy = std::make_shared<tlOpRough>(*this);
@@ -88,72 +52,21 @@ std::shared_ptr<CMachineOp> tlOpRough::Clone() const
     return copy;
 }
 
-Dimension tlOpRough::GetFeedRate() const
-{
-    return m_feedrate;
-}
-
-void tlOpRough::SetFeedRate(Dimension rate)
-{
-    if (IsUsableLength(rate)) m_feedrate = rate;
-}
-
-Dimension tlOpRough::GetPlungeRate() const
-{
-    return m_plungerate;
-}
-
-void tlOpRough::SetPlungeRate(Dimension rate)
-{
-    if (IsUsableLength(rate)) m_plungerate = rate;
-}
-
-Dimension tlOpRough::GetTolerance() const
-{
-    return m_tolerance;
-}
-
-void tlOpRough::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-bool tlOpRough::IsEnabled() const
-{
-    return m_enabled;
-}
-
-void tlOpRough::SetEnabled(bool enabled)
-{
-    m_enabled = enabled;
-}
-
-void tlOpRough::SetVisible(bool visible)
-{
-    m_visible = visible;
-}
-
-bool tlOpRough::IsVisible() const
-{
-    return m_visible;
-}
-
 void tlOpRough::SetStepover(Dimension stepover)
 {
-    if (IsUsableStep(stepover)) m_stepover = stepover;
+    StoreLength(m_stepover, stepover, LengthRule::Step());
     SetDirty();
 }
 
 void tlOpRough::SetStepdown(Dimension stepdown)
 {
-    if (IsUsableStep(stepdown)) m_stepdown = stepdown;
+    StoreLength(m_stepdown, stepdown, LengthRule::Step());
     SetDirty();
 }
 
 void tlOpRough::SetStockToLeave(Dimension stockToLeave)
 {
-    if (IsUsableLength(stockToLeave)) m_stockToLeave = stockToLeave;
+    StoreLength(m_stockToLeave, stockToLeave, LengthRule::AnyLength());
     SetDirty();
 }
 
@@ -222,7 +135,7 @@ json_value tlOpRough::ToJson() const
 
 bool tlOpRough::FromJson(const json_value& value)
 {
-    bool ok = true;
+    bool ok = ReadCommonMembers(value, CommonForm{true, false, true});
     auto readLength = [&](const char* key, auto set) {
         double mm = 0.0;
         if (value.get(key).get_double(mm, true))
@@ -230,10 +143,7 @@ bool tlOpRough::FromJson(const json_value& value)
         else
             ok = false;
     };
-    readLength("tolerance", [this](Dimension d) { SetTolerance(d); });
     readLength("stepover", [this](Dimension d) { SetStepover(d); });
-    readLength("feedrate", [this](Dimension d) { SetFeedRate(d); });
-    readLength("plungerate", [this](Dimension d) { SetPlungeRate(d); });
     readLength("stockToLeave", [this](Dimension d) { SetStockToLeave(d); });
     readLength("stepdown", [this](Dimension d) { SetStepdown(d); });
 
@@ -245,10 +155,6 @@ bool tlOpRough::FromJson(const json_value& value)
     if (value.get("enableRamping").get_bool(ramping, true)) SetEnableRamping(ramping);
 
     bool flag = false;
-    if (value.get("enabled").get_bool(flag, false))
-        SetEnabled(flag);
-    else
-        ok = false;
     if (value.get("conformal").get_bool(flag, false))
         SetConformal(flag);
     else
@@ -258,18 +164,7 @@ bool tlOpRough::FromJson(const json_value& value)
     else
         ok = false;
 
-    uint32_t rpm = 0;
-    if (value.get("rpm").get_uint(rpm, true) && rpm <= static_cast<uint32_t>(INT32_MAX))
-        SetRPM(static_cast<int32_t>(rpm));
-    else
-        ok = false;
-
-    ReadUuid(value);
-    ReadDescription(value);
-
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    m_tool = tool;
+    m_tool = ReadStoredTool(value);
 
     uint32_t millType = 0;
     if (!value.get("millType").get_uint(millType, true)) ok = false;

@@ -75,12 +75,13 @@ bool tlOpWaterline::stack_t::IsClosed() const
 }
 
 tlOpWaterline::tlOpWaterline()
-    : m_stepdown(Dimension::INCH, 0.1), m_feedrate(Dimension::INCH, 1.0), m_plungerate(Dimension::INCH, 1.0),
-      m_tool(CTool::MakeDefault()), m_tolerance(Dimension::INCH, 0.001),
-      m_arcFitTolerance(Dimension::INCH, 0.0005)
+    : MachineOp3DCommon(CommonDefaults{Dimension(Dimension::INCH, 1.0), Dimension(Dimension::INCH, 1.0),
+                                       Dimension(Dimension::INCH, 0.001), 5000, CTool::MakeDefault(),
+                                       ToolRule::IgnoreEmpty}),
+      m_stepdown(Dimension::INCH, 0.1), m_arcFitTolerance(Dimension::INCH, 0.0005)
 {}
 
-tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : CMachineOp3D(other)
+tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : MachineOp3DCommon(other)
 {
     *this = other;
 }
@@ -88,20 +89,12 @@ tlOpWaterline::tlOpWaterline(const tlOpWaterline& other) : CMachineOp3D(other)
 tlOpWaterline& tlOpWaterline::operator=(const tlOpWaterline& other)
 {
     if (this == &other) return *this;
-    CMachineOp::operator=(other);
-    m_enabled = other.m_enabled;
+    MachineOp3DCommon::operator=(other);
     m_depthFirst = other.m_depthFirst;
-    m_visible = other.m_visible;
     m_stepdown = other.m_stepdown;
-    m_feedrate = other.m_feedrate;
-    m_plungerate = other.m_plungerate;
-    m_tool = other.m_tool;
-    m_tolerance = other.m_tolerance;
     m_minAngle = other.m_minAngle;
-    m_rpm = other.m_rpm;
     m_fullRetractsOnly = other.m_fullRetractsOnly;
     m_adaptiveStep = other.m_adaptiveStep;
-    m_region = other.m_region;
     m_enableArcFit = other.m_enableArcFit;
     m_arcFitTolerance = other.m_arcFitTolerance;
     m_helixAngle = other.m_helixAngle;
@@ -139,20 +132,6 @@ void tlOpWaterline::ClearResults()
     SetDirty();
 }
 
-std::shared_ptr<CTool> tlOpWaterline::GetTool()
-{
-    return m_tool;
-}
-
-void tlOpWaterline::SetTool(std::shared_ptr<CTool> tool)
-{
-    if (tool) {
-        m_tool = std::move(tool);
-        SetRPM(m_tool->GetRPM());
-    }
-    SetDirty();
-}
-
 std::shared_ptr<CMachineOp> tlOpWaterline::Clone() const
 {
     auto copy = std::make_shared<tlOpWaterline>(*this);
@@ -160,31 +139,9 @@ std::shared_ptr<CMachineOp> tlOpWaterline::Clone() const
     return copy;
 }
 
-void tlOpWaterline::SetTolerance(Dimension tolerance)
-{
-    m_tolerance = ClampTolerance(tolerance);
-    SetDirty();
-}
-
-bool tlOpWaterline::SetRegion(const MachineRegion::Polylines& region)
-{
-    m_region.outer = region.outer;
-    m_region.inner = region.inner;
-    SetDirty();
-    return true;
-}
-
-void tlOpWaterline::ClearRegion()
-{
-    m_region.Clear();
-    SetDirty();
-}
-
 void tlOpWaterline::SetStepdown(Dimension stepdown)
 {
-    const double mm = stepdown.GetMM();
-    if (stepdown.IsSet() && std::isfinite(mm))
-        m_stepdown = mm < kMinStepdownMM ? Dimension::FromMM(kMinStepdownMM) : stepdown;
+    StoreLength(m_stepdown, stepdown, LengthRule::AtLeast(kMinStepdownMM));
     SetDirty();
 }
 
@@ -258,7 +215,7 @@ json_value tlOpWaterline::ToJson() const
 
 bool tlOpWaterline::FromJson(const json_value& value)
 {
-    bool ok = true;
+    bool ok = ReadCommonMembers(value, CommonForm{true, false, true});
     double number = 0.0;
     auto readLength = [&](const char* key, bool convert, auto setter) {
         if (value.get(key).get_double(number, convert))
@@ -266,33 +223,15 @@ bool tlOpWaterline::FromJson(const json_value& value)
         else
             ok = false;
     };
-    readLength("tolerance", true, [this](double mm) { SetTolerance(Dimension::FromMM(mm)); });
     readLength("stepdown", true, [this](double mm) { SetStepdown(Dimension::FromMM(mm)); });
-    readLength("feedrate", true, [this](double mm) { SetFeedRateMM(mm); });
-    readLength("plungerate", true, [this](double mm) { SetPlungeRateMM(mm); });
-
-    uint32_t rpm = 0;
-    if (value.get("rpm").get_uint(rpm, true))
-        SetRPM(static_cast<int32_t>(std::min<uint32_t>(rpm, std::numeric_limits<int32_t>::max())));
-    else
-        ok = false;
-
-    ReadUuid(value);
-    ReadDescription(value);
 
     // Without a stored tool this leaves a blank one, which Calculate refuses
     // rather than cutting with a cutter of no size.
-    auto tool = std::make_shared<CTool>();
-    tool->FromJson(value.get("tool"));
-    m_tool = tool;
+    m_tool = ReadStoredTool(value);
 
     readLength("minAngle", true, [this](double degrees) { SetMinAngle(degrees); });
 
     bool flag = false;
-    if (value.get("enabled").get_bool(flag, false))
-        SetEnabled(flag);
-    else
-        ok = false;
     if (value.get("fullRetractsOnly").get_bool(flag, false))
         SetFullRetractsOnly(flag);
     else

@@ -152,14 +152,17 @@ TEST(CMachineOpTest, CopyAndAssignmentCarryIdNameAndDirtyFlag)
     EXPECT_FALSE(target.IsDirty());
 }
 
-TEST(CMachineOpTest, ToolConstGoesThroughTheRepairingGetter)
+// The toolpath writer reads the tool from its own thread: the const view
+// must not repair (write) the tool the way the owner's getter may.
+TEST(CMachineOpTest, ToolConstOnlyReadsTheStoredTool)
 {
     FixtureOp3D op;
     const CMachineOp& view = op;
-    const std::shared_ptr<CTool> tool = view.GetToolConst();
-    ASSERT_TRUE(tool);
-    EXPECT_TRUE(tool->IsValid());
-    EXPECT_EQ(tool, op.GetTool());
+    EXPECT_FALSE(view.GetToolConst());
+    EXPECT_FALSE(view.GetToolConst());
+    const std::shared_ptr<CTool> repaired = op.GetTool();
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(view.GetToolConst(), repaired);
 }
 
 TEST(CMachineOpTest, OutputWritesTheCommentAndEveryMoveOnlyWhenVisibleAndEnabled)

@@ -34,6 +34,7 @@ public:
         return this->OutputMoves(out, progress, m_moves, "Fixture Progress", "Fixture Comment");
     }
     void ClearResults() override { m_moves.clear(); }
+    std::shared_ptr<CTool> GetToolConst() const override { return m_tool; }
     std::shared_ptr<CTool> GetTool() override { return m_tool; }
     void SetTool(std::shared_ptr<CTool> tool) override
     {

@@ -31,6 +31,36 @@ Point2d XY(const Pointf& p)
     return Point2d(p.x, p.y);
 }
 
+// Reverses `polyline` unless its orientation already has the sign of `sign`
+// (1 counter-clockwise, -1 clockwise); true when it has that sign after.
+template <class Poly>
+bool MakeOriented(Poly& polyline, int sign)
+{
+    if (polyline.GetOrientation() * sign <= 0) polyline.Reverse();
+    return polyline.GetOrientation() * sign > 0;
+}
+
+// Winding number of the closed loop through `points` around `p`, computed in
+// the points' own precision.
+template <class Pt>
+int WindingNumberOf(const std::vector<Pt>& points, const Pt& p)
+{
+    const std::size_t n = points.size();
+    if (n < 3) return 0;
+    int wn = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Pt& a = points[i];
+        const Pt& b = points[(i + 1) % n];
+        const auto left = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
+        if (a.y <= p.y) {
+            if (b.y > p.y && left > 0) ++wn;
+        } else if (b.y <= p.y && left < 0) {
+            --wn;
+        }
+    }
+    return wn;
+}
+
 template <class P>
 void RotateStart(std::vector<P>& points, int n)
 {
@@ -367,32 +397,17 @@ int CPolyline::GetOrientation() const
 
 bool CPolyline::MakeCCW()
 {
-    if (GetOrientation() <= 0) Reverse();
-    return GetOrientation() > 0;
+    return MakeOriented(*this, 1);
 }
 
 bool CPolyline::MakeCW()
 {
-    if (GetOrientation() >= 0) Reverse();
-    return GetOrientation() < 0;
+    return MakeOriented(*this, -1);
 }
 
 int CPolyline::WindingNumber(const Point& p) const
 {
-    const std::size_t n = m_points.size();
-    if (n < 3) return 0;
-    int wn = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Point& a = m_points[i];
-        const Point& b = m_points[(i + 1) % n];
-        const double left = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && left > 0.0) ++wn;
-        } else if (b.y <= p.y && left < 0.0) {
-            --wn;
-        }
-    }
-    return wn;
+    return WindingNumberOf(m_points, p);
 }
 
 std::uint32_t CPolyline::MemorySize() const
@@ -779,32 +794,17 @@ int CPolylinef::GetOrientation() const
 
 bool CPolylinef::MakeCCW()
 {
-    if (GetOrientation() <= 0) Reverse();
-    return GetOrientation() > 0;
+    return MakeOriented(*this, 1);
 }
 
 bool CPolylinef::MakeCW()
 {
-    if (GetOrientation() >= 0) Reverse();
-    return GetOrientation() < 0;
+    return MakeOriented(*this, -1);
 }
 
 int CPolylinef::WindingNumber(const Pointf& p) const
 {
-    const std::size_t n = m_points.size();
-    if (n < 3) return 0;
-    int wn = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const Pointf& a = m_points[i];
-        const Pointf& b = m_points[(i + 1) % n];
-        const float left = (b.x - a.x) * (p.y - a.y) - (p.x - a.x) * (b.y - a.y);
-        if (a.y <= p.y) {
-            if (b.y > p.y && left > 0.0f) ++wn;
-        } else if (b.y <= p.y && left < 0.0f) {
-            --wn;
-        }
-    }
-    return wn;
+    return WindingNumberOf(m_points, p);
 }
 
 std::uint32_t CPolylinef::MemorySize() const

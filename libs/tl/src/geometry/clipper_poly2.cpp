@@ -1,6 +1,7 @@
 #include "tl/geometry/clipper_poly2.h"
 
 #include "tl/core/log.h"
+#include "tl/geometry/coordinate_limits.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,6 +19,48 @@ constexpr double kScale = 1000.0;
 constexpr double kCleanDistance = 1.415;
 constexpr double kMiterLimit = 2.0;
 constexpr double kArcTolerance = 0.25;
+
+// The largest coordinate or offset the region layer takes, with room for
+// stock margins and offsets around the largest part. Far below what the
+// integer paths hold (about 4.6e15 mm), so nothing accepted can overflow
+// them or make the library throw.
+constexpr double kMaxRegionMM = 2.0 * tl::kMaxCoordinateMM;
+
+bool FitsRegion(double v)
+{
+    return std::isfinite(v) && std::fabs(v) <= kMaxRegionMM;
+}
+
+template <typename Poly>
+bool OutlineFitsRegion(const Poly& polyline)
+{
+    for (int i = 0; i < polyline.Size(); ++i) {
+        const auto& p = polyline[i];
+        if (!FitsRegion(p.x) || !FitsRegion(p.y)) return false;
+        if constexpr (requires { p.z; })
+            if (!FitsRegion(p.z)) return false;
+    }
+    return true;
+}
+
+void LogRefused(const char* what)
+{
+    logError(fmt::format("Region: {} beyond {} mm (or not a number) was refused", what, kMaxRegionMM));
+}
+
+template <typename Poly>
+bool OffsetFitsRegion(const Poly& polyline, double d)
+{
+    if (!FitsRegion(d)) {
+        LogRefused("an offset");
+        return false;
+    }
+    if (!OutlineFitsRegion(polyline)) {
+        LogRefused("an outline with a coordinate");
+        return false;
+    }
+    return true;
+}
 
 // Truncation toward zero, never rounding: stored regions and callers' area
 // thresholds depend on it.
@@ -50,6 +93,10 @@ Point2d ToPoint2d(const IntPoint& p, double scale = kScale)
 template <typename Poly>
 Path ScaledPath(const Poly& polyline)
 {
+    if (!OutlineFitsRegion(polyline)) {
+        LogRefused("an outline with a coordinate");
+        return {};
+    }
     Path path;
     path.reserve(static_cast<std::size_t>(polyline.Size()));
     for (int i = 0; i < polyline.Size(); ++i) path.push_back(ToIntPoint(polyline[i]));
@@ -355,6 +402,10 @@ std::vector<CPolyline2d> clipper_poly2::ClipPolyline(const CPolyline2d& polyline
 
 clipper_poly2 clipper_poly2::Offset(double d) const
 {
+    if (!FitsRegion(d)) {
+        LogRefused("an offset");
+        return {};
+    }
     ClipperLib::ClipperOffset offset(kMiterLimit, kArcTolerance);
     offset.AddPaths(m_paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
     Paths result;
@@ -385,6 +436,7 @@ Paths OffsetInward(const Poly& polyline, double d)
 
 bool clipper_poly2::OffsetPolyline(const CPolylinef& polyline, std::vector<CPolylinef>& out, double d)
 {
+    if (!OffsetFitsRegion(polyline, d)) return false;
     const Paths result = OffsetInward(polyline, d);
     const double z = polyline.GetBounds().GetMin().z;
     for (const Path& p : result) {
@@ -397,6 +449,7 @@ bool clipper_poly2::OffsetPolyline(const CPolylinef& polyline, std::vector<CPoly
 
 bool clipper_poly2::OffsetPolyline(const CPolyline2d& polyline, std::vector<CPolyline2d>& out, double d)
 {
+    if (!OffsetFitsRegion(polyline, d)) return false;
     const Paths result = OffsetInward(polyline, d);
     for (const Path& p : result) out.push_back(ToPolyline2d(p, kScale));
     return true;
@@ -543,6 +596,10 @@ Path ToClipperPath(const CPolyline2d& polyline, bool hole)
 
 Path ToClipperPath(const CPolyline2d& polyline, double scale)
 {
+    if (!OutlineFitsRegion(polyline)) {
+        LogRefused("an outline with a coordinate");
+        return {};
+    }
     Path path;
     path.reserve(static_cast<std::size_t>(polyline.Size()) + 1);
     for (int i = 0; i < polyline.Size(); ++i)
@@ -553,6 +610,10 @@ Path ToClipperPath(const CPolyline2d& polyline, double scale)
 
 Path ToClipperPath(const CPolylinef& polyline, double scale)
 {
+    if (!OutlineFitsRegion(polyline)) {
+        LogRefused("an outline with a coordinate");
+        return {};
+    }
     Path path;
     path.reserve(static_cast<std::size_t>(polyline.Size()) + 1);
     for (int i = 0; i < polyline.Size(); ++i) {

@@ -1,9 +1,12 @@
 #include "tl/geometry/clipper_poly2.h"
 
+#include "tl/geometry/coordinate_limits.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -528,4 +531,45 @@ TEST(ClipperPoly2, PathConversions)
     EXPECT_EQ(asIs.size(), 5u) << "closing point appended";
     EXPECT_FALSE(ClipperLib::Orientation(asIs)) << "orientation unchanged";
     EXPECT_EQ(asIs[1], IntPoint(10, 10));
+}
+
+// Coordinates and offsets beyond what the integer paths hold used to reach an
+// undefined float-to-integer conversion or make the library throw; the
+// region layer refuses them instead.
+TEST(ClipperPoly2, RefusesCoordinatesAndOffsetsBeyondItsRange)
+{
+    struct Case
+    {
+        std::string name;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"huge", 1e300},
+        {"huge negative", -1e300},
+        {"infinite", std::numeric_limits<double>::infinity()},
+        {"not a number", std::numeric_limits<double>::quiet_NaN()},
+        {"beyond 64-bit units", 9.3e15},
+        {"beyond the range", 2.0 * tl::kMaxCoordinateMM + 1.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPolyline outline = Square(0, 0, 10);
+        outline[2].x = c.value;
+        clipper_poly2 region;
+        EXPECT_NO_THROW(region = clipper_poly2(outline).Union(clipper_poly2(Square(5, 5, 10))));
+        EXPECT_DOUBLE_EQ(region.Area(), clipper_poly2(Square(5, 5, 10)).Area());
+        EXPECT_TRUE(ToClipperPath(CPolyline2d(outline), 1000.0).empty());
+
+        EXPECT_NO_THROW(region = clipper_poly2(Square(0, 0, 10)).Offset(c.value));
+        EXPECT_TRUE(region.IsEmpty());
+
+        std::vector<CPolyline2d> loops;
+        EXPECT_FALSE(clipper_poly2::OffsetPolyline(CPolyline2d(Square(0, 0, 10)), loops, c.value));
+        EXPECT_FALSE(clipper_poly2::OffsetPolyline(CPolyline2d(outline), loops, 1.0));
+        EXPECT_TRUE(loops.empty());
+    }
+    // The largest part, with room around it, still fits.
+    const double edge = tl::kMaxCoordinateMM;
+    const clipper_poly2 big(Square(-edge, -edge, 2.0 * edge));
+    EXPECT_NEAR(big.Offset(10.0).Area() / big.Area(), std::pow((2.0 * edge + 20.0) / (2.0 * edge), 2), 1e-9);
 }

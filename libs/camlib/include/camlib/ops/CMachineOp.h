@@ -7,9 +7,10 @@
 /// tolerance and the parameters of its kind), the list of moves it computed,
 /// an id, an optional user-given name and three flags: dirty (the moves must
 /// be recalculated), enabled (takes part in calculation and output) and
-/// visible (written by the setup's toolpath writer). The base keeps only the
-/// id, the name and the dirty flag; every class keeps its own parameters,
-/// flags and moves in its own form.
+/// visible (written by the setup's toolpath writer). This base keeps only
+/// the id, the name and the dirty flag; the settings every class has and
+/// their limits are kept once in `MachineOpCommon` (camlib/ops/
+/// MachineOpCommon.h), the parameters of each kind in its class.
 ///
 /// Units: rates are lengths per minute, tolerances lengths (`Dimension`);
 /// the stored JSON form writes them as plain millimetre numbers.
@@ -24,8 +25,9 @@
 /// members "type", "tolerance", "feedrate", "plungerate", "rpm", "enabled",
 /// "tool", "uuid", "description" and those of the kind. `FromJson` sets every
 /// value through the class's own setters, so the limits those setters keep
-/// (a tolerance of at least 0.001 mm, positive steps) hold for stored values
-/// too; computed moves are never stored.
+/// (a tolerance of at least 0.001 mm, finite rates, steps of at least one
+/// region unit and no length beyond `tl::kMaxCoordinateMM`) hold for stored
+/// values too; computed moves are never stored.
 ///
 /// Thread rules: an operation has no lock. The setup calculation calls
 /// `Calculate` on its worker thread while nothing else changes the
@@ -78,8 +80,10 @@ public:
     virtual std::wstring GetDefaultName() const = 0;
     /// Drops the computed moves and whatever else the class computed.
     virtual void ClearResults() = 0;
-    /// `GetTool`; the setup's toolpath writer uses this one.
-    virtual std::shared_ptr<CTool> GetToolConst() const;
+    /// The stored tool, read only: nothing is repaired here, so the setup's
+    /// toolpath writer may call it from its own thread. Classes repair a
+    /// tool when it is set or read instead.
+    virtual std::shared_ptr<CTool> GetToolConst() const = 0;
     /// The tool; may be empty in some classes. Some classes first replace a
     /// missing or invalid tool by the default tool.
     virtual std::shared_ptr<CTool> GetTool() = 0;

@@ -58,7 +58,9 @@ struct ContourRef
     /// {"path": array of point objects, "uuid": text, "flip": boolean}.
     json_value ToJson() const;
     /// Reads "path" (an array of points; items that are not points are
-    /// skipped), "uuid" (a string) and "flip" (a boolean or a number). Each
+    /// skipped; a path with a coordinate beyond `tl::kMaxCoordinateMM` or
+    /// not finite is refused whole), "uuid" (a string) and "flip" (a
+    /// boolean or a number). Each
     /// member that is absent or of an unusable kind leaves its field as it
     /// was; the result is true only when all three were read. The offset
     /// list is left alone.

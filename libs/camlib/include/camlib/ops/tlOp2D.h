@@ -21,7 +21,7 @@
 
 #include "camlib/dropcutter/cl_point.h"
 #include "camlib/dropcutter/drop_cutter.h"
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 
 #include <list>
@@ -106,7 +106,7 @@ void SetUpTracedPathContext(MachiningContext& context, const std::shared_ptr<tl:
                             const MachineRegion::Polylines& region, Point zero, const tl::Bounds& box,
                             const tl::drop_cutter& cutter, double tolerance, double dropStep);
 
-class tlOp2D : public CMachineOp3D
+class tlOp2D : public MachineOp3DCommon
 {
 public:
     /// The defaults: feed 5 inch/min, plunge and ramp 2 inch/min, tolerance
@@ -124,27 +124,15 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves and marks dirty.
     void ClearResults() override;
-    /// Replaces a missing or invalid tool by the default tool first.
+    /// Replaces a missing or invalid tool (one read from a stored form
+    /// without a tool) by the default tool first; call it only where nothing
+    /// else reads the operation. `SetTool` replaces such a tool at once.
     std::shared_ptr<CTool> GetTool() override;
-    /// A missing or invalid tool is replaced by the default tool.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override { return m_rpm; }
-    void SetRPM(int32_t rpm) override { m_rpm = rpm; }
     /// A new cutout (fresh id, no name, dirty) with the lengths, spindle
     /// speed, ramp settings, climb, tool, enabled flag and moves (both shared)
     /// copied; visible, region, arc-fit fields and full retracts only keep
     /// their defaults.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override { return m_feedRate; }
-    void SetFeedRate(Dimension rate) override { m_feedRate = rate; }
-    Dimension GetPlungeRate() const override { return m_plungeRate; }
-    void SetPlungeRate(Dimension rate) override { m_plungeRate = rate; }
-    Dimension GetTolerance() const override { return m_tolerance; }
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override { return m_enabled; }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    void SetVisible(bool visible) override { m_visible = visible; }
-    bool IsVisible() const override { return m_visible; }
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "twoDFinishDefaults"; }
     /// The common members plus "displayMM" (true), "ramprate", "stepdown",
@@ -166,32 +154,32 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (setters that store a value mark dirty) ----
 
     Dimension GetStepdown() const { return m_stepdown; }
-    /// Ignores a value that is not a positive finite length.
+    /// Ignores a length `LengthRule::Step` refuses, without marking dirty.
     void SetStepdown(Dimension stepdown);
     double GetRampAngle() const { return m_rampAngle; }
     /// Degrees, kept to [1, 89]; a value that is not a number is ignored.
     void SetRampAngle(double degrees);
     bool GetRampEntry() const { return m_rampEntry; }
-    void SetRampEntry(bool rampEntry);
+    void SetRampEntry(bool rampEntry) { StoreAndMarkDirty(m_rampEntry, rampEntry); }
     bool GetClimb() const { return m_climb; }
-    void SetClimb(bool climb);
+    void SetClimb(bool climb) { StoreAndMarkDirty(m_climb, climb); }
     bool GetFullRetractsOnly() const { return m_fullRetractsOnly; }
-    void SetFullRetractsOnly(bool fullRetractsOnly);
+    void SetFullRetractsOnly(bool fullRetractsOnly)
+    {
+        StoreAndMarkDirty(m_fullRetractsOnly, fullRetractsOnly);
+    }
     bool GetEnableArcFit() const { return m_enableArcFit; }
-    void SetEnableArcFit(bool enableArcFit);
+    void SetEnableArcFit(bool enableArcFit) { StoreAndMarkDirty(m_enableArcFit, enableArcFit); }
     Dimension GetRampRate() const { return m_rampRate; }
-    void SetRampRate(Dimension rate);
+    void SetRampRate(Dimension rate) { StoreAndMarkDirty(m_rampRate, rate); }
     Dimension GetArcFitTolerance() const { return m_arcFitTolerance; }
-    void SetArcFitTolerance(Dimension tolerance);
+    void SetArcFitTolerance(Dimension tolerance) { StoreAndMarkDirty(m_arcFitTolerance, tolerance); }
 
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
 private:
     struct CutState;
@@ -200,20 +188,12 @@ private:
     void CutContour(CutState& state, const CPolyline& path);
     void CutContourRamped(CutState& state, const CPolyline& path);
 
-    Dimension m_feedRate;
-    Dimension m_plungeRate;
     Dimension m_rampRate;
-    Dimension m_tolerance;
     Dimension m_stepdown;
-    int32_t m_rpm = 0;
     double m_rampAngle = 3.0;
     bool m_rampEntry = false;
     bool m_climb = true;
-    std::shared_ptr<CTool> m_tool;
-    bool m_enabled = true;
-    bool m_visible = true;
     std::vector<std::shared_ptr<CMove>> m_moves;
-    MachineRegion::Polylines m_region;
     Dimension m_arcFitTolerance;
     bool m_enableArcFit = false;
     bool m_fullRetractsOnly = false;

@@ -12,7 +12,7 @@
 ///
 /// Thread rules: as every operation (camlib/CMachineOp.h).
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +21,7 @@
 class CMove;
 class CTool;
 
-class tlOpContour : public CMachineOp2D
+class tlOpContour : public MachineOp2DCommon
 {
 public:
     /// Dirty, enabled and visible; rates 1 inch per minute, tolerance 0.001
@@ -36,25 +36,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Every member copied (the same id); no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    /// Not used by the calculation.
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "contourDefaults"; }
     /// The common members ("enabled" as 1 or 0) and "stepdown",
@@ -74,14 +57,10 @@ public:
     /// operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// Stores the step down and marks dirty. The unset length is kept (one
-    /// pass per path); any other value that is not a positive number is
-    /// ignored.
+    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// the unset length (one pass per path) or a positive length.
     void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
+    Dimension GetStepdown() const override { return m_stepdown; }
 
     /// Degrees; stored and saved, the calculation plunges straight.
     double GetEntryAngle() const { return m_entryAngle; }
@@ -90,15 +69,7 @@ public:
     void SetEntryAngle(double degrees);
 
 private:
-    std::vector<ContourRef> m_contours;
-    Dimension m_feedrate;
-    Dimension m_plungerate;
-    Dimension m_tolerance;
-    int32_t m_rpm = 5000;
     double m_entryAngle = 0.0;
-    bool m_enabled = true;
-    bool m_visible = true;
-    std::shared_ptr<CTool> m_tool;
     std::vector<std::shared_ptr<CMove>> m_moves;
     Dimension m_stepdown;
 };

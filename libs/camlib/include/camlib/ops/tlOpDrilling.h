@@ -18,7 +18,7 @@
 /// Thread rules: as every operation (camlib/CMachineOp.h); nothing here runs
 /// in parallel.
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 
 #include <memory>
 #include <string>
@@ -33,7 +33,7 @@ struct DrillLocation
     double z = 0.0;
 };
 
-class tlOpDrilling : public CMachineOp3D
+class tlOpDrilling : public MachineOpCommon<CMachineOp3D>
 {
 public:
     /// No locations, plunge rate 1 inch per minute, tolerance 0.001 inch,
@@ -51,30 +51,13 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    /// The tool pointer (may be empty).
-    std::shared_ptr<CTool> GetTool() override { return m_tool; }
-    /// Stores the pointer (an empty one too); a tool's spindle speed becomes
-    /// the operation's. Marks dirty.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override { return m_rpm; }
-    void SetRPM(int32_t rpm) override { m_rpm = rpm; }
     /// A new operation with every field copied (same id and name, the same
     /// tool pointer), without moves.
     std::shared_ptr<CMachineOp> Clone() const override;
     /// The plunge rate.
     Dimension GetFeedRate() const override { return m_plungeRate; }
-    /// Sets the plunge rate; does not mark dirty.
-    void SetFeedRate(Dimension rate) override { m_plungeRate = rate; }
-    Dimension GetPlungeRate() const override { return m_plungeRate; }
-    /// Does not mark dirty.
-    void SetPlungeRate(Dimension rate) override { m_plungeRate = rate; }
-    /// Kept and stored; the calculation does not use it.
-    Dimension GetTolerance() const override { return m_tolerance; }
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override { return m_enabled; }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    void SetVisible(bool visible) override { m_visible = visible; }
-    bool IsVisible() const override { return m_visible; }
+    /// Sets the plunge rate (`SetPlungeRate`); does not mark dirty.
+    void SetFeedRate(Dimension rate) override { SetPlungeRate(rate); }
     bool IsNotRoughing() const override { return true; }
     /// "drillingDefaults".
     const char* GetDefaultsKey() const override { return "drillingDefaults"; }
@@ -83,8 +66,9 @@ public:
     /// "uuid", "description", "rpm", "enabled" (with conversion), "tool",
     /// "spotDrill" (with conversion) and "locations". A member that is
     /// absent or unusable leaves its field as it was (a tool that does not
-    /// read keeps the current tool); location items that are not finite
-    /// points are skipped. Always true.
+    /// read keeps the current tool); location items that are not points
+    /// with coordinates within `tl::kMaxCoordinateMM` are skipped. Always
+    /// true.
     bool FromJson(const json_value& value) override;
     /// "drilling".
     const char* GetTypeName() const override { return "drilling"; }
@@ -112,12 +96,6 @@ public:
 
 private:
     std::vector<DrillLocation> m_locations;
-    Dimension m_plungeRate;
-    Dimension m_tolerance;
-    int32_t m_rpm = 5000;
     bool m_spotDrill = false;
-    bool m_enabled = true;
-    bool m_visible = true;
-    std::shared_ptr<CTool> m_tool;
     std::vector<std::shared_ptr<CMove>> m_moves;
 };

@@ -11,7 +11,7 @@
 /// on the setup calculation's worker thread while nothing else touches the
 /// operation.
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/StockPassOp.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,36 +19,16 @@
 
 class CMove;
 class CTool;
-class MachineDefinition;
-class Material;
 
-/// The parameters of a facing operation and of its dialog. A plain value:
-/// copies share the tool (it is never duplicated here).
-struct FaceSettings
+/// The parameters of a facing operation and of its dialog (step down 1 mm
+/// by default). A plain value: copies share the tool.
+struct FaceSettings : StockPassSettings
 {
-    /// Cutting feed, mm per minute.
-    double feedrate = 1000.0;
-    /// Plunge feed, mm per minute.
-    double plungerate = 300.0;
-    /// Calculation tolerance, mm.
-    double tolerance = 0.025;
-    /// Spindle speed, revolutions per minute.
-    int32_t rpm = 10000;
-    /// Stored and edited only; the calculation plunges straight.
-    double entryAngle = 0.0;
-    /// Distance between neighbouring passes, mm.
-    double stepover = 3.0;
-    /// Depth of one level, mm.
-    double stepdown = 1.0;
     /// Distance machined around the stock, mm; stored and edited only.
     double extraDistance = 0.0;
-    /// Depth faced off below the top of the box, mm.
-    double maxDepth = 2.0;
-    /// The cutter; may be empty.
-    std::shared_ptr<CTool> tool;
 };
 
-class tlOpFace : public CMachineOp2D
+class tlOpFace : public StockPassOp
 {
 public:
     /// Dirty, enabled and visible, the defaults of `FaceSettings` with the
@@ -62,25 +42,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves (the passes stay); does not mark dirty.
     void ClearResults() override;
-    /// The tool as stored; may be empty.
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Everything copied, id, name and dirty flag included; no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "faceDefaults"; }
     /// The common members ("enabled" as 1 or 0) and "stepdown", "stepover",
@@ -94,50 +57,27 @@ public:
     bool FromJson(const json_value& value) override;
     const char* GetTypeName() const override { return "face"; }
 
-    /// Faces the box (setup frame, mm) from its top down to the facing depth,
+    /// Step over and step down keep `LengthRule::Step`. Faces the box
+    /// (setup frame, mm) from its top down to the facing depth,
     /// never below its bottom. False, with no moves and the operation dirty,
     /// when there is no usable tool (logged) or the progress tree was killed.
     /// `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored with the operation; the calculation does not use them.
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// A step down that is not a positive number is ignored; marks dirty.
-    void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
-    /// A step over that is not a positive number is ignored; marks dirty.
-    void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override;
-
-    /// A copy of the parameters (the tool shared).
-    FaceSettings GetSettings() const { return m_settings; }
+    /// A copy of the parameters (the tool shared). The contours, which the
+    /// calculation does not use, are stored with the operation.
+    FaceSettings GetSettings() const;
     /// Replaces the parameters, tool included, and marks dirty. Values the
     /// calculation cannot work with (a step over or step down that is not a
     /// positive number, a facing depth or rate that is not a finite number)
     /// keep their current values; the tolerance is kept at 0.001 mm or more.
     void SetSettings(const FaceSettings& settings);
-    /// Stores the facing depth (mm) and marks dirty, only when it differs
-    /// from the stored one; a value that is not a finite number is ignored.
-    void SetMaxDepth(double mm);
-    /// With a tool: the feeds and speeds proposed for it on `machine` in
-    /// `material` become the tool, rates, spindle speed, step over and step
-    /// down of the operation. When the proposal fails (it has no feed rate)
-    /// only the tool is taken. An empty tool changes nothing.
-    void ApplyFeedsAndSpeedsForTool(const MachineDefinition& machine, const Material& material,
-                                    const std::shared_ptr<CTool>& tool);
-    /// `ApplyFeedsAndSpeedsForTool` with the operation's own tool.
-    void ApplyFeedsAndSpeeds(const MachineDefinition& machine, const Material& material);
 
     /// The facing paths of the last calculation at z 0, as the facing job
     /// returned them.
     const std::vector<CPolyline>& GetPasses() const { return m_passes; }
 
 private:
-    std::vector<ContourRef> m_contours;
-    FaceSettings m_settings;
-    bool m_enabled = true;
-    bool m_visible = true;
+    double m_extraDistance = 0.0;
     std::vector<std::shared_ptr<CMove>> m_moves;
     std::vector<CPolyline> m_passes;
 };

@@ -18,10 +18,11 @@
 /// Thread rules: as every operation (camlib/CMachineOp.h). The parts are
 /// calculated one after another on the calling thread.
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 #include "tl/core/dimension.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -31,7 +32,7 @@ class tlOpParallelFinish;
 class tlOpPencil;
 class tlOpWaterline;
 
-class tlOpFinish : public CMachineOp3D
+class tlOpFinish : public MachineOp3DCommon
 {
 public:
     /// Rates 10 inch per minute, tolerance 0.001 inch, step over and step
@@ -60,32 +61,24 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves of the three parts; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
     /// A non-null tool is stored and handed to the three parts (each takes
     /// its spindle speed; this operation's own speed stays). Marks dirty in
     /// every case.
     void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
     /// Also sets the parts' spindle speed; does not mark dirty.
     void SetRPM(int32_t rpm) override;
     /// Same id, settings, tool (shared) and region; parts of its own with
     /// the settings of these parts; no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
     /// Also sets the parts' feed rate; does not mark dirty.
     void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
     /// Also sets the parts' plunge rate; does not mark dirty.
     void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
     /// Never below 0.001 mm; handed to the parts; marks dirty.
     void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    /// Stores the flag only: the parts stay enabled.
-    void SetEnabled(bool enabled) override;
-    /// Also sets the parts' flags.
+    /// Also sets the parts' flags. (`SetEnabled` stores the flag only: the
+    /// parts stay enabled.)
     void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "compositeFinishDefaults"; }
     /// Members "type", "tolerance", "stepover", "stepdown", "feedrate",
@@ -117,15 +110,12 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored here only; the parts see the setup's region.
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- settings of this kind (setters mark dirty unless said) ----
 
     Dimension GetStepover() const;
-    /// Handed to the parallel part; a step over it refuses (not a finite
-    /// length above 0) leaves the current one.
+    /// Handed to the parallel part; a step over it refuses leaves the
+    /// current one.
     void SetStepover(Dimension stepover);
     Dimension GetStepdown() const;
     /// Handed to the waterline part; this operation keeps what the part
@@ -146,29 +136,22 @@ public:
     int32_t GetFinishType() const;
     void SetFinishType(int32_t finishType);
 
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
-
     /// The parts, owned by this operation; for reading their state.
     const tlOpWaterline& GetWaterline() const { return *m_waterline; }
     const tlOpParallelFinish& GetParallel() const { return *m_parallel; }
     const tlOpPencil& GetPencil() const { return *m_pencil; }
 
 private:
+    /// The waterline, parallel and pencil parts, in that order.
+    std::array<CMachineOp*, 3> Parts() const;
+
     std::unique_ptr<tlOpWaterline> m_waterline;
     std::unique_ptr<tlOpParallelFinish> m_parallel;
     std::unique_ptr<tlOpPencil> m_pencil;
-    Dimension m_feedRate;
-    Dimension m_plungeRate;
-    Dimension m_tolerance;
     Dimension m_stepover;
     Dimension m_stepdown;
-    int32_t m_rpm = 5000;
     int32_t m_direction = 0;
     int32_t m_finishType = 0;
-    bool m_enabled = true;
-    bool m_visible = true;
     double m_maxAngle = -1.0;
     bool m_dontMachineTop = false;
-    std::shared_ptr<CTool> m_tool;
-    MachineRegion::Polylines m_region;
 };

@@ -20,7 +20,7 @@
 /// wall objects; they are gone when it returns.
 
 #include "camlib/dropcutter/DropCutterTarget.h"
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 #include "tl/core/dimension.h"
 #include "tl/geometry/Bounds.h"
@@ -38,7 +38,7 @@ namespace tl {
 class cl_point;
 } // namespace tl
 
-class tlOpParallelFinish : public CMachineOp3D
+class tlOpParallelFinish : public MachineOp3DCommon
 {
 public:
     using PointList = cam::DropCutterTarget::PointList;
@@ -69,25 +69,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// A null pointer keeps the current tool; otherwise stores it (shared)
-    /// and takes its spindle speed. Marks dirty in both cases.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Same id, parameters and region; no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    /// Never below 0.001 mm; marks dirty.
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "parallelFinishDefaults"; }
     /// Members "type", "tolerance", "stepover", "feedrate", "plungerate"
@@ -120,14 +103,12 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters of this kind (setters mark dirty) ----
 
     Dimension GetStepover() const;
-    /// A step over that is not a finite length above 0 is ignored (the
-    /// current one stays); marks dirty in every case.
+    /// Stores the step over under `LengthRule::Step`; marks dirty in every
+    /// case.
     void SetStepover(Dimension stepover);
     /// Steepest machined surface angle in degrees while the limit is on; a
     /// value outside [0, 90) switches the angle test off. Stored unchecked.
@@ -142,8 +123,6 @@ public:
     bool GetDontMachineTop() const;
     void SetDontMachineTop(bool dontMachineTop);
 
-    /// The own region, in job coordinates.
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
     /// The machining box of the last calculation.
     const tl::Bounds& GetBox() const { return m_box; }
 
@@ -179,21 +158,13 @@ public:
                           const BridgeTest& canBridge);
 
 private:
-    Dimension m_feedRate;
-    Dimension m_plungeRate;
-    Dimension m_tolerance;
     Dimension m_stepover;
-    int32_t m_rpm = 5000;
     int32_t m_direction = 0;
-    bool m_enabled = true;
-    bool m_visible = true;
     double m_maxAngle = -1.0;
     bool m_limitSurfaceAngle = false;
     bool m_dontMachineTop = false;
-    std::shared_ptr<CTool> m_tool;
     std::vector<std::shared_ptr<CMove>> m_moves;
     tl::Bounds m_box;
-    MachineRegion::Polylines m_region;
 };
 
 /// The setup region `setupRegion` narrowed to the union of the outer

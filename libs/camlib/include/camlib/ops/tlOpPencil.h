@@ -14,7 +14,7 @@
 /// on the setup calculation's thread and only the net building inside it is
 /// parallel.
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 
 #include <memory>
@@ -30,7 +30,7 @@ namespace pocket_sort {
 struct pocket_node;
 }
 
-class tlOpPencil : public CMachineOp3D
+class tlOpPencil : public MachineOp3DCommon
 {
 public:
     /// The defaults: feed 5 inch/min, plunge 2 inch/min, tolerance and
@@ -47,25 +47,9 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override { m_moves.clear(); }
-    std::shared_ptr<CTool> GetTool() override { return m_tool; }
-    /// Stores a tool that is not null and takes its spindle speed; marks
-    /// dirty in every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override { return m_rpm; }
-    void SetRPM(int32_t rpm) override { m_rpm = rpm; }
     /// A new pencil operation (fresh id, no name, visible, no region, dirty)
     /// with every parameter, the tool and the moves (both shared) copied.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override { return m_feedRate; }
-    void SetFeedRate(Dimension rate) override { m_feedRate = rate; }
-    Dimension GetPlungeRate() const override { return m_plungeRate; }
-    void SetPlungeRate(Dimension rate) override { m_plungeRate = rate; }
-    Dimension GetTolerance() const override { return m_tolerance; }
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override { return m_enabled; }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    void SetVisible(bool visible) override { m_visible = visible; }
-    bool IsVisible() const override { return m_visible; }
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "pencilFinishDefaults"; }
     /// The common members plus "fullRetractsOnly", "enableArcFit",
@@ -90,40 +74,32 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (the setters mark dirty) ----
 
     bool GetCutoutOnly() const { return m_cutoutOnly; }
-    void SetCutoutOnly(bool cutoutOnly);
+    void SetCutoutOnly(bool cutoutOnly) { StoreAndMarkDirty(m_cutoutOnly, cutoutOnly); }
     bool GetEnableArcFit() const { return m_enableArcFit; }
     /// Stored only: pencil paths are never arc-fitted.
-    void SetEnableArcFit(bool enableArcFit);
+    void SetEnableArcFit(bool enableArcFit) { StoreAndMarkDirty(m_enableArcFit, enableArcFit); }
     bool GetFullRetractsOnly() const { return m_fullRetractsOnly; }
     /// Links only by short direct moves or full retracts, never over the
     /// surface at the link clearance.
-    void SetFullRetractsOnly(bool fullRetractsOnly);
+    void SetFullRetractsOnly(bool fullRetractsOnly)
+    {
+        StoreAndMarkDirty(m_fullRetractsOnly, fullRetractsOnly);
+    }
     Dimension GetArcFitTolerance() const { return m_arcFitTolerance; }
     /// Stored only; every calculation sets it to twice the tolerance.
-    void SetArcFitTolerance(Dimension tolerance);
+    void SetArcFitTolerance(Dimension tolerance) { StoreAndMarkDirty(m_arcFitTolerance, tolerance); }
 
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
 private:
     void EmitPocketNode(const pocket_sort::pocket_node& node, const ArcFitSettings& arcFit,
                         PathLinker& linker);
 
-    Dimension m_feedRate;
-    Dimension m_plungeRate;
-    Dimension m_tolerance;
-    int32_t m_rpm = 5000;
-    std::shared_ptr<CTool> m_tool;
-    bool m_enabled = true;
-    bool m_visible = true;
     std::vector<std::shared_ptr<CMove>> m_moves;
-    MachineRegion::Polylines m_region;
     Dimension m_arcFitTolerance;
     bool m_enableArcFit = false;
     bool m_fullRetractsOnly = false;

@@ -13,7 +13,7 @@
 ///
 /// Thread rules: as every operation (camlib/CMachineOp.h).
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "tl/geometry/Bounds.h"
 
 #include <cstdint>
@@ -23,7 +23,7 @@
 class CMove;
 class CTool;
 
-class tlOpPocket : public CMachineOp2D
+class tlOpPocket : public MachineOp2DCommon
 {
 public:
     /// Dirty, enabled and visible; rates 1 inch per minute, tolerance 0.001
@@ -38,24 +38,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Every member copied (the same id); no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "pocketDefaults"; }
     /// The common members ("enabled" as the number 1.0 or 0.0) and
@@ -75,31 +59,18 @@ public:
     /// operation dirty, when there is no usable tool (logged), the clearing
     /// fails or the progress tree was killed.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// Stores the step down and marks dirty. The unset length is kept (one
-    /// pass to full depth); any other value that is not a positive number is
-    /// ignored.
+    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// the unset length (one pass to full depth) or a positive length.
     void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
-    /// Stores the step over and marks dirty; a value that is not a positive
-    /// number is ignored.
+    Dimension GetStepdown() const override { return m_stepdown; }
+    /// Stores the step over under `LengthRule::Step` and marks dirty.
     void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override;
+    Dimension GetStepover() const override { return m_stepover; }
 
 private:
-    std::vector<ContourRef> m_contours;
-    Dimension m_feedrate;
-    Dimension m_plungerate;
-    Dimension m_tolerance;
     Dimension m_stepover;
-    int32_t m_rpm = 1000;
     /// Stored and saved; the calculation plunges straight.
     double m_entryAngle = 0.0;
-    bool m_enabled = true;
-    bool m_visible = true;
-    std::shared_ptr<CTool> m_tool;
     std::vector<std::shared_ptr<CMove>> m_moves;
     tl::Bounds m_box;
     Dimension m_stepdown;

@@ -21,7 +21,7 @@
 /// operation; the net build and the path drops use worker pools of their own.
 
 #include "camlib/dropcutter/drop_cutter.h"
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 #include "tl/core/dimension.h"
 #include "tl/geometry/Bounds.h"
@@ -38,7 +38,7 @@ namespace cam {
 class DropCutterTarget;
 } // namespace cam
 
-class tlOpRough : public CMachineOp3D
+class tlOpRough : public MachineOpCommon<CMachineOp3D>
 {
 public:
     /// Dirty, enabled and visible; step over 0.1 in, step down 0.01 in, feed
@@ -59,30 +59,9 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves and marks dirty.
     void ClearResults() override;
-    /// The tool as stored; after reading a stored form without a usable tool
-    /// member it is a default-constructed tool that is not valid.
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it (shared) and takes its spindle speed. Marks
-    /// dirty in every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Every parameter copied, id, name and own region included (the tool is
     /// shared); no moves, dirty.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    /// Stores the rate; an unset or non-finite rate is ignored. No dirty mark.
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    /// As `SetFeedRate`.
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    /// Stores `ClampTolerance(tolerance)` (at least 0.001 mm) and marks dirty.
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     /// False: the one roughing class.
     bool IsNotRoughing() const override { return false; }
     /// "roughDefaults".
@@ -127,15 +106,15 @@ public:
 
     /// Distance between neighbouring passes or rings.
     Dimension GetStepover() const { return m_stepover; }
-    /// A value that is unset, not finite or not above 0 is ignored.
+    /// Stored under `LengthRule::Step`.
     void SetStepover(Dimension stepover);
     /// Largest height between two levels.
     Dimension GetStepdown() const { return m_stepdown; }
-    /// A value that is unset, not finite or not above 0 is ignored.
+    /// Stored under `LengthRule::Step`.
     void SetStepdown(Dimension stepdown);
     /// Material left on the part.
     Dimension GetStockToLeave() const { return m_stockToLeave; }
-    /// An unset or non-finite value is ignored.
+    /// Stored under `LengthRule::AnyLength`.
     void SetStockToLeave(Dimension stockToLeave);
     /// 0 climb, 1 conventional (any non-zero value counts as conventional).
     int32_t GetMillType() const { return m_millType; }
@@ -206,15 +185,8 @@ private:
 
     Dimension m_stepover;
     Dimension m_stepdown;
-    Dimension m_feedrate;
-    Dimension m_plungerate;
-    Dimension m_tolerance;
     Dimension m_stockToLeave;
     double m_entryAngle = 3.0;
-    int32_t m_rpm = 5000;
-    bool m_enabled = true;
-    bool m_visible = true;
-    std::shared_ptr<CTool> m_tool;
     int32_t m_millType = 1;
     bool m_conformal = true;
     bool m_contourPath = false;

@@ -11,7 +11,7 @@
 ///
 /// Thread rules: as every operation (camlib/CMachineOp.h).
 
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/StockPassOp.h"
 #include "tl/geometry/Polyline.h"
 
 #include <cstdint>
@@ -20,37 +20,22 @@
 
 class CMove;
 class CTool;
-class MachineDefinition;
-class Material;
 
 /// Every parameter of a stock-edge preparation, as the operation, its dialog
-/// and the commands exchange them. Copies share the tool.
-struct StockEdgePrepSettings
+/// and the commands exchange them (step down 2 mm by default; 0 or less
+/// counts as 1 mm; tolerance and step over stored and saved only). Copies
+/// share the tool.
+struct StockEdgePrepSettings : StockPassSettings
 {
-    /// Cutting feed, mm per minute.
-    double feedrate = 1000.0;
-    /// Plunge feed, mm per minute.
-    double plungerate = 300.0;
-    /// mm; stored and saved only.
-    double tolerance = 0.025;
-    int32_t rpm = 10000;
-    /// Degrees; stored and saved only.
-    double entryAngle = 0.0;
-    /// mm; stored and saved only.
-    double stepover = 3.0;
-    /// Largest depth of one pass, mm; 0 or less counts as 1 mm.
-    double stepdown = 2.0;
-    /// Depth below the top of the box, mm.
-    double maxDepth = 2.0;
+    StockEdgePrepSettings() { stepdown = 2.0; }
+
     /// Distance of the cutter's inner edge from the box's X edges, mm.
     double xMargin = 2.0;
     /// Distance of the cutter's inner edge from the box's Y edges, mm.
     double yMargin = 2.0;
-    /// The cutter; the operation's constructor sets the default tool.
-    std::shared_ptr<CTool> tool;
 };
 
-class tlOpStockEdgePrep : public CMachineOp2D
+class tlOpStockEdgePrep : public StockPassOp
 {
 public:
     /// Dirty, enabled and visible, the defaults of `StockEdgePrepSettings`
@@ -64,24 +49,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Empties the moves; does not mark dirty.
     void ClearResults() override;
-    std::shared_ptr<CTool> GetTool() override;
-    /// With a tool: stores it and takes its spindle speed. Marks dirty in
-    /// every case.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override;
-    void SetRPM(int32_t rpm) override;
     /// Every member copied (the same id); no moves.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override;
-    void SetFeedRate(Dimension rate) override;
-    Dimension GetPlungeRate() const override;
-    void SetPlungeRate(Dimension rate) override;
-    Dimension GetTolerance() const override;
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override;
-    void SetEnabled(bool enabled) override;
-    void SetVisible(bool visible) override;
-    bool IsVisible() const override;
     bool IsNotRoughing() const override { return true; }
     const char* GetDefaultsKey() const override { return "stockEdgePrepDefaults"; }
     /// The common members ("enabled" as 1 or 0) and "stepdown", "stepover",
@@ -100,22 +69,8 @@ public:
     /// and the operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done. `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stored with the operation; the calculation does not use them.
-    void AddContour(const ContourRef& contour) override;
-    std::vector<ContourRef>* GetContours() override;
-    void ClearContours() override;
-    /// Stored in mm and marks dirty; a value that is not a finite number is
-    /// ignored.
-    void SetStepdown(Dimension stepdown) override;
-    Dimension GetStepdown() const override;
-    /// Stored in mm and marks dirty; a value that is not a finite number is
-    /// ignored.
-    void SetStepover(Dimension stepover) override;
-    Dimension GetStepover() const override;
-
-    /// Stores the maximum depth (mm) and marks dirty, only when it differs
-    /// from the stored one; a value that is not a finite number is ignored.
-    void SetMaxDepth(double mm);
+    /// Step over and step down keep `LengthRule::AnyStep`. The contours,
+    /// which the calculation does not use, are stored with the operation.
     /// Stores both margins (mm) and marks dirty; values that are not finite
     /// numbers are ignored.
     void SetMargins(double x, double y);
@@ -124,29 +79,19 @@ public:
     /// kept at 0.001 mm or more.
     void SetSettings(const StockEdgePrepSettings& settings);
     /// A copy of the settings (the tool shared).
-    StockEdgePrepSettings GetSettings() const { return m_settings; }
+    StockEdgePrepSettings GetSettings() const;
     /// Degrees; stored and saved, the calculation plunges straight.
-    double GetEntryAngle() const { return m_settings.entryAngle; }
+    double GetEntryAngle() const { return m_entryAngle; }
     /// Stores the entry angle and marks dirty; a value that is not a finite
     /// number is ignored.
     void SetEntryAngle(double degrees);
-    /// With a tool: the feeds and speeds proposed for it on `machine` in
-    /// `material` become the tool, rates, spindle speed, step over and step
-    /// down of the operation. When the proposal fails (it has no feed rate)
-    /// only the tool is taken. An empty tool changes nothing.
-    void ApplyFeedsAndSpeedsForTool(const MachineDefinition& machine, const Material& material,
-                                    const std::shared_ptr<CTool>& tool);
-    /// `ApplyFeedsAndSpeedsForTool` with the operation's own tool.
-    void ApplyFeedsAndSpeeds(const MachineDefinition& machine, const Material& material);
 
     /// The rectangle of the last calculation, closed, at z 0.
     const CPolyline& GetRectangle() const { return m_rectangle; }
 
 private:
-    std::vector<ContourRef> m_contours;
-    StockEdgePrepSettings m_settings;
-    bool m_enabled = true;
-    bool m_visible = true;
+    double m_xMargin = 2.0;
+    double m_yMargin = 2.0;
     std::vector<std::shared_ptr<CMove>> m_moves;
     CPolyline m_rectangle;
 };

@@ -23,7 +23,7 @@
 /// calculating thread.
 
 #include "camlib/dropcutter/cl_point.h"
-#include "camlib/ops/MachineOpBases.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/paths/MachineRegion.h"
 #include "tl/core/dimension.h"
 #include "tl/geometry/Bounds.h"
@@ -50,7 +50,7 @@ class drop_cutter;
 class progress;
 } // namespace tl
 
-class tlOpWaterline : public CMachineOp3D
+class tlOpWaterline : public MachineOp3DCommon
 {
 public:
     /// One path found at one level.
@@ -126,25 +126,8 @@ public:
     std::wstring GetDefaultName() const override;
     /// Drops the moves and whatever a calculation left, marks dirty.
     void ClearResults() override;
-    /// The tool; never null, but blank (invalid) when the operation was read
-    /// without one.
-    std::shared_ptr<CTool> GetTool() override;
-    /// Stores a non-null tool and takes its spindle speed; marks dirty.
-    void SetTool(std::shared_ptr<CTool> tool) override;
-    int32_t GetRPM() const override { return m_rpm; }
-    void SetRPM(int32_t rpm) override { m_rpm = rpm; }
     /// A copy with the same id and no results.
     std::shared_ptr<CMachineOp> Clone() const override;
-    Dimension GetFeedRate() const override { return m_feedrate; }
-    void SetFeedRate(Dimension rate) override { m_feedrate = rate; }
-    Dimension GetPlungeRate() const override { return m_plungerate; }
-    void SetPlungeRate(Dimension rate) override { m_plungerate = rate; }
-    Dimension GetTolerance() const override { return m_tolerance; }
-    void SetTolerance(Dimension tolerance) override;
-    bool IsEnabled() const override { return m_enabled; }
-    void SetEnabled(bool enabled) override { m_enabled = enabled; }
-    void SetVisible(bool visible) override { m_visible = visible; }
-    bool IsVisible() const override { return m_visible; }
     bool IsNotRoughing() const override { return true; }
     /// "waterlineFinishDefaults".
     const char* GetDefaultsKey() const override { return "waterlineFinishDefaults"; }
@@ -170,14 +153,13 @@ public:
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
-    bool SetRegion(const MachineRegion::Polylines& region) override;
-    void ClearRegion() override;
 
     // ---- parameters (each setter marks dirty) ----
 
     Dimension GetStepdown() const { return m_stepdown; }
-    /// Keeps at least `kMinStepdownMM`; a value that is unset or not finite
-    /// leaves the step down unchanged.
+    /// Stored under `LengthRule::AtLeast(kMinStepdownMM)`: at least that,
+    /// and a value that is unset, not finite or beyond
+    /// `tl::kMaxCoordinateMM` leaves the step down unchanged.
     void SetStepdown(Dimension stepdown);
     /// Degrees; surfaces flatter than this are left out.
     double GetMinAngle() const { return m_minAngle; }
@@ -209,8 +191,6 @@ public:
 
     /// The computed moves, in output order.
     const std::vector<std::shared_ptr<CMove>>& GetMoves() const { return m_moves; }
-    /// The operation's own region (job coordinates).
-    const MachineRegion::Polylines& GetRegion() const { return m_region; }
 
     // ---- steps of the calculation, public for their tests ----
 
@@ -276,19 +256,11 @@ private:
 
     std::vector<level_t> m_levels;
     std::vector<std::shared_ptr<CMove>> m_moves;
-    bool m_enabled = true;
     bool m_depthFirst = true;
-    bool m_visible = true;
     Dimension m_stepdown;
-    Dimension m_feedrate;
-    Dimension m_plungerate;
-    std::shared_ptr<CTool> m_tool;
-    Dimension m_tolerance;
     double m_minAngle = 45.0;
-    int32_t m_rpm = 5000;
     bool m_fullRetractsOnly = false;
     int32_t m_adaptiveStep = 0;
-    MachineRegion::Polylines m_region;
     bool m_enableArcFit = false;
     Dimension m_arcFitTolerance;
     double m_helixAngle = 0.0;

@@ -77,7 +77,9 @@ public:
     /// Converts every point by the scale rule, reverses the path when its
     /// orientation is not the wanted one (positive for an outer path,
     /// negative for a hole) and appends it. A closed polyline keeps its
-    /// repeated closing vertex. Always true.
+    /// repeated closing vertex. A polyline with a coordinate beyond the
+    /// region layer's range (twice `tl::kMaxCoordinateMM`) or not a number
+    /// is appended as an empty path, with an error in the log. Always true.
     bool Add(const CPolyline& polyline, bool hole = false);
     bool Add(const CPolyline2d& polyline, bool hole = false);
 
@@ -159,15 +161,18 @@ public:
 
     /// Round-joined offset by d model units (rounded to whole scaled units;
     /// miter limit 2, arc tolerance 0.25 scaled units). Positive d grows outer
-    /// paths and shrinks holes.
+    /// paths and shrinks holes. An offset beyond the region layer's range
+    /// (or not a number) gives the empty region and an error in the log.
     clipper_poly2 Offset(double d) const;
 
     /// Offsets the closed polyline inward by d model units (outward for a
     /// negative d) with round joins whose arcs stay within 1/6000 model units
     /// of the true arc, after simplifying it at 1/3000. The resulting closed
     /// loops are appended to `out`, which is not cleared; the float form puts
-    /// them at the lowest z of the input. Always true, also when no loop
-    /// remains.
+    /// them at the lowest z of the input. True also when no loop remains;
+    /// false, with an error logged and nothing appended, when `d` or a
+    /// coordinate lies beyond the region layer's range (twice
+    /// `tl::kMaxCoordinateMM`) or is not a number.
     static bool OffsetPolyline(const CPolylinef& polyline, std::vector<CPolylinef>& out, double d);
     static bool OffsetPolyline(const CPolyline2d& polyline, std::vector<CPolyline2d>& out, double d);
 
@@ -206,7 +211,8 @@ ClipperLib::Path ToClipperPath(const CPolyline2d& polyline);
 ClipperLib::Path ToClipperPath(const CPolyline& polyline, bool hole);
 ClipperLib::Path ToClipperPath(const CPolyline2d& polyline, bool hole);
 /// Each coordinate times `scale`, truncated; the first point appended again
-/// when the path has more than 2 points; orientation unchanged.
+/// when the path has more than 2 points; orientation unchanged. Empty, with
+/// an error in the log, for a polyline beyond the region layer's range.
 ClipperLib::Path ToClipperPath(const CPolyline2d& polyline, double scale);
 ClipperLib::Path ToClipperPath(const CPolylinef& polyline, double scale);
 

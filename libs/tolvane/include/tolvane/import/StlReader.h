@@ -13,6 +13,7 @@
 /// The compiled token patterns are shared and only read.
 
 #include "tl/geometry/Primitives.h"
+#include "tl/geometry/coordinate_limits.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -27,7 +28,7 @@ class CPolygonModel2;
 /// 32-bit keys; this bound keeps a file read in inches inside that range
 /// after its conversion to millimetres. Larger, infinite or NaN coordinates
 /// make the read fail.
-constexpr double kStlMaxCoordinate = 200000.0;
+constexpr double kStlMaxCoordinate = tl::kMaxCoordinateMM;
 
 // ---------------------------------------------------------------------------
 // ASCII STL
