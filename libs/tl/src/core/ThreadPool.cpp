@@ -283,9 +283,15 @@ void parallel_for(std::int32_t n, std::function<void(std::int32_t, std::int32_t)
         for (std::int32_t i = 0; i < helpers; ++i) pool.AddJob([loop] { loop->Work(); });
     }
     loop->Work();
-    std::unique_lock lock(loop->mutex);
-    loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
-    if (loop->first) std::rethrow_exception(loop->first);
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(loop->mutex);
+        loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
+        // Taken out, so that a helper releasing the loop last never frees the
+        // exception while the caller handles it.
+        error = std::exchange(loop->first, nullptr);
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 ScopedThreadName::ScopedThreadName(const std::string& name)
