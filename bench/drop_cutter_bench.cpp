@@ -18,6 +18,12 @@
 // figures can be set side by side.
 //
 // The 1,000,000-triangle surface is only made by the benchmarks that use it.
+//
+// Where the machine lets a process count retired instructions (Linux perf
+// events; most virtual machines do not), the one-thread runs also report
+// "instr/drop". Elsewhere count them under callgrind, which only measures
+// inside the grid rows with --toggle-collect='*DropRow*'; the calls to
+// DropRow in its output times the row length give the number of drops.
 
 #include "camlib/dropcutter/BvhDropCutterTarget.h"
 #include "camlib/dropcutter/CalcSettings.h"
@@ -29,6 +35,12 @@
 #include "tl/core/progress.h"
 
 #include <benchmark/benchmark.h>
+
+#ifdef __linux__
+#include <linux/perf_event.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+#endif
 
 #include <cmath>
 #include <cstdint>
@@ -100,6 +112,49 @@ struct Surface
     std::size_t triangles = 0;
     std::unique_ptr<cam::BvhDropCutterTarget> target;
     bool checked[3] = {false, false, false}; // per cutter: threaded heights compared
+};
+
+// Counts the instructions the calling thread retires in user space, where
+// the machine allows it.
+class InstructionCounter
+{
+public:
+    InstructionCounter()
+    {
+#ifdef __linux__
+        perf_event_attr attr{};
+        attr.type = PERF_TYPE_HARDWARE;
+        attr.size = sizeof attr;
+        attr.config = PERF_COUNT_HW_INSTRUCTIONS;
+        attr.exclude_kernel = 1;
+        attr.exclude_hv = 1;
+        m_fd = static_cast<int>(syscall(SYS_perf_event_open, &attr, 0, -1, -1, 0));
+#endif
+    }
+    ~InstructionCounter()
+    {
+#ifdef __linux__
+        if (m_fd >= 0) close(m_fd);
+#endif
+    }
+    InstructionCounter(const InstructionCounter&) = delete;
+    InstructionCounter& operator=(const InstructionCounter&) = delete;
+
+    bool Available() const
+    {
+        return m_fd >= 0;
+    }
+    std::uint64_t Read() const
+    {
+        std::uint64_t v = 0;
+#ifdef __linux__
+        if (m_fd >= 0 && read(m_fd, &v, sizeof v) != static_cast<ssize_t>(sizeof v)) v = 0;
+#endif
+        return v;
+    }
+
+private:
+    int m_fd = -1;
 };
 
 // 225 x 225 nodes give 100,352 triangles; 709 x 709 give 1,002,528.
@@ -227,14 +282,18 @@ void BM_DropOneThread(benchmark::State& state)
     const tl::drop_cutter cutter = MakeCutter(static_cast<int>(state.range(1)));
     std::vector<tl::cl_point> row(kGridSide);
     int r = 0;
+    const InstructionCounter counter;
+    const std::uint64_t before = counter.Read();
     for (auto _ : state) {
         DropRow(*s.target, cutter, r, row.data());
         benchmark::DoNotOptimize(row.data());
         r = (r + 37) % kGridSide; // coprime with the row count: every row, spread out
     }
+    const double drops = static_cast<double>(state.iterations()) * kGridSide;
     state.SetItemsProcessed(state.iterations() * kGridSide);
-    state.counters["drops/s/core"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kGridSide, benchmark::Counter::kIsRate);
+    state.counters["drops/s/core"] = benchmark::Counter(drops, benchmark::Counter::kIsRate);
+    if (counter.Available())
+        state.counters["instr/drop"] = static_cast<double>(counter.Read() - before) / drops;
 }
 
 void BM_DropAllThreads(benchmark::State& state)

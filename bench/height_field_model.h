@@ -48,16 +48,11 @@ inline std::shared_ptr<CTool> EndMillMM(double diameter, bool ball, double flute
     return tool;
 }
 
-/// `height` over [0, size] x [0, size] on `nodesPerSide` x `nodesPerSide`
-/// nodes (2 (n - 1)^2 triangles), its drop target built for `tool` at
-/// `toleranceMM` (a third of the tool's scallop step as the smallest
-/// feature), the box from `below` under the lowest point to `above` over
-/// the highest.
-inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double, double)>& height,
-                                              double size, int nodesPerSide, const CTool& tool,
-                                              double toleranceMM, double below, double above)
+/// The triangles of `height` over [0, size] x [0, size] on `nodesPerSide` x
+/// `nodesPerSide` nodes (2 (n - 1)^2 triangles, normals up), and their box.
+inline std::vector<CFace2> HeightFieldFaces(const std::function<double(double, double)>& height, double size,
+                                            int nodesPerSide, tl::Bounds& bounds)
 {
-    HeightFieldModel model;
     const int n = nodesPerSide;
     const double step = size / (n - 1);
     std::vector<Point> grid(static_cast<std::size_t>(n) * n);
@@ -65,7 +60,6 @@ inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double,
         for (int i = 0; i < n; ++i) grid[j * n + i] = Point(i * step, j * step, height(i * step, j * step));
     std::vector<CFace2> faces;
     faces.reserve(2 * static_cast<std::size_t>(n - 1) * (n - 1));
-    tl::Bounds bounds;
     for (int j = 0; j + 1 < n; ++j)
         for (int i = 0; i + 1 < n; ++i) {
             const Point& p00 = grid[j * n + i];
@@ -79,6 +73,21 @@ inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double,
                 for (const Point& p : t) bounds.Extend(p);
             }
         }
+    return faces;
+}
+
+/// `height` over [0, size] x [0, size] on `nodesPerSide` x `nodesPerSide`
+/// nodes (2 (n - 1)^2 triangles), its drop target built for `tool` at
+/// `toleranceMM` (a third of the tool's scallop step as the smallest
+/// feature), the box from `below` under the lowest point to `above` over
+/// the highest.
+inline HeightFieldModel BuildHeightFieldModel(const std::function<double(double, double)>& height,
+                                              double size, int nodesPerSide, const CTool& tool,
+                                              double toleranceMM, double below, double above)
+{
+    HeightFieldModel model;
+    tl::Bounds bounds;
+    std::vector<CFace2> faces = HeightFieldFaces(height, size, nodesPerSide, bounds);
     model.triangles = faces.size();
 
     polygon_geometry source;

@@ -685,7 +685,8 @@ template <class Kernel>
 
 // Branch and bound over one tree: subtrees whose highest point, lowered by
 // the least the part's surface rises at their distance, cannot beat the
-// running best are skipped; the higher child is visited first.
+// running best are skipped; of two children the one with the higher such
+// bound is visited first (the left one when they are equal).
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, const BvhNormalRange* normals = nullptr)
@@ -740,10 +741,15 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
                 if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
             } else {
                 std::int32_t first = node.left, second = node.right;
-                if (!(nd[first].topZ >= nd[second].topZ)) std::swap(first, second);
-                double d2First, d2Second;
+                double d2First = 0.0, d2Second = 0.0;
                 const bool goFirst = inReach(first, d2First);
                 const bool goSecond = inReach(second, d2Second);
+                if (goFirst && goSecond &&
+                    kernel.UpperBound(nd[second].topZ, d2Second) >
+                        kernel.UpperBound(nd[first].topZ, d2First)) {
+                    std::swap(first, second);
+                    std::swap(d2First, d2Second);
+                }
                 if (goFirst) {
                     if (goSecond) stack[top++] = {second, d2Second};
                     index = first;

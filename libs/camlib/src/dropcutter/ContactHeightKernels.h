@@ -125,7 +125,12 @@ struct EdgeLine
     double z0, dz;
     double A, B, C;
     double dperp, tmin;
-    double D;     // discriminant of the crossings of the padded reach circle
+    // Discriminant of the crossings of the reach circle itself: the pad only
+    // decides that the edge is within reach. Candidates on the padded circle
+    // would stand sqrt(2 R pad) to either side of a tangent edge's contact
+    // and lift the part on a steep one. An edge beyond the reach but within
+    // the pad gets zero, so that it touches at its nearest point.
+    double D;
     double limit; // reach^2 plus the candidate tolerance
 
     double Dist2(double t) const
@@ -137,7 +142,7 @@ struct EdgeLine
 };
 
 // False when the edge is vertical (or of zero length) or its line passes
-// outside the reach; the contact is then that of the end points alone.
+// outside the padded reach; the contact is then that of the end points alone.
 inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, double reach, EdgeLine& e)
 {
     const double dx = p1.x - p0.x, dy = p1.y - p0.y;
@@ -149,8 +154,8 @@ inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, doub
     const double rp = Padded(x, y, reach);
     e.dperp = (dx * ey - dy * ex) / std::sqrt(e.A);
     e.tmin = -e.B / (2.0 * e.A);
-    e.D = 4.0 * e.A * (rp * rp - e.dperp * e.dperp);
-    if (e.D < 0.0) return false;
+    if (e.dperp * e.dperp > rp * rp) return false;
+    e.D = 4.0 * e.A * std::max(0.0, reach * reach - e.dperp * e.dperp);
     e.z0 = p0.z;
     e.dz = p1.z - p0.z;
     e.limit = reach * reach + 1e-9 * (e.A + std::fabs(e.B) + e.C + reach * reach + 1.0);
@@ -215,6 +220,9 @@ struct FlatKernel
     // The flat part does not rise within its reach: only the highest point
     // bounds it, which the search tests anyway.
     bool CannotBeat(double, double, double) const { return false; }
+    // The highest the part can stand on anything no higher than `top` and
+    // d2 = d^2 from the axis: top - rise(d). Orders the search only.
+    double UpperBound(double top, double) const { return top; }
     // Nor does a node's plane bound it much better than its top, and its edge
     // contact is cheap: neither is worth a test.
     static constexpr bool kUsePlanes = false;
@@ -318,6 +326,7 @@ struct SphereKernel
         const double s = result - top + R - RoundingMargin(top);
         return s >= 0.0 && s * s >= R * R - d2;
     }
+    double UpperBound(double top, double d2) const { return top - R + std::sqrt(std::max(0.0, R * R - d2)); }
 
     double Vertex(const Point& p, double x, double y) const
     {
@@ -412,6 +421,12 @@ struct TorusKernel
         const double h = std::sqrt(d2) - Rc;
         return s * s >= r * r - h * h;
     }
+    double UpperBound(double top, double d2) const
+    {
+        if (d2 <= Rc * Rc) return top;
+        const double h = std::sqrt(d2) - Rc;
+        return top - r + std::sqrt(std::max(0.0, r * r - h * h));
+    }
 
     double Vertex(const Point& p, double x, double y) const { return VertexAt(p.x, p.y, p.z, x, y); }
 
@@ -426,8 +441,8 @@ struct TorusKernel
         return std::min(pz, v);
     }
 
-    // `floor` as for the sphere; here it also skips the golden-section search
-    // of every bracket whose points cannot lift the part above it.
+    // `floor` as for the sphere; here it also ends the search of every
+    // bracket whose points cannot lift the part above it.
     double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
     {
         double best =
@@ -461,68 +476,72 @@ struct TorusKernel
         for (int i = 1; i < n; ++i)
             for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
         for (int i = 0; i < n; ++i) best = std::max(best, g(ts[i]));
-        constexpr double phi = 0.6180339887498949;
         for (int i = 0; i + 1 < n; ++i) {
-            double a = ts[i], b = ts[i + 1];
-            if (floor > kNoContact && !BracketMayExceed(e, a, b, std::max(floor, best))) continue;
-            double x1 = b - phi * (b - a), x2 = a + phi * (b - a);
-            double g1 = g(x1), g2 = g(x2);
-            for (int k = 0; k < 48; ++k) {
-                if (g2 > g1) {
-                    a = x1;
-                    x1 = x2;
-                    g1 = g2;
-                    x2 = a + phi * (b - a);
-                    g2 = g(x2);
-                } else {
-                    b = x2;
-                    x2 = x1;
-                    g2 = g1;
-                    x1 = b - phi * (b - a);
-                    g1 = g(x1);
-                }
-            }
-            best = std::max(best, std::max(g1, g2));
+            const double a = ts[i], b = ts[i + 1];
+            best = std::max(best, BracketMax(e, a, b, g, std::max(floor, best)));
         }
         return best;
     }
 
+    // Where the tangents of a concave function at a and b (values ga, gb,
+    // slopes sa > 0 > sb, either possibly infinite) meet: no value between a
+    // and b is above `bound`, reached at `t`.
+    static void TangentsMeet(double a, double ga, double sa, double b, double gb, double sb, double& t,
+                             double& bound)
+    {
+        if (std::isinf(sa)) {
+            t = a;
+            bound = gb + sb * (a - b);
+        } else if (std::isinf(sb)) {
+            t = b;
+            bound = ga + sa * (b - a);
+        } else {
+            t = a + (gb - ga + sb * (a - b)) / (sa - sb);
+            bound = ga + sa * (t - a);
+        }
+    }
+
+    // The largest contact height g(t) on the bracket [a, b], whose ends the
+    // caller has tried, when it is above `floor`.
     // The brackets between the edge's candidate parameters each lie wholly
     // under the flat (d <= Rc) or wholly under the tube, and on either the
     // contact height along the edge, g(t) = z(t) - rise(d(t)), is concave: z
-    // is linear and the rise convex in t. So g stays below its tangents, and a
-    // bracket whose tangents meet no higher than `floor` cannot lift the part
-    // above it. When the end tangents meet higher, a few more tangents, each
-    // where the last two meet, tighten the bound before the bracket is
-    // searched.
-    bool BracketMayExceed(const EdgeLine& e, double a, double b, double floor) const
+    // is linear and the rise convex in t. So g stays below the tangents at
+    // the bracket's ends, and its largest value is where its slope changes
+    // sign: found by regula falsi on the slope (with the Illinois halving,
+    // and a plain halving every third step or where a slope is infinite).
+    // The search stops once the end tangents meet within a rounding margin
+    // of the best value found or of `floor`. The slope is unavailable only
+    // out of reach, which a point between two points in reach is not but for
+    // rounding.
+    template <class G>
+    double BracketMax(const EdgeLine& e, double a, double b, const G& g, double floor) const
     {
         double ga, sa, gb, sb;
-        if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return true;
-        double err =
-            1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb) + (b - a) * (std::isinf(sa) ? 0.0 : std::fabs(sa)) +
-                     (b - a) * (std::isinf(sb) ? 0.0 : std::fabs(sb)));
-        for (int refine = 0;; ++refine) {
-            if (sa <= 0.0) return ga + err > floor;
-            if (sb >= 0.0) return gb + err > floor;
-            double t, bound;
-            if (std::isinf(sa)) {
-                t = a;
-                bound = gb + sb * (a - b);
-            } else if (std::isinf(sb)) {
-                t = b;
-                bound = ga + sa * (b - a);
-            } else {
-                t = a + (gb - ga + sb * (a - b)) / (sa - sb);
-                bound = ga + sa * (t - a);
+        if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return kNoContact;
+        auto finite = [](double v) { return std::isinf(v) ? 0.0 : std::fabs(v); };
+        double best = kNoContact;
+        int lastMoved = 0; // +1 when a moved last, -1 when b did
+        bool twice = false;
+        for (int k = 0; k < 200; ++k) {
+            if (sa <= 0.0 || sb >= 0.0) return best; // largest at an end, already tried
+            double tm, bound;
+            TangentsMeet(a, ga, sa, b, gb, sb, tm, bound);
+            // Covers the rounding of the values and of the tangents.
+            const double margin =
+                1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb)) + 1e-14 * (b - a) * (finite(sa) + finite(sb));
+            if (bound <= std::max({best, ga, gb, floor}) + margin || !(b - a > 1e-15)) return best;
+            double t = 0.5 * (a + b);
+            if (k % 3 != 2 && !std::isinf(sa) && !std::isinf(sb)) {
+                const double wa = twice && lastMoved < 0 ? 0.5 : 1.0, wb = twice && lastMoved > 0 ? 0.5 : 1.0;
+                const double u = a + (b - a) * (wa * sa) / (wa * sa - wb * sb);
+                if (u > a && u < b) t = u;
             }
-            if (!(bound + err > floor)) return false;
-            if (refine == 3 || !(t > a && t < b)) return true;
             double gt, st;
-            if (!Slope(e, t, gt, st) || std::isinf(st)) return true;
-            if (gt + err > floor) return true;
-            err += 1e-12 * (std::fabs(gt) + (b - a) * std::fabs(st));
-            if (st >= 0.0) {
+            if (!Slope(e, t, gt, st)) return best;
+            best = std::max(best, g(t));
+            const int moved = st > 0.0 ? 1 : -1;
+            if (moved > 0) {
                 a = t;
                 ga = gt;
                 sa = st;
@@ -531,7 +550,10 @@ struct TorusKernel
                 gb = gt;
                 sb = st;
             }
+            twice = moved == lastMoved;
+            lastMoved = moved;
         }
+        return best;
     }
 
     // The contact height along the edge at t and its slope in t (infinite at
@@ -609,6 +631,10 @@ struct ConeKernel
         if (need <= 0.0) return true;
         const double d = r0 + need;
         return d2 >= d * d;
+    }
+    double UpperBound(double top, double d2) const
+    {
+        return d2 <= r0 * r0 ? top : top - k * (std::sqrt(d2) - r0);
     }
 
     double Vertex(const Point& p, double x, double y) const

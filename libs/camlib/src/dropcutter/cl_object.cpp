@@ -1,5 +1,6 @@
 #include "camlib/dropcutter/cl_object.h"
 
+#include "camlib/dropcutter/ContactHeight.h"
 #include "tl/core/assert.h"
 #include "tl/core/numeric.h"
 #include "tl/geometry/intersections.h"
@@ -63,6 +64,15 @@ const Point* PlanePoint(const FacetFrame& f)
     for (const Point* q : {&f.q0, &f.q1, &f.q2})
         if (q->x != 0.0 || q->y != 0.0) return q;
     return nullptr;
+}
+
+// The XY distance d of a primitive from the axis through (x, y), brought onto
+// `reach` when rounding puts it beyond by no more than the pad; negative when
+// out of reach.
+double DistanceInReach(double d, double reach, double x, double y)
+{
+    if (d <= reach) return d;
+    return d <= PaddedRadius(x, y, reach) ? reach : -1.0;
 }
 
 } // namespace
@@ -162,7 +172,8 @@ int drop_cutter::DropOnObject(Point& p, const cl_object& object, Pointf* nOut) c
 bool drop_cutter::DropOnVertex(Point& p, const Point& v) const
 {
     const double dx = v.x - p.x, dy = v.y - p.y;
-    const double d = std::sqrt(dx * dx + dy * dy);
+    const double d = DistanceInReach(std::sqrt(dx * dx + dy * dy), shankRadius_, p.x, p.y);
+    if (d < 0.0) return false;
     double c;
     if (d <= flatRadius_) {
         c = v.z + offset_;
@@ -193,10 +204,11 @@ bool drop_cutter::DropOnEdge(Point& p, const cl_line& line, Pointf* nOut) const
     const Point axis(p.x, p.y, 0.0);
     const Point a0 = Point(line.p1_) - axis;
     const Point a1 = Point(line.p2_) - axis;
-    const closest_approach ap = ClosestApproachXY(a0, a1);
+    closest_approach ap = ClosestApproachXY(a0, a1);
     if (!ap.found) return false;
+    ap.d = DistanceInReach(ap.d, shankRadius_, p.x, p.y);
     const double d = ap.d;
-    if (d >= shankRadius_) return false;
+    if (d < 0.0) return false;
 
     if (a0.z == a1.z) {
         if (ap.t < 0.0 || ap.t > 1.0) return false;
@@ -220,9 +232,12 @@ bool drop_cutter::DropOnEdge(Point& p, const cl_line& line, Pointf* nOut) const
         }
     };
 
-    if (flatRadius_ > 0.0 && d < flatRadius_) candidate(std::sqrt(flatRadius_ * flatRadius_ - d * d), 0.0);
-    if (hasCorner_ && coneTangentRadius_ > d && cornerRadius_ > 0.0)
-        candidate(std::sqrt(coneTangentRadius_ * coneTangentRadius_ - d * d), cornerHeight_);
+    // Where the reach circle is tangent to the edge its rim gives the contact:
+    // hence <= on the rims below.
+    auto rim = [&](double radius) { return std::sqrt(std::max(0.0, radius * radius - d * d)); };
+    if (flatRadius_ > 0.0 && d <= flatRadius_) candidate(rim(flatRadius_), 0.0);
+    if (hasCorner_ && coneTangentRadius_ >= d && cornerRadius_ > 0.0)
+        candidate(rim(coneTangentRadius_), cornerHeight_);
     if (hasCorner_ && coneTangentRadius_ > d) {
         if (flatRadius_ == 0.0) {
             raised = DropBallOnEdge(p, line, ap, nOut) || raised;
@@ -248,7 +263,7 @@ bool drop_cutter::DropOnEdge(Point& p, const cl_line& line, Pointf* nOut) const
             candidate(u, cornerRadius_ - std::sqrt(std::max(0.0, cornerRadiusSq_ - r * r)));
         }
     }
-    if (tapered_ && radius_ > d) {
+    if (tapered_ && radius_ >= d) {
         const double K = coneHeight_ / (radius_ - coneTangentRadius_);
         if (d != 0.0 && s < K) {
             const double m = coneTangentRadius_ > d ? coneTangentRadius_ * coneTangentRadius_ - d * d : 0.0;
@@ -262,10 +277,9 @@ bool drop_cutter::DropOnEdge(Point& p, const cl_line& line, Pointf* nOut) const
         }
         // The top rim of the cone carries the contact of an edge steeper than
         // the cone.
-        candidate(std::sqrt(radius_ * radius_ - d * d), fluteLength_);
+        candidate(rim(radius_), fluteLength_);
     }
-    if (shankRadius_ > radius_ && shankRadius_ >= d)
-        candidate(std::sqrt(shankRadius_ * shankRadius_ - d * d), fluteLength_);
+    if (shankRadius_ > radius_ && shankRadius_ >= d) candidate(rim(shankRadius_), fluteLength_);
     return raised;
 }
 

@@ -697,6 +697,33 @@ TEST(BvhDrop, ContactCases)
     EXPECT_FALSE(p.IsMarked());
 }
 
+TEST(BvhDrop, SteepEdgeExactlyAtTheReachGivesTheExactHeight)
+{
+    const tl::cl_objects objects =
+        Objects({{Point(100, 203, 0), Point(100 + 0x1p-10, 203, 100), Point(100, 210, 0)}});
+    const cam::BvhDropCutterTarget target(objects);
+    struct Case
+    {
+        std::string name;
+        tl::drop_cutter cutter;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"ball", tl::drop_cutter(3, 3, 3, 10, 3, 0), 47.0},
+        {"flat", tl::drop_cutter(3, 3, 0, 10, 3, 0), 50.0},
+        {"bull nose", tl::drop_cutter(3, 3, 1, 10, 3, 0), 49.0},
+    };
+    const double x = 100 + 0x1p-11, y = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(TreeDrop(target, c.cutter, x, y, -50, false).z, c.expected, 1e-9);
+        tl::cl_point p(Point(x, y, -50));
+        ASSERT_TRUE(target.Drop(p, c.cutter, false));
+        EXPECT_EQ(p.z, static_cast<float>(c.expected));
+        EXPECT_EQ(p.flags.contact, 2u);
+    }
+}
+
 TEST(BvhDrop, SharedVertexReportsTheMostUpwardNormal)
 {
     // A tent: two faces meeting at a ridge; the vertex at the apex is

@@ -111,6 +111,8 @@ TEST(ContactHeight, HandWorkedContacts)
         return std::vector<Point>{Point(-50, -50, -50 * slope), Point(50, -50, 50 * slope), Point(0, 60, 0)};
     };
     const std::vector<Point> level = {Point(-5, -5, 2), Point(5, -5, 2), Point(0, 5, 2)};
+    const std::vector<Point> grazing = {Point(100, 203, 0), Point(100 + 0x1p-10, 203, 100)};
+    const double graze = 100 + 0x1p-11;
     struct Case
     {
         std::string name;
@@ -157,6 +159,13 @@ TEST(ContactHeight, HandWorkedContacts)
          0,
          2 + std::sqrt(8.0)},
         {"edge out of reach", Ball(1), {Point(-5, 2, 0), Point(5, 2, 0)}, 0, 0, kNone},
+        // A steep edge exactly at the reach touches at its nearest point, z =
+        // 50, not where it crosses the padded circle (some 1e-6 aside and
+        // 0.26 higher).
+        {"flat on a steep edge exactly at the reach", Flat(3), grazing, graze, 200, 50.0},
+        {"ball on a steep edge exactly at the reach", Ball(3), grazing, graze, 200, 47.0},
+        {"torus on a steep edge exactly at the reach", Torus(3, 1), grazing, graze, 200, 49.0},
+        {"cone on a steep edge exactly at the reach", Cone(1, 3, 2), grazing, graze, 200, 48.0},
         {"cone on a level edge over its side", Cone(1, 3, 2), {Point(-5, 2, 1), Point(5, 2, 1)}, 0, 0, 0.0},
         {"torus on a level edge over its flat",
          Torus(3, 1),

@@ -126,6 +126,68 @@ TEST(DropCrossCheckTest, SecondRandomSetMatchesBruteForce)
     EXPECT_GT(hits, 1000);
 }
 
+// A primitive exactly at the cutter's reach touches in both modes, at the
+// exact height: a steep edge, tangent to the reach along x and obliquely
+// (whose nearest point rounding may put a hair beyond the reach), a level
+// edge and a vertex. Flat, ball and bull nose (1 mm corner), all 3 mm.
+TEST(DropCrossCheckTest, PrimitivesExactlyAtTheReachTouchInBothModes)
+{
+    struct Case
+    {
+        std::string name;
+        Mesh mesh;
+        double x, y;
+        double flat, ball, bull;
+    };
+    const std::vector<Case> cases = {
+        {"steep edge along x",
+         {{Point(100, 203, 0), Point(100 + 0x1p-10, 203, 100), Point(100, 210, 0)}},
+         100 + 0x1p-11,
+         200,
+         50,
+         47,
+         49},
+        {"steep oblique edge", {{Point(5, 0, 0), Point(1, 3, 10), Point(6, 6, 0)}}, 0, 0, 8, 5, 7},
+        {"level edge", {{Point(0, 3, 1), Point(10, 3, 1), Point(5, 8, 1)}}, 5, 0, 1, -2, 0},
+        {"vertex", {{Point(3, 0, 5), Point(6, -1, 0), Point(6, 1, 0)}}, 0, 0, 5, 2, 4},
+    };
+    const std::vector<NamedCutter> kinds = CutterKinds();
+    for (const Case& c : cases) {
+        const double expected[3] = {c.flat, c.ball, c.bull};
+        for (const droptest::DropMode& m : droptest::kDropModes) {
+            const auto target = Build(c.mesh, m.useBvh);
+            for (int k = 0; k < 3; ++k) {
+                SCOPED_TRACE(c.name + ", " + m.name + ", " + kinds[k].name);
+                EXPECT_NEAR(BruteForceDrop(c.mesh, kinds[k].cutter, c.x, c.y, -50, kLineTolerance).z,
+                            expected[k], 1e-9);
+                tl::cl_point p(Point(c.x, c.y, -50));
+                ASSERT_TRUE(target->Drop(p, kinds[k].cutter, false));
+                EXPECT_EQ(p.z, static_cast<float>(expected[k]));
+            }
+        }
+    }
+}
+
+// Axes exactly 3 mm from the lines of a height field's 2 mm grid, so that
+// every drop has edges and vertices at the reach of the 3 mm cutters.
+TEST(DropCrossCheckTest, GrazingDropsOnAGridMatchBruteForce)
+{
+    const Mesh mesh = RandomHeightField(61, 10, 20, 6);
+    std::mt19937 rng(62);
+    std::uniform_int_distribution<int> line(0, 10);
+    std::uniform_real_distribution<double> along(-3, 23);
+    std::vector<Sample> samples;
+    for (int i = 0; i < 120; ++i) {
+        const double across = 2 * line(rng) + (i % 4 < 2 ? 3 : -3);
+        const double a = static_cast<float>(along(rng));
+        samples.push_back(i % 2 == 0 ? Sample{a, across, -50} : Sample{across, a, -50});
+    }
+    const std::vector<NamedCutter> kinds = CutterKinds();
+    int hits = 0;
+    CrossCheck(mesh, {kinds[0], kinds[1], kinds[2]}, samples, hits);
+    EXPECT_GT(hits, 300);
+}
+
 // Level terraces joined by cliffs, a band rising steeply across the grid,
 // spikes of a single raised vertex and upright walls standing on it.
 Mesh RuggedTerrain(unsigned seed, int n, double size)

@@ -26,6 +26,24 @@ void appendBytes(Out& out, const unsigned char* bytes, size_t count)
     out.insert(out.end(), bytes, bytes + count);
 }
 
+// Calls `step` (one library call on `stream`) with a fresh 32 KiB chunk as
+// its output space until it reports anything but plain progress, and hands
+// the bytes of each call to `take`. A false from `take` stops the run with
+// Z_ERRNO. Returns the last call's report.
+template <typename Step, typename Take>
+int runInChunks(z_stream& stream, Step step, Take take)
+{
+    unsigned char chunk[kChunk];
+    int ret = Z_OK;
+    do {
+        stream.next_out = chunk;
+        stream.avail_out = kChunk;
+        ret = step();
+        if (!take(chunk, size_t{kChunk - stream.avail_out})) return Z_ERRNO;
+    } while (ret == Z_OK);
+    return ret;
+}
+
 template <typename Out>
 bool deflateBuffer(const void* data, size_t size, int level, Out& output, tl::progress* progress)
 {
@@ -36,23 +54,16 @@ bool deflateBuffer(const void* data, size_t size, int level, Out& output, tl::pr
     stream.avail_in = static_cast<uInt>(size);
     output.clear();
 
-    unsigned char chunk[kChunk];
-    int ret = Z_OK;
-    do {
-        stream.next_out = chunk;
-        stream.avail_out = kChunk;
-        ret = deflate(&stream, Z_FINISH);
-        appendBytes(output, chunk, kChunk - stream.avail_out);
-        if (progress) {
+    const int ret = runInChunks(
+        stream, [&] { return deflate(&stream, Z_FINISH); },
+        [&](const unsigned char* bytes, size_t count) {
+            appendBytes(output, bytes, count);
+            if (!progress) return true;
             progress->step();
-            if (progress->is_killed()) {
-                deflateEnd(&stream);
-                output.clear();
-                return false;
-            }
-        }
-    } while (ret == Z_OK);
+            return !progress->is_killed();
+        });
     deflateEnd(&stream);
+    if (ret == Z_ERRNO) output.clear();
     return ret == Z_STREAM_END;
 }
 
@@ -76,6 +87,29 @@ bool inflateValues(const std::vector<uint8_t>& input, T* values, size_t count)
     return ok;
 }
 
+// windowBits as zlib takes them: 15 for the zlib format, 15 + 16 for gzip.
+bool inflateToString(const std::string& input, std::string& output, size_t maxOutput, int windowBits)
+{
+    if (!fitsZlib(input.size())) return false;
+    z_stream stream{};
+    if (inflateInit2(&stream, windowBits) != Z_OK) return false;
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
+    stream.avail_in = static_cast<uInt>(input.size());
+    output.clear();
+
+    const int ret = runInChunks(
+        stream, [&] { return inflate(&stream, Z_NO_FLUSH); },
+        [&](const unsigned char* bytes, size_t count) {
+            // Checked before appending, so that a hostile stream cannot make
+            // the string reserve far beyond the bound before it is refused.
+            if (count > maxOutput - output.size()) return false;
+            appendBytes(output, bytes, count);
+            return true;
+        });
+    inflateEnd(&stream);
+    return ret == Z_STREAM_END;
+}
+
 } // namespace
 
 bool compressString(const std::string& input, std::string& output)
@@ -96,27 +130,12 @@ bool compressStringProgress(const std::string& input, std::string& output,
 
 bool inflateString(const std::string& input, std::string& output, size_t maxOutput)
 {
-    if (!fitsZlib(input.size())) return false;
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK) return false;
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(input.data()));
-    stream.avail_in = static_cast<uInt>(input.size());
-    output.clear();
+    return inflateToString(input, output, maxOutput, MAX_WBITS);
+}
 
-    unsigned char chunk[kChunk];
-    int ret = Z_OK;
-    do {
-        stream.next_out = chunk;
-        stream.avail_out = kChunk;
-        ret = inflate(&stream, Z_NO_FLUSH);
-        appendBytes(output, chunk, kChunk - stream.avail_out);
-        if (output.size() > maxOutput) {
-            ret = Z_DATA_ERROR;
-            break;
-        }
-    } while (ret == Z_OK);
-    inflateEnd(&stream);
-    return ret == Z_STREAM_END;
+bool inflateGzipString(const std::string& input, std::string& output, size_t maxOutput)
+{
+    return inflateToString(input, output, maxOutput, MAX_WBITS + 16);
 }
 
 bool compressArray(const uint32_t* values, size_t count, std::vector<uint8_t>& output)

@@ -4,13 +4,17 @@
 #include "tl/core/assert.h"
 #include "tl/core/numeric.h"
 #include "tl/geometry/Polyline2d.h"
+#include "tl/geometry/SegmentGrid.h"
 #include "tl/geometry/Transform.h"
 #include "tl/geometry/intersections.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <numeric>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -100,23 +104,84 @@ void RemoveDuplicates(std::vector<Poly>& list, double tolerance, bool in3d)
     const auto distance = [in3d](const Point& a, const Point& b) {
         return in3d ? a.Distance(b) : a.DistanceXY(b);
     };
+    const double cap = 1.5 * tolerance;
+    const auto capped = [cap, in3d](const Poly& points, const Poly& other) {
+        // Long outlines (an arc of many points drawn twice) are measured
+        // through a grid of segments.
+        if constexpr (std::is_same_v<Poly, CPolyline>)
+            if (cap > 0.0) return MaxDistanceCappedIndexed(points, other, cap, in3d);
+        return in3d ? points.MaxDistanceToCapped3D(other, cap) : points.MaxDistanceToCapped(other, cap);
+    };
+    // Nothing lies closer than a tolerance of 0 or less.
+    if (!(tolerance > 0.0)) return;
+
+    // A repeat's box corners lie within the tolerance of the original's, so
+    // the candidates for each polyline are found in the grid cells about
+    // both corners of its box instead of by a scan. Cells are four times the
+    // tolerance wide: along each axis a repeat lies in the same cell, or in
+    // the neighbour across an edge that lies within the tolerance.
+    using Cell = std::array<std::int64_t, 4>;
+    const double width = 4.0 * tolerance;
+    // The cell of each corner coordinate and the side (-1, 0 for none, +1)
+    // of the neighbour it may share repeats with; junk coordinates match
+    // nothing.
+    const auto cellOf = [width](const tl::Bounds& box, Cell& cell, Cell& side) {
+        const Point lo = box.GetMin(), hi = box.GetMax();
+        const double corners[4] = {lo.x, lo.y, hi.x, hi.y};
+        for (std::size_t k = 0; k < 4; ++k) {
+            const double at = corners[k] / width;
+            const double c = std::floor(at);
+            if (std::isnan(c)) return false;
+            cell[k] = static_cast<std::int64_t>(std::clamp(c, -1e15, 1e15));
+            side[k] = at - c <= 0.25 ? -1 : at - c >= 0.75 ? 1 : 0;
+        }
+        return true;
+    };
+    std::vector<Cell> cellIndex(list.size()), sideIndex(list.size());
+    std::vector<char> indexed(list.size(), 0);
+    // (cell, index) sorted: the members of a cell stand together in list
+    // order.
+    std::vector<std::pair<Cell, std::size_t>> cells;
+    cells.reserve(list.size());
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (list[i].Size() == 0 || !cellOf(boxes[i], cellIndex[i], sideIndex[i])) continue;
+        indexed[i] = 1;
+        cells.emplace_back(cellIndex[i], i);
+    }
+    std::sort(cells.begin(), cells.end());
+
     int removed = 0;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        if (list[i].Size() == 0) continue;
+        if (list[i].Size() == 0 || !indexed[i]) continue;
         const Point minI = boxes[i].GetMin();
         const Point maxI = boxes[i].GetMax();
-        for (std::size_t j = i + 1; j < list.size(); ++j) {
-            if (list[j].Size() == 0) continue;
-            const Point minJ = boxes[j].GetMin();
-            if (std::fabs(minJ.x - minI.x) > 2.0 * tolerance) break;
-            if (distance(minI, minJ) > tolerance || distance(maxI, boxes[j].GetMax()) > tolerance) continue;
-            const double d = in3d ? list[j].MaxDistanceToCapped3D(list[i], 1.5 * tolerance)
-                                  : list[j].MaxDistanceToCapped(list[i], 1.5 * tolerance);
-            if (d < tolerance) {
-                list[j].Clear();
-                ++removed;
-                break;
+        // The first later polyline, in list order, that repeats this one.
+        std::size_t first = list.size();
+        for (int near = 0; near < 16; ++near) {
+            Cell cell = cellIndex[i];
+            bool needed = true;
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (((near >> k) & 1) == 0) continue;
+                needed = needed && sideIndex[i][k] != 0;
+                cell[k] += sideIndex[i][k];
             }
+            if (!needed) continue;
+            for (auto it = std::upper_bound(cells.begin(), cells.end(), std::make_pair(cell, i));
+                 it != cells.end() && it->first == cell && it->second < first; ++it) {
+                const std::size_t j = it->second;
+                if (list[j].Size() == 0) continue;
+                if (distance(minI, boxes[j].GetMin()) > tolerance ||
+                    distance(maxI, boxes[j].GetMax()) > tolerance)
+                    continue;
+                if (capped(list[j], list[i]) < tolerance) {
+                    first = j;
+                    break;
+                }
+            }
+        }
+        if (first < list.size()) {
+            list[first].Clear();
+            ++removed;
         }
     }
     if (removed > 0)

@@ -44,6 +44,21 @@ std::string zlibCompress(const std::string& data, int level)
     return out;
 }
 
+std::string gzipCompress(const std::string& data)
+{
+    z_stream stream{};
+    EXPECT_EQ(deflateInit2(&stream, 9, Z_DEFLATED, MAX_WBITS + 16, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    std::string out(deflateBound(&stream, static_cast<uLong>(data.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+    stream.avail_in = static_cast<uInt>(data.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    EXPECT_EQ(deflate(&stream, Z_FINISH), Z_STREAM_END);
+    out.resize(stream.total_out);
+    deflateEnd(&stream);
+    return out;
+}
+
 bool zlibUncompress(const std::string& stream, size_t expectedSize, std::string& out)
 {
     uLongf size = static_cast<uLongf>(expectedSize);
@@ -137,11 +152,25 @@ TEST(DeflateTest, InflatedSizeIsBounded)
 
     std::string out;
     EXPECT_FALSE(inflateString(bomb, out, 100000));
-    EXPECT_LE(out.size(), 100000u + 0x8000u) << "no more than one chunk past the limit";
+    EXPECT_LE(out.size(), 100000u) << "the limit is checked before a chunk is appended";
 
     EXPECT_TRUE(inflateString(bomb, out, 1 << 20)) << "exactly at the limit is allowed";
     EXPECT_EQ(out.size(), size_t{1} << 20);
     EXPECT_FALSE(inflateString(bomb, out, (1 << 20) - 1));
+}
+
+TEST(DeflateTest, GzipStreamsInflateWithinTheirBound)
+{
+    const std::string data = text(100000);
+    const std::string gz = gzipCompress(data);
+    std::string out;
+    ASSERT_TRUE(inflateGzipString(gz, out, data.size()));
+    EXPECT_EQ(out, data);
+    EXPECT_FALSE(inflateGzipString(gz, out, data.size() - 1));
+    EXPECT_LE(out.size(), data.size() - 1);
+    EXPECT_FALSE(inflateGzipString(gz.substr(0, gz.size() / 2), out, data.size())) << "truncated";
+    EXPECT_FALSE(inflateGzipString(zlibCompress(data, 9), out, data.size())) << "zlib framing is not gzip";
+    EXPECT_FALSE(inflateString(gz, out, data.size())) << "gzip framing is not zlib";
 }
 
 TEST(DeflateTest, ArraysRoundTripOnlyWithTheirExactCount)

@@ -2,6 +2,8 @@
 
 #include "tolvane/import/DxfReader.h"
 
+#include "model/model_limits.h"
+
 #include "tl/core/log.h"
 
 #include <algorithm>
@@ -9,6 +11,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
+#include <numbers>
 #include <string>
 #include <utility>
 
@@ -28,6 +31,42 @@ bool allFinite(const CPolyline& polyline)
     for (int i = 0; i < polyline.Size(); ++i)
         if (!isFinite(polyline[i])) return false;
     return true;
+}
+
+// Coordinates beyond the limit the model keeps to are refused: a radius of
+// 1e300 would segment into points whose distances overflow.
+bool withinLimit(const Point& p, double reach = 0.0)
+{
+    return IsSaneCoordinate(std::fabs(p.x) + reach) && IsSaneCoordinate(std::fabs(p.y) + reach) &&
+           IsSaneCoordinate(p.z);
+}
+
+bool withinLimit(const CPolyline& polyline)
+{
+    for (int i = 0; i < polyline.Size(); ++i)
+        if (!withinLimit(polyline[i])) return false;
+    return true;
+}
+
+constexpr const char* kBeyondLimit = "Entity beyond the coordinate limit";
+
+// Entities run counter-clockwise from start to end. A sweep of more than a
+// turn (an end angle of 90,123,456 degrees) draws the same curve as its
+// remainder, so it is brought into one turn; a whole number of turns stays
+// a full turn. Sweeps within a turn and starts within a turn of 0 are left
+// exactly as read.
+void foldIntoOneTurn(double& start, double& end, double turn)
+{
+    if (start > end) end += turn;
+    double sweep = end - start;
+    const bool sweepInTurn = sweep >= 0.0 && sweep <= turn * (1.0 + 1e-9);
+    if (sweepInTurn && std::fabs(start) <= turn) return;
+    if (!sweepInTurn) {
+        sweep = std::fmod(sweep, turn);
+        if (sweep <= 0.0) sweep += turn;
+    }
+    start = std::fmod(start, turn);
+    end = start + sweep;
 }
 
 bool isOddFlag(double value)
@@ -224,6 +263,10 @@ bool DxfReader::ReadLine(DxfPairQueue& pairs, DxfEntity& entity)
         AddError("Line error", frontLine(pairs));
         return false;
     }
+    if (!withinLimit(a) || !withinLimit(b)) {
+        AddError(kBeyondLimit, frontLine(pairs));
+        return false;
+    }
     CPolyline line;
     line.Add(a).Add(b);
     entity.polylines.push_back(std::move(line));
@@ -236,8 +279,18 @@ bool DxfReader::ReadCircle(DxfPairQueue& pairs, DxfEntity& entity)
     takeLayer(ep, entity);
     Point c;
     double r = 0.0;
-    if (!findAll(ep, {{10, &c.x}, {20, &c.y}, {30, &c.z}, {40, &r}}) || !isFinite(c) || !std::isfinite(r)) {
+    if (!findAll(ep, {{10, &c.x}, {20, &c.y}, {40, &r}})) {
         AddError("Circle error", frontLine(pairs));
+        return false;
+    }
+    // Programs that write 2-D drawings leave z out; it is 0 then.
+    dxf::FindValue(ep, 30, c.z);
+    if (!isFinite(c) || !std::isfinite(r)) {
+        AddError("Circle error", frontLine(pairs));
+        return false;
+    }
+    if (!withinLimit(c, std::fabs(r))) {
+        AddError(kBeyondLimit, frontLine(pairs));
         return false;
     }
     if (!m_segmentCurves) {
@@ -260,9 +313,17 @@ bool DxfReader::ReadArc(DxfPairQueue& pairs, DxfEntity& entity)
     takeLayer(ep, entity);
     Point c;
     double r = 0.0, start = 0.0, end = 0.0;
-    if (!findAll(ep, {{10, &c.x}, {20, &c.y}, {30, &c.z}, {40, &r}, {50, &start}, {51, &end}}) ||
-        !isFinite(c) || !std::isfinite(r) || !std::isfinite(start) || !std::isfinite(end)) {
+    if (!findAll(ep, {{10, &c.x}, {20, &c.y}, {40, &r}, {50, &start}, {51, &end}})) {
         AddError("Arc error", frontLine(pairs));
+        return false;
+    }
+    dxf::FindValue(ep, 30, c.z);
+    if (!isFinite(c) || !std::isfinite(r) || !std::isfinite(start) || !std::isfinite(end)) {
+        AddError("Arc error", frontLine(pairs));
+        return false;
+    }
+    if (!withinLimit(c, std::fabs(r))) {
+        AddError(kBeyondLimit, frontLine(pairs));
         return false;
     }
     Point normal(0, 0, 1);
@@ -278,7 +339,7 @@ bool DxfReader::ReadArc(DxfPairQueue& pairs, DxfEntity& entity)
         return true;
     }
     if (m_tolerance > r) return true;
-    if (start > end) end += 360.0;
+    foldIntoOneTurn(start, end, 360.0);
     start *= kTwoPi / 360.0;
     end *= kTwoPi / 360.0;
     const double sweep = end - start;
@@ -300,17 +361,23 @@ bool DxfReader::ReadEllipse(DxfPairQueue& pairs, DxfEntity& entity)
     const DxfPairQueue ep = dxf::CollectEntityPairs(pairs);
     takeLayer(ep, entity);
     DxfEllipse e;
-    if (!findAll(ep, {{10, &e.center.x},
-                      {20, &e.center.y},
-                      {30, &e.center.z},
-                      {11, &e.majorX},
-                      {21, &e.majorY},
-                      {40, &e.ratio},
-                      {41, &e.startParameter},
-                      {42, &e.endParameter}}) ||
-        !isFinite(e.center) || !std::isfinite(e.majorX) || !std::isfinite(e.majorY) ||
+    const bool complete = findAll(ep, {{10, &e.center.x},
+                                       {20, &e.center.y},
+                                       {11, &e.majorX},
+                                       {21, &e.majorY},
+                                       {40, &e.ratio},
+                                       {41, &e.startParameter},
+                                       {42, &e.endParameter}});
+    dxf::FindValue(ep, 30, e.center.z);
+    if (!complete || !isFinite(e.center) || !std::isfinite(e.majorX) || !std::isfinite(e.majorY) ||
         !std::isfinite(e.ratio) || !std::isfinite(e.startParameter) || !std::isfinite(e.endParameter)) {
         AddError("Ellipse error", frontLine(pairs));
+        return false;
+    }
+    const double a = std::sqrt(e.majorX * e.majorX + e.majorY * e.majorY);
+    const double b = e.ratio * a;
+    if (!withinLimit(e.center, std::max(a, std::fabs(b)))) {
+        AddError(kBeyondLimit, frontLine(pairs));
         return false;
     }
     if (!m_segmentCurves) {
@@ -318,13 +385,13 @@ bool DxfReader::ReadEllipse(DxfPairQueue& pairs, DxfEntity& entity)
         return true;
     }
     const double phi = std::atan2(e.majorY, e.majorX);
-    const double a = std::sqrt(e.majorX * e.majorX + e.majorY * e.majorY);
-    const double b = e.ratio * a;
+    double startParameter = e.startParameter, endParameter = e.endParameter;
+    foldIntoOneTurn(startParameter, endParameter, 2.0 * std::numbers::pi);
     const double cp = std::cos(phi), sp = std::sin(phi);
     CPolyline ellipse;
     ellipse.Reserve(200);
     for (int i = 0; i < 200; ++i) {
-        const double t = e.startParameter + (e.endParameter - e.startParameter) * i / 199;
+        const double t = startParameter + (endParameter - startParameter) * i / 199;
         const double u = a * std::cos(t);
         const double v = b * std::sin(t);
         ellipse.AddPoint(e.center.x + u * cp - v * sp, e.center.y + u * sp + v * cp, 0.0);
@@ -342,8 +409,17 @@ bool DxfReader::ReadPoint(DxfPairQueue& pairs, DxfEntity& entity)
     const DxfPairQueue ep = dxf::CollectEntityPairs(pairs);
     takeLayer(ep, entity);
     Point p;
-    if (!findAll(ep, {{10, &p.x}, {20, &p.y}, {30, &p.z}}) || !isFinite(p)) {
+    if (!findAll(ep, {{10, &p.x}, {20, &p.y}})) {
         AddError("Point error", frontLine(pairs));
+        return false;
+    }
+    dxf::FindValue(ep, 30, p.z);
+    if (!isFinite(p)) {
+        AddError("Point error", frontLine(pairs));
+        return false;
+    }
+    if (!withinLimit(p)) {
+        AddError(kBeyondLimit, frontLine(pairs));
         return false;
     }
     entity.points.push_back(p);
@@ -357,7 +433,7 @@ bool DxfReader::ReadInsert(DxfPairQueue& pairs, DxfEntity& entity)
     takeLayer(ep, entity);
     std::string name, handle;
     Point p;
-    if (!dxf::FindText(ep, 2, name) || !findAll(ep, {{10, &p.x}, {20, &p.y}, {30, &p.z}})) {
+    if (!dxf::FindText(ep, 2, name) || !findAll(ep, {{10, &p.x}, {20, &p.y}})) {
         AddError("Insert Block Error", frontLine(pairs));
         return false;
     }
@@ -370,8 +446,16 @@ bool DxfReader::ReadInsert(DxfPairQueue& pairs, DxfEntity& entity)
 bool DxfReader::ReadPolyline(DxfPairQueue& pairs, DxfEntity& entity)
 {
     if (pairs.empty()) return false;
-    logInfo("DXF ReadPolyline on line {}", pairs.front().line);
+    const int firstLine = pairs.front().line;
+    logInfo("DXF ReadPolyline on line {}", firstLine);
     bool closed = false;
+    // A polyface mesh (flag 64) lists vertices and then face records whose
+    // points are all at the origin; it is no outline.
+    bool polyface = false;
+    auto readFlags = [&](const DxfPair& q) {
+        if (isOddFlag(q.value)) closed = true;
+        if ((toInt(q.value) & 64) != 0) polyface = true;
+    };
     Point previous;
     double previousBulge = kDxfNotGiven;
     CPolyline polyline;
@@ -384,7 +468,7 @@ bool DxfReader::ReadPolyline(DxfPairQueue& pairs, DxfEntity& entity)
     };
 
     auto readLightweight = [&](const DxfPair& first) {
-        if (first.code == 70 && isOddFlag(first.value)) closed = true;
+        if (first.code == 70) readFlags(first);
         double x = kDxfNotGiven, y = kDxfNotGiven, bulge = kDxfNotGiven;
         while (true) {
             if (pairs.empty()) return false;
@@ -410,8 +494,10 @@ bool DxfReader::ReadPolyline(DxfPairQueue& pairs, DxfEntity& entity)
             if (pairs.empty()) return false;
             if (dxf::Matches(pairs.front(), 0, "SEQEND")) return true;
             const DxfPair q = dxf::Take(pairs);
-            if (q.code == 70 && isOddFlag(q.value)) {
-                closed = true;
+            if (q.code == 70) {
+                readFlags(q);
+            } else if (dxf::Matches(q, 100, "AcDbPolyFaceMesh")) {
+                polyface = true;
             } else if (q.code == 8) {
                 entity.layer = q.text;
             } else if (dxf::Matches(q, 100, "AcDb2dVertex") || dxf::Matches(q, 0, "VERTEX")) {
@@ -449,6 +535,11 @@ bool DxfReader::ReadPolyline(DxfPairQueue& pairs, DxfEntity& entity)
         }
     }
     if (!complete) return false;
+    if (polyface) {
+        logInfo("DXF polyface mesh skipped on line {}", firstLine);
+        AddMessage("Polyface mesh skipped", firstLine);
+        return true;
+    }
 
     if (closed && polyline.Size() > 1) {
         if (previousBulge != kDxfNotGiven)
@@ -457,6 +548,10 @@ bool DxfReader::ReadPolyline(DxfPairQueue& pairs, DxfEntity& entity)
     }
     if (!allFinite(polyline)) {
         AddError("Polyline error", frontLine(pairs));
+        return false;
+    }
+    if (!withinLimit(polyline)) {
+        AddError(kBeyondLimit, frontLine(pairs));
         return false;
     }
     if (polyline.Size() > 0) entity.polylines.push_back(std::move(polyline));
@@ -587,6 +682,10 @@ bool DxfReader::ReadSpline(DxfPairQueue& pairs, DxfEntity& entity)
         spline.push_back(spline.Front());
     if (!allFinite(spline)) {
         AddError("Spline error", line);
+        return false;
+    }
+    if (!withinLimit(spline)) {
+        AddError(kBeyondLimit, line);
         return false;
     }
     if (spline.Size() > 0) entity.polylines.push_back(std::move(spline));

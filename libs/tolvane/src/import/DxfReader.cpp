@@ -13,8 +13,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <limits>
 #include <system_error>
+#include <utility>
 
 namespace {
 
@@ -228,13 +230,21 @@ int FindIndex(const DxfPairQueue& pairs, std::string_view text)
 
 } // namespace dxf
 
-void DxfEntity::Merge(const DxfEntity& other)
+void DxfEntity::Merge(DxfEntity&& other)
 {
+    // A segmented arc may hold a million points: they move, not copy.
     points.insert(points.end(), other.points.begin(), other.points.end());
-    polylines.insert(polylines.end(), other.polylines.begin(), other.polylines.end());
+    polylines.insert(polylines.end(), std::make_move_iterator(other.polylines.begin()),
+                     std::make_move_iterator(other.polylines.end()));
     circles.insert(circles.end(), other.circles.begin(), other.circles.end());
     arcs.insert(arcs.end(), other.arcs.begin(), other.arcs.end());
     ellipses.insert(ellipses.end(), other.ellipses.begin(), other.ellipses.end());
+    other.polylines.clear();
+}
+
+void DxfEntity::Merge(const DxfEntity& other)
+{
+    Merge(DxfEntity(other));
 }
 
 DxfReader::DxfReader(bool segmentCurves) : m_segmentCurves(segmentCurves) {}
@@ -424,7 +434,7 @@ bool DxfReader::ReadEntities(DxfPairQueue& pairs)
             else if (p.text == "POINT")
                 ReadPoint(pairs, e);
         }
-        AddToLayer(e);
+        AddToLayer(std::move(e));
     }
     return false;
 }
@@ -488,4 +498,9 @@ DxfEntity& DxfReader::FindOrAddLayer(const std::string& layer)
 void DxfReader::AddToLayer(const DxfEntity& entity)
 {
     FindOrAddLayer(entity.layer).Merge(entity);
+}
+
+void DxfReader::AddToLayer(DxfEntity&& entity)
+{
+    FindOrAddLayer(entity.layer).Merge(std::move(entity));
 }

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct EntityRun
     DxfEntity entity;
     DxfPairQueue rest;
     std::vector<std::wstring> errors;
+    std::vector<std::wstring> messages;
     int nextLine = 0;
 };
 
@@ -54,6 +56,7 @@ EntityRun run(ReaderFn fn, std::vector<Group> groups, bool segment = true)
     DxfReader reader(segment);
     out.result = (reader.*fn)(out.rest, out.entity);
     out.errors = reader.Errors();
+    out.messages = reader.Messages();
     return out;
 }
 
@@ -186,7 +189,7 @@ TEST(DxfEntitiesTest, ArcPointCountStaysBoundedForDegenerateTolerances)
 {
     DxfReader reader(true);
     reader.SetTolerance(0.0);
-    DxfPairQueue q = dxftest::Queue({{10, "0"}, {20, "0"}, {30, "0"}, {40, "1e12"}, {50, "0"}, {51, "359"}});
+    DxfPairQueue q = dxftest::Queue({{10, "0"}, {20, "0"}, {30, "0"}, {40, "1e6"}, {50, "0"}, {51, "359"}});
     DxfEntity e;
     ASSERT_TRUE(reader.ReadArc(q, e));
     ASSERT_EQ(e.polylines.size(), 1u);
@@ -541,7 +544,11 @@ TEST(DxfEntitiesTest, IncompleteOrOverflowingEntitiesAreRefused)
          &DxfReader::ReadEllipse,
          {{10, "0"}, {20, "0"}, {30, "0"}, {11, "1"}, {21, "0"}, {40, "1"}, {41, "0"}},
          L"Ellipse error"},
-        {"point without z", &DxfReader::ReadPoint, {{10, "0"}, {20, "0"}}, L"Point error"},
+        {"point without y", &DxfReader::ReadPoint, {{10, "0"}, {30, "0"}}, L"Point error"},
+        {"circle without center y",
+         &DxfReader::ReadCircle,
+         {{10, "0"}, {30, "0"}, {40, "1"}},
+         L"Circle error"},
         {"insert without name",
          &DxfReader::ReadInsert,
          {{10, "0"}, {20, "0"}, {30, "0"}},
@@ -551,7 +558,30 @@ TEST(DxfEntitiesTest, IncompleteOrOverflowingEntitiesAreRefused)
          {{90, "2"}, {10, "0"}, {20, "0"}, {10, "1e999"}, {20, "1"}},
          L"Polyline error"},
     };
-    for (const Case& c : cases) {
+    const std::wstring beyond = L"Entity beyond the coordinate limit";
+    const std::vector<Case> beyondLimit = {
+        {"arc of radius 1e300",
+         &DxfReader::ReadArc,
+         {{10, "0"}, {20, "0"}, {40, "1e300"}, {50, "0"}, {51, "90"}},
+         beyond},
+        {"circle reaching past the limit",
+         &DxfReader::ReadCircle,
+         {{10, "9e6"}, {20, "0"}, {40, "2e6"}},
+         beyond},
+        {"ellipse with a huge axis",
+         &DxfReader::ReadEllipse,
+         {{10, "0"}, {20, "0"}, {11, "1e200"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "1"}},
+         beyond},
+        {"point far away", &DxfReader::ReadPoint, {{10, "0"}, {20, "-2e7"}}, beyond},
+        {"line far away", &DxfReader::ReadLine, {{10, "0"}, {20, "0"}, {11, "1e8"}, {21, "0"}}, beyond},
+        {"polyline vertex far away",
+         &DxfReader::ReadPolyline,
+         {{90, "2"}, {10, "0"}, {20, "0"}, {10, "1e30"}, {20, "1"}},
+         beyond},
+    };
+    std::vector<Case> all = cases;
+    all.insert(all.end(), beyondLimit.begin(), beyondLimit.end());
+    for (const Case& c : all) {
         SCOPED_TRACE(c.name);
         const EntityRun r = run(c.fn, c.groups);
         EXPECT_FALSE(r.result);
@@ -561,6 +591,109 @@ TEST(DxfEntitiesTest, IncompleteOrOverflowingEntitiesAreRefused)
         EXPECT_EQ(r.errors[0], L"LINE " + std::to_wstring(r.nextLine) + L": " + c.message);
         EXPECT_EQ(r.rest.front().text, "NEXT");
     }
+}
+
+TEST(DxfEntitiesTest, EntitiesWithoutZLieAtZeroZ)
+{
+    // Programs that write 2-D drawings leave code 30 out.
+    const EntityRun circle = run(&DxfReader::ReadCircle, {{10, "1"}, {20, "2"}, {40, "3"}});
+    ASSERT_TRUE(circle.result);
+    ASSERT_EQ(circle.entity.polylines.size(), 1u);
+    EXPECT_EQ(circle.entity.polylines[0].Size(), 200);
+    expectNear(circle.entity.polylines[0][0], Point(4, 2, 0), 1e-12);
+
+    const EntityRun arc = run(&DxfReader::ReadArc, {{10, "1"}, {20, "2"}, {40, "3"}, {50, "0"}, {51, "90"}});
+    ASSERT_TRUE(arc.result);
+    ASSERT_EQ(arc.entity.polylines.size(), 1u);
+    expectNear(arc.entity.polylines[0].Back(), Point(1, 5, 0), 1e-9);
+
+    const EntityRun ellipse =
+        run(&DxfReader::ReadEllipse,
+            {{10, "1"}, {20, "2"}, {11, "3"}, {21, "0"}, {40, "0.5"}, {41, "0"}, {42, "6.283185307179586"}});
+    ASSERT_TRUE(ellipse.result);
+    ASSERT_EQ(ellipse.entity.polylines.size(), 1u);
+    expectNear(ellipse.entity.polylines[0].Front(), Point(4, 2, 0), 1e-12);
+
+    const EntityRun point = run(&DxfReader::ReadPoint, {{10, "1"}, {20, "2"}});
+    ASSERT_TRUE(point.result);
+    ASSERT_EQ(point.entity.points.size(), 1u);
+    EXPECT_EQ(point.entity.points[0], Point(1, 2, 0));
+
+    const EntityRun record = run(&DxfReader::ReadCircle, {{10, "1"}, {20, "2"}, {40, "3"}}, false);
+    ASSERT_EQ(record.entity.circles.size(), 1u);
+    EXPECT_EQ(record.entity.circles[0].center, Point(1, 2, 0));
+    for (const EntityRun* r : {&circle, &arc, &ellipse, &point, &record}) EXPECT_TRUE(r->errors.empty());
+}
+
+TEST(DxfEntitiesTest, EllipseWithEndBelowStartRunsCounterClockwiseThroughZero)
+{
+    // From 270 degrees of parameter through 0 to 90: the right half only.
+    const EntityRun r = run(&DxfReader::ReadEllipse, {{10, "0"},
+                                                      {20, "0"},
+                                                      {11, "2"},
+                                                      {21, "0"},
+                                                      {40, "0.5"},
+                                                      {41, "4.71238898038469"},
+                                                      {42, "1.5707963267948966"}});
+    ASSERT_TRUE(r.result);
+    const CPolyline& p = r.entity.polylines.at(0);
+    ASSERT_EQ(p.Size(), 200);
+    expectNear(p.Front(), Point(0, -1, 0), 1e-9);
+    expectNear(p[99], Point(2 * std::cos(std::numbers::pi / 398), -std::sin(std::numbers::pi / 398), 0),
+               1e-9);
+    expectNear(p.Back(), Point(0, 1, 0), 1e-9);
+    for (int i = 0; i < p.Size(); ++i) EXPECT_GE(p[i].x, -1e-9) << i;
+    for (int i = 1; i < p.Size(); ++i) EXPECT_GT(p[i].y, p[i - 1].y) << i;
+}
+
+TEST(DxfEntitiesTest, SweepsOfManyTurnsAreBroughtIntoOneTurn)
+{
+    struct Case
+    {
+        const char* name;
+        const char* start;
+        const char* end;
+        double sweepDegrees;
+    };
+    const std::vector<Case> cases = {
+        // 90,123,456 = 250,342 turns and 336 degrees.
+        {"end angle of 90,123,456 degrees", "0", "90123456", 336.0},
+        {"start far below the end", "-3600", "10", 10.0},
+        {"start far above the end", "1000", "0", 80.0},
+        {"whole number of turns", "0", "720", 360.0},
+        {"start of many turns", "720010", "720030", 20.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EntityRun r =
+            run(&DxfReader::ReadArc, {{10, "0"}, {20, "0"}, {40, "10"}, {50, c.start}, {51, c.end}});
+        ASSERT_TRUE(r.result);
+        const CPolyline& p = r.entity.polylines.at(0);
+        const double sweep = c.sweepDegrees * kFileTwoPi / 360.0;
+        const int expected =
+            std::max(200, static_cast<int>(std::floor(sweep / std::acos(1.0 - 0.001 / 10.0) + 0.5)));
+        EXPECT_EQ(p.Size(), expected);
+        const double startAngle = std::atan2(p.Front().y, p.Front().x);
+        const double endAngle = std::atan2(p.Back().y, p.Back().x);
+        double turned = std::remainder(endAngle - startAngle - sweep, kFileTwoPi);
+        EXPECT_NEAR(turned, 0.0, 1e-6);
+    }
+}
+
+TEST(DxfEntitiesTest, PolyfaceMeshesAreSkippedWithAMessage)
+{
+    // Two vertices and a face record that lists them, all at the origin.
+    const EntityRun r =
+        run(&DxfReader::ReadPolyline,
+            {{8, "M"},  {66, "1"},     {10, "0"}, {20, "0"},   {30, "0"},     {70, "64"},  {71, "2"},
+             {72, "1"}, {0, "VERTEX"}, {10, "5"}, {20, "5"},   {30, "0"},     {70, "192"}, {0, "VERTEX"},
+             {10, "7"}, {20, "5"},     {30, "0"}, {70, "192"}, {0, "VERTEX"}, {10, "0"},   {20, "0"},
+             {30, "0"}, {70, "128"},   {71, "1"}, {72, "2"},   {0, "SEQEND"}});
+    EXPECT_TRUE(r.result);
+    EXPECT_TRUE(r.entity.polylines.empty());
+    EXPECT_TRUE(r.errors.empty());
+    EXPECT_EQ(r.messages, std::vector<std::wstring>{L"LINE 1: Polyface mesh skipped"});
+    EXPECT_EQ(r.rest.front().text, "SEQEND");
 }
 
 TEST(DxfEntitiesTest, LineAndPointKeepTheirZ)

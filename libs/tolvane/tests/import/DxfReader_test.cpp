@@ -1,4 +1,5 @@
 #include "tolvane/import/DxfReader.h"
+#include "tolvane/import/PolylineJoin.h"
 
 #include "core/test_locale.h"
 #include "core/test_temp.h"
@@ -87,6 +88,115 @@ void expectEntityFixture(const DxfReader& reader)
     const int textLine = lineOf("drawing_entities.dxf", "TEXT") - 1;
     EXPECT_EQ(reader.Errors()[0], L"LINE " + std::to_wstring(textLine) + L": INSERT BLOCK NOT IMPLEMENTED");
     EXPECT_TRUE(reader.Messages().empty());
+}
+
+// The outlines of a drawing as the 2-D extrusion takes them: each layer's
+// polylines simplified, sorted by whether they close, and joined.
+struct Outlines
+{
+    bool read = false;
+    std::vector<CPolyline> closed;
+    std::vector<CPolyline> open;
+    size_t points = 0;
+    std::vector<std::wstring> errors;
+    std::vector<std::wstring> messages;
+};
+
+Outlines outlinesOf(const std::string& name)
+{
+    Outlines out;
+    DxfReader reader(true);
+    out.read = reader.Read(dataFile(name));
+    const double tolerance = reader.Tolerance();
+    for (const DxfEntity& layer : reader.Layers()) {
+        std::vector<CPolyline> closed, open;
+        for (CPolyline p : layer.polylines) {
+            p.Simplify(tolerance / 5.0);
+            (p.Front().DistanceXY(p.Back()) < 1e-5 ? closed : open).push_back(std::move(p));
+        }
+        JoinPolylines(open, closed, 0.001);
+        out.closed.insert(out.closed.end(), closed.begin(), closed.end());
+        out.open.insert(out.open.end(), open.begin(), open.end());
+        out.points += layer.points.size();
+    }
+    out.errors = reader.Errors();
+    out.messages = reader.Messages();
+    return out;
+}
+
+TEST(DxfReaderTest, DrawingsFromOtherProgramsGiveTheirOutlines)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        size_t closed;
+        size_t open;
+        size_t points;
+        std::vector<std::wstring> messages;
+        tl::Bounds firstBox;
+    };
+    const std::vector<Case> cases = {
+        // Circle, arc closed by a line, ellipse and point, none with code 30.
+        {"2-D entities without z", "drawing_2d_no_z.dxf", 3, 0, 1, {}, tl::Bounds()},
+        // The ellipse runs from 270 degrees through 0 to 90: its right half.
+        {"ellipse ending below its start",
+         "drawing_ellipse_wrap.dxf",
+         1,
+         0,
+         0,
+         {},
+         tl::Bounds(Point(0, -10, 0), Point(20, 10, 0))},
+        {"polyface mesh beside a square",
+         "drawing_polyface.dxf",
+         1,
+         0,
+         0,
+         {L"LINE 7: Polyface mesh skipped"},
+         tl::Bounds(Point(0, 0, 0), Point(5, 5, 0))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outlines o = outlinesOf(c.file);
+        ASSERT_TRUE(o.read);
+        EXPECT_TRUE(o.errors.empty());
+        EXPECT_EQ(o.messages, c.messages);
+        EXPECT_EQ(o.closed.size(), c.closed);
+        EXPECT_EQ(o.open.size(), c.open);
+        EXPECT_EQ(o.points, c.points);
+        for (const CPolyline& p : o.closed)
+            for (int i = 0; i < p.Size(); ++i) EXPECT_EQ(p[i].z, 0.0);
+        if (!c.firstBox.IsValid() || o.closed.empty()) continue;
+        const tl::Bounds box = o.closed[0].GetBounds();
+        for (const auto& [actual, expected] :
+             {std::pair{box.GetMin(), c.firstBox.GetMin()}, std::pair{box.GetMax(), c.firstBox.GetMax()}}) {
+            EXPECT_NEAR(actual.x, expected.x, 1e-3);
+            EXPECT_NEAR(actual.y, expected.y, 1e-3);
+        }
+    }
+}
+
+TEST(DxfReaderTest, HostileArcsAreRefusedOrBounded)
+{
+    // An arc of radius 1e300 is refused; arcs of 90,123,456 degrees sweep
+    // 336 degrees, and the second copy of each is dropped as a repeat.
+    const Outlines huge = outlinesOf("hostile_arc_radius.dxf");
+    ASSERT_TRUE(huge.read);
+    EXPECT_TRUE(huge.closed.empty() && huge.open.empty());
+    ASSERT_EQ(huge.errors.size(), 1u);
+    EXPECT_NE(huge.errors[0].find(L"Entity beyond the coordinate limit"), std::wstring::npos);
+
+    const Outlines turns = outlinesOf("hostile_arc_turns.dxf");
+    ASSERT_TRUE(turns.read);
+    EXPECT_TRUE(turns.errors.empty());
+    EXPECT_TRUE(turns.closed.empty());
+    ASSERT_EQ(turns.open.size(), 1u);
+    const CPolyline& arc = turns.open[0];
+    EXPECT_NEAR(arc.Front().x, 10.0, 1e-12);
+    const double end = 336.0 * 3.141592653589793 / 180.0;
+    EXPECT_NEAR(arc.Back().x, 10.0 * std::cos(end), 1e-9);
+    EXPECT_NEAR(arc.Back().y, 10.0 * std::sin(end), 1e-9);
+    EXPECT_LT(arc.Size(), 1000);
 }
 
 TEST(DxfReaderTest, ReadsEveryEntityKindOfTheFixtureBySegments)

@@ -178,6 +178,34 @@ TEST(PolylineJoinTest, ShuffledOutlineOfManyPiecesComesTogether)
     }
 }
 
+TEST(PolylineJoinTest, ManyShuffledPiecesCloseIntoTheirOutlines)
+{
+    // 2,500 squares, each drawn as four lines (some reversed) and shuffled;
+    // neighbouring squares' corners lie 0.01 apart, well beyond the tolerance.
+    std::mt19937 random(3);
+    std::vector<CPolyline> open;
+    for (int i = 0; i < 2500; ++i) {
+        const double x = (i % 50) * 1.01, y = (i / 50) * 1.01;
+        const Point corners[4] = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}};
+        for (int k = 0; k < 4; ++k) {
+            CPolyline side = line({corners[k], corners[(k + 1) % 4]});
+            if ((i + k) % 3 == 0) side.Reverse();
+            open.push_back(side);
+        }
+    }
+    std::shuffle(open.begin(), open.end(), random);
+    std::vector<CPolyline> closed;
+    JoinPolylines(open, closed, 0.001);
+    EXPECT_TRUE(open.empty());
+    ASSERT_EQ(closed.size(), 2500u);
+    for (const CPolyline& square : closed) {
+        EXPECT_EQ(square.Front(), square.Back());
+        const tl::Bounds box = square.GetBounds();
+        EXPECT_NEAR(box.GetSize().x, 1.0, 1e-12);
+        EXPECT_NEAR(box.GetSize().y, 1.0, 1e-12);
+    }
+}
+
 TEST(PolylineJoinTest, NonPositiveToleranceJoinsNothing)
 {
     std::vector<CPolyline> open = {line({{0, 0, 0}, {5, 0, 0}}), line({{5, 0, 0}, {5, 5, 0}})};

@@ -141,16 +141,116 @@ TEST(SvgReaderTest, UnreadableOrTruncatedFilesFailWithListsUnchanged)
     EXPECT_EQ(closed.size(), 4u);
 }
 
-TEST(SvgReaderTest, PathsWithCoordinatesOutOfRangeAreSkipped)
+TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
 {
-    const std::string path =
-        tempSvg("huge.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" )"
-                            R"(viewBox="0 0 100 100"><path d="M 0,0 L 1e39,0 L 0,10 Z"/>)"
-                            R"(<path d="M 0,0 L 72,0 L 0,72 Z"/></svg>)");
+    const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100" )";
+    struct Case
+    {
+        const char* name;
+        std::string path;
+    };
+    const std::vector<Case> cases = {
+        // Infinite as a float: NanoSVG would turn NaN into an integer.
+        {"arc of radius 1e39", kDataDir + "/hostile_arc_radius.svg"},
+        {"path point too large for a double",
+         tempSvg("huge_point.svg", header + R"(><path d="M 0,0 L 1e999,0 L 0,10 Z"/></svg>)")},
+        {"circle radius in a style-free attribute",
+         tempSvg("huge_circle.svg", header + R"(><circle cx="0" cy="0" r="2e7"/></svg>)")},
+        {"transform scale",
+         tempSvg("huge_scale.svg",
+                 header + R"svg(><g transform="scale(1e30)"><path d="M0 0 L1 1"/></g></svg>)svg")},
+        {"stroke width in a style",
+         tempSvg("huge_style.svg",
+                 header + R"(><path style="fill:none; stroke-width: 1e40" d="M0 0 L1 1"/></svg>)")},
+        {"view box",
+         tempSvg("huge_view.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1e20 1e20">)"
+                                  R"(<path d="M0 0 L1 1"/></svg>)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> closed, open;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(LoadSvgPolylines(c.path, closed, open));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_NE(output.find("numbers beyond"), std::string::npos) << output;
+        EXPECT_TRUE(closed.empty() && open.empty());
+    }
+
+    // Large numbers that are no geometry leave the file alone (a colour, an
+    // id, metadata text), and so does a number too small for a double.
+    const std::string harmless = tempSvg(
+        "harmless.svg", header + R"(viewBox="0 0 100 100"><title>Part 123456789012</title>)" +
+                            R"(<path id="path123456789012" fill="#12345678" d="M 0,0 L 72,0 L 0,72 Z"/>)" +
+                            R"(<path d="M 1e-400,0 L 0,2"/></svg>)");
     std::vector<CPolyline> closed, open;
-    ASSERT_TRUE(LoadSvgPolylines(path, closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(harmless, closed, open));
+    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(open.size(), 1u);
+}
+
+TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
+{
+    // The comment holds three circles and two lines, and so many '>'.
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_commented.svg", closed, open));
     ASSERT_EQ(closed.size(), 1u);
-    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, 1e-6);
+    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, 1e-6);
+    ASSERT_EQ(open.size(), 1u);
+    expectPoints(open[0], {{0, 4, 0}, {1, 4, 0}}, 1e-6);
+
+    // A comment left open to the end of the file swallows the end tag.
+    std::string text;
+    ASSERT_TRUE(readFile(kDataDir + "/drawing_commented.svg", text));
+    text.erase(text.find("-->"), 3);
+    std::vector<CPolyline> c2, o2;
+    EXPECT_FALSE(LoadSvgPolylines(tempSvg("open_comment.svg", text), c2, o2));
+}
+
+TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
+{
+    std::vector<CPolyline> closed, open;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_clones.svg", closed, open));
+    const std::string output = testing::internal::GetCapturedStdout();
+    // In the log and to the user: which elements, how many.
+    for (const char* expected : {"Warn: SVG file", "Warning:Parts of"}) {
+        const size_t line = output.find(expected);
+        ASSERT_NE(line, std::string::npos) << output;
+        const std::string rest = output.substr(line, output.find('\n', line) - line);
+        EXPECT_NE(rest.find("3 <use> (clones, not drawn)"), std::string::npos) << rest;
+        EXPECT_NE(rest.find("1 <a> with a transform"), std::string::npos) << rest;
+    }
+    // What NanoSVG does draw still comes in: the base triangle and the one
+    // inside the link, untransformed (so the same, and dropped as a repeat).
+    EXPECT_EQ(closed.size(), 1u);
+
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+}
+
+TEST(SvgReaderTest, CompressedDrawingsAreInflatedFirst)
+{
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_shapes.svgz", closed, open));
+    expectShapesFixture(closed, open);
+
+    std::string packed;
+    ASSERT_TRUE(readFile(kDataDir + "/drawing_shapes.svgz", packed));
+    std::vector<CPolyline> c2, o2;
+    EXPECT_FALSE(LoadSvgPolylines(tempSvg("cut.svgz", packed.substr(0, packed.size() / 2)), c2, o2));
+    EXPECT_TRUE(c2.empty() && o2.empty());
+}
+
+TEST(SvgReaderTest, ASquareInsideACircleKeepsBoth)
+{
+    // The square's corners lie on the circle; the 4 x 8 px tab stands apart.
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_square_in_circle.svg", closed, open));
+    ASSERT_EQ(closed.size(), 3u);
+    EXPECT_EQ(closed[0].Size(), 6);
+    EXPECT_GT(closed[1].Size(), 20);
+    EXPECT_NEAR(closed[2].GetBounds().GetSize().x, 4.0 / 72.0, 1e-6);
 }
 
 TEST(SvgReaderTest, FlattenSvgPathOfStraightSegmentsKeepsTheirEnds)
@@ -229,24 +329,53 @@ TEST(SvgReaderTest, DistancePointSegmentSquaredCases)
     }
 }
 
-TEST(SvgReaderTest, DuplicateRemovalComparesEachKeptOutlineToTheCandidate)
+TEST(SvgReaderTest, DuplicateRemovalDropsOnlyTrueRepeats)
 {
     const CPolyline small = line({{0, 0, 0}, {0.01, 0, 0}, {0.01, 0.01, 0}, {0, 0.01, 0}, {0, 0, 0}});
     const CPolyline big = line({{0, 0, 0}, {10, 0, 0}, {10, 10, 0}, {0, 10, 0}, {0, 0, 0}});
+    // The big square again, with its sides split and its corners 0.01 off.
+    const CPolyline bigAgain = line({{0.01, 0, 0},
+                                     {5, 0, 0},
+                                     {10, 0.01, 0},
+                                     {10, 5, 0},
+                                     {10, 10, 0},
+                                     {5, 10, 0},
+                                     {0, 10, 0},
+                                     {0, 0, 0},
+                                     {0.01, 0, 0}});
     const CPolyline far = line({{50, 0, 0}, {60, 0, 0}, {60, 10, 0}, {50, 0, 0}});
+    struct Case
+    {
+        const char* name;
+        std::vector<CPolyline> list;
+        std::vector<CPolyline> kept;
+    };
+    const std::vector<Case> cases = {
+        {"small inside big, small first", {small, big, far}, {small, big, far}},
+        {"small inside big, big first", {big, small, far}, {big, small, far}},
+        {"the same outline sampled differently", {big, far, bigAgain}, {big, far}},
+        {"three copies", {bigAgain, big, big}, {bigAgain}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> list = c.list;
+        EXPECT_TRUE(RemoveDuplicateSvgPolylines(list, 0.02));
+        ASSERT_EQ(list.size(), c.kept.size());
+        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(pointsOf(list[i]), pointsOf(c.kept[i]));
+    }
+}
 
-    // Every point of the small square lies within 0.02 of the big one, so
-    // the big one is taken for a repeat of it.
-    std::vector<CPolyline> list = {small, big, far};
+TEST(SvgReaderTest, DuplicateRemovalOverManyShapes)
+{
+    // 10,000 distinct rectangles, 2,500 of them drawn twice.
+    std::vector<CPolyline> list;
+    for (int i = 0; i < 10000; ++i) {
+        const double x = (i % 100) * 0.5, y = (i / 100) * 0.5;
+        list.push_back(line({{x, y, 0}, {x + 0.3, y, 0}, {x + 0.3, y + 0.2, 0}, {x, y + 0.2, 0}, {x, y, 0}}));
+    }
+    for (int i = 0; i < 10000; i += 4) list.push_back(list[static_cast<size_t>(i)]);
     EXPECT_TRUE(RemoveDuplicateSvgPolylines(list, 0.02));
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(pointsOf(list[0]), pointsOf(small));
-    EXPECT_EQ(pointsOf(list[1]), pointsOf(far));
-
-    std::vector<CPolyline> reversed = {big, small, big};
-    EXPECT_TRUE(RemoveDuplicateSvgPolylines(reversed, 0.02));
-    ASSERT_EQ(reversed.size(), 2u);
-    EXPECT_EQ(pointsOf(reversed[1]), pointsOf(small));
+    EXPECT_EQ(list.size(), 10000u);
 }
 
 } // namespace

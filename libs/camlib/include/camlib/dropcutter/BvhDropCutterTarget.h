@@ -229,7 +229,13 @@ public:
     /// unless `skipSupports`, set 1. On a contact writes z (plus the cutter's
     /// offset), the contact kind, the height code and the mark (set when the
     /// final contact is a support strut) and returns true; otherwise leaves
-    /// the point untouched. Any thread; allocates nothing.
+    /// the point untouched. Among equally high contacts the first found is
+    /// reported: set 0 before set 1, the cutter's parts from the tip up, and
+    /// for each part vertices, then edges, then triangles; within a tree the
+    /// child whose top, lowered by the part's rise at its distance, is
+    /// higher is searched first (the left one of two equal). The choice
+    /// depends on nothing but the point and the target, so it is the same on
+    /// any number of threads. Any thread; allocates nothing.
     bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
 
     /// Estimated size in bytes: entries, nodes (with their plane terms and,

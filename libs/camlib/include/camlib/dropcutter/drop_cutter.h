@@ -89,7 +89,10 @@ public:
     // stated). `nOut`, when given, receives the normal of the object that
     // raised p: vertex and edge contacts keep the more upward of the old and
     // the new normal (an exactly zero `nOut` always takes the new one), facet
-    // contacts overwrite it. All arithmetic is done in doubles.
+    // contacts overwrite it. All arithmetic is done in doubles. A vertex or
+    // an edge exactly at the cutter's widest radius from the axis touches:
+    // one that rounding puts beyond it by no more than PaddedRadius's pad
+    // counts as lying on it, as in the bounding-volume target.
 
     /// Drops on any object of the `cl_object` family; returns the contact kind
     /// that raised p: 1 vertex, 2 edge, 3 facet, 0 none.

@@ -19,6 +19,10 @@ class progress;
 /// The default bound on what inflateString may produce (1 GiB), so that a
 /// small corrupt or hostile file cannot expand without limit.
 constexpr size_t kDefaultInflateLimit = size_t{1} << 30;
+/// The bound for the text of a job file (256 MiB): far above any real job,
+/// low enough that a hostile file cannot exhaust memory while it inflates.
+/// The job file reader passes it to inflateString.
+constexpr size_t kJobFileInflateLimit = size_t{256} << 20;
 
 /// Replaces `output` with the zlib stream of `input`. False when the stream
 /// could not be completed (`output` is untouched when the compressor could
@@ -34,7 +38,12 @@ bool compressStringProgress(const std::string& input, std::string& output,
 /// after the end of the stream are ignored. False for a corrupt or truncated
 /// stream, or when the output would grow past `maxOutput` bytes; `output`
 /// then holds a partial result.
+/// The output never holds more than `maxOutput` bytes: the bound is checked
+/// before each chunk is appended.
 bool inflateString(const std::string& input, std::string& output, size_t maxOutput = kDefaultInflateLimit);
+/// As inflateString for a gzip stream (RFC 1952, as in .gz and .svgz files)
+/// instead of the zlib format; only the first member is inflated.
+bool inflateGzipString(const std::string& input, std::string& output, size_t maxOutput);
 
 /// Replaces `output` with the zlib stream of the `count` values' bytes
 /// (little-endian) at level 9. The count is not stored.

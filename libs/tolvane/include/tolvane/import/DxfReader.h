@@ -60,6 +60,8 @@ struct DxfEntity
     /// Appends the other record's points, polylines, circles, arcs and
     /// ellipses; names, layer, base point and line stay as they are.
     void Merge(const DxfEntity& other);
+    /// The same, taking the other record's polylines over (it keeps none).
+    void Merge(DxfEntity&& other);
 };
 
 /// Reads a leading decimal number of `text` with '.' as the separator and an
@@ -151,11 +153,21 @@ public:
     DxfEntity& FindOrAddLayer(const std::string& layer);
     /// Merges `entity` into the record of its layer.
     void AddToLayer(const DxfEntity& entity);
+    void AddToLayer(DxfEntity&& entity);
 
     /// The entity readers. Each starts after the entity's (0, name) pair,
     /// removes the entity's pairs and leaves the next entity's code-0 pair
     /// at the front. False when the entity was refused (a message is
     /// recorded) or ended with the file; nothing is added then.
+    ///
+    /// A missing z (code 30) is 0; only the codes an entity cannot do
+    /// without make it incomplete. An entity reaching beyond the model's
+    /// coordinate limit (1e7 drawing units) is refused with "Entity beyond
+    /// the coordinate limit". Arcs and ellipses run counter-clockwise from
+    /// start to end (an ellipse whose end parameter is below its start runs
+    /// on through 2 pi), and a sweep of more than one turn is drawn over its
+    /// remainder. A POLYLINE that is a polyface mesh (flag 64) adds nothing
+    /// and leaves "Polyface mesh skipped" in `Messages`.
     bool ReadLine(DxfPairQueue& pairs, DxfEntity& entity);
     bool ReadCircle(DxfPairQueue& pairs, DxfEntity& entity);
     bool ReadArc(DxfPairQueue& pairs, DxfEntity& entity);

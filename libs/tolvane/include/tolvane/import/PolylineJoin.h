@@ -15,7 +15,8 @@
 /// and after (which also reorders them), and every polyline left in either
 /// list is finally simplified with a fifth of the tolerance. A joined piece
 /// keeps all its points, so the meeting point stands twice until that
-/// simplification.
+/// simplification. Meeting ends and repeats are found through grids, so
+/// the work grows with the number of pieces and points, not their square.
 void JoinPolylines(std::vector<CPolyline>& open, std::vector<CPolyline>& closed, double tolerance);
 
 /// True when `polyline` (at least 6 points) is a circle within `tolerance`:

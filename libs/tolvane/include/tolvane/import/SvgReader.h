@@ -5,19 +5,26 @@
 /// polylines. The y axis is not flipped: y grows as in the SVG file. All
 /// points have z = 0.
 ///
-/// Thread rules: one thread per call; no shared state.
+/// Thread rules: one thread per call; no shared state. `LoadSvgPolylines`
+/// reports to the user and belongs on the user-interface thread.
 
 #include "tl/geometry/Polyline.h"
 
 #include <string>
 #include <vector>
 
-/// Reads the SVG file at `path` (handed to NanoSVG unchanged) and appends
-/// its closed paths to `closed` and its open paths to `open`, in inches.
-/// Closed polylines that repeat an earlier one within 0.02 inch are dropped.
-/// Returns false, with both lists unchanged, when the file cannot be read or
-/// parsed, or when it ends before the closing tag of its root element (a
-/// truncated file).
+/// Reads the SVG file at `path` and appends its closed paths to `closed` and
+/// its open paths to `open`, in inches. A gzip-compressed file (.svgz) is
+/// inflated first (to at most 256 MB of text); comments are removed before
+/// NanoSVG parses the text. Closed polylines that repeat an earlier one
+/// within 0.02 inch are dropped. Clones (<use>) and transforms on elements
+/// other than groups and shapes, which NanoSVG does not apply, are named
+/// with their counts in the log and in a warning to the user
+/// (`GuiPlatform`). Returns false, with both lists unchanged, when the file
+/// cannot be read, inflated or parsed, when it ends before the closing tag of
+/// its root element (a truncated file), or when a number of its geometry lies
+/// beyond the model's coordinate limit (1e7); the last three are also
+/// reported to the user. Call on the user-interface thread.
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
@@ -35,6 +42,8 @@ void FlattenCubicBezier(float x1, float y1, float x2, float y2, float x3, float 
 /// The squared distance from (x, y) to the segment (px, py)-(qx, qy).
 float DistancePointSegmentSquared(float x, float y, float px, float py, float qx, float qy);
 
-/// Keeps a polyline only when no polyline kept before it has all its points
-/// within `tolerance` of it (XY). Always true.
+/// Keeps a polyline unless it repeats one kept before it: every point of
+/// each lies within `tolerance` of the other (XY). A shape inside another,
+/// however close, is kept. Work grows with the number of polylines, not its
+/// square. Always true.
 bool RemoveDuplicateSvgPolylines(std::vector<CPolyline>& polylines, double tolerance);

@@ -1,0 +1,79 @@
+#pragma once
+/// `C3AxisSetup`: the setup a job creates, and the three operations that
+/// connect a setup with the rest of the system: the threaded calculation
+/// driver (`CalculateInThread`), the calculation in the caller's thread
+/// (`CalculateSetup`) and the toolpath writer (`OutputSetup`).
+///
+/// Units: millimetres; the writer passes rates in millimetres per minute.
+///
+/// Thread rules: `CalculateInThread` runs on the user-interface thread and
+/// calls the progress display only from it; the calculation runs on one
+/// worker thread that the call starts and joins before it returns, on every
+/// path. `CalculateSetup` and `OutputSetup` run entirely in the caller's
+/// thread. The setup and the geometry must not be changed while a call runs.
+
+#include "camlib/setup/cam_setup.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+class CAMGeometry;
+class COutput;
+class tlProgressBar;
+
+namespace tl {
+class progress;
+} // namespace tl
+
+class C3AxisSetup : public cam_setup
+{
+public:
+    explicit C3AxisSetup(std::wstring description);
+    ~C3AxisSetup() override;
+
+    /// A new setup with that description.
+    static std::shared_ptr<C3AxisSetup> Create(std::wstring description);
+
+    /// Calculates `setup` on a worker thread running below normal priority,
+    /// with a fresh progress tree, while this thread drives `bar`:
+    /// `Configure` (0, 1000, "Calculate Setup"), `Start`, then every
+    /// `pollInterval` an `Update` with the fraction × 1000 and a `SetMessage`
+    /// whenever another step reports. An `Update` answering false cancels the
+    /// calculation. Returns true only when the calculation succeeded (or had
+    /// nothing to do) and was not cancelled. On failure `message` receives
+    /// the memory message (out of memory), "No machine operations enabled"
+    /// (no operations) or "Error: " and the text of an exception; it is left
+    /// untouched after a cancel or an operation that answered false.
+    /// `geometry` is a fresh CAM source for this one calculation. The
+    /// display is not finished: that is the caller's business.
+    static bool CalculateInThread(cam_setup& setup, std::shared_ptr<CAMGeometry> geometry,
+                                  const std::shared_ptr<tlProgressBar>& bar, std::wstring& message,
+                                  std::chrono::milliseconds pollInterval = std::chrono::milliseconds(250));
+    /// The same calculation in the calling thread on `progress` (the
+    /// caller's node, which it may kill from another thread to cancel), with
+    /// the same result and messages. The calling thread's priority is left
+    /// alone.
+    static bool CalculateSetup(cam_setup& setup, std::shared_ptr<CAMGeometry> geometry,
+                               const std::shared_ptr<tl::progress>& progress, std::wstring& message);
+
+    /// Writes the setup's calculated toolpaths to `out` (not owned) in this
+    /// order: retract height; feed and plunge rate of the first operation of
+    /// the list; when the output wants a header and `header` is set, the
+    /// stock's box, the program-zero frame with the stock, and `Begin`; then
+    /// per visible, enabled operation a copy of its tool at its spindle
+    /// speed, before the first one a `Retract` (and, with `indexing`, the
+    /// comment "Indexing 4th axis to {} degrees" and `Rotate` to the frame's
+    /// angle), its rates and its moves; finally spindle speed 0. An
+    /// operation without a tool is not written. `progress` is split into one
+    /// child per operation. False when the setup has no operations (nothing
+    /// is written) or the progress tree was killed (writing stops after the
+    /// current operation, without the spindle stop).
+    static bool OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
+                            tl::progress* progress);
+    static bool OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
+                            const std::shared_ptr<tl::progress>& progress);
+
+    /// The three-line memory message, each line translated.
+    static std::wstring MemoryMessage();
+};

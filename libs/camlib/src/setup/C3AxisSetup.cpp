@@ -1,0 +1,178 @@
+#include "camlib/setup/C3AxisSetup.h"
+
+#include "camlib/geometry/CAMGeometry.h"
+#include "camlib/ops/CMachineOp.h"
+#include "camlib/paths/COutput.h"
+#include "camlib/setup/ThreadPriority.h"
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/Stock.h"
+#include "tl/core/progress.h"
+#include "tl/core/str.h"
+#include "tl/core/tlProgressBar.h"
+#include "tl/core/translate.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+namespace {
+
+/// The message for a calculation that failed in a way the user must be told
+/// about; false when the result needs no message.
+bool FailureMessage(int code, const std::string& error, std::wstring& message)
+{
+    if (code == cam_setup::kOutOfMemory) {
+        message = C3AxisSetup::MemoryMessage();
+        return true;
+    }
+    if (code == cam_setup::kNoOperations) {
+        message = GetTranslatedText("No machine operations enabled");
+        return true;
+    }
+    if (!error.empty()) {
+        message = GetTranslatedText("Error: ") + toWide(error);
+        return true;
+    }
+    return false;
+}
+
+bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
+                tl::progress& progress)
+{
+    const std::vector<std::shared_ptr<CMachineOp>> ops = setup.GetMachineOps();
+    if (ops.empty()) return false;
+    out->SetRetractHeight(retractHeight);
+    out->SetFeedrate(ops.front()->GetFeedRate().GetMM());
+    out->SetPlungeRate(ops.front()->GetPlungeRate().GetMM());
+    const CProgramZero zero = setup.GetProgramZero();
+    if (out->WantsHeader() && header) {
+        const std::shared_ptr<const CStock> stock = setup.GetStock();
+        const tl::Bounds box = stock->GetBounds();
+        out->SetBounds(box.GetMin(), box.GetMax());
+        out->SetStock(zero.GetTransform(), stock);
+        out->Begin();
+    }
+    progress.split(static_cast<int>(ops.size()));
+    bool first = true;
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        const std::shared_ptr<CMachineOp>& op = ops[i];
+        const auto node = progress.child(static_cast<int>(i));
+        const std::shared_ptr<CTool> tool = op->GetToolConst();
+        // Moves without their tool must never reach a machine.
+        if (!op->IsVisible() || !op->IsEnabled() || !tool) {
+            node->finish();
+            continue;
+        }
+        const std::shared_ptr<CTool> copy = tool->Clone();
+        copy->SetRPM(op->GetRPM());
+        out->SetTool(copy);
+        if (first) {
+            out->Retract();
+            if (indexing) {
+                const double angle = zero.GetAngle();
+                out->Comment(fmt::format("Indexing 4th axis to {} degrees", angle).c_str());
+                out->Rotate(angle);
+            }
+            first = false;
+        }
+        out->SetFeedrate(op->GetFeedRate().GetMM());
+        out->SetPlungeRate(op->GetPlungeRate().GetMM());
+        op->Output(out, node);
+        if (progress.is_killed()) return false;
+    }
+    progress.finish();
+    out->SetSpindleSpeed(0);
+    return true;
+}
+
+} // namespace
+
+C3AxisSetup::C3AxisSetup(std::wstring description) : cam_setup(std::move(description)) {}
+
+C3AxisSetup::~C3AxisSetup() = default;
+
+std::shared_ptr<C3AxisSetup> C3AxisSetup::Create(std::wstring description)
+{
+    return std::make_shared<C3AxisSetup>(std::move(description));
+}
+
+std::wstring C3AxisSetup::MemoryMessage()
+{
+    return GetTranslatedText("There was not enough memory available to generate\n") +
+           GetTranslatedText("a toolpath at the specified tolerance.  Try reducing\n") +
+           GetTranslatedText("the tolerance or using a smaller geometry.\n");
+}
+
+bool C3AxisSetup::CalculateInThread(cam_setup& setup, std::shared_ptr<CAMGeometry> geometry,
+                                    const std::shared_ptr<tlProgressBar>& bar, std::wstring& message,
+                                    std::chrono::milliseconds pollInterval)
+{
+    // A tree of its own per calculation: a cancel of an earlier run cannot
+    // reach this one, and this one's cancel reaches nothing else.
+    const std::shared_ptr<tl::progress> root = tl::make_progress();
+    int code = cam_setup::kOther;
+    bool calculated = false;
+    std::string error;
+    std::atomic<bool> done{false};
+    std::thread worker([&setup, &geometry, &root, &code, &calculated, &error, &done] {
+        try {
+            LowerThreadPriority();
+            calculated = setup.Calculate(std::move(geometry), root, &code, &error);
+        } catch (...) {
+            calculated = false;
+        }
+        done.store(true, std::memory_order_release);
+    });
+
+    bar->Configure(0, 1000, GetTranslatedText("Calculate Setup"));
+    bar->Start();
+    tl::progress::name_ptr shown;
+    bool keepGoing = true;
+    for (;;) {
+        // Read before the fraction: once the worker is done, this poll shows
+        // its final state and is the last.
+        const bool finished = done.load(std::memory_order_acquire);
+        tl::progress::name_ptr name;
+        const double fraction = root->fraction(name);
+        keepGoing = bar->Update(static_cast<int>(std::clamp(fraction, 0.0, 1.0) * 1000.0));
+        if (name && name != shown) {
+            bar->SetMessage(*name);
+            shown = name;
+        }
+        if (!keepGoing) {
+            root->kill();
+            break;
+        }
+        if (finished) break;
+        std::this_thread::sleep_for(pollInterval);
+    }
+    worker.join();
+
+    if (FailureMessage(code, error, message)) return false;
+    return keepGoing && calculated;
+}
+
+bool C3AxisSetup::CalculateSetup(cam_setup& setup, std::shared_ptr<CAMGeometry> geometry,
+                                 const std::shared_ptr<tl::progress>& progress, std::wstring& message)
+{
+    int code = cam_setup::kOther;
+    std::string error;
+    const bool calculated = setup.Calculate(std::move(geometry), progress, &code, &error);
+    if (FailureMessage(code, error, message)) return false;
+    return calculated;
+}
+
+bool C3AxisSetup::OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header,
+                              bool indexing, tl::progress* progress)
+{
+    if (!progress) return WriteSetup(setup, out, retractHeight, header, indexing, *tl::make_progress());
+    return WriteSetup(setup, out, retractHeight, header, indexing, *progress);
+}
+
+bool C3AxisSetup::OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header,
+                              bool indexing, const std::shared_ptr<tl::progress>& progress)
+{
+    return OutputSetup(setup, out, retractHeight, header, indexing, progress.get());
+}

@@ -1,0 +1,379 @@
+#include "paths/recording_output.h"
+#include "setup/setup_test_ops.h"
+
+#include "camlib/paths/CCalcTimeOutput.h"
+#include "camlib/paths/CMove.h"
+#include "camlib/setup/C3AxisSetup.h"
+#include "camlib/tools/Stock.h"
+#include "tl/core/progress.h"
+#include "tl/core/str.h"
+#include "tl/core/tlProgressBar.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using setup_test::Behaviour;
+using setup_test::MakeOp;
+using setup_test::RecordingGeometry;
+using setup_test::ScriptedOp3D;
+
+constexpr std::chrono::milliseconds kQuickPoll(1);
+
+/// A progress display that records its calls and answers `Update` as the
+/// test says.
+class ScriptedBar : public tlProgressBar
+{
+public:
+    bool Update(int value) override
+    {
+        calls.push_back(fmt::format("Update {}", value));
+        values.push_back(value);
+        answers.push_back(answer(value));
+        return answers.back();
+    }
+    void Finish() override { calls.push_back("Finish"); }
+    void Start() override { calls.push_back("Start"); }
+    void SetMessage(const std::wstring& message) override
+    {
+        calls.push_back("SetMessage " + toNarrow(message));
+        messages.push_back(message);
+    }
+    void Configure(int minimum, int maximum, const std::wstring& title) override
+    {
+        calls.push_back(fmt::format("Configure {} {} {}", minimum, maximum, toNarrow(title)));
+    }
+
+    std::function<bool(int)> answer = [](int) { return true; };
+    std::vector<std::string> calls;
+    std::vector<int> values;
+    std::vector<bool> answers;
+    std::vector<std::wstring> messages;
+};
+
+std::shared_ptr<C3AxisSetup> MakeSetup()
+{
+    auto setup = C3AxisSetup::Create(L"Top Setup");
+    setup->SetMaxDepth(12.7);
+    setup->SetStock(CRectStock::Make(Point(0, 0, 0), Point(60, 40, 20)));
+    return setup;
+}
+
+std::shared_ptr<RecordingGeometry> Geometry()
+{
+    return std::make_shared<RecordingGeometry>(setup_test::Block());
+}
+
+// ---- the threaded driver ------------------------------------------------------------------
+
+TEST(CalculateInThread, RunsToTheEndShowingEveryStepOnce)
+{
+    const auto setup = MakeSetup();
+    const auto a = MakeOp<ScriptedOp3D>("a", 6, 0.1);
+    const auto b = MakeOp<ScriptedOp3D>("b", 6, 0.1);
+    setup->AddMachineOp(a);
+    setup->AddMachineOp(b);
+    const auto bar = std::make_shared<ScriptedBar>();
+    std::wstring message = L"untouched";
+    EXPECT_TRUE(C3AxisSetup::CalculateInThread(*setup, Geometry(), bar, message, kQuickPoll));
+    EXPECT_EQ(message, L"untouched");
+    EXPECT_FALSE(a->IsDirty());
+    EXPECT_FALSE(b->IsDirty());
+
+    ASSERT_GE(bar->calls.size(), 3u);
+    EXPECT_EQ(bar->calls[0], "Configure 0 1000 Calculate Setup");
+    EXPECT_EQ(bar->calls[1], "Start");
+    EXPECT_EQ(bar->values.back(), 1000);
+    for (std::size_t i = 1; i < bar->values.size(); ++i) EXPECT_LE(bar->values[i - 1], bar->values[i]);
+    for (std::size_t i = 1; i < bar->messages.size(); ++i) EXPECT_NE(bar->messages[i - 1], bar->messages[i]);
+    for (const std::string& call : bar->calls) EXPECT_NE(call, "Finish");
+}
+
+TEST(CalculateInThread, ACancelKillsTheCalculationAndIsNotASuccess)
+{
+    const auto setup = MakeSetup();
+    const auto first = MakeOp<ScriptedOp3D>("first", 6, 0.1);
+    const auto second = MakeOp<ScriptedOp3D>("second", 6, 0.1);
+    first->behaviour = Behaviour::WaitForCancel;
+    setup->AddMachineOp(first);
+    setup->AddMachineOp(second);
+    const auto bar = std::make_shared<ScriptedBar>();
+    bar->answer = [&](int) { return !first->started; };
+    std::wstring message = L"untouched";
+    EXPECT_FALSE(C3AxisSetup::CalculateInThread(*setup, Geometry(), bar, message, kQuickPoll));
+    EXPECT_EQ(message, L"untouched");
+    ASSERT_FALSE(bar->answers.empty());
+    EXPECT_FALSE(bar->answers.back()) << "no poll after the cancel";
+    EXPECT_EQ(std::count(bar->answers.begin(), bar->answers.end(), false), 1);
+    EXPECT_TRUE(first->IsDirty());
+    EXPECT_TRUE(second->IsDirty());
+    EXPECT_EQ(second->seen.calls, 0);
+}
+
+TEST(CalculateInThread, FailuresReturnAndAreNeverReportedAsSuccess)
+{
+    struct Case
+    {
+        std::string name;
+        std::function<void(cam_setup&, RecordingGeometry&)> arrange;
+        std::wstring message;
+    };
+    const std::wstring memory = C3AxisSetup::MemoryMessage();
+    const std::vector<Case> cases = {
+        {"no operations", [](cam_setup& s, RecordingGeometry&) { s.ClearMachineOps(); },
+         L"No machine operations enabled"},
+        {"the geometry build gives nothing", [](cam_setup&, RecordingGeometry& g) { g.refuse = true; },
+         L"untouched"},
+        {"the geometry build runs out of memory",
+         [](cam_setup&, RecordingGeometry& g) { g.throwOutOfMemory = true; }, memory},
+        {"an operation answers false",
+         [](cam_setup& s, RecordingGeometry&) {
+             std::dynamic_pointer_cast<ScriptedOp3D>(s.GetMachineOp(0))->behaviour = Behaviour::Fail;
+         },
+         L"untouched"},
+        {"an operation throws",
+         [](cam_setup& s, RecordingGeometry&) {
+             std::dynamic_pointer_cast<ScriptedOp3D>(s.GetMachineOp(0))->behaviour =
+                 Behaviour::ThrowRuntimeError;
+         },
+         L"Error: operation broke"},
+        {"an operation runs out of memory",
+         [](cam_setup& s, RecordingGeometry&) {
+             std::dynamic_pointer_cast<ScriptedOp3D>(s.GetMachineOp(0))->behaviour = Behaviour::ThrowBadAlloc;
+         },
+         memory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool threaded : {true, false}) {
+            SCOPED_TRACE(threaded ? "threaded driver" : "calling thread");
+            const auto setup = MakeSetup();
+            setup->AddMachineOp(MakeOp<ScriptedOp3D>("a", 6, 0.1));
+            const auto geometry = Geometry();
+            c.arrange(*setup, *geometry);
+            std::wstring message = L"untouched";
+            const auto root = tl::make_progress();
+            const bool ok =
+                threaded ? C3AxisSetup::CalculateInThread(*setup, geometry, std::make_shared<ScriptedBar>(),
+                                                          message, kQuickPoll)
+                         : C3AxisSetup::CalculateSetup(*setup, geometry, root, message);
+            EXPECT_FALSE(ok);
+            EXPECT_EQ(message, c.message);
+            if (setup->GetMachineOpCount() > 0) {
+                EXPECT_TRUE(setup->GetMachineOp(0)->IsDirty());
+            }
+        }
+    }
+}
+
+TEST(CalculateInThread, TheDefaultPollShowsTheFinishedCalculation)
+{
+    const auto setup = MakeSetup();
+    setup->AddMachineOp(MakeOp<ScriptedOp3D>("a", 6, 0.1));
+    const auto bar = std::make_shared<ScriptedBar>();
+    std::wstring message;
+    EXPECT_TRUE(C3AxisSetup::CalculateInThread(*setup, Geometry(), bar, message));
+    EXPECT_EQ(bar->values.back(), 1000);
+}
+
+// ---- writing a setup ----------------------------------------------------------------------
+
+/// Records every call a setup writer makes, the header ones included.
+class FullRecorder : public test_output::CommentingOutput
+{
+public:
+    explicit FullRecorder(bool wantsHeader) : m_wantsHeader(wantsHeader) {}
+
+    void SetRetractHeight(double h) override
+    {
+        calls.push_back(fmt::format("SetRetractHeight {}", h));
+        RecordingOutput::SetRetractHeight(h);
+    }
+    bool WantsHeader() override
+    {
+        calls.push_back("WantsHeader");
+        return m_wantsHeader;
+    }
+    void SetBounds(Point lo, Point hi) override
+    {
+        calls.push_back("SetBounds " + test_output::Str(lo) + " " + test_output::Str(hi));
+    }
+    bool SetStock(CTransform zero, std::shared_ptr<const CStock> stock) override
+    {
+        calls.push_back("SetStock " + test_output::Str(zero.GetOrigin()) +
+                        (stock == expectedStock ? " the setup's stock" : " another stock"));
+        return true;
+    }
+    bool Begin() override
+    {
+        calls.push_back("Begin");
+        return true;
+    }
+    bool SetTool(std::shared_ptr<CTool> tool) override
+    {
+        calls.push_back(fmt::format("SetTool {} mm at {}", tool->GetDiameterMM(), tool->GetRPM()));
+        tools.push_back(tool);
+        return true;
+    }
+
+    std::shared_ptr<const CStock> expectedStock;
+    std::vector<std::shared_ptr<CTool>> tools;
+
+private:
+    bool m_wantsHeader;
+};
+
+std::shared_ptr<ScriptedOp3D> WrittenOp(const std::string& tag, double diameter, double feed, double plunge,
+                                        int rpm, double z)
+{
+    auto op = MakeOp<ScriptedOp3D>(tag, diameter, 0.1);
+    op->SetFeedRateMM(feed);
+    op->SetPlungeRateMM(plunge);
+    op->SetRPM(rpm);
+    op->SetMoves({CPlungeMove::Make(z)});
+    return op;
+}
+
+TEST(OutputSetup, WritesTheSeventeenCallsInOrder)
+{
+    const auto setup = MakeSetup();
+    setup->SetProgramZero(CProgramZero::FromAngle(90.0, Point(0, 0, 20)));
+    const auto a = WrittenOp("A", 6, 1000, 300, 18000, -1);
+    const auto b = WrittenOp("B", 3, 800, 200, 24000, -2);
+    setup->AddMachineOp(a);
+    setup->AddMachineOp(b);
+    FullRecorder out(true);
+    out.expectedStock = setup->GetStock();
+    const auto progress = tl::make_progress();
+    EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 25.0, true, true, progress));
+
+    const std::vector<std::string> expected = {
+        "SetRetractHeight 25",                       // 1
+        "SetFeedrate 1000",                          // 2
+        "SetPlungeRate 300",                         // 3
+        "WantsHeader",                               // 4
+        "SetBounds (0, 0, 0) (60, 40, 20)",          // 5
+        "SetStock (0, 0, 20) the setup's stock",     // 6
+        "Begin",                                     // 7
+        "SetTool 6 mm at 18000",                     // 8
+        "Retract",                                   // 9
+        "Comment 'Indexing 4th axis to 90 degrees'", // 10
+        "Rotate 90",                                 // 11
+        "SetFeedrate 1000",                          // 12
+        "SetPlungeRate 300",                         //
+        "Comment 'Fixture Comment'",                 // 13: A's moves
+        "Plunge -1",                                 //
+        "SetTool 3 mm at 24000",                     // 14
+        "SetFeedrate 800",                           // 15
+        "SetPlungeRate 200",                         //
+        "Comment 'Fixture Comment'",                 // 16: B's moves
+        "Plunge -2",                                 //
+        "SetSpindleSpeed 0",                         // 17
+    };
+    EXPECT_EQ(out.calls, expected);
+    // The tools written are copies: the operations' own tools keep their speed.
+    ASSERT_EQ(out.tools.size(), 2u);
+    EXPECT_NE(out.tools[0], a->GetTool());
+    EXPECT_NE(a->GetTool()->GetRPM(), 18000);
+    tl::progress::name_ptr name;
+    EXPECT_EQ(progress->fraction(name), 1.0);
+}
+
+TEST(OutputSetup, WhatIsLeftOutAndWhen)
+{
+    struct Case
+    {
+        std::string name;
+        bool wantsHeader;
+        bool header;
+        bool indexing;
+        bool firstEnabled;
+        bool secondVisible;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"no header wanted, first disabled, indexing at 0 degrees",
+         false,
+         true,
+         true,
+         false,
+         true,
+         {"SetRetractHeight 5", "SetFeedrate 1000", "SetPlungeRate 300", "WantsHeader",
+          "SetTool 3 mm at 24000", "Retract", "Comment 'Indexing 4th axis to 0 degrees'", "Rotate 0",
+          "SetFeedrate 800", "SetPlungeRate 200", "Comment 'Fixture Comment'", "Plunge -2",
+          "SetSpindleSpeed 0"}},
+        {"header wanted but not asked for, nothing visible and enabled",
+         true,
+         false,
+         false,
+         false,
+         false,
+         {"SetRetractHeight 5", "SetFeedrate 1000", "SetPlungeRate 300", "WantsHeader", "SetSpindleSpeed 0"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setup = MakeSetup();
+        const auto a = WrittenOp("A", 6, 1000, 300, 18000, -1);
+        const auto b = WrittenOp("B", 3, 800, 200, 24000, -2);
+        a->SetEnabled(c.firstEnabled);
+        b->SetVisible(c.secondVisible);
+        setup->AddMachineOp(a);
+        setup->AddMachineOp(b);
+        FullRecorder out(c.wantsHeader);
+        EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, c.header, c.indexing, tl::make_progress()));
+        EXPECT_EQ(out.calls, c.expected);
+    }
+}
+
+TEST(OutputSetup, NothingToWriteOrAKilledTree)
+{
+    {
+        SCOPED_TRACE("no operations");
+        const auto setup = MakeSetup();
+        FullRecorder out(true);
+        EXPECT_FALSE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, true, false, tl::make_progress()));
+        EXPECT_TRUE(out.calls.empty());
+    }
+    {
+        SCOPED_TRACE("killed while writing the first operation");
+        const auto setup = MakeSetup();
+        setup->AddMachineOp(WrittenOp("A", 6, 1000, 300, 18000, -1));
+        setup->AddMachineOp(WrittenOp("B", 3, 800, 200, 24000, -2));
+        FullRecorder out(false);
+        const auto progress = tl::make_progress();
+        progress->kill();
+        EXPECT_FALSE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, true, false, progress.get()));
+        for (const std::string& call : out.calls) {
+            EXPECT_NE(call, "SetSpindleSpeed 0");
+            EXPECT_NE(call, "SetTool 3 mm at 24000");
+        }
+    }
+}
+
+TEST(OutputSetup, TheTimeEstimateTakesTheSetupsMoves)
+{
+    const auto setup = MakeSetup();
+    auto op = MakeOp<ScriptedOp3D>("A", 6, 0.1);
+    op->SetFeedRateMM(1000);
+    op->SetPlungeRateMM(250);
+    op->SetMoves({CXYRapidMove::Make(Pointf(100, 0, 5)), CPlungeMove::Make(0),
+                  CMultiLinearMove::Make(Pointf(100, 50, 0)), CRetractMove::Make()});
+    setup->AddMachineOp(op);
+    CCalcTimeOutput estimate;
+    estimate.SetUnits(1);
+    EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &estimate, 5.0, true, false, tl::make_progress()));
+    // The writer's first retract only places the tool at (0, 0, 5).
+    EXPECT_DOUBLE_EQ(estimate.GetRapidLength(), 100.0);
+    EXPECT_DOUBLE_EQ(estimate.GetFeedLength(), 60.0);
+    EXPECT_NEAR(estimate.GetTime(), 0.075, 1e-12);
+}
+
+} // namespace

@@ -1,0 +1,71 @@
+#pragma once
+/// The edits that change the part and the stock together and keep the job
+/// consistent with them. The undoable ones apply the change at once and
+/// return an undo entry for the caller to put on the document's undo list
+/// (alone or inside a group); only `PrepareJobForGeometry` touches the list
+/// (it empties it).
+///
+/// Every entry holds the document weakly: once the document is gone its
+/// action does nothing and answers false. Entry names are translated.
+///
+/// Units: millimetres; angles in degrees; scale factors must not be 0.
+/// The geometry's box is always taken without supports.
+///
+/// Thread rules: user-interface thread; the broadcasts run the watchers in
+/// it. The document must hold a geometry and a job with a setup.
+
+#include "tl/core/dimension.h"
+#include "tl/geometry/Point.h"
+
+#include <memory>
+
+class CGeometry;
+class CStock;
+class CTolvaneDoc;
+
+namespace undo {
+class tlUndo;
+} // namespace undo
+
+namespace document_actions {
+
+/// Scales the geometry, the stock about its centre and every region point
+/// about the origin. Posts geometry-changed and stock-changed.
+void ScaleDocument(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy, double sz);
+/// `ScaleDocument`, then fits the stock to the geometry and sets the
+/// program-zero modes (0, 0, 1). "Scale Geometry" undoes the fit and scales
+/// back.
+std::shared_ptr<undo::tlUndo> ScaleGeometry(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy,
+                                            double sz);
+/// Moves the geometry and the stock (not the regions) and sets the modes
+/// (0, 0, 1). "Translate Geometry" moves both back.
+std::shared_ptr<undo::tlUndo> TranslateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& offset);
+/// Rotates the geometry about the axis through `centre` and fits the stock
+/// to it. The entry ("Rotate X Geometry" ...) rotates back and restores the
+/// very stock held before. A geometry that refuses to rotate throws; then
+/// nothing changed.
+std::shared_ptr<undo::tlUndo> RotateGeometryX(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                              double degrees);
+std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                              double degrees);
+std::shared_ptr<undo::tlUndo> RotateGeometryZ(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                              double degrees);
+/// Gives the job `stock`. "SetStock" gives back the stock held before to
+/// whatever job the document holds then.
+std::shared_ptr<undo::tlUndo> SetStock(const std::shared_ptr<CTolvaneDoc>& doc,
+                                       std::shared_ptr<const CStock> stock);
+/// A stock of the current kind filling the geometry's box, through
+/// `SetStock`; returns its entry.
+std::shared_ptr<undo::tlUndo> FitStockToGeometry(const std::shared_ptr<CTolvaneDoc>& doc);
+/// As `FitStockToGeometry`, then modes (0, 0, 1) and the maximum depth set
+/// to the new stock's height; the entry restores only the stock.
+std::shared_ptr<undo::tlUndo> ResetStockToGeometry(const std::shared_ptr<CTolvaneDoc>& doc);
+/// For a newly opened geometry: no operations, no regions, the stock fitted
+/// to the geometry, modes (0, 0, 1), maximum depth = stock height, retract
+/// height `retract` in millimetres, an empty undo list. No entry. False,
+/// with nothing changed, for an empty document pointer.
+bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimension& retract);
+/// `CTolvaneDoc::SetGeometry`.
+void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry);
+
+} // namespace document_actions

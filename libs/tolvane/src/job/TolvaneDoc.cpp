@@ -1,0 +1,70 @@
+#include "tolvane/job/TolvaneDoc.h"
+
+#include "camlib/tools/Stock.h"
+#include "tolvane/job/EventWatcher.h"
+#include "tolvane/job/Job.h"
+#include "tolvane/job/Undo.h"
+#include "tolvane/model/PolygonModel2.h"
+
+CTolvaneDoc::CTolvaneDoc() : m_geometry(std::make_shared<CPolygonModel2>()), m_job(CJob::Create()) {}
+
+CTolvaneDoc::~CTolvaneDoc() = default;
+
+void CTolvaneDoc::SetGeometry(std::shared_ptr<CGeometry> geometry)
+{
+    m_geometry = std::move(geometry);
+    if (m_geometry) CEventWatcher::PostGeometryChanged();
+}
+
+void CTolvaneDoc::SetJob(std::shared_ptr<CJob> job)
+{
+    job->SetRetractHeight(m_job->GetRetractHeight());
+    if (const auto stock = m_job->GetStock()) job->SetStock(stock);
+    const std::shared_ptr<CJob> previous = m_job;
+    m_job = std::move(job);
+
+    const std::shared_ptr<const CStock> stock = m_job->GetStock();
+    if (!stock) return;
+    const Point size = stock->GetBounds().GetSize();
+    if ((size.x == 0.0 || size.y == 0.0 || size.z == 0.0) && m_geometry)
+        m_job->SetStock(stock->CreateFromBox(m_geometry->GetBounds(true)));
+    CEventWatcher::PostStockChanged(m_job->GetStock());
+}
+
+bool CTolvaneDoc::AddUndo(std::shared_ptr<undo::tlUndo> entry)
+{
+    if (!entry) return false;
+    m_undo.push_back(std::move(entry));
+    while (m_undo.size() > kMaxUndo) m_undo.pop_front();
+    m_modified = true;
+    CEventWatcher::PostUndoChanged(this);
+    return true;
+}
+
+bool CTolvaneDoc::Undo()
+{
+    if (m_undo.empty()) return false;
+    const std::shared_ptr<undo::tlUndo> entry = m_undo.back();
+    m_undo.pop_back();
+    const bool undone = entry->Undo();
+    m_modified = true;
+    CEventWatcher::PostUndoChanged(this);
+    return undone;
+}
+
+void CTolvaneDoc::ClearUndo()
+{
+    m_undo.clear();
+    CEventWatcher::PostUndoChanged(this);
+}
+
+bool CTolvaneDoc::IsModified() const
+{
+    return m_modified || (m_job && m_job->IsModified());
+}
+
+void CTolvaneDoc::ClearModified()
+{
+    m_modified = false;
+    if (m_job) m_job->ClearModified();
+}

@@ -1,0 +1,222 @@
+#include "job/job_fixtures.h"
+#include "ops/machine_op_fixtures.h"
+
+#include "camlib/setup/cam_setup.h"
+#include "tolvane/job/DocumentActions.h"
+#include "tolvane/job/MaxDepthWatcher.h"
+#include "tolvane/job/Undo.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using job_test::Block;
+using job_test::Box;
+using job_test::BroadcastLog;
+
+const tl::Bounds kPart(Point(0, 0, 0), Point(40, 30, 10));
+
+/// A document holding the block part, its job prepared for it, with the
+/// maximum-depth rule bound and a broadcast log registered after it.
+struct Fixture
+{
+    std::shared_ptr<CTolvaneDoc> doc = std::make_shared<CTolvaneDoc>();
+    MaxDepthWatcher depthRule{doc};
+    BroadcastLog log;
+
+    Fixture()
+    {
+        document_actions::SetGeometry(doc, job_test::BlockModel(kPart));
+        EXPECT_TRUE(document_actions::PrepareJobForGeometry(doc, Dimension::FromInch(0.1)));
+        CPolyline boundary;
+        boundary.AddPoint(10, 20, 0);
+        boundary.AddPoint(30, 20, 0);
+        boundary.AddPoint(30, 25, 0);
+        Job().GetMachineBoundary().push_back(boundary);
+        Job().GetMachineExclusion().push_back(boundary);
+        log.Take();
+    }
+
+    CJob& Job() { return *doc->GetJob(); }
+    std::string Stock() { return Box(Job().GetStock()->GetBounds()); }
+    std::string Part() { return Box(doc->GetGeometry()->GetBounds(true)); }
+    Point Boundary() { return Job().GetMachineBoundary()[0][0]; }
+    std::vector<int> Modes()
+    {
+        int x = -1, y = -1, z = -1;
+        Job().GetProgramZeroModes(x, y, z);
+        return {x, y, z};
+    }
+    double StockHeight() { return Job().GetStock()->GetBounds().GetSize().z; }
+};
+
+TEST(DocumentActions, PreparingTheJobForANewGeometryStartsAfresh)
+{
+    Fixture f;
+    f.Job().AddMachineOp(std::make_shared<op_fixtures::FixtureOp3D>());
+    f.doc->AddUndo(tlUndoFunction::Create(L"x", [] { return true; }));
+    f.Job().SetProgramZero(Point(1, 1, 1));
+    f.log.Take();
+    EXPECT_TRUE(document_actions::PrepareJobForGeometry(f.doc, Dimension::FromInch(0.1)));
+    EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"stock " + Box(kPart), "undo"}));
+    EXPECT_EQ(f.Job().GetSetup(0)->GetMachineOpCount(), 0u);
+    EXPECT_TRUE(f.Job().GetMachineBoundary().empty());
+    EXPECT_TRUE(f.Job().GetMachineExclusion().empty());
+    EXPECT_FALSE(f.doc->CanUndo());
+    EXPECT_EQ(f.Stock(), Box(kPart));
+    EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(f.Job().GetMaxDepth(), 10.0);
+    EXPECT_DOUBLE_EQ(f.Job().GetRetractHeight(), 2.54);
+    EXPECT_FALSE(document_actions::PrepareJobForGeometry(nullptr, Dimension::FromMM(1)));
+}
+
+TEST(DocumentActions, ScaleAndItsUndo)
+{
+    Fixture f;
+    const std::string part = f.Part();
+    const std::string stock = f.Stock();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "first scale" : "scaled again after the undo");
+        auto entry = document_actions::ScaleGeometry(f.doc, 2, 2, 2);
+        EXPECT_EQ(entry->GetName(), L"Scale Geometry");
+        // The stock is scaled about its centre, then fitted to the part.
+        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock (-20, -15, -5)-(60, 45, 15)",
+                                                          "stock " + f.Part()}));
+        EXPECT_EQ(f.Stock(), f.Part());
+        EXPECT_EQ(f.Boundary(), Point(20, 40, 0)) << "regions scale about the origin";
+        EXPECT_EQ(f.Job().GetMachineExclusion()[0][0], Point(20, 40, 0));
+        EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1}));
+        EXPECT_EQ(f.Job().GetMaxDepth(), f.StockHeight());
+
+        const std::string scaledPart = f.Part();
+        f.doc->AddUndo(entry);
+        f.log.Take();
+        EXPECT_TRUE(f.doc->Undo());
+        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"stock (-20, -15, -5)-(60, 45, 15)", "geometry",
+                                                          "stock " + stock, "undo"}));
+        EXPECT_EQ(f.Part(), part);
+        EXPECT_EQ(f.Stock(), stock);
+        EXPECT_EQ(f.Boundary(), Point(10, 20, 0));
+        EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1}));
+        EXPECT_EQ(f.Job().GetMaxDepth(), f.StockHeight());
+        EXPECT_NE(scaledPart, part);
+    }
+}
+
+TEST(DocumentActions, TranslateAndItsUndo)
+{
+    Fixture f;
+    const std::string part = f.Part();
+    auto entry = document_actions::TranslateGeometry(f.doc, Point(5, 0, 0));
+    EXPECT_EQ(entry->GetName(), L"Translate Geometry");
+    EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock (5, 0, 0)-(45, 30, 10)"}));
+    EXPECT_EQ(f.Part(), "(5, 0, 0)-(45, 30, 10)");
+    EXPECT_EQ(f.Boundary(), Point(10, 20, 0)) << "regions stay";
+    EXPECT_EQ(f.Job().GetProgramZero(), Point(5, 0, 10));
+    EXPECT_TRUE(entry->Undo());
+    EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock " + part}));
+    EXPECT_EQ(f.Part(), part);
+    EXPECT_EQ(f.Stock(), part);
+    EXPECT_EQ(f.Boundary(), Point(10, 20, 0));
+}
+
+TEST(DocumentActions, RotationsAndTheirUndoRestoreTheVeryStock)
+{
+    using Rotate = std::function<std::shared_ptr<undo::tlUndo>(const std::shared_ptr<CTolvaneDoc>&,
+                                                               const Point&, double)>;
+    struct Case
+    {
+        std::string name;
+        Rotate rotate;
+        std::wstring entryName;
+    };
+    const std::vector<Case> cases = {
+        {"X", document_actions::RotateGeometryX, L"Rotate X Geometry"},
+        {"Y", document_actions::RotateGeometryY, L"Rotate Y Geometry"},
+        {"Z", document_actions::RotateGeometryZ, L"Rotate Z Geometry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        // A stock larger than the part, so that a refit would differ.
+        f.Job().SetStock(Block(Point(-5, -5, 0), Point(45, 35, 12)));
+        const auto before = f.Job().GetStock();
+        const std::string part = f.Part();
+        f.log.Take();
+        auto entry = c.rotate(f.doc, Point(20, 15, 5), 90.0);
+        EXPECT_EQ(entry->GetName(), c.entryName);
+        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock " + f.Part()}));
+        EXPECT_EQ(f.Stock(), f.Part());
+        EXPECT_EQ(f.Job().GetMaxDepth(), f.StockHeight());
+        EXPECT_TRUE(entry->Undo());
+        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock (-5, -5, 0)-(45, 35, 12)"}));
+        EXPECT_EQ(f.Job().GetStock(), before);
+        EXPECT_EQ(f.Part(), part);
+        EXPECT_EQ(f.Job().GetMaxDepth(), 12.0);
+    }
+}
+
+TEST(DocumentActions, StockChangesAndTheirUndo)
+{
+    Fixture f;
+    const auto original = f.Job().GetStock();
+    auto entry = document_actions::SetStock(f.doc, Block(Point(0, 0, 0), Point(50, 50, 20)));
+    EXPECT_EQ(entry->GetName(), L"SetStock");
+    EXPECT_EQ(f.log.Take(), std::vector<std::string>{"stock (0, 0, 0)-(50, 50, 20)"});
+    EXPECT_EQ(f.Job().GetMaxDepth(), 20.0) << "the depth follows the stock";
+    document_actions::SetStock(f.doc, Block(Point(0, 0, 0), Point(70, 70, 30)));
+    f.log.Take();
+    EXPECT_TRUE(entry->Undo());
+    EXPECT_EQ(f.Job().GetStock(), original) << "the stock held before the entry's own change";
+    EXPECT_EQ(f.log.Take(), std::vector<std::string>{"stock " + Box(kPart)});
+
+    f.Job().SetStock(Block(Point(-1, -1, -1), Point(60, 60, 30)));
+    f.log.Take();
+    auto fit = document_actions::FitStockToGeometry(f.doc);
+    EXPECT_EQ(fit->GetName(), L"SetStock");
+    EXPECT_EQ(f.log.Take(), std::vector<std::string>{"stock " + Box(kPart)});
+    EXPECT_TRUE(fit->Undo());
+    EXPECT_EQ(f.Stock(), "(-1, -1, -1)-(60, 60, 30)");
+}
+
+TEST(DocumentActions, ResettingTheStockKeepsOperationsAndRegions)
+{
+    Fixture f;
+    const auto op = std::make_shared<op_fixtures::FixtureOp3D>();
+    f.Job().AddMachineOp(op);
+    f.Job().SetStock(Block(Point(-1, -1, -1), Point(60, 60, 30)));
+    f.Job().SetProgramZero(Point(3, 3, 3));
+    f.Job().SetMaxDepth(4.0);
+    f.log.Take();
+    auto entry = document_actions::ResetStockToGeometry(f.doc);
+    EXPECT_EQ(f.log.Take(), std::vector<std::string>{"stock " + Box(kPart)});
+    EXPECT_EQ(f.Job().GetSetup(0)->GetMachineOp(0), op);
+    EXPECT_EQ(f.Job().GetMachineBoundary().size(), 1u);
+    EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(f.Job().GetMaxDepth(), 10.0);
+    EXPECT_TRUE(entry->Undo());
+    EXPECT_EQ(f.Stock(), "(-1, -1, -1)-(60, 60, 30)");
+    EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1})) << "only the stock is restored";
+}
+
+TEST(DocumentActions, EntriesOfAGoneDocumentDoNothing)
+{
+    std::vector<std::shared_ptr<undo::tlUndo>> entries;
+    {
+        Fixture f;
+        entries.push_back(document_actions::ScaleGeometry(f.doc, 2, 2, 2));
+        entries.push_back(document_actions::TranslateGeometry(f.doc, Point(1, 0, 0)));
+        entries.push_back(document_actions::RotateGeometryZ(f.doc, Point(0, 0, 0), 90));
+        entries.push_back(document_actions::SetStock(f.doc, Block(Point(0, 0, 0), Point(1, 1, 1))));
+    }
+    BroadcastLog log;
+    for (const auto& entry : entries) EXPECT_FALSE(entry->Undo());
+    EXPECT_TRUE(log.Take().empty());
+}
+
+} // namespace
