@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and runs every test: a normal
-# build, then a second build under AddressSanitizer and UBSan.
+# build, then a second build under AddressSanitizer and UBSan, then the test
+# programs under ThreadSanitizer.
 # Set TOLVANE_SKIP_SANITIZE=1 to run only the first (for a quick local loop).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -38,5 +39,23 @@ if [ "$sanitize" != 1 ]; then
   echo "== tests (AddressSanitizer + UBSan)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
+fi
+# The ThreadSanitizer phase builds only the test programs, at -O1. It is
+# left out, with a note, when the phases before it took so long that it
+# could not finish within the CI limit.
+tsan=${TOLVANE_SKIP_SANITIZE:-0}
+if [ "$tsan" != 1 ] && [ "$SECONDS" -gt "${TOLVANE_TSAN_BUDGET:-3000}" ]; then
+  echo "== ThreadSanitizer build skipped: the earlier phases took ${SECONDS} s"
+  tsan=1
+fi
+if [ "$tsan" != 1 ]; then
+  echo "== build (ThreadSanitizer, test programs)"
+  cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
+    -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
+  cmake --build build-tsan --target tl_tests camlib_tests tolvane_tests tolvane_app_tests
+  echo "== tests (ThreadSanitizer)"
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800
 fi
 echo "== all tests passed"

@@ -268,7 +268,7 @@ bool DropCutterTarget::RefinePath(std::vector<tl::cl_point>& points, double minS
             output.push_back(point);
         else
             RefineSegment(ctx, output, point, 0);
-        if (progress) progress->step();
+        if (progress && !progress->step()) break;
     }
     if (progress) progress->mark_complete();
     points = std::move(output);

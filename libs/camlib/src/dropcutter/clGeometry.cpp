@@ -370,10 +370,8 @@ void cl_geometry::Sort(const std::shared_ptr<tl::progress>& progress)
     progress->set_steps(height);
     // Rows sorted before a cancel are finished; the others stay as they were.
     std::vector<char> sorted(static_cast<std::size_t>(height), 0);
-    tl::ThreadPool pool;
-
     tl::parallel_for(
-        pool, height,
+        height,
         [&](std::int32_t begin, std::int32_t end) {
             for (std::int32_t row = begin; row < end; ++row) {
                 if (progress->is_killed()) return;
@@ -401,7 +399,7 @@ void cl_geometry::Sort(const std::shared_ptr<tl::progress>& progress)
     }
 
     tl::parallel_for(
-        pool, height,
+        height,
         [&](std::int32_t begin, std::int32_t end) {
             for (std::int32_t row = begin; row < end; ++row) {
                 if (!sorted[static_cast<std::size_t>(row)]) continue;

@@ -127,10 +127,9 @@ bool cl_net::Build(std::shared_ptr<cam::DropCutterTarget> target, tl::Bounds bou
         columns_.assign(static_cast<std::size_t>(columns), point_list(static_cast<std::size_t>(rows)));
         progress->set_steps(rows + columns);
 
-        tl::ThreadPool pool;
         const Clock::time_point rowsStarted = Clock::now();
         tl::parallel_for(
-            pool, rows,
+            rows,
             [&](std::int32_t begin, std::int32_t end) {
                 // Build decides from the tree alone; each chunk keeps its own flag.
                 bool ok = true;
@@ -144,8 +143,8 @@ bool cl_net::Build(std::shared_ptr<cam::DropCutterTarget> target, tl::Bounds bou
         } else {
             const Clock::time_point columnsStarted = Clock::now();
             tl::parallel_for(
-                pool, columns,
-                [&](std::int32_t begin, std::int32_t end) { RefineColumns(begin, end, progress); }, -1);
+                columns, [&](std::int32_t begin, std::int32_t end) { RefineColumns(begin, end, progress); },
+                -1);
             const double columnSeconds = SecondsSince(columnsStarted);
 
             const double gridPoints = static_cast<double>(columns) * rows;

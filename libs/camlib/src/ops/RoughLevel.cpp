@@ -65,6 +65,12 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
     const int count = static_cast<int>(merged.size());
     const auto pocketProgress = progress->child(3);
     pocketProgress->split(count);
+    // A level cancelled half way leaves none of its moves behind.
+    const auto movesBefore = static_cast<std::ptrdiff_t>(m_moves.size());
+    const auto cancelled = [&] {
+        m_moves.erase(m_moves.begin() + movesBefore, m_moves.end());
+        return false;
+    };
     m_moves.push_back(CCommentMove::Make(fmt::format("Roughing Level Depth: {:.3f}", z)));
 
     const double stepover = m_stepover.GetMM();
@@ -99,7 +105,7 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
             job.tolerance = tolerance;
             job.clockwiseOuters = m_millType != 0;
             job.progress = pocketNode;
-            job.Run();
+            if (!job.Run()) return cancelled();
             for (const auto& group : job.paths)
                 for (const CPolyline2d& ring : group)
                     if (ring.Size() > 0) paths.emplace_back(ring);
@@ -108,12 +114,14 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
             paths = data.paths;
         }
         pocketNode->finish();
+        if (progress->is_killed()) return cancelled();
 
         for (CPolyline& path : paths) {
             if (path.Size() == 0) continue;
             path.SetZ(z);
             if (m_conformal) {
-                FollowSurface(target, cutter, path, z, dz, tolerance);
+                FollowSurface(target, cutter, path, z, dz, tolerance, *pocketNode);
+                if (pocketNode->is_killed()) return cancelled();
                 pocketProgress->child(2 * i + 1)->finish();
             } else {
                 path.Simplify(kSimplifyShare * tolerance);
@@ -144,9 +152,11 @@ bool tlOpRough::TraceLevelArea(iarea_model& model, double z, double tolerance,
 }
 
 void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter,
-                              CPolyline& path, double z, double dz, double tolerance) const
+                              CPolyline& path, double z, double dz, double tolerance,
+                              tl::progress& progress) const
 {
-    target.DropPolyline(path, cutter, z, m_netStep, tl::make_progress());
+    target.DropPolyline(path, cutter, z, m_netStep, progress.silent_child());
+    if (progress.is_killed()) return;
     // Straight moves between samples a net step apart cut the corner where
     // the cutter falls off an edge, into the stock that must stay; the drops
     // are refined there down to the net's smallest step.
@@ -154,7 +164,8 @@ void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::dro
     samples.reserve(static_cast<std::size_t>(path.Size()));
     for (int k = 0; k < path.Size(); ++k) samples.emplace_back(path[k]);
     target.RefinePath(samples, tolerance / CalcSettings::GetStepDivisor(), cutter, z,
-                      kSimplifyShare * tolerance, 0.001, tl::make_progress());
+                      kSimplifyShare * tolerance, 0.001, progress.silent_child());
+    if (progress.is_killed()) return;
     path = CPolyline();
     for (const tl::cl_point& q : samples) path.AddPoint(q.x, q.y, q.z);
     const double top = z + dz;

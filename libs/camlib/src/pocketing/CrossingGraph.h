@@ -4,6 +4,7 @@
 // the same members; the building and walking of the graph exist only here.
 
 #include "tl/core/assert.h"
+#include "tl/core/log.h"
 #include "tl/geometry/Bounds.h"
 #include "tl/geometry/Point.h"
 #include "tl/geometry/Polyline.h"
@@ -71,13 +72,24 @@ List<Node> MakeLine(const Point& from, const Point& to)
 // Scan lines in pairs from `base` across the box along `step`: line A runs
 // along `run`, line B one stepover further back against it. `limit` is
 // tested once per pair, so the last line B may lie beyond the box. A step
-// that is not positive lays nothing, as it could never reach the limit.
+// that is not positive lays nothing, as it could never reach the limit, and
+// neither does one that would need more than a million lines (an error is
+// logged): such a step is no machining request, and the lines alone would
+// exhaust the memory.
+constexpr double kMaxScanLines = 1e6;
+
 template <class Node>
 std::vector<List<Node>> LayLines(const Point& base, const Point& step, const Point& run, double limit,
                                  double offset, double stepover)
 {
     std::vector<List<Node>> lines;
     if (!(stepover > 0.0)) return lines;
+    if (!((limit - offset) / stepover <= kMaxScanLines)) {
+        logError(fmt::format("Zig-zag clearing: a stepover of {} across {} needs more than a million passes; "
+                             "nothing is cleared",
+                             stepover, limit - offset));
+        return lines;
+    }
     while (limit > offset) {
         const Point a = base + step * offset;
         lines.push_back(MakeLine<Node>(a, a + run));

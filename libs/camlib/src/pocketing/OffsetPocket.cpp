@@ -6,6 +6,7 @@
 #include "tl/geometry/Polyline.h"
 #include "tl/geometry/clipper_poly2.h"
 
+#include <algorithm>
 #include <cmath>
 #include <deque>
 #include <limits>
@@ -17,6 +18,26 @@ constexpr double kCleanDistance = 1.415;
 constexpr double kSimplifyTolerance = 0.001;
 constexpr double kInsertTolerance = 0.001;
 constexpr double kLinkDistanceFactor = 1.5;
+// Rings are linked and released depth first, one stack frame or more per
+// ring; deeper nests than this are refused rather than risking the stack.
+constexpr int kMaxRingLevels = 5000;
+
+// The enclosed area of a region (outer positive, holes negative; scaled
+// units squared).
+double RegionArea(const ClipperLib::Paths& paths)
+{
+    double area = 0.0;
+    for (const auto& p : paths) area += ClipperLib::Area(p);
+    return area;
+}
+
+double TreeArea(const ClipperLib::PolyTree& tree)
+{
+    double area = 0.0;
+    for (const ClipperLib::PolyNode* node = tree.GetFirst(); node != nullptr; node = node->GetNext())
+        area += ClipperLib::Area(node->Contour);
+    return area;
+}
 
 void OrientPath(ClipperLib::Path& path, bool positive)
 {
@@ -198,43 +219,56 @@ void ring_node::Link(std::vector<std::shared_ptr<ring_node>>& out, double x)
     children.clear();
 }
 
-void OffsetRings(const ClipperLib::Paths& group, double firstOffset, double stepover, double tolerance,
-                 bool reverse, std::vector<CPolyline2d>& out)
+bool OffsetRings(const ClipperLib::Paths& group, double firstOffset, double stepover, double tolerance,
+                 bool reverse, std::vector<CPolyline2d>& out, const tl::progress* cancel)
 {
-    if (!(stepover > 0.0)) return;
+    if (!(stepover > 0.0)) return true;
+    // A step below one unit of the polygon layer rounds to no offset at all.
+    const double step = std::max(stepover, 1.0 / kScale);
     double d = firstOffset;
-    const bool retry = firstOffset > 0.0 && firstOffset < stepover;
+    const bool retry = firstOffset > 0.0 && firstOffset < step;
 
     auto root = std::make_shared<ring_node>(group);
     root->level = 0;
-    if (root->paths.empty()) return;
+    if (root->paths.empty()) return true;
 
     std::deque<std::shared_ptr<ring_node>> queue{root};
     while (!queue.empty()) {
+        if (cancel && cancel->is_killed()) return false;
         const std::shared_ptr<ring_node> ring = queue.front();
         queue.pop_front();
+        if (ring->level >= kMaxRingLevels) {
+            logError(fmt::format("Offset pocket: a stepover of {} needs more than {} rings; the pocket is "
+                                 "not cleared",
+                                 stepover, kMaxRingLevels));
+            return false;
+        }
         ClipperLib::ClipperOffset offset(2.0, 0.25);
         offset.ArcTolerance = tolerance / 6.0 * kScale;
         offset.AddPaths(ring->paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
         ClipperLib::PolyTree tree;
+        const bool inset = d > 0.0;
         offset.Execute(tree, -d * kScale);
-        d = stepover;
+        d = step;
         if (tree.Total() == 0) {
             if (!retry) continue;
             offset.Execute(tree, -firstOffset * kScale);
             if (tree.Total() == 0) continue;
         }
+        // An inset that takes nothing away would repeat for ever.
+        if (inset && !(TreeArea(tree) < RegionArea(ring->paths))) continue;
         for (const ClipperLib::PolyNode* node : tree.Childs) AddRingNodes(*node, ring, queue);
     }
 
     std::vector<std::shared_ptr<ring_node>> rings;
-    const double linkDistance = kLinkDistanceFactor * stepover;
+    const double linkDistance = kLinkDistanceFactor * step;
     for (const auto& first : root->children) {
         if (first->outers.empty() || first->outers.front().Size() == 0) continue;
         rings.push_back(first);
         first->Link(rings, linkDistance);
     }
     EmitRingPaths(rings, reverse, out);
+    return true;
 }
 
 OffsetPocket::OffsetPocket(const std::vector<CPolyline2d>& contours_)
@@ -300,7 +334,10 @@ bool OffsetPocket::Run()
     std::vector<std::vector<CPolyline2d>> groups;
     for (const ClipperLib::Paths& group : groupPaths) {
         std::vector<CPolyline2d> rings;
-        OffsetRings(group, firstOffset, stepover, tolerance, !clockwiseOuters, rings);
+        if (!OffsetRings(group, firstOffset, stepover, tolerance, !clockwiseOuters, rings, progress.get())) {
+            done = true;
+            return false;
+        }
         if (!rings.empty()) {
             cam::order_paths(rings, false);
             groups.push_back(std::move(rings));

@@ -92,6 +92,7 @@ unsigned ParallelPocket(ParallelPocketData& data, double stepover, bool alongX, 
     if (crossing_graph::MakeOutlineLists<path_point>(data.outlines, asIs, outlines, box) == 0) return 0;
     crossing_graph::GrowBox(box);
     std::vector<path_point_list> lines = MakeScanLines(box, stepover, alongX);
+    if (lines.empty()) return 0;
 
     crossing_graph::BuildCrossings<path_point>(outlines, lines,
                                                [alongX](const Point& start, const Point& end) {

@@ -15,13 +15,6 @@ std::shared_ptr<tl::progress> OrPrivate(std::shared_ptr<tl::progress> progress)
     return progress ? std::move(progress) : tl::make_progress();
 }
 
-// set_steps clears a node's killed mark, so a cancel made before the stage
-// began is only seen on the node the caller handed in.
-bool Advance(const std::shared_ptr<tl::progress>& stage, const std::shared_ptr<tl::progress>& root)
-{
-    return stage->step() && !root->is_killed();
-}
-
 bool CornersClose(const tl::Bounds& a, const tl::Bounds& b)
 {
     const double limit = kDuplicateCornerDistance * kDuplicateCornerDistance;
@@ -41,7 +34,7 @@ int CleanPocketContours(std::vector<CPolyline>& contours, std::shared_ptr<tl::pr
     std::vector<CPolyline> work;
     work.reserve(contours.size());
     for (const CPolyline& contour : contours) {
-        if (!Advance(accept, progress)) return 0;
+        if (!accept->step()) return 0;
         if (contour.Size() == 0) continue;
         const clipper_poly2 region(contour);
         if (!region.Intersection(region).IsEmpty()) work.push_back(contour);
@@ -62,7 +55,7 @@ int CleanPocketContours(std::vector<CPolyline>& contours, std::shared_ptr<tl::pr
     const std::shared_ptr<tl::progress> duplicates = progress->child(2);
     duplicates->set_steps(static_cast<int>(work.size()));
     for (std::size_t i = 0; i < work.size(); ++i) {
-        if (!Advance(duplicates, progress)) return 0;
+        if (!duplicates->step()) return 0;
         if (work[i].Size() == 0) continue;
         const clipper_poly2 regionI(work[i]);
         for (std::size_t k = i + 1; k < work.size(); ++k) {
@@ -91,7 +84,7 @@ int CleanPocketContours(std::vector<CPolyline>& contours, std::shared_ptr<tl::pr
     const std::shared_ptr<tl::progress> merging = progress->child(4);
     merging->set_steps(static_cast<int>(regions.size()));
     for (std::size_t i = 0; i < regions.size(); ++i) {
-        if (!Advance(merging, progress)) return 0;
+        if (!merging->step()) return 0;
         if (regions[i].IsEmpty()) continue;
         clipper_poly2& l = regions[i];
         tl::Bounds& box = boxes[i];
@@ -115,7 +108,7 @@ int CleanPocketContours(std::vector<CPolyline>& contours, std::shared_ptr<tl::pr
     CPolyline polyline;
     bool hole = false;
     for (const clipper_poly2& region : regions) {
-        if (!Advance(writing, progress)) return 0;
+        if (!writing->step()) return 0;
         for (int p = 0; p < region.Size(); ++p) {
             if (region.GetPolyline(p, polyline, hole) && !hole) contours.push_back(polyline);
         }
@@ -148,7 +141,7 @@ std::vector<PocketRegion> BuildPocketForest(const std::vector<CPolyline>& outlin
     cleaning->set_steps(static_cast<int>(outlines.size()));
     std::vector<CPolyline> work;
     for (const CPolyline& outline : outlines) {
-        if (!Advance(cleaning, progress)) return {};
+        if (!cleaning->step()) return {};
         CPolyline copy(outline);
         copy.Simplify(tolerance);
         const clipper_poly2 region = clipper_poly2::CleanRegion(copy, tolerance * tolerance);
@@ -170,7 +163,7 @@ std::vector<PocketRegion> BuildPocketForest(const std::vector<CPolyline>& outlin
     adding->set_steps(static_cast<int>(work.size()));
     ClipperLib::Clipper clipper;
     for (const CPolyline& w : work) {
-        if (!Advance(adding, progress)) return {};
+        if (!adding->step()) return {};
         clipper.AddPath(ToClipperPath(w), ClipperLib::ptSubject, true);
     }
     adding->finish();

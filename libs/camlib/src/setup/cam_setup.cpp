@@ -416,7 +416,7 @@ void cam_setup::BuildOutlineRegion(const std::shared_ptr<CAMGeometry>& geometry,
         outline.Simplify(tolerance);
         boundary.AddOutline(outline);
     }
-    boundary.Build(m_margin, tl::make_progress());
+    boundary.Build(m_margin, progress->silent_child());
     for (const GeometryBoundary::Region& r : boundary.GetRegions()) {
         outers.emplace_back(r.contour);
         for (const CPolyline& hole : r.holes) inners.emplace_back(hole);

@@ -442,12 +442,13 @@ TEST(clNetTest, CancelledBuildsAreNotReused)
         EXPECT_EQ(net.GetColumns()[2].size(), net.GetColumns()[0].size()) << "rebuilt";
     }
     {
-        SCOPED_TRACE("a kill before the build is cleared by it");
+        SCOPED_TRACE("a kill before the build is honoured, not cleared");
         const auto target = std::make_shared<FieldTarget>([](double, double) { return 0.0; });
         const auto progress = tl::make_progress();
         progress->kill();
         cl_net net(0.001);
-        EXPECT_TRUE(BuildNet(net, target, tall, 1.0, 0.2, kFlat, 0.01, progress).ok);
+        EXPECT_FALSE(BuildNet(net, target, tall, 1.0, 0.2, kFlat, 0.01, progress).ok);
+        EXPECT_TRUE(BuildNet(net, target, tall, 1.0, 0.2, kFlat, 0.01).ok) << "and not reused";
         for (const auto& row : net.GetRows()) ASSERT_EQ(row.size(), 2u);
     }
 }

@@ -361,6 +361,52 @@ TEST(OffsetPocketTest, KilledProgressLeavesThePathsUnchanged)
     EXPECT_EQ(job.paths[0].size(), 1u);
 }
 
+// Each inward offset rounds to nothing below one unit of the polygon layer
+// (0.001); such a stepover must neither loop for ever nor nest rings without
+// bound.
+TEST(OffsetPocketTest, StepoverBelowThePolygonUnitIsBounded)
+{
+    struct Case
+    {
+        const char* name;
+        double side;
+        bool cleared;
+    };
+    const std::vector<Case> cases = {
+        {"narrow pocket: rings one unit apart", 2.0, true},
+        {"wide pocket: too many rings, refused", 20.0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClipperLib::Paths group{ToClipperPath(Rect(0, 0, c.side, c.side))};
+        std::vector<CPolyline2d> tiny, unit;
+        EXPECT_EQ(OffsetRings(group, 0.0, 1e-4, 0.002, false, tiny), c.cleared);
+        if (c.cleared) {
+            ASSERT_TRUE(OffsetRings(group, 0.0, 0.001, 0.002, false, unit));
+            ASSERT_EQ(tiny.size(), unit.size());
+            for (std::size_t i = 0; i < tiny.size(); ++i) EXPECT_EQ(tiny[i].Size(), unit[i].Size());
+        } else {
+            EXPECT_TRUE(tiny.empty());
+        }
+    }
+
+    // The whole job gives the same answer.
+    OffsetPocket job({Rect(0, 0, 20, 20)});
+    job.stepover = 1e-4;
+    EXPECT_FALSE(job.Run());
+    EXPECT_TRUE(job.paths.empty());
+}
+
+TEST(OffsetPocketTest, RingLoopHonoursACancel)
+{
+    const auto progress = tl::make_progress();
+    progress->kill();
+    std::vector<CPolyline2d> out;
+    EXPECT_FALSE(
+        OffsetRings({ToClipperPath(Rect(0, 0, 100, 100))}, 0.0, 0.5, 0.002, false, out, progress.get()));
+    EXPECT_TRUE(out.empty());
+}
+
 TEST(OffsetPocketTest, NullProgressIsReplacedByANewRoot)
 {
     OffsetPocket job({Rect(0, 0, 20, 20)});

@@ -370,7 +370,8 @@ TEST(ParallelPocket, ScanLinesComeInPairs)
 TEST(ParallelPocket, RefusesStepoverThatCannotAdvance)
 {
     // Such a step would lay scan lines forever; the run returns nothing.
-    for (double step : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN()}) {
+    // Nor may a step so small that the lines alone would exhaust the memory.
+    for (double step : {0.0, -2.0, std::numeric_limits<double>::quiet_NaN(), 1e-6, 1e-300}) {
         SCOPED_TRACE(step);
         ParallelPocketData data = MakeData({Square(0, 0, 10, 10)}, {});
         data.paths.push_back(Square(0, 0, 1, 1));

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 #include <utility>
 
@@ -22,14 +23,76 @@ bool SerialLoops()
 // Linux keeps at most 15 bytes plus the terminator and refuses longer names.
 constexpr std::size_t kMaxThreadNameBytes = 15;
 
+std::atomic<std::int64_t> g_startedWorkers{0};
+
+std::int32_t WorkerCount()
+{
+    return static_cast<std::int32_t>(std::max(2u, std::thread::hardware_concurrency()));
+}
+
+// About 20 chunks per worker unless the caller asks for a size.
+std::int32_t ChunkSize(std::int32_t n, std::int32_t chunk, std::int32_t workers)
+{
+    if (chunk > 0) return chunk;
+    if (n < workers) return 1;
+    const double jobs = 20.0 * static_cast<double>(workers);
+    return std::max(1, static_cast<std::int32_t>(std::ceil(static_cast<double>(n) / jobs)));
+}
+
+// One loop on the shared pool. Helpers queued on the pool and the caller
+// take chunks from `next`; a helper that starts after every chunk was taken
+// leaves without touching the loop function, which lives on the caller's
+// stack only until `finished` reaches the chunk count.
+struct SharedLoop
+{
+    const std::function<void(std::int32_t, std::int32_t)>* function = nullptr;
+    std::int32_t n = 0;
+    std::int32_t size = 1;
+    std::int32_t chunks = 0;
+    std::atomic<std::int32_t> next{0};
+    std::mutex mutex;
+    std::condition_variable allDone;
+    std::int32_t finished = 0;
+    std::exception_ptr first;
+
+    void Work()
+    {
+        for (;;) {
+            const std::int32_t k = next.fetch_add(1);
+            if (k >= chunks) return;
+            const std::int64_t begin = static_cast<std::int64_t>(k) * size;
+            const auto b = static_cast<std::int32_t>(begin);
+            const auto e = static_cast<std::int32_t>(std::min<std::int64_t>(begin + size, n));
+            std::exception_ptr error;
+            try {
+                (*function)(b, e);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard lock(mutex);
+            if (error && !first) first = error;
+            if (++finished == chunks) allDone.notify_all();
+        }
+    }
+};
+
+ThreadPool& SharedPool()
+{
+    static ThreadPool pool;
+    return pool;
+}
+
 } // namespace
 
 ThreadPool::ThreadPool()
 {
-    const unsigned workers = std::max(2u, std::thread::hardware_concurrency());
-    m_workers.reserve(workers);
+    const std::int32_t workers = WorkerCount();
+    m_workers.reserve(static_cast<std::size_t>(workers));
     try {
-        for (unsigned i = 0; i < workers; ++i) m_workers.emplace_back([this] { WorkerThread(); });
+        for (std::int32_t i = 0; i < workers; ++i) {
+            m_workers.emplace_back([this] { WorkerThread(); });
+            g_startedWorkers.fetch_add(1);
+        }
     } catch (...) {
         StopAndJoin();
         m_finished.store(true);
@@ -44,6 +107,11 @@ ThreadPool::~ThreadPool()
     } catch (...) {
         // A destructor has nobody to hand a job's exception to.
     }
+}
+
+std::int64_t ThreadPool::StartedWorkers()
+{
+    return g_startedWorkers.load();
 }
 
 void ThreadPool::WorkerThread()
@@ -137,14 +205,7 @@ void parallel_for(ThreadPool& pool, std::int32_t n, std::function<void(std::int3
         return;
     }
 
-    const std::int32_t workers = pool.Size();
-    std::int32_t size = 1;
-    if (chunk > 0) {
-        size = chunk;
-    } else if (n >= workers) {
-        const double jobs = 20.0 * static_cast<double>(workers);
-        size = std::max(1, static_cast<std::int32_t>(std::ceil(static_cast<double>(n) / jobs)));
-    }
+    const std::int32_t size = ChunkSize(n, chunk, pool.Size());
 
     // Touched only when a body throws, so the chunks share nothing on the
     // normal path.
@@ -202,9 +263,35 @@ void parallel_for(ThreadPool& pool, std::int32_t n, std::function<void(std::int3
 void parallel_for(std::int32_t n, std::function<void(std::int32_t, std::int32_t)> function,
                   std::int32_t chunk)
 {
-    ThreadPool pool;
-    parallel_for(pool, n, std::move(function), chunk);
-    pool.Shutdown(true);
+    if (n <= 0) return;
+    if (n == 1) {
+        function(0, 1);
+        return;
+    }
+    const std::int32_t workers = WorkerCount();
+    const std::int32_t size = ChunkSize(n, chunk, workers);
+    const auto loop = std::make_shared<SharedLoop>();
+    loop->function = &function;
+    loop->n = n;
+    loop->size = size;
+    loop->chunks = static_cast<std::int32_t>((static_cast<std::int64_t>(n) + size - 1) / size);
+
+    if (!SerialLoops()) {
+        // The caller is one of the hands, so one helper fewer than chunks.
+        const std::int32_t helpers = std::min(workers, loop->chunks - 1);
+        ThreadPool& pool = SharedPool();
+        for (std::int32_t i = 0; i < helpers; ++i) pool.AddJob([loop] { loop->Work(); });
+    }
+    loop->Work();
+    std::exception_ptr error;
+    {
+        std::unique_lock lock(loop->mutex);
+        loop->allDone.wait(lock, [&] { return loop->finished == loop->chunks; });
+        // Taken out, so that a helper releasing the loop last never frees the
+        // exception while the caller handles it.
+        error = std::exchange(loop->first, nullptr);
+    }
+    if (error) std::rethrow_exception(error);
 }
 
 ScopedThreadName::ScopedThreadName(const std::string& name)

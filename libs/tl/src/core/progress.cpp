@@ -1,6 +1,7 @@
 #include "tl/core/progress.h"
 
 #include "tl/core/assert.h"
+#include "tl/core/log.h"
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,32 @@ double StepValue(std::int32_t done, std::int32_t steps)
     return steps > 0 ? static_cast<double>(done) / static_cast<double>(steps) : 1.0;
 }
 
+template <typename T>
+void PruneAndAdd(std::vector<std::weak_ptr<T>>& list, std::weak_ptr<T> entry)
+{
+    // Pruning only when the size reaches a power of two keeps the work per
+    // addition constant on average.
+    const std::size_t n = list.size();
+    if (n >= 16 && (n & (n - 1)) == 0)
+        std::erase_if(list, [](const std::weak_ptr<T>& w) { return w.expired(); });
+    list.push_back(std::move(entry));
+}
+
+void WarnOnce(std::atomic<bool>& warned, const char* text)
+{
+    if (!warned.exchange(true)) logWarn(text);
+}
+
+std::atomic<progress::step_hook> g_stepHook{nullptr};
+
+void CallStepHook()
+{
+    if (const progress::step_hook hook = g_stepHook.load(std::memory_order_acquire)) hook();
+}
+
+std::atomic<bool> g_warnedNaN{false};
+std::atomic<bool> g_warnedAboveOne{false};
+
 } // namespace
 
 std::shared_ptr<progress> make_progress()
@@ -45,13 +72,19 @@ std::shared_ptr<progress> progress::make_child_locked(name_ptr name)
     return child;
 }
 
+void progress::drop_children_locked()
+{
+    for (auto& c : children_) PruneAndAdd(m_linked, std::weak_ptr<progress>(c));
+    children_.clear();
+    m_weights.clear();
+    m_child_count.store(0);
+}
+
 void progress::split(int n)
 {
     std::lock_guard lock(m_structure_lock);
     m_value.store(0.0);
-    children_.clear();
-    m_weights.clear();
-    m_child_count.store(0);
+    drop_children_locked();
     if (n < 0) throw std::length_error("vector too long");
     children_.reserve(static_cast<std::size_t>(n));
     m_weights.reserve(static_cast<std::size_t>(n));
@@ -108,23 +141,30 @@ std::shared_ptr<kill_flag_t> progress::kill_flag()
 {
     std::lock_guard lock(m_structure_lock);
     auto flag = std::make_shared<kill_flag_t>();
-    m_kill_flags.push_back(flag);
+    if (m_killed.load()) flag->set();
+    PruneAndAdd(m_kill_flags, std::weak_ptr<kill_flag_t>(flag));
     return flag;
+}
+
+std::shared_ptr<progress> progress::silent_child()
+{
+    std::lock_guard lock(m_structure_lock);
+    auto node = std::make_shared<progress>();
+    node->m_killed.store(m_killed.load());
+    node->m_name.store(m_name.load());
+    PruneAndAdd(m_linked, std::weak_ptr<progress>(node));
+    return node;
 }
 
 void progress::set_steps(int n)
 {
     std::lock_guard structure(m_structure_lock);
-    children_.clear();
-    m_weights.clear();
-    m_kill_flags.clear();
-    m_child_count.store(0);
+    drop_children_locked();
     std::lock_guard value(m_value_lock);
     m_steps = n;
     m_done = 0;
     m_value.store(0.0);
     m_last_reported.store(-1.0);
-    m_killed.store(false);
 }
 
 void progress::set_steps(int n, const std::wstring& name)
@@ -150,6 +190,7 @@ bool progress::step()
 
 bool progress::step(int n)
 {
+    CallStepHook();
     std::lock_guard lock(m_value_lock);
     const std::int64_t done = std::min<std::int64_t>(std::int64_t{m_done} + n, m_steps);
     m_done = ClampToInt32(static_cast<double>(done));
@@ -159,6 +200,7 @@ bool progress::step(int n)
 
 bool progress::set_step(int n)
 {
+    CallStepHook();
     std::lock_guard lock(m_value_lock);
     m_done = std::min(n, m_steps);
     m_value.store(StepValue(m_done, m_steps));
@@ -167,7 +209,14 @@ bool progress::set_step(int n)
 
 bool progress::set_value(double v)
 {
-    TL_ASSERT_MSG(v <= 1 + EPSILON, "v <= 1+EPSILON");
+    CallStepHook();
+    // A value computed from a degenerate input must not end the program: a
+    // NaN leaves the node as it was, an overshoot counts as done.
+    if (std::isnan(v)) {
+        WarnOnce(g_warnedNaN, "progress: a NaN progress value was ignored");
+        return !m_killed.load();
+    }
+    if (v > 1 + EPSILON) WarnOnce(g_warnedAboveOne, "progress: a progress value above 1 was taken as 1");
     if (v > 1.0) v = 1.0;
     std::lock_guard lock(m_value_lock);
     m_value.store(v);
@@ -187,12 +236,20 @@ void progress::mark_complete()
     m_value.store(1.0);
 }
 
+void progress::set_step_hook(step_hook hook)
+{
+    g_stepHook.store(hook, std::memory_order_release);
+}
+
 void progress::kill()
 {
     std::lock_guard lock(m_structure_lock);
     m_killed.store(true, std::memory_order_release);
     for (const auto& c : children_) c->kill();
-    for (const auto& flag : m_kill_flags) flag->set();
+    for (const auto& weak : m_linked)
+        if (const auto node = weak.lock()) node->kill();
+    for (const auto& weak : m_kill_flags)
+        if (const auto flag = weak.lock()) flag->set();
 }
 
 double progress::fraction(name_ptr& name)

@@ -145,7 +145,7 @@ TEST(ThreadPool, TinyLoopsRunOnTheCallingThread)
     EXPECT_EQ(temporary.threads[0], std::this_thread::get_id());
 }
 
-TEST(ThreadPool, TemporaryPoolOverloadCoversTheRange)
+TEST(ThreadPool, ProcessWidePoolCoversTheRangeAndStartsThreadsOnce)
 {
     std::vector<int> hits(5000, 0);
     tl::parallel_for(
@@ -155,17 +155,65 @@ TEST(ThreadPool, TemporaryPoolOverloadCoversTheRange)
         },
         -1);
     EXPECT_EQ(std::count(hits.begin(), hits.end(), 1), 5000);
+
+    // Once the process-wide pool runs, further loops start no thread.
+    const std::int64_t started = tl::ThreadPool::StartedWorkers();
+    for (int k = 0; k < 50; ++k) {
+        std::atomic<int> covered{0};
+        tl::parallel_for(
+            1000, [&](std::int32_t b, std::int32_t e) { covered += e - b; }, -1);
+        ASSERT_EQ(covered.load(), 1000);
+    }
+    EXPECT_EQ(tl::ThreadPool::StartedWorkers(), started);
+}
+
+// Loop bodies that loop in parallel themselves, three deep, and loops
+// started from several threads at once: the waiting callers take their own
+// chunks, so every loop finishes even when all workers are busy waiting.
+TEST(ThreadPool, NestedAndConcurrentLoopsOnTheProcessWidePoolFinish)
+{
+    constexpr std::int32_t kOuter = 64, kMiddle = 16, kInner = 50;
+    auto nested = [] {
+        std::atomic<std::int64_t> total{0};
+        tl::parallel_for(
+            kOuter,
+            [&](std::int32_t b, std::int32_t e) {
+                for (std::int32_t i = b; i < e; ++i) {
+                    tl::parallel_for(
+                        kMiddle,
+                        [&](std::int32_t mb, std::int32_t me) {
+                            for (std::int32_t m = mb; m < me; ++m) {
+                                tl::parallel_for(
+                                    kInner, [&](std::int32_t ib, std::int32_t ie) { total += ie - ib; }, 1);
+                            }
+                        },
+                        1);
+                }
+            },
+            1);
+        return total.load();
+    };
+    EXPECT_EQ(nested(), std::int64_t{kOuter} * kMiddle * kInner);
+
+    std::vector<std::thread> callers;
+    std::vector<std::int64_t> totals(4, 0);
+    for (std::size_t t = 0; t < totals.size(); ++t) callers.emplace_back([&, t] { totals[t] = nested(); });
+    for (auto& c : callers) c.join();
+    for (std::int64_t t : totals) EXPECT_EQ(t, std::int64_t{kOuter} * kMiddle * kInner);
 }
 
 TEST(ThreadPool, SerialSwitchRunsChunksInOrderOnTheCaller)
 {
     ScopedEnv serial("TL_SERIAL", "1");
     tl::ThreadPool pool;
-    RangeLog log;
+    RangeLog log, shared;
     tl::parallel_for(pool, 10, log.Body(), 3);
+    tl::parallel_for(10, shared.Body(), 3);
     const std::vector<Range> expected = {{0, 3}, {3, 6}, {6, 9}, {9, 10}};
     EXPECT_EQ(log.ranges, expected) << "in queue order, not merely sorted";
+    EXPECT_EQ(shared.ranges, expected);
     for (auto id : log.threads) EXPECT_EQ(id, std::this_thread::get_id());
+    for (auto id : shared.threads) EXPECT_EQ(id, std::this_thread::get_id());
 }
 
 TEST(ThreadPool, LoopExceptionReachesTheCallerAfterEveryOtherChunk)
@@ -174,11 +222,11 @@ TEST(ThreadPool, LoopExceptionReachesTheCallerAfterEveryOtherChunk)
     {
         const char* name;
         bool serial;
-        bool temporaryPool;
+        bool processWidePool;
     };
     const std::vector<Case> cases = {
-        {"shared pool", false, false},
-        {"temporary pool", false, true},
+        {"explicit pool", false, false},
+        {"process-wide pool", false, true},
         {"serial", true, false},
     };
     for (const auto& c : cases) {
@@ -193,7 +241,7 @@ TEST(ThreadPool, LoopExceptionReachesTheCallerAfterEveryOtherChunk)
         };
         tl::ThreadPool pool;
         try {
-            if (c.temporaryPool) {
+            if (c.processWidePool) {
                 tl::parallel_for(n, body, 10);
             } else {
                 tl::parallel_for(pool, n, body, 10);

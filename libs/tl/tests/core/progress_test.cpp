@@ -50,9 +50,14 @@ TEST(Progress, SetValueStoresTheValueAndTruncatesDone)
         double afterOneStep; // reveals done through the next step
     };
     const std::vector<Case> cases = {
-        {"slightly above one", 1.000000005, 1.0, 1.0}, {"half", 0.5, 0.5, 0.6},
-        {"done truncated", 0.99, 0.99, 1.0},           {"zero", 0.0, 0.0, 0.1},
+        {"slightly above one", 1.000000005, 1.0, 1.0},
+        {"half", 0.5, 0.5, 0.6},
+        {"done truncated", 0.99, 0.99, 1.0},
+        {"zero", 0.0, 0.0, 0.1},
         {"negative kept", -0.25, -0.25, -0.1},
+        // Values computed from degenerate input must not end the program.
+        {"far above one taken as one", 1.1, 1.0, 1.0},
+        {"NaN ignored", std::numeric_limits<double>::quiet_NaN(), 0.0, 0.1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -210,8 +215,6 @@ TEST(ProgressDeathTest, BrokenInvariantsAssert)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     auto leaf = tl::make_progress();
     EXPECT_DEATH(leaf->child(0), "!children_.empty\\(\\)");
-    EXPECT_DEATH(leaf->set_value(1.1), "v <= 1\\+EPSILON");
-    EXPECT_DEATH(leaf->set_value(std::numeric_limits<double>::quiet_NaN()), "v <= 1\\+EPSILON");
 }
 
 TEST(Progress, KillReachesTheWholeTreeAndItsFlags)
@@ -237,7 +240,7 @@ TEST(Progress, KillReachesTheWholeTreeAndItsFlags)
     }
     EXPECT_TRUE(rootFlag->is_killed());
     EXPECT_TRUE(deepFlag->is_killed());
-    EXPECT_FALSE(root->kill_flag()->is_killed());
+    EXPECT_TRUE(root->kill_flag()->is_killed()) << "a flag handed out after the kill";
 
     // Children made after the kill start killed.
     root->split(1);
@@ -245,30 +248,69 @@ TEST(Progress, KillReachesTheWholeTreeAndItsFlags)
     EXPECT_TRUE(root->add_child()->is_killed());
 }
 
-TEST(Progress, SetStepsClearsTheKillAndDetachesOldChildren)
+// The work below the one who started a calculation reshapes its nodes
+// (reset per level, set_steps per stage); none of that may lose a cancel.
+TEST(Progress, KillIsStickyAcrossResetsAndReshaping)
 {
     auto root = tl::make_progress();
-    root->split(1);
-    auto oldChild = root->child(0);
-    auto oldFlag = root->kill_flag();
+    root->split(2);
+    auto level = root->child(0);
+    auto early = level->kill_flag();
+    auto silent = level->silent_child();
+    silent->set_steps(100);
+
     root->kill();
+    level->reset();
+    level->set_steps(5, L"Level");
+    EXPECT_TRUE(level->is_killed());
+    EXPECT_FALSE(level->step()) << "a reset after the kill reads killed";
     EXPECT_FALSE(root->step());
+    EXPECT_TRUE(early->is_killed());
+    EXPECT_TRUE(silent->is_killed());
+    EXPECT_FALSE(silent->step());
 
-    root->set_steps(3);
-    EXPECT_FALSE(root->is_killed());
-    EXPECT_TRUE(root->step());
-    EXPECT_TRUE(oldFlag->is_killed());
+    // A kill that comes after the reshaping still reaches every node and flag
+    // handed out before it: children dropped by set_steps or split, flags
+    // and silent sub-nodes.
+    auto fresh = tl::make_progress();
+    auto flag = fresh->kill_flag();
+    auto sub = fresh->silent_child();
+    fresh->split(1);
+    auto dropped = fresh->child(0);
+    fresh->reset();
+    fresh->set_steps(3);
+    sub->set_steps(2);
+    EXPECT_TRUE(fresh->step());
+    EXPECT_TRUE(sub->step());
+    fresh->kill();
+    EXPECT_TRUE(flag->is_killed());
+    EXPECT_TRUE(sub->is_killed());
+    EXPECT_TRUE(dropped->is_killed());
+    EXPECT_TRUE(fresh->silent_child()->is_killed()) << "made after the kill";
+}
 
-    // A flag handed out and a child made before set_steps are no longer
-    // reached by a later kill.
-    auto droppedFlag = root->kill_flag();
-    root->split(1);
-    auto droppedChild = root->child(0);
-    root->reset();
+// Sub-work that nobody polls must not move the shown fraction.
+TEST(Progress, SilentChildIsNotCounted)
+{
+    auto root = tl::make_progress();
+    root->set_steps(4);
+    root->step();
+    auto silent = root->silent_child();
+    silent->finish();
+    EXPECT_DOUBLE_EQ(Poll(*root), 0.25);
+}
+
+// Many short-lived flags and sub-nodes (one per path) must not pile up.
+TEST(Progress, ExpiredFlagsAndSubNodesDoNotPileUp)
+{
+    auto root = tl::make_progress();
+    for (int i = 0; i < 100000; ++i) {
+        root->kill_flag();
+        root->silent_child();
+    }
+    auto kept = root->kill_flag();
     root->kill();
-    EXPECT_FALSE(droppedFlag->is_killed());
-    EXPECT_FALSE(droppedChild->is_killed());
-    EXPECT_TRUE(oldChild->is_killed()) << "killed before it was dropped";
+    EXPECT_TRUE(kept->is_killed());
 }
 
 TEST(Progress, PollReportsTheNameOfTheStageThatMoved)
@@ -366,8 +408,6 @@ TEST(Progress, WorkersStepWhileThePollerReadsAndKills)
     auto flag = root->kill_flag();
     std::atomic<int> stopped{0};
     workers.clear();
-    // Steps are set before the threads start: set_steps would clear a kill
-    // that came first.
     for (int w = 0; w < kWorkers; ++w) root->child(w)->set_steps(std::numeric_limits<int>::max());
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {

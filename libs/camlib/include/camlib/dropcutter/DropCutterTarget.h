@@ -96,7 +96,8 @@ public:
     /// (started at `zStart`) while it is longer than `minStep` and steep, or
     /// its midpoint lies more than `splitTol` off the chord; a midpoint
     /// within `flatTol` of the chord is dropped. At most 14 levels deep.
-    /// `progress` is required; this form cannot be cancelled. Always true.
+    /// `progress` may be empty; a killed tree stops the refinement and leaves
+    /// `points` holding the refined part only. Always true.
     bool RefinePath(std::vector<tl::cl_point>& points, double minStep, tl::drop_cutter cutter, double zStart,
                     double splitTol, double flatTol, const std::shared_ptr<tl::progress>& progress) const;
 

@@ -180,8 +180,10 @@ private:
     void AppendPathMoves(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, CPolyline path,
                          const std::vector<CPolyline>& boundary, double z, double dz, double approach,
                          double tolerance);
+    /// Drops and refines `path` onto the band; the drops are cancelled with
+    /// `progress` (which only carries the cancel: nothing is reported on it).
     void FollowSurface(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, CPolyline& path,
-                       double z, double dz, double tolerance) const;
+                       double z, double dz, double tolerance, tl::progress& progress) const;
 
     Dimension m_stepover;
     Dimension m_stepdown;

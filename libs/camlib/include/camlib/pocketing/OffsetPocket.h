@@ -45,8 +45,9 @@ public:
     /// duplicates are removed and partly overlapping outlines merged) and
     /// appends one ordered list of polylines per pocket group to `paths`.
     /// True when finished; false, with `paths` unchanged, when the progress
-    /// tree was killed or a setting is unusable (stepover not above 0, or a
-    /// setting that is not finite). Sets `done` on every return.
+    /// tree was killed, a setting is unusable (stepover not above 0, or a
+    /// setting that is not finite) or a pocket needs too many rings (see
+    /// OffsetRings). Sets `done` on every return.
     bool Run();
 
     /// Progress and cancellation; callers may replace it by their own node
@@ -92,9 +93,13 @@ struct ring_node
 /// Offsets one group's paths (outer path positive, holes negative, scaled
 /// units) inward ring by ring and appends the linked paths to `out`; each
 /// polyline of a chain is reversed first when `reverse` is set. Nothing is
-/// appended for a stepover that is not above 0.
-void OffsetRings(const ClipperLib::Paths& group, double firstOffset, double stepover, double tolerance,
-                 bool reverse, std::vector<CPolyline2d>& out);
+/// appended for a stepover that is not above 0. A stepover below one unit of
+/// the polygon layer (0.001) is taken as that unit, and the insetting stops
+/// where an inset removes nothing. False, appending nothing, when `cancel`
+/// (may be null) is killed, or when the pocket would need more than 5000
+/// nested rings (an error is logged).
+bool OffsetRings(const ClipperLib::Paths& group, double firstOffset, double stepover, double tolerance,
+                 bool reverse, std::vector<CPolyline2d>& out, const tl::progress* cancel = nullptr);
 
 /// Puts `chain` in front of the single closed ring of `target`, restarting
 /// the ring at the point nearest to the chain's end. False, with both

@@ -126,5 +126,6 @@ int InsertCrossings(path_point_list& outline, path_point_list& line, const ScanL
 /// path. Scan lines are `stepover` apart (caller's unit), parallel to X when
 /// `alongX`, else to Y. Returns the number of paths: 0 when every outline
 /// with points runs clockwise, and 0 without work when `stepover` is not a
-/// positive number. Reports no progress and cannot be cancelled.
+/// positive number or would need more than a million scan lines (an error
+/// is logged). Reports no progress and cannot be cancelled.
 unsigned ParallelPocket(ParallelPocketData& data, double stepover, bool alongX, bool appendOutlines);

@@ -2,6 +2,11 @@
 /// A fixed set of worker threads serving one first-in, first-out job queue,
 /// and parallel loops over index ranges on it.
 ///
+/// parallel_for without a pool runs on one process-wide pool, made on the
+/// first such loop and kept until the process ends. Its caller takes chunks
+/// of its own loop while it waits, so a loop nested in a loop body (or loops
+/// started from several threads at once) cannot deadlock.
+///
 /// Serial switch: with the environment variable TL_SERIAL set to "1",
 /// parallel_for runs its chunks in increasing order on the calling thread
 /// (same chunks, same exception rule), which makes tests and debugging
@@ -53,6 +58,9 @@ public:
     void Shutdown(bool wait);
     /// The number of workers; unchanged by shutdown.
     std::int32_t Size() const { return static_cast<std::int32_t>(m_workers.size()); }
+    /// The number of worker threads started by every pool of this process so
+    /// far (a test hook). Any thread.
+    static std::int64_t StartedWorkers();
 
 private:
     void WorkerThread();
@@ -82,7 +90,11 @@ private:
 void parallel_for(ThreadPool& pool, std::int32_t n, std::function<void(std::int32_t, std::int32_t)> function,
                   std::int32_t chunk);
 
-/// The same loop on a temporary pool that is started and joined by this call.
+/// The same chunks on the process-wide pool (started by the first call, sized
+/// like a ThreadPool). The caller runs chunks too and waits only for the
+/// chunks of this loop, never for other work on the pool: the body may itself
+/// call this overload. Chunks are taken in increasing order; the exception
+/// rule is the same.
 void parallel_for(std::int32_t n, std::function<void(std::int32_t, std::int32_t)> function,
                   std::int32_t chunk);
 

@@ -10,6 +10,10 @@
 /// Lock order: a node's structure lock before its value lock, a parent's
 /// structure lock before a child's. No operation takes a parent's lock while
 /// holding a child's, nor a structure lock while holding a value lock.
+///
+/// A kill is final: nothing clears a killed mark, so the work below the one
+/// who started a calculation can reshape and reset its nodes without losing a
+/// cancel. A new calculation starts on a new root.
 
 #include <atomic>
 #include <cstdint>
@@ -23,8 +27,8 @@ namespace tl {
 class progress;
 
 /// A cancellation flag handed out by a progress node and set (never cleared)
-/// when that node is killed. Inner loops test it without touching any node
-/// or lock. Any thread may read it.
+/// when that node is killed, or at once when it is handed out by a killed node. Inner loops test it without
+/// touching any node or lock. Any thread may read it.
 class kill_flag_t
 {
 public:
@@ -59,6 +63,7 @@ public:
 
     /// Sets the value to 0, drops every child and makes n new children of
     /// weight 1.0 that share this node's name and start with its killed mark.
+    /// Dropped children no longer count but are still killed with this node.
     /// Throws std::length_error ("vector too long") for a negative n, after the
     /// old children were dropped.
     void split(int n);
@@ -76,15 +81,19 @@ public:
     std::shared_ptr<progress> child(int i);
     /// Renames child i (as set_name) and returns it; i must be a valid index.
     std::shared_ptr<progress> named_child(int i, const std::wstring& name);
-    /// A new, clear flag that this node sets when it is killed. Shared with
-    /// the caller.
+    /// A flag that this node sets when it is killed (already set when the
+    /// node is killed). Shared with the caller; the node holds it weakly.
     std::shared_ptr<kill_flag_t> kill_flag();
+    /// A new root-like node for sub-work whose progress nobody shows: it is
+    /// not counted by fraction, but it is killed with this node (and starts
+    /// killed when this node is). The node holds it weakly.
+    std::shared_ptr<progress> silent_child();
 
     // ---- setting up steps (worker thread) ----
 
-    /// Resets the node to n steps, 0 done, value 0, not killed; drops its
-    /// children, weights and kill flags (flags already handed out keep their
-    /// state). Takes the structure lock, then the value lock.
+    /// Resets the node to n steps, 0 done, value 0; drops its children and
+    /// weights (as split does). The killed mark, the kill flags and the
+    /// silent children stay. Takes the structure lock, then the value lock.
     void set_steps(int n);
     /// set_steps(n), then set_name(name).
     void set_steps(int n, const std::wstring& name);
@@ -104,7 +113,8 @@ public:
     /// done = min(n, steps).
     bool set_step(int n);
     /// value = v (v above 1 is taken as 1.0); done = steps * v truncated.
-    /// v must not exceed 1 + 1e-8 (assertion; NaN fails it too).
+    /// A NaN is ignored and a v above 1 + 1e-8 is taken as 1.0; either is
+    /// logged once per process as a warning.
     bool set_value(double v);
     /// value 1.0 and done = steps.
     void finish();
@@ -113,11 +123,21 @@ public:
 
     // ---- cancelling (user-interface thread, or a worker) ----
 
-    /// Marks this node and its whole subtree killed and sets every kill flag
-    /// they handed out. Children made later from a killed node start killed.
+    /// Marks this node and its whole subtree (dropped and silent children
+    /// included) killed and sets every kill flag they handed out. Children
+    /// made later from a killed node start killed. Never undone.
     void kill();
     /// The killed mark. Lock-free; any thread.
     bool is_killed() const { return m_killed.load(std::memory_order_acquire); }
+
+    // ---- test hook ----
+
+    using step_hook = void (*)();
+    /// When set, `hook` is called at the start of every step, set_step and
+    /// set_value of every node, on the stepping thread with no lock held, so
+    /// that a test can cancel at a chosen step. Null switches it off. Set it
+    /// only while no calculation runs.
+    static void set_step_hook(step_hook hook);
 
     // ---- polling (user-interface thread only) ----
 
@@ -129,10 +149,15 @@ public:
 
 private:
     std::shared_ptr<progress> make_child_locked(name_ptr name);
+    void drop_children_locked();
 
     std::vector<std::shared_ptr<progress>> children_;
     std::vector<double> m_weights;
-    std::vector<std::shared_ptr<kill_flag_t>> m_kill_flags;
+    // Held weakly so that a long calculation handing out many flags or
+    // sub-nodes does not keep them all; expired entries are pruned as the
+    // lists grow.
+    std::vector<std::weak_ptr<kill_flag_t>> m_kill_flags;
+    std::vector<std::weak_ptr<progress>> m_linked;
     std::atomic<std::size_t> m_child_count{0};
     std::atomic<bool> m_killed{false};
     std::atomic<name_ptr> m_name;
