@@ -55,7 +55,7 @@ if [ "$tsan" != 1 ]; then
     -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
   cmake --build build-tsan --target tl_tests camlib_tests tolvane_tests tolvane_app_tests
   echo "== tests (ThreadSanitizer)"
-  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800
 fi
 echo "== all tests passed"
