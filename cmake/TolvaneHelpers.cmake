@@ -36,15 +36,20 @@ function(tl_add_library name)
   tl_target_defaults(${name})
 endfunction()
 
-# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...])
+# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...] [DISPLAY])
 # One GoogleTest program per library; its cases are registered with ctest.
 # FIXTURES_FROM names lower libraries whose test helpers these tests share.
+# DISPLAY runs the program (listing and every case) on an X server of its own.
 function(tl_add_test name)
   if(NOT TOLVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "DATA_DIR" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  if(ARG_DISPLAY)
+    set_target_properties(${name} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
+  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test helpers are included by their folder, from this library's tests and
   # from the shared ones under libs/tl/tests (comma locale, temp paths).
