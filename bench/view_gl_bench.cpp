@@ -95,6 +95,18 @@ void BM_UploadAndDrawMillionTriangles(benchmark::State& state)
 }
 BENCHMARK(BM_UploadAndDrawMillionTriangles)->Unit(benchmark::kMillisecond);
 
+// The CPU side of an upload: copying the triangles into the drawable.
+void BM_BuildMillionTriangleMesh(benchmark::State& state)
+{
+    const std::vector<CFace2>& tris = MillionTriangles();
+    for (auto _ : state) {
+        int handle = scene2::registry::Get().AddMesh(tris, scene2::gold);
+        scene2::registry::Get().Remove(handle);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(tris.size()));
+}
+BENCHMARK(BM_BuildMillionTriangleMesh)->Unit(benchmark::kMillisecond);
+
 void BM_RedrawMillionTriangles(benchmark::State& state)
 {
     GLView* view = TheView();

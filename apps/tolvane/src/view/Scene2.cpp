@@ -99,15 +99,26 @@ public:
     mesh(const std::vector<CFace2>& triangles, const color& c)
     {
         m_color = c;
-        m_data.reserve(triangles.size() * 18);
+        m_data.resize(triangles.size() * 18);
+        float* out = m_data.data();
+        Pointf lo = triangles.empty() ? Pointf() : triangles[0][0];
+        Pointf hi = lo;
         for (const CFace2& t : triangles) {
             const Pointf& n = t.Normal();
             for (int k = 0; k < 3; ++k) {
                 const Pointf& v = t[k];
-                m_bounds.Extend(Point(v));
-                m_data.insert(m_data.end(), {v.x, v.y, v.z, n.x, n.y, n.z});
+                lo = Pointf(std::min(lo.x, v.x), std::min(lo.y, v.y), std::min(lo.z, v.z));
+                hi = Pointf(std::max(hi.x, v.x), std::max(hi.y, v.y), std::max(hi.z, v.z));
+                out[0] = v.x;
+                out[1] = v.y;
+                out[2] = v.z;
+                out[3] = n.x;
+                out[4] = n.y;
+                out[5] = n.z;
+                out += 6;
             }
         }
+        if (!triangles.empty()) m_bounds = tl::Bounds(Point(lo), Point(hi));
         m_vertexCount = static_cast<GLsizei>(triangles.size() * 3);
     }
 
