@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace {
 
@@ -123,5 +126,19 @@ TEST(EmbeddedFiles, SampleFilesAreAReliefImageAndAClosedStlPart)
     ASSERT_GE(stl->size, 84u);
     const unsigned count = static_cast<unsigned>(le32(stl->data + 80));
     EXPECT_GT(count, 100u);
-    EXPECT_EQ(84u + 50u * count, stl->size) << "binary STL: header, count, 50 bytes per triangle";
+    ASSERT_EQ(84u + 50u * count, stl->size) << "binary STL: header, count, 50 bytes per triangle";
+
+    // Closed and consistently oriented: every directed edge once, and its
+    // reverse once, so the part mills as a solid.
+    using Vertex = std::array<float, 3>;
+    std::map<std::pair<Vertex, Vertex>, int> edges;
+    for (unsigned t = 0; t < count; ++t) {
+        Vertex v[3];
+        std::memcpy(v, stl->data + 84 + 50 * t + 12, sizeof v);
+        for (int k = 0; k < 3; ++k) ++edges[{v[k], v[(k + 1) % 3]}];
+    }
+    int unmatched = 0;
+    for (const auto& [edge, uses] : edges)
+        if (uses != 1 || edges.count({edge.second, edge.first}) != 1) ++unmatched;
+    EXPECT_EQ(0, unmatched);
 }
