@@ -1,6 +1,7 @@
 #include "app/TolvaneApp.h"
 
 #include "app/DataFolders.h"
+#include "app/Tolvane.h"
 #include "app/Version.h"
 #include "platform/PlatformPaths.h"
 
@@ -24,6 +25,7 @@ bool TolvaneApp::OnInit()
 
     std::error_code error;
     std::filesystem::create_directories(toNarrow(GetUserDataDir()), error);
+    CTolvane::Get();
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, GetVersionText(), wxDefaultPosition, wxSize(1024, 800));
     frame->Show();

@@ -10,7 +10,8 @@ class TolvaneApp : public wxApp
 {
 public:
     /// Names the application, registers the image decoders, records the
-    /// program's folder, creates the user's data folder and shows the frame.
+    /// program's folder, creates the user's data folder and the controller,
+    /// and shows the frame.
     bool OnInit() override;
 };
 
