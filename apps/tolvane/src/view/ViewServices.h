@@ -1,15 +1,17 @@
 #pragma once
 /// What the 3-D view needs from the rest of the application: the current
-/// document, whether a running command hides the part, and the current
-/// machine's travels. The application installs the answers once at
-/// start-up; tests install their own. Until then the view has no document
-/// and nothing hides the part.
+/// document, whether a running command hides the part, the current machine's
+/// travels and the thick-lines choice. The application installs the
+/// controller's answers once at start-up (`UseController`); tests install
+/// their own. Until then the view has no document, the default machine and
+/// thin lines, and the part is hidden while a running command asks for it.
 ///
 /// Thread rules: installed before the first frame; read on the GUI thread.
 
 #include <functional>
 #include <memory>
 
+class CTolvane;
 class CTolvaneDoc;
 
 namespace view {
@@ -30,6 +32,9 @@ struct Services
 
 /// Replaces the installed services (unset members keep the defaults above).
 void SetServices(Services services);
+/// Installs the controller's document, current machine and preferences.
+/// The controller must outlive the view.
+void UseController(CTolvane& controller);
 std::shared_ptr<CTolvaneDoc> GetDocument();
 bool IsGeometryHidden();
 void GetMachineTravel(double& x, double& y);

@@ -1,5 +1,8 @@
 #include "view/gl_fixture.h"
 
+#include "app/CAMCommand.h"
+#include "tl/core/json_value.h"
+
 #include "view/RenderStandard.h"
 #include "view/Scene2.h"
 #include "view/ViewServices.h"
@@ -106,21 +109,42 @@ TEST_F(RenderPassTest, ModelIsRebuiltOnlyWhenItChanged)
     EXPECT_NE(GetModelHandles(), changed) << "another geometry rebuilds, whatever its change count";
 }
 
-TEST_F(RenderPassTest, HidingThePartRemovesItAndTheMachineArea)
+// A command that asks for the part to be hidden and draws a frame while it
+// runs.
+class HidingCommand : public CCAMCommand
 {
+public:
+    explicit HidingCommand(ViewWindow& window)
+        : CCAMCommand(kAvailableAlways, "ViewTestHidePart", true), m_window(window)
+    {}
+    std::vector<int> modelHandles;
+    std::vector<int> envelopeHandles;
+    std::vector<int> jobHandles;
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc*, const json_value&) override
+    {
+        SetHideGeometry(true);
+        SaveArtifact(m_window.Capture(), "part_hidden");
+        modelHandles = GetModelHandles();
+        envelopeHandles = GetEnvelopeHandles();
+        jobHandles = GetJobHandles();
+        return Result::Ok();
+    }
+
+private:
+    ViewWindow& m_window;
+};
+
+TEST_F(RenderPassTest, ARunningCommandHidesThePartAndTheMachineArea)
+{
+    HidingCommand command(*window);
     window->Capture();
-    ASSERT_FALSE(GetModelHandles().empty());
-    bool hide = true;
-    view::Services services;
-    services.document = [d = doc] { return d; };
-    services.hidingGeometry = [&hide] { return hide; };
-    view::SetServices(services);
-    const wxImage hidden = window->Capture();
-    SaveArtifact(hidden, "part_hidden");
-    EXPECT_TRUE(GetModelHandles().empty());
-    EXPECT_TRUE(GetEnvelopeHandles().empty());
-    EXPECT_FALSE(GetJobHandles().empty()) << "the job stays";
-    hide = false;
+    EXPECT_EQ(GetModelHandles().size(), 2u) << "a command that is not running hides nothing";
+    ASSERT_TRUE(command.Execute(nullptr, doc.get(), json_value()).IsOk());
+    EXPECT_TRUE(command.modelHandles.empty());
+    EXPECT_TRUE(command.envelopeHandles.empty());
+    EXPECT_FALSE(command.jobHandles.empty()) << "the job stays";
     window->Capture();
     EXPECT_EQ(GetModelHandles().size(), 2u) << "back on the first frame after";
 }
