@@ -292,6 +292,20 @@ TEST_F(ViewTest, RenderStateCacheSkipsNothingItShouldIssue)
     EXPECT_FALSE(glIsEnabled(GL_LIGHTING));
 }
 
+TEST_F(ViewTest, ClientSizeIsLoggedOnceWhenItChanges)
+{
+    ::testing::internal::CaptureStdout();
+    window->View()->GetParent()->SetClientSize(320, 240);
+    Pump(100);
+    ASSERT_EQ(window->View()->GetClientSize(), wxSize(320, 240));
+    window->Capture();
+    window->Capture();
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    const std::string line = "Info: OpenGL Client Size 320, 240 ScaleFactor: 1, Effective Size: 320, 240 \n";
+    EXPECT_EQ(out.find(line), 0u) << out;
+    EXPECT_EQ(out.find("OpenGL Client Size", line.size()), std::string::npos) << "not again at the same size";
+}
+
 TEST_F(ViewTest, QueuedFitRequestFitsThePartAndStock)
 {
     window->Capture();
