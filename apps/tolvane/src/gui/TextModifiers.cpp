@@ -28,7 +28,7 @@ void MarkUntilChar::SetColour(wxColour colour)
 
 void MarkUntilChar::AddWindow(wxWindow* window)
 {
-    if (!wxDynamicCast(window, wxTextCtrl))
+    if (!dynamic_cast<wxTextCtrl*>(window))
         throw tl::Exception("MarkUntilChar::AddWindow() couldn't cast to wxTextCtrl");
     // One handler object can sit in one window's stack at a time; pushing it
     // on a second control would splice the two stacks together.
@@ -44,8 +44,8 @@ void MarkUntilChar::AddWindow(wxWindow* window)
 
 bool MarkUntilChar::ProcessEvent(wxEvent& event)
 {
-    if (wxDynamicCast(&event, wxKeyEvent)) {
-        auto* window = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (dynamic_cast<wxKeyEvent*>(&event)) {
+        auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
         if (window && window->GetBackgroundColour() != colour_) {
             window->SetBackgroundColour(colour_);
             window->Refresh(true);

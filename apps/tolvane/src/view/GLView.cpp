@@ -299,7 +299,7 @@ void GLView::Render()
 {
     if (!IsShownOnScreen() || !m_context) return;
     wxWindow* top = wxGetTopLevelParent(this);
-    auto* frame = wxDynamicCast(top, wxTopLevelWindow);
+    auto* frame = dynamic_cast<wxTopLevelWindow*>(top);
     const bool active = frame && frame->IsActive();
     if (active || m_needsRedraw || HasFocus()) {
         if (DrawFrame()) {

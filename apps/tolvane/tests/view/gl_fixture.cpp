@@ -20,6 +20,14 @@
 
 #include <filesystem>
 
+// Fontconfig, set up by the toolkit for the first text it measures, keeps
+// its caches to the end of the process; the leak checker of sanitizer builds
+// is told so, and checks everything else.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 namespace {
 
 class TestApp : public wxApp
