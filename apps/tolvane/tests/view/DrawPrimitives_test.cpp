@@ -1,8 +1,10 @@
 #include "view/DrawPrimitives.h"
+#include "view/GLEngine.h"
 #include "view/RenderStandard.h"
 
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
+#include "tl/geometry/Transform.h"
 #include "tolvane/job/Job.h"
 
 #include <gtest/gtest.h>
@@ -242,6 +244,22 @@ TEST(DrawPrimitives, ProgramZeroMarkerEndsWithTheDepthRectangle)
         }
     }
     SetShowFullProgramZero(full);
+}
+
+TEST(DrawPrimitives, MarkerOutlivesTheViewEngine)
+{
+    {
+        CGLEngine engine;
+        engine.GetCamera().Resize(100, 100);
+        engine.GetCamera().Setup();
+        EXPECT_EQ(GetCurrentGLEngine(), &engine);
+    }
+    EXPECT_EQ(GetCurrentGLEngine(), nullptr) << "a destroyed engine is not left behind";
+    // The letters then face a view from above.
+    std::vector<int> handles;
+    AddProgramZeroAxesThin(scene2::registry::Get(), CProgramZero(), handles);
+    EXPECT_EQ(handles.size(), 11u);
+    scene2::registry::Get().Remove(handles);
 }
 
 } // namespace
