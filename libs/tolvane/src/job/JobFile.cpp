@@ -319,6 +319,11 @@ bool SaveJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
         if (!SerializeJob(root, 0, doc, why)) return false;
         std::string text;
         root.write(text, 0);
+        // A file the reader would refuse must not replace a job that loads.
+        if (text.size() > kJobFileInflateLimit) {
+            Say(why, "The job is too large for a job file.");
+            return false;
+        }
         std::string compressed;
         if (!compressString(text, compressed)) {
             Say(why, "The job could not be compressed.");

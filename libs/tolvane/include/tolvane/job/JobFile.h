@@ -50,7 +50,8 @@ void SetReliefJobForm(JobGeometryForm form);
 
 /// Writes the document's job to `path`. False, with the reason in `why` when
 /// given and any previous file at `path` unchanged, when the job cannot be
-/// put into JSON, compressed, or written completely.
+/// put into JSON, its text exceeds what `LoadJobFile` accepts
+/// (kJobFileInflateLimit), or it cannot be compressed or written completely.
 bool SaveJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
 /// Reads the job file at `path` into the document. False, with the reason in
 /// `why` when given and the document exactly as it was, when the file cannot
