@@ -1,12 +1,15 @@
 #include "relief/relief_fixtures.h"
 
 #include "relief/RopSmoothRelief.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/tlProgressBar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -131,40 +134,76 @@ TEST(RopSmoothRelief, EditingParametersIsUndoneWhileTheOperationLives)
     EXPECT_FALSE(orphan->Undo());
 }
 
-TEST(RopSmoothRelief, SmoothingAPngReliefGivesTheWorkedValuesAndUndoes)
+TEST(RopSmoothRelief, SmoothingAPngReliefGivesTheWorkedValuesExportsAndUndoes)
 {
     InitImageHandlers();
-    const std::string png = testing::TempDir() + "/smooth_spike.png";
+    const std::string dir = testing::TempDir();
+    const std::string png = dir + "/smooth_spike.png";
+    // One white pixel in the middle of the top picture row.
     ASSERT_TRUE(Picture(3, 3, [](int c, int r) {
-                    return c == 1 && r == 1 ? 255 : 0;
+                    return c == 1 && r == 0 ? 255 : 0;
                 }).SaveFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
     wxImage read;
     ASSERT_TRUE(read.LoadFile(wxString::FromUTF8(png), wxBITMAP_TYPE_PNG));
-    std::remove(png.c_str());
     auto relief = Relief(read, 1.0, 10.0);
+    const auto z = [&](int i, int j) { return relief->GetGrid()->GetData(i, j).z; };
+    ASSERT_EQ(z(1, 2), 10.0f) << "the top picture row is the last grid row";
 
     auto op = std::make_shared<tlRopSmoothRelief>(50, 2);
     auto ui = std::make_shared<ScriptedUi>();
     op->SetUi(ui);
     std::shared_ptr<undo::tlUndo> undo;
     ASSERT_TRUE(op->SilentExecute(relief.get(), undo, tl::make_progress()));
-    // Each iteration starts at rest: the spike loses 0.32 and then 0.30592,
-    // an edge cell gains 0.08 and then 0.0752, a corner only 0.00128.
-    const auto z = [&](int i, int j) { return relief->GetGrid()->GetData(i, j).z; };
-    EXPECT_NEAR(z(1, 1), 9.37408, 1e-5);
-    EXPECT_NEAR(z(1, 0), 0.1552, 1e-5);
-    EXPECT_NEAR(z(0, 1), 0.1552, 1e-5);
-    EXPECT_NEAR(z(0, 0), 0.00128, 1e-5);
+    // Each iteration starts at rest and moves a cell by 0.0008 times its
+    // force: ten times the pull of its neighbours plus five times the pull
+    // of its loaded height (level 50). The spike, with three neighbours,
+    // loses 0.24 and then 0.23136.
+    struct Cell
+    {
+        int i, j;
+        double z;
+    };
+    for (const Cell& c : {Cell{1, 2, 9.52864}, Cell{1, 1, 0.1552}, Cell{0, 2, 0.15648}, Cell{2, 2, 0.15648},
+                          Cell{0, 1, 0.00128}, Cell{1, 0, 0.00064}, Cell{0, 0, 0.0}})
+        EXPECT_NEAR(z(c.i, c.j), c.z, 1e-5) << c.i << ", " << c.j;
     EXPECT_EQ(op->GetIterations(), 2);
     EXPECT_FALSE(op->IsDirty());
     EXPECT_EQ(op->GetRevision(), 1);
     EXPECT_EQ(ui->focus, 1);
     EXPECT_GE(ui->refreshes, 1);
 
+    // The smoothed relief read back from its three exports.
+    ASSERT_TRUE(relief->SaveHeightImage(dir + "/smooth_heights.png"));
+    wxImage heights;
+    ASSERT_TRUE(heights.LoadFile(wxString::FromUTF8(dir + "/smooth_heights.png"), wxBITMAP_TYPE_PNG));
+    EXPECT_EQ(heights.GetRed(1, 0), 255) << "the spike, top middle";
+    EXPECT_EQ(heights.GetRed(0, 2), 0) << "cell (0, 0), bottom left";
+    ASSERT_TRUE(relief->SaveMeshFast(dir + "/smooth_mesh.stl"));
+    std::string stl;
+    ASSERT_TRUE(readFile(dir + "/smooth_mesh.stl", stl));
+    ASSERT_EQ(stl.size(), 84u + 8 * 50);
+    float top = 0.0f;
+    for (int k = 0; k < 8; ++k)
+        for (int c = 0; c < 3; ++c) {
+            float v = 0.0f;
+            std::memcpy(&v, stl.data() + 84 + k * 50 + 12 * (c + 1) + 8, 4);
+            top = std::max(top, v);
+        }
+    EXPECT_NEAR(top, 9.52864, 1e-5);
+    ASSERT_TRUE(relief->SaveMeshFast(dir + "/smooth_mesh.dxf"));
+    std::string dxf;
+    ASSERT_TRUE(readFile(dir + "/smooth_mesh.dxf", dxf));
+    std::size_t faces = 0;
+    for (auto at = dxf.find("3DFACE"); at != std::string::npos; at = dxf.find("3DFACE", at + 1)) ++faces;
+    EXPECT_EQ(faces, 8u);
+    for (const char* name :
+         {"/smooth_spike.png", "/smooth_heights.png", "/smooth_mesh.stl", "/smooth_mesh.dxf"})
+        std::remove((dir + name).c_str());
+
     ASSERT_TRUE(undo);
     ASSERT_TRUE(undo->Undo());
-    EXPECT_EQ(z(1, 1), 10.0f);
-    EXPECT_EQ(z(0, 0), 0.0f);
+    EXPECT_EQ(z(1, 2), 10.0f);
+    EXPECT_EQ(z(1, 1), 0.0f);
 }
 
 TEST(RopSmoothRelief, CancelledRunsKeepWhatWasReachedAndStillSucceed)
