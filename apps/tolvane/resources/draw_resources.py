@@ -37,8 +37,10 @@ def circle(cx, cy, r, colour):
     return (lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, colour)
 
 
-def ring(cx, cy, r, width, colour):
+def ring(cx, cy, r, width, colour, lower_half=False):
     def test(x, y):
+        if lower_half and y < cy:
+            return False
         d = math.hypot(x - cx, y - cy)
         return abs(d - r) <= width / 2
     return (test, colour)
@@ -162,8 +164,7 @@ def draw_logo():
     shapes.append(circle(96, 92, 12, TOOL))
     shapes += outline([(84, 24), (84, 92)], 4, INK, closed=False)
     shapes += outline([(108, 24), (108, 92)], 4, INK, closed=False)
-    shapes.append(ring(96, 92, 12, 4, INK))
-    shapes.append(rect(86, 80, 106, 92, TOOL))
+    shapes.append(ring(96, 92, 12, 4, INK, lower_half=True))
     picture("tolvane_logo.png", s, s, shapes)
 
 

@@ -1,6 +1,6 @@
 #pragma once
 /// `Result`: the outcome of a command, a code (0 ok, 1 cancelled, 2 error)
-/// and a message. A plain value.
+/// and a message. A plain value; any thread may copy it.
 
 #include <string>
 #include <utility>

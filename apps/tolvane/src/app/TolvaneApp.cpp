@@ -4,12 +4,13 @@
 #include "app/Tolvane.h"
 #include "app/Version.h"
 #include "platform/PlatformPaths.h"
+#include "relief/ImageHandlers.h"
+#include "relief/ReliefJobForm.h"
 #include "view/ViewServices.h"
 
 #include "tl/core/str.h"
 
 #include <wx/frame.h>
-#include <wx/image.h>
 
 #include <filesystem>
 #include <system_error>
@@ -17,7 +18,8 @@
 bool TolvaneApp::OnInit()
 {
     SetAppName("Tolvane");
-    wxInitAllImageHandlers();
+    InitImageHandlers();
+    RegisterReliefJobForm();
 
     const std::string argv0 = argc > 0 ? argv[0].utf8_string() : std::string();
     std::wstring exeDir = toWide(ExecutableFolder(argv0));

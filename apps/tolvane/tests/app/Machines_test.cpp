@@ -208,3 +208,15 @@ TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
     EXPECT_TRUE(fs::exists(UserDataPath() / "config.json"));
     EXPECT_FALSE(fs::exists("/tmp/evil.js"));
 }
+
+TEST_F(ControllerTest, AMachinesFolderThatIsGoneLeavesThePresetsAndRefusesSaving)
+{
+    CTolvane& controller = Controller();
+    const fs::path folder = UserDataPath() / "machines";
+    fs::remove_all(folder);
+    Write(folder, "a file where the folder was");
+
+    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachines()));
+    EXPECT_FALSE(controller.SaveMachine(Machine("abc", "Nowhere to go")));
+    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachines())) << "an unsaved machine is not listed";
+}

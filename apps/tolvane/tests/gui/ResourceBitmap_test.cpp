@@ -55,3 +55,9 @@ TEST_F(ResourceBitmapTest, TinyImagesStillGetSmallerCopies)
     tlGUI::SetImageBitmap(wxImage(2, 1), m_control, 3.0);
     EXPECT_EQ(wxSize(1, 0), m_control->GetMinSize());
 }
+
+TEST(UIScaleOnScreen, TheTestServerIsUnscaled)
+{
+    EXPECT_EQ(1.0, GetUIScaleFactor());
+    EXPECT_EQ(15.0, ScaleByUI(15.0));
+}

@@ -1,3 +1,4 @@
+#include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
 #include "view/GLEngine.h"
 #include "view/RenderStandard.h"
@@ -210,6 +211,13 @@ TEST(RenderPass, TriangulateReliefGrid)
     TriangulateRelief(3, 2, point, tris);
     EXPECT_EQ(Point(tris[0][0]), point(0, 0));
     EXPECT_EQ(Point(tris[1][0]), point(1, 1));
+
+    // A new relief is a grid of 100 by 100 points.
+    const tlReliefModel relief;
+    std::vector<CFace2> surface;
+    TriangulateRelief(relief, surface);
+    EXPECT_EQ(surface.size(), 2u * 99 * 99);
+    EXPECT_TRUE(Point(surface[1][0]).IsNear(relief.GetGridPoint(1, 1)));
 }
 
 TEST(DrawPrimitives, ProgramZeroMarkerEndsWithTheDepthRectangle)

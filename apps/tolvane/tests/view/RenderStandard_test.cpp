@@ -1,6 +1,7 @@
 #include "view/gl_fixture.h"
 
 #include "app/CAMCommand.h"
+#include "relief/ReliefModel.h"
 #include "tl/core/json_value.h"
 
 #include "view/RenderStandard.h"
@@ -147,6 +148,14 @@ TEST_F(RenderPassTest, ARunningCommandHidesThePartAndTheMachineArea)
     EXPECT_FALSE(command.jobHandles.empty()) << "the job stays";
     window->Capture();
     EXPECT_EQ(GetModelHandles().size(), 2u) << "back on the first frame after";
+}
+
+TEST_F(RenderPassTest, AReliefIsShownAsOneSurface)
+{
+    doc->SetGeometry(std::make_shared<tlReliefModel>());
+    window->Capture();
+    EXPECT_EQ(GetModelHandles().size(), 1u);
+    EXPECT_EQ(GetEnvelopeHandles().size(), 2u);
 }
 
 TEST_F(RenderPassTest, JobObjectsOfAnEmptyJob)
