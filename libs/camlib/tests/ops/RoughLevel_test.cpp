@@ -425,7 +425,7 @@ TEST(RoughLevel, LevelWithNothingToReachAddsOnlyItsComment)
     const std::size_t before = op->GetMoves().size();
 
     ASSERT_TRUE(op->RoughLevel(*setup.geometry, job.tool->MakeDropCutter(1, o.stock), -3.25, *setup.net, 2.0,
-                               2.5, o.tolerance, tl::make_progress()));
+                               2.5, o.tolerance, false, tl::make_progress()));
     ASSERT_EQ(op->GetMoves().size(), before + 1);
     test_output::CommentingOutput out;
     op->GetMoves().back()->Output(&out);
