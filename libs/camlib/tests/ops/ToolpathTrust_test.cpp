@@ -200,14 +200,14 @@ struct Motion
     std::vector<setup_fixture::Segment> segments;
 };
 
-// Calculates `op` with `tool` on the part in a setup with the usual 4 mm
-// margin and records its motion.
+// Calculates `op` with `tool` on the part in a setup with the given margin
+// around the stock and records its motion.
 Motion Record(const std::shared_ptr<CMachineOp3D>& op, const std::shared_ptr<CTool>& tool, const Mesh& mesh,
-              const tl::Bounds& stock)
+              const tl::Bounds& stock, double margin = 4.0)
 {
     Motion run{op, {}};
     op->SetTool(tool);
-    const setup_fixture::Setup setup = setup_fixture::MakeSetup(mesh, stock, *tool, kTolerance, 4.0);
+    const setup_fixture::Setup setup = setup_fixture::MakeSetup(mesh, stock, *tool, kTolerance, margin);
     EXPECT_TRUE(
         op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero, tl::make_progress()));
     setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
@@ -303,6 +303,32 @@ TEST(ToolpathTrust, RoughingCutsTheLastLevelDownToTheFootOfEveryWall)
         }
         EXPECT_LE(worst, kTolerance) << "left standing at " << where.x << ", " << where.y;
     }
+}
+
+TEST(ToolpathTrust, CutoutEntersAContourOnALipFromAbove)
+{
+    // A block with a lip along its foot, narrower than a quarter of the
+    // cutter's radius: a little beside it the cutter finds nothing, so the
+    // lip's edge is an outline of its own, high up, that the stock's edge
+    // leaves open. Each
+    // level enters it from above; an approach down to the level's own height
+    // went into the lip before climbing back to it.
+    Mesh mesh = droptest::BoxMesh(Point(0, 0.5, 0), Point(30, 10, 10));
+    const Mesh lip = droptest::BoxMesh(Point(0, 0, 0), Point(30, 0.5, 6));
+    mesh.insert(mesh.end(), lip.begin(), lip.end());
+    const auto tool = setup_fixture::FlatEndMillMM(6.0, 30.0);
+    auto op = std::make_shared<tlOp2D>();
+    op->SetTolerance(Dimension::FromMM(kTolerance));
+    op->SetStepdown(Dimension::FromMM(2.0));
+    const Motion run = Record(op, tool, mesh, tl::Bounds(Point(-8, -8, 0), Point(20, 18, 10)), 0.0);
+    const bool onTheLip =
+        std::any_of(run.segments.begin(), run.segments.end(), [](const setup_fixture::Segment& s) {
+            return s.kind == setup_fixture::Segment::Feed && std::abs(s.a.z - 6.0) < 1e-3 &&
+                   std::abs(s.b.z - 6.0) < 1e-3 && std::abs(s.a.y + 2.5) < 0.05;
+        });
+    ASSERT_TRUE(onTheLip);
+    const gouge::Report report = gouge::Checker(mesh, gouge::BodyOf(*tool)).Walk(run.segments, kTolerance);
+    EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
 }
 
 } // namespace
