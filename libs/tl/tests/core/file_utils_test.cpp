@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -86,6 +87,25 @@ TEST_F(FileUtils, WriteToAFullDiskIsAFailure)
     if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
     EXPECT_FALSE(writeFile(L"/dev/full", std::string(100000, 'x')));
     EXPECT_FALSE(writeFile(L"/dev/full", "small text that only fails when flushed"));
+}
+
+TEST_F(FileUtils, ReplaceFileSwapsTheWholeFileOrNothing)
+{
+    put("job.tlf", "old");
+    ASSERT_TRUE(replaceFile(wpath("job.tlf"), std::string("new\0bytes", 9)));
+    std::string back;
+    ASSERT_TRUE(readFile(wpath("job.tlf"), back));
+    EXPECT_EQ(back, std::string("new\0bytes", 9));
+
+    // The target is a folder: the rename fails, no temporary file stays.
+    fs::create_directory(m_dir / "folder");
+    EXPECT_FALSE(replaceFile(wpath("folder"), "x"));
+    // A folder that does not exist cannot take the temporary file.
+    EXPECT_FALSE(replaceFile(wpath("missing/job.tlf"), "x"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "job.tlf"}));
 }
 
 TEST_F(FileUtils, IsAsciiFile)
