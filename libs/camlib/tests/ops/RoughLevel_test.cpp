@@ -296,10 +296,11 @@ TEST(RoughLevel, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround
 
         // Every spot a cutter centre could legally reach is cleared: beside
         // the part down to the last level, in the pocket down to the lowest
-        // level above its floor plus the stock. Conformal paths ride up to
-        // the band's top along every wall (their cutter is a little larger
-        // than the net's), so there only spots a step over clear of the walls
-        // must be down, and a path may rest a few tolerances above its level.
+        // level above its floor plus the stock. Conformal paths above the last
+        // level ride up to the band's top along every wall (their cutter is a
+        // little larger than the net's), so there only spots a step over clear
+        // of the walls must be down, and a path may rest a few tolerances
+        // above its level.
         const double low = expected.back();
         const double pocketLevel = [&] {
             double best = 1e9;
