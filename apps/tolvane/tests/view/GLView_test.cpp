@@ -28,21 +28,7 @@ bool IsPartPixel(const wxImage& image, int x, int y)
 
 Coverage PartPixels(const wxImage& image)
 {
-    Coverage c;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            if (!IsPartPixel(image, x, y)) continue;
-            if (c.count == 0) {
-                c.minX = c.maxX = x;
-                c.minY = c.maxY = y;
-            }
-            ++c.count;
-            c.minX = std::min(c.minX, x);
-            c.maxX = std::max(c.maxX, x);
-            c.minY = std::min(c.minY, y);
-            c.maxY = std::max(c.maxY, y);
-        }
-    return c;
+    return CoverageOf(image, IsPartPixel);
 }
 
 // Where the camera puts a world point, in image pixels (y from the top).
@@ -61,26 +47,10 @@ std::shared_ptr<CTolvaneDoc> CornerPartDocument()
     return doc;
 }
 
-class ViewTest : public ::testing::Test
+class ViewTest : public DocumentViewTest
 {
 protected:
-    void SetUp() override
-    {
-        doc = CornerPartDocument();
-        window = std::make_unique<ViewWindow>(doc);
-        engine = window->Engine();
-        engine->SetRenderController(CRenderStandard::Create());
-        window->View()->FitToWindow();
-    }
-    void TearDown() override
-    {
-        engine->SetRenderController(nullptr);
-        window.reset();
-    }
-
-    std::shared_ptr<CTolvaneDoc> doc;
-    std::unique_ptr<ViewWindow> window;
-    CGLEngine* engine = nullptr;
+    std::shared_ptr<CTolvaneDoc> MakeDocument() override { return CornerPartDocument(); }
 };
 
 TEST_F(ViewTest, ShowsTheLoadedPartWhereTheCameraPutsItAndMovesItWhenTurned)

@@ -32,28 +32,13 @@ CPolyline OpenOutline(double z)
     return p;
 }
 
-class RenderPassTest : public ::testing::Test
+class RenderPassTest : public DocumentViewTest
 {
 protected:
-    void SetUp() override
+    std::shared_ptr<CTolvaneDoc> MakeDocument() override
     {
-        doc = BoxDocument(Point(0, 0, 0), Point(20, 20, 10));
-        window = std::make_unique<ViewWindow>(doc);
-        engine = window->Engine();
-        pass = CRenderStandard::Create();
-        engine->SetRenderController(pass);
-        window->View()->FitToWindow();
+        return BoxDocument(Point(0, 0, 0), Point(20, 20, 10));
     }
-    void TearDown() override
-    {
-        engine->SetRenderController(nullptr);
-        window.reset();
-    }
-
-    std::shared_ptr<CTolvaneDoc> doc;
-    std::unique_ptr<ViewWindow> window;
-    CGLEngine* engine = nullptr;
-    std::shared_ptr<CRenderStandard> pass;
 };
 
 TEST_F(RenderPassTest, PaintingNeverChangesTheJob)
