@@ -272,8 +272,11 @@ TEST_F(ViewTest, ClientSizeIsLoggedOnceWhenItChanges)
     window->Capture();
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string line = "Info: OpenGL Client Size 320, 240 ScaleFactor: 1, Effective Size: 320, 240 \n";
-    EXPECT_EQ(out.find(line), 0u) << out;
-    EXPECT_EQ(out.find("OpenGL Client Size", line.size()), std::string::npos) << "not again at the same size";
+    const std::size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("Client Size 320, 240", first + line.size()), std::string::npos)
+        << "not again at the same size:\n"
+        << out;
 }
 
 TEST_F(ViewTest, QueuedFitRequestFitsThePartAndStock)

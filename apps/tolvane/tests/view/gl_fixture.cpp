@@ -140,6 +140,8 @@ void Pump(int milliseconds)
     do {
         wxTheApp->ProcessPendingEvents();
         while (loop && loop->Pending()) loop->Dispatch();
+        // Idle time is when destroyed windows are really deleted.
+        wxTheApp->ProcessIdle();
         wxMilliSleep(5);
     } while (watch.Time() < milliseconds);
 }
@@ -189,6 +191,9 @@ void DocumentViewTest::SetUp()
     engine = window->Engine();
     pass = CRenderStandard::Create();
     engine->SetRenderController(pass);
+    // A frame takes its depth range from what the frame before it drew: one
+    // frame first, so that the frames the tests look at show all of it.
+    window->Capture();
     window->View()->FitToWindow();
 }
 
