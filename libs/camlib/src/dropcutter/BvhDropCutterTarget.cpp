@@ -74,13 +74,9 @@ BvhBox PrimitiveBox(const BvhEdge& e, const Pointf* points)
     return b;
 }
 
-BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf* points)
+BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf*)
 {
-    BvhBox b = BvhBox::Empty();
-    b.Extend(points[t.p0]);
-    b.Extend(points[t.p1]);
-    b.Extend(points[t.p2]);
-    return b;
+    return t.box;
 }
 
 float PrimitiveTopZ(const BvhVertex& v, const Pointf* points)
@@ -518,7 +514,11 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
     for (const tl::cl_triangle& o : objects.triangles) {
         if (!Selected(o, setIndex) || !Finite(o.v0_) || !Finite(o.v1_) || !Finite(o.v2_)) continue;
         tlist.push_back({index.FindOrAdd(o.v0_), index.FindOrAdd(o.v1_), index.FindOrAdd(o.v2_),
-                         std::max({o.v0_.z, o.v1_.z, o.v2_.z}), std::fabs(o.normal_.z), 0.0f, 0.0f, 0});
+                         std::max({o.v0_.z, o.v1_.z, o.v2_.z}), std::fabs(o.normal_.z), 0.0f, 0.0f, 0,
+                         BvhBox::Empty()});
+        tlist.back().box.Extend(o.v0_);
+        tlist.back().box.Extend(o.v1_);
+        tlist.back().box.Extend(o.v2_);
         UnitNormalXY(Point(o.v0_), Point(o.v1_), Point(o.v2_), tlist.back().ux, tlist.back().uy);
     }
     triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
@@ -652,14 +652,14 @@ struct PrimitiveSearch
             const BvhTriangle& t = e[i];
             const double top = t.topZ;
             if (result >= top) break;
+            const BvhBox& box = t.box;
+            const double d2 = BoxDistance2(box, x, y);
+            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
             const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
             const Pointf& a = *corner[0];
             const Pointf& b = *corner[1];
             const Pointf& c = *corner[2];
-            const float xmin = std::min({a.x, b.x, c.x}), ymin = std::min({a.y, b.y, c.y});
-            const float xmax = std::max({a.x, b.x, c.x}), ymax = std::max({a.y, b.y, c.y});
-            const double d2 = BoxDistance2(xmin, ymin, xmax, ymax, x, y);
-            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            const float xmin = box.xmin, ymin = box.ymin, xmax = box.xmax, ymax = box.ymax;
             if (kernel.TriangleCannotBeat(a, b, c, top, x, y, result)) continue;
             // The contact lies where the part's surface is parallel to the
             // plane; a triangle that cannot hold that point gives none.

@@ -121,6 +121,7 @@ struct BvhTriangle
     float ux;
     float uy;
     std::uint32_t owns = 0;
+    BvhBox box; ///< of its points in XY
 
     static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6;
 };
