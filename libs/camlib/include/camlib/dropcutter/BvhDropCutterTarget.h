@@ -11,8 +11,9 @@
 /// Storage: every coordinate comes from the float objects of the bucketed
 /// target, so the trees keep floats (widened exactly to doubles for every
 /// computation) and each set keeps its points once, in a list that the edges
-/// and triangles refer to by index. The point list is ordered like the
-/// triangle tree, so neighbouring primitives' points lie close in memory.
+/// and triangles refer to by index. The point list follows the vertex tree,
+/// then the triangle tree, so neighbouring primitives' points lie close in
+/// memory.
 ///
 /// Units and frame: those of the objects (millimetres in a job).
 ///
