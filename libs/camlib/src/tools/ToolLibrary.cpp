@@ -5,21 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-
-#include <unistd.h>
-
-namespace {
-
-bool WriteWhole(FILE* file, const std::string& text)
-{
-    bool ok = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    ok = std::fflush(file) == 0 && ok;
-    ok = ::fsync(fileno(file)) == 0 && ok;
-    return ok;
-}
-
-} // namespace
 
 ToolLibrary::ToolLibrary() = default;
 
@@ -96,16 +81,7 @@ bool ToolLibrary::Save() const
     std::string text;
     ToJson().write_compact(text);
 
-    // The old file stays in place until the new one is complete, so a full
-    // disk or a crash never leaves a truncated library behind.
-    const std::wstring temp = m_jsonPath + L".tmp";
-    FILE* file = openFile(temp, "w");
-    if (!file) return false;
-    bool ok = WriteWhole(file, text);
-    ok = std::fclose(file) == 0 && ok;
-    ok = ok && std::rename(wideToUtf8(temp).c_str(), wideToUtf8(m_jsonPath).c_str()) == 0;
-    if (!ok) deleteFile(temp);
-    return ok;
+    return replaceFile(m_jsonPath, text);
 }
 
 bool ToolLibrary::ImportV6(const std::wstring& path)

@@ -1,7 +1,7 @@
 #include "tl/core/dimension.h"
 
-#include "core/c_number.h"
 #include "tl/core/assert.h"
+#include "tl/core/c_number.h"
 #include "tl/core/num_utils.h"
 #include "tl/core/numeric.h"
 #include "tl/core/str.h"

@@ -77,6 +77,22 @@ bool writeFile(const std::wstring& path, const std::string& text)
     return written && closed;
 }
 
+bool replaceFile(const std::wstring& path, const std::string& text)
+{
+    // The old file stays in place until the new one is complete, so a full
+    // disk or a crash never leaves a truncated file behind.
+    const std::wstring temp = path + L".tmp";
+    FILE* f = openFile(temp, "wb");
+    if (!f) return false;
+    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    ok = std::fflush(f) == 0 && ok;
+    ok = ::fsync(fileno(f)) == 0 && ok;
+    ok = std::fclose(f) == 0 && ok;
+    ok = ok && std::rename(wideToUtf8(temp).c_str(), wideToUtf8(path).c_str()) == 0;
+    if (!ok) deleteFile(temp);
+    return ok;
+}
+
 bool deleteFile(const std::wstring& path)
 {
     return ::unlink(wideToUtf8(path).c_str()) == 0;

@@ -1,7 +1,7 @@
 #include "tl/core/json_value.h"
 
-#include "core/c_number.h"
 #include "tl/core/assert.h"
+#include "tl/core/c_number.h"
 #include "tl/core/dimension.h"
 #include "tl/core/str.h"
 
@@ -10,9 +10,6 @@
 #include <iterator>
 #include <utility>
 
-namespace {
-
-// The C library's atol, saturating at the 32-bit limits, without the locale.
 int32_t leadingInt32(const char* p)
 {
     while (*p == ' ' || (*p >= '\t' && *p <= '\r')) ++p;
@@ -30,6 +27,8 @@ int32_t leadingInt32(const char* p)
     if (value > INT32_MAX) return INT32_MAX;
     return int32_t(value);
 }
+
+namespace {
 
 // Floors a double that is known not to exceed INT32_MAX; below the range and
 // NaN give INT32_MIN.

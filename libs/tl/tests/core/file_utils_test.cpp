@@ -88,6 +88,26 @@ TEST_F(FileUtils, WriteToAFullDiskIsAFailure)
     EXPECT_FALSE(writeFile(L"/dev/full", "small text that only fails when flushed"));
 }
 
+TEST_F(FileUtils, ReplaceFileSwapsInTheWholeTextOrKeepsTheOldFile)
+{
+    put("prefs.json", "old content");
+    ASSERT_TRUE(replaceFile(wpath("prefs.json"), "new content"));
+    std::string out;
+    ASSERT_TRUE(readFile(path("prefs.json"), out));
+    EXPECT_EQ(out, "new content");
+    EXPECT_FALSE(fs::exists(path("prefs.json.tmp")));
+
+    // A target the rename cannot replace: the write is refused and nothing
+    // of the attempt stays behind.
+    fs::create_directory(path("busy"));
+    put("busy/inside", "kept");
+    EXPECT_FALSE(replaceFile(wpath("busy"), "text"));
+    EXPECT_TRUE(fs::is_directory(path("busy")));
+    EXPECT_FALSE(fs::exists(path("busy.tmp")));
+
+    EXPECT_FALSE(replaceFile(wpath("no/such/dir/file.txt"), "x"));
+}
+
 TEST_F(FileUtils, IsAsciiFile)
 {
     struct Case
