@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "core/test_file_limit.h"
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 #include "tl/core/dimension.h"
@@ -262,11 +263,19 @@ TEST_F(PreferencesFile, FailedSaveKeepsTheOldFileAndIsReported)
     Preferences prefs;
     prefs.Load(Path());
     prefs.SetBool("DisplayMM", false);
-    // A folder in the place of the temporary file makes the write fail.
-    fs::create_directory(m_dir / "config.json.tmp");
-    CaptureStdout();
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_EQ(GetCapturedStdout(), "Error:Coudn't open preferences file for writing\n");
+    prefs.SetString("LastSavePath", std::wstring(400, L'a'));
+    // A file size limit makes the write fail part way, as a full disk would
+    // (and does so for root too, whom permissions do not stop).
+    bool saved = true;
+    std::string said;
+    {
+        tl::test::FileSizeLimit limit(200);
+        CaptureStdout();
+        saved = prefs.Save();
+        said = GetCapturedStdout();
+    }
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(said, "Error:Coudn't open preferences file for writing\n");
     EXPECT_TRUE(prefs.IsChanged());
     EXPECT_EQ(Read(), "{\"GLOBAL_PREFS\": {\"DisplayMM\": true}}");
 }
