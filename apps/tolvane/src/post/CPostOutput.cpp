@@ -55,8 +55,10 @@ void CPostOutput::RecordWriteError(int error)
 bool CPostOutput::WriteString(const std::string& text)
 {
     if (text.empty() || text == "\n") return true;
-    m_outputText += text;
-    if (!m_file) return true;
+    if (!m_file) {
+        m_outputText += text;
+        return true;
+    }
     // After the first failure the file is incomplete anyway; further writes
     // would only repeat the error for every line.
     if (!m_writeError.empty()) return false;

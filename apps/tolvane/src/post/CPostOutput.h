@@ -4,7 +4,7 @@
 /// It owns one `Post`, converts every coordinate, height, bound and rate from
 /// the input unit (SetUnits; millimetres unless told otherwise) into the
 /// post's unit, lets the post render each call and writes every non-empty
-/// text to the output file and to the output text. Arcs go out through the
+/// text to the output file, or to the output text when writing to memory. Arcs go out through the
 /// post's arc templates when it has both, otherwise as feed moves within the
 /// chord tolerance. A tool change is written only when the tool changes.
 ///
@@ -91,7 +91,9 @@ public:
 
     bool IsOpen() const { return m_open; }
     const std::wstring& GetOutputPath() const { return m_outputPath; }
-    /// Everything written since the last Open or Reset.
+    /// Everything written since the last Reset, or while no file was open.
+    /// Text that goes to a file is not kept in memory as well, so a program of
+    /// any length costs no more memory than a short one.
     const std::string& GetOutputText() const { return m_outputText; }
     /// Empty while every write succeeded.
     const std::wstring& GetWriteError() const { return m_writeError; }

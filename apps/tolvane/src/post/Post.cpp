@@ -23,45 +23,89 @@ const std::regex& CommentPattern()
     return pattern;
 }
 
-/// The names templates may reference; the last five are texts.
-bool IsReferenceName(std::string_view name)
+/// The names templates may reference, in the order of the substitution
+/// patterns; the number variables come first, the five texts last.
+constexpr std::array<std::string_view, 33> kReferenceNames = {
+    "I",
+    "J",
+    "X",
+    "Y",
+    "Z",
+    "F",
+    "FR",
+    "FP",
+    "FC",
+    "N",
+    "XH",
+    "YH",
+    "ZH",
+    "RH",
+    "S",
+    "SZ",
+    "T",
+    "TP",
+    "R",
+    "XMIN",
+    "XMAX",
+    "YMIN",
+    "YMAX",
+    "ZMIN",
+    "ZMAX",
+    "STOCKX",
+    "STOCKY",
+    "STOCKZ",
+    "TOOLDESC",
+    "PATHNAME",
+    "FILENAME",
+    "CUTVIEWERTOOL",
+    "CUTVIEWERSTOCK",
+};
+enum Reference : int
 {
-    static const std::array<std::string_view, 33> names = {"I",
-                                                           "J",
-                                                           "X",
-                                                           "Y",
-                                                           "Z",
-                                                           "F",
-                                                           "FR",
-                                                           "FP",
-                                                           "FC",
-                                                           "N",
-                                                           "XH",
-                                                           "YH",
-                                                           "ZH",
-                                                           "RH",
-                                                           "S",
-                                                           "SZ",
-                                                           "T",
-                                                           "TP",
-                                                           "R",
-                                                           "XMIN",
-                                                           "XMAX",
-                                                           "YMIN",
-                                                           "YMAX",
-                                                           "ZMIN",
-                                                           "ZMAX",
-                                                           "STOCKX",
-                                                           "STOCKY",
-                                                           "STOCKZ",
-                                                           "TOOLDESC",
-                                                           "PATHNAME",
-                                                           "FILENAME",
-                                                           "CUTVIEWERTOOL",
-                                                           "CUTVIEWERSTOCK"};
-    for (std::string_view n : names)
-        if (n == name) return true;
-    return false;
+    kI,
+    kJ,
+    kX,
+    kY,
+    kZ,
+    kF,
+    kFR,
+    kFP,
+    kFC,
+    kN,
+    kXH,
+    kYH,
+    kZH,
+    kRH,
+    kS,
+    kSZ,
+    kT,
+    kTP,
+    kR,
+    kXMIN,
+    kXMAX,
+    kYMIN,
+    kYMAX,
+    kZMIN,
+    kZMAX,
+    kSTOCKX,
+    kSTOCKY,
+    kSTOCKZ,
+    kTOOLDESC,
+    kPATHNAME,
+    kFILENAME,
+    kCUTVIEWERTOOL,
+    kCUTVIEWERSTOCK,
+    kReferenceCount,
+};
+constexpr int kNumberVariables = kTOOLDESC;
+static_assert(kNumberVariables == 28, "the renderer keeps one pointer per number variable");
+
+/// The index of a reference name; -1 for any other text.
+int ReferenceIndex(std::string_view name)
+{
+    for (int i = 0; i < kReferenceCount; ++i)
+        if (kReferenceNames[static_cast<size_t>(i)] == name) return i;
+    return -1;
 }
 
 /// Formats a translated message; a catalogue entry with broken placeholders
@@ -149,6 +193,11 @@ void Post::SetDefaults()
     }
     m_variables["TP"] = PostVar("[T|@|T|1.0|1.0]");
     m_variables["SZ"] = PostVar();
+    // Map nodes stay put when a FORMAT line replaces a variable's value, so
+    // these hold until the next reset.
+    for (int i = 0; i < kNumberVariables; ++i)
+        m_refVars[static_cast<size_t>(i)] =
+            &m_variables[std::string(kReferenceNames[static_cast<size_t>(i)])];
 
     m_startText.clear();
     m_endText.clear();
@@ -402,7 +451,7 @@ std::string Post::FileText(const std::wstring& text) const
 
 std::string Post::NextLineNumber()
 {
-    PostVar& n = Var("N");
+    PostVar& n = Var(kN);
     std::string text = n.GetText();
     n.Render(n.GetValue() + m_lineIncrement, false);
     return text;
@@ -410,15 +459,7 @@ std::string Post::NextLineNumber()
 
 bool Post::Substitute(std::string& text)
 {
-    struct Ref
-    {
-        size_t begin, end;
-        std::string name;
-        bool forced;
-        std::string value;
-        bool done;
-    };
-    std::vector<Ref> refs;
+    size_t count = 0;
     for (size_t open = text.find('['); open != std::string::npos; open = text.find('[', open + 1)) {
         const size_t close = text.find(']', open + 1);
         if (close == std::string::npos) break;
@@ -428,57 +469,69 @@ bool Post::Substitute(std::string& text)
             inner.remove_suffix(2);
             forced = true;
         }
-        if (!IsReferenceName(inner)) continue;
-        refs.push_back({open, close + 1, std::string(inner), forced, {}, false});
+        const int id = ReferenceIndex(inner);
+        if (id < 0) continue;
+        if (count == m_refs.size()) m_refs.emplace_back();
+        Ref& ref = m_refs[count++];
+        ref = {open, close + 1, id, forced, false, std::move(ref.value)};
+        ref.value.clear();
         open = close;
     }
-    if (refs.empty()) return true;
+    if (count == 0) return true;
 
     bool referenced = false;
     bool produced = false;
     bool stopped = false;
     for (const bool forcedPass : {false, true}) {
-        for (Ref& ref : refs) {
-            if (stopped || ref.forced != forcedPass) continue;
-            if (ref.name == "N") {
+        for (size_t k = 0; k < count && !stopped; ++k) {
+            Ref& ref = m_refs[k];
+            if (ref.forced != forcedPass) continue;
+            if (ref.id == kN) {
                 ref.value = NextLineNumber();
-            } else if (!forcedPass && (ref.name == "FILENAME" || ref.name == "PATHNAME")) {
-                ref.value = FileText(ref.name == "FILENAME" ? m_fileName : m_pathName);
-                produced = true;
-            } else if (!forcedPass && ref.name == "CUTVIEWERTOOL") {
-                ref.value = m_toolRecord;
-                produced = true;
-            } else if (!forcedPass && ref.name == "CUTVIEWERSTOCK") {
-                ref.value = m_stockRecord;
-                produced = true;
-            } else if (!forcedPass && ref.name == "TOOLDESC") {
-                ref.value = m_toolDescription;
-                produced = true;
-            } else {
-                const auto it = m_variables.find(ref.name);
-                if (it == m_variables.end()) {
+            } else if (ref.id >= kNumberVariables) {
+                if (forcedPass) {
                     stopped = true;
                     continue;
                 }
+                switch (ref.id) {
+                case kFILENAME:
+                    ref.value = FileText(m_fileName);
+                    break;
+                case kPATHNAME:
+                    ref.value = FileText(m_pathName);
+                    break;
+                case kCUTVIEWERTOOL:
+                    ref.value = m_toolRecord;
+                    break;
+                case kCUTVIEWERSTOCK:
+                    ref.value = m_stockRecord;
+                    break;
+                default:
+                    ref.value = m_toolDescription;
+                    break;
+                }
+                produced = true;
+            } else {
+                PostVar& var = Var(ref.id);
                 referenced = true;
-                ref.value = forcedPass ? it->second.RenderLast() : it->second.GetText();
+                ref.value = forcedPass ? var.RenderLast() : var.GetText();
                 if (!ref.value.empty()) produced = true;
             }
             ref.done = true;
         }
     }
 
-    std::string result;
-    result.reserve(text.size() + 16 * refs.size());
+    m_scratch.clear();
     size_t at = 0;
-    for (const Ref& ref : refs) {
+    for (size_t k = 0; k < count; ++k) {
+        const Ref& ref = m_refs[k];
         if (!ref.done) continue;
-        result.append(text, at, ref.begin - at);
-        result += ref.value;
+        m_scratch.append(text, at, ref.begin - at);
+        m_scratch += ref.value;
         at = ref.end;
     }
-    result.append(text, at, std::string::npos);
-    text.swap(result);
+    m_scratch.append(text, at, std::string::npos);
+    text.swap(m_scratch);
     return !stopped && (!referenced || produced);
 }
 
@@ -491,7 +544,7 @@ const std::string& Post::Render(const std::string& templ, bool emptyWhenNothing)
 
 const std::string& Post::StartText()
 {
-    Var("N").RenderForced(m_lineStart);
+    Var(kN).RenderForced(m_lineStart);
     return Render(m_startText, false);
 }
 
@@ -502,9 +555,9 @@ const std::string& Post::EndText()
 
 const std::string& Post::RapidMove(double x, double y, double z)
 {
-    Var("X").Render(x, false);
-    Var("Y").Render(y, false);
-    Var("Z").Render(z, false);
+    Var(kX).Render(x, false);
+    Var(kY).Render(y, false);
+    Var(kZ).Render(z, false);
     const std::string* templ = nullptr;
     if (m_lastMove == kRapid) {
         templ = !m_rapid.empty() ? &m_rapid : &m_feed;
@@ -520,7 +573,7 @@ const std::string& Post::RapidMove(double x, double y, double z)
 
 const std::string& Post::RetractMove()
 {
-    Var("Z").RenderForced(Var("SZ").GetValue());
+    Var(kZ).RenderForced(Var(kSZ).GetValue());
     const std::string* templ = &m_retract;
     if (m_retract.empty()) {
         if (m_lastMove == kRapid || m_lastMove == kRetract) {
@@ -538,61 +591,61 @@ const std::string& Post::RetractMove()
 
 const std::string& Post::PlungeMove(double z)
 {
-    Var("Z").Render(z, false);
-    if (m_lastMove != kPlunge) Var("F").RenderForced(m_plungeRate);
+    Var(kZ).Render(z, false);
+    if (m_lastMove != kPlunge) Var(kF).RenderForced(m_plungeRate);
     m_lastMove = kPlunge;
     return Render(!m_firstFeed.empty() ? m_firstFeed : m_feed, false);
 }
 
 const std::string& Post::FeedMove(double x, double y, double z)
 {
-    Var("X").Render(x, false);
-    Var("Y").Render(y, false);
-    Var("Z").Render(z, false);
+    Var(kX).Render(x, false);
+    Var(kY).Render(y, false);
+    Var(kZ).Render(z, false);
     const bool continuing = m_lastMove == kFeed;
-    if (!continuing) Var("F").RenderForced(m_feedRate);
+    if (!continuing) Var(kF).RenderForced(m_feedRate);
     m_lastMove = kFeed;
     return Render(continuing || m_firstFeed.empty() ? m_feed : m_firstFeed, true);
 }
 
 const std::string& Post::RotaryMove(double angleDeg)
 {
-    Var("R").RenderForced(angleDeg);
+    Var(kR).RenderForced(angleDeg);
     const bool continuing = m_lastMove == kFeed;
-    if (!continuing) Var("F").RenderForced(m_feedRate);
+    if (!continuing) Var(kF).RenderForced(m_feedRate);
     m_lastMove = kFeed;
     return Render(continuing || m_firstFeed.empty() ? m_feed : m_firstFeed, true);
 }
 
 const std::string& Post::CWArcMove(double x, double y, double i, double j)
 {
-    Var("X").Render(x, false);
-    Var("Y").Render(y, false);
-    Var("I").Render(i, false);
-    Var("J").Render(j, false);
+    Var(kX).Render(x, false);
+    Var(kY).Render(y, false);
+    Var(kI).Render(i, false);
+    Var(kJ).Render(j, false);
     const bool continuing = m_lastMove == kCWArc;
-    if (!continuing) Var("F").RenderForced(m_feedRate);
+    if (!continuing) Var(kF).RenderForced(m_feedRate);
     m_lastMove = kCWArc;
     return Render(continuing || m_firstCWArc.empty() ? m_cwArc : m_firstCWArc, true);
 }
 
 const std::string& Post::CCWArcMove(double x, double y, double i, double j)
 {
-    Var("X").Render(x, false);
-    Var("Y").Render(y, false);
-    Var("I").Render(i, false);
-    Var("J").Render(j, false);
+    Var(kX).Render(x, false);
+    Var(kY).Render(y, false);
+    Var(kI).Render(i, false);
+    Var(kJ).Render(j, false);
     const bool continuing = m_lastMove == kCCWArc;
-    if (!continuing) Var("F").RenderForced(m_feedRate);
+    if (!continuing) Var(kF).RenderForced(m_feedRate);
     m_lastMove = kCCWArc;
     return Render(continuing || m_firstCCWArc.empty() ? m_ccwArc : m_firstCCWArc, true);
 }
 
 const std::string& Post::ToolChange(const CTool& tool)
 {
-    if (m_toolSeen) Var("TP").Render(Var("T").GetValue(), false);
-    Var("T").Render(tool.GetToolNumber(), false);
-    Var("S").Render(tool.GetRPM(), false);
+    if (m_toolSeen) Var(kTP).Render(Var(kT).GetValue(), false);
+    Var(kT).Render(tool.GetToolNumber(), false);
+    Var(kS).Render(tool.GetRPM(), false);
     m_toolSeen = true;
     m_toolDescription = AsciiOnly(tool.GetDescription());
     m_toolRecord = AsciiOnly(toWide(tool.GetCLRecord(m_unit)));
@@ -601,8 +654,8 @@ const std::string& Post::ToolChange(const CTool& tool)
 
 const std::string& Post::ChangeRPM(int rpm)
 {
-    Var("S").RenderForced(rpm);
-    Var("N").RenderForced(m_lineStart);
+    Var(kS).RenderForced(rpm);
+    Var(kN).RenderForced(m_lineStart);
     return Render(m_changeRPM, false);
 }
 
@@ -620,7 +673,7 @@ const std::string& Post::SetFeedRate(double rate)
     m_feedRate = rate;
     m_output.clear();
     m_lastMove = kNone;
-    Var("FC").RenderForced(rate);
+    Var(kFC).RenderForced(rate);
     return m_output;
 }
 
@@ -629,7 +682,7 @@ const std::string& Post::SetPlungeRate(double rate)
     m_plungeRate = rate;
     m_output.clear();
     m_lastMove = kNone;
-    Var("FP").RenderForced(rate);
+    Var(kFP).RenderForced(rate);
     return m_output;
 }
 
@@ -637,36 +690,36 @@ const std::string& Post::SetRapidRate(double rate)
 {
     m_rapidRate = rate;
     m_output.clear();
-    Var("FR").RenderForced(rate);
+    Var(kFR).RenderForced(rate);
     return m_output;
 }
 
 void Post::SetRetractZ(double z)
 {
-    Var("SZ").Render(z, false);
+    Var(kSZ).Render(z, false);
 }
 
 void Post::SetHome(double x, double y, double z)
 {
-    Var("XH").RenderForced(x);
-    Var("YH").RenderForced(y);
-    Var("ZH").RenderForced(z);
+    Var(kXH).RenderForced(x);
+    Var(kYH).RenderForced(y);
+    Var(kZH).RenderForced(z);
 }
 
 void Post::SetBounds(double xmin, double ymin, double zmin, double xmax, double ymax, double zmax)
 {
-    Var("XMIN").Render(xmin, false);
-    Var("YMIN").Render(ymin, false);
-    Var("ZMIN").Render(zmin, false);
-    Var("XMAX").Render(xmax, false);
-    Var("YMAX").Render(ymax, false);
-    Var("ZMAX").Render(zmax, false);
+    Var(kXMIN).Render(xmin, false);
+    Var(kYMIN).Render(ymin, false);
+    Var(kZMIN).Render(zmin, false);
+    Var(kXMAX).Render(xmax, false);
+    Var(kYMAX).Render(ymax, false);
+    Var(kZMAX).Render(zmax, false);
     SetStockSize(xmax - xmin, ymax - ymin, zmax - zmin);
 }
 
 void Post::SetStockSize(double x, double y, double z)
 {
-    Var("STOCKX").Render(x, false);
-    Var("STOCKY").Render(y, false);
-    Var("STOCKZ").Render(z, false);
+    Var(kSTOCKX).Render(x, false);
+    Var(kSTOCKY).Render(y, false);
+    Var(kSTOCKZ).Render(z, false);
 }

@@ -16,8 +16,10 @@
 
 #include "post/PostVar.h"
 
+#include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 class CTool;
 
@@ -39,6 +41,8 @@ public:
 
     /// The default state of SetDefaults.
     Post();
+    Post(const Post&) = delete;
+    Post& operator=(const Post&) = delete;
 
     /// Resets the definition to that of an empty file: the 28 built-in
     /// variables, empty templates (the spindle-speed template "[S]\n"), line
@@ -127,7 +131,8 @@ private:
     bool ReadLines(const std::string& text, bool commentBeforeTrim);
     bool ReadLine(std::string line, bool commentBeforeTrim);
     bool DefineVariable(const std::string& definition);
-    PostVar& Var(const char* name) { return m_variables[name]; }
+    /// A number variable by its index in the list of reference names.
+    PostVar& Var(int id) { return *m_refVars[static_cast<size_t>(id)]; }
     const std::string& Render(const std::string& templ, bool emptyWhenNothing);
     std::string FileText(const std::wstring& text) const;
 
@@ -168,4 +173,19 @@ private:
     double m_plungeRate = 0.0;
     double m_rapidRate = 0.0;
     int m_unit = 1;
+
+    // Rendering works on these, so that a move looks no name up and
+    // allocates nothing once the buffers have grown.
+    struct Ref
+    {
+        size_t begin = 0;
+        size_t end = 0;
+        int id = 0;
+        bool forced = false;
+        bool done = false;
+        std::string value;
+    };
+    std::array<PostVar*, 28> m_refVars{};
+    std::vector<Ref> m_refs;
+    std::string m_scratch;
 };

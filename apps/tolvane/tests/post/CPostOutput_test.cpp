@@ -168,9 +168,10 @@ TEST(CPostOutput, OpenResetAndClose)
         std::string text;
         ASSERT_TRUE(readFile(file.wstring(), text));
         EXPECT_EQ(text, "(" + dir.string() + "/|part _1_.nc)\n  \nS0\n \n") << "an empty END line is dropped";
-        EXPECT_EQ(out.GetOutputText(), text);
+        EXPECT_EQ(out.GetOutputText(), "") << "a file's text is not kept in memory too";
         out.Feed(Point(2, 0, 0));
-        EXPECT_EQ(out.GetOutputText(), text) << "nothing is written after Close";
+        ASSERT_TRUE(readFile(file.wstring(), text));
+        EXPECT_EQ(text.find("G1"), std::string::npos) << "nothing is written after Close";
     }
     {
         SCOPED_TRACE("Open after Reset only renames; Close appends END to memory");
