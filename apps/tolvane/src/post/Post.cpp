@@ -553,40 +553,41 @@ const std::string& Post::EndText()
     return Render(m_endText, false);
 }
 
+const std::string& Post::FirstOfRun() const
+{
+    for (const std::string* t : {&m_firstRapid, &m_rapid, &m_firstFeed})
+        if (!t->empty()) return *t;
+    return m_feed;
+}
+
+const std::string& Post::CuttingMove(int kind, const std::string& first, const std::string& next)
+{
+    const bool continuing = m_lastMove == kind;
+    if (!continuing) Var(kF).RenderForced(m_feedRate);
+    m_lastMove = kind;
+    return Render(continuing || first.empty() ? next : first, true);
+}
+
 const std::string& Post::RapidMove(double x, double y, double z)
 {
     Var(kX).Render(x, false);
     Var(kY).Render(y, false);
     Var(kZ).Render(z, false);
-    const std::string* templ = nullptr;
-    if (m_lastMove == kRapid) {
-        templ = !m_rapid.empty() ? &m_rapid : &m_feed;
-    } else {
-        for (const std::string* t : {&m_firstRapid, &m_rapid, &m_firstFeed, &m_feed}) {
-            templ = t;
-            if (!t->empty()) break;
-        }
-    }
+    const std::string& templ = m_lastMove != kRapid ? FirstOfRun() : !m_rapid.empty() ? m_rapid : m_feed;
     m_lastMove = kRapid;
-    return Render(*templ, false);
+    return Render(templ, false);
 }
 
 const std::string& Post::RetractMove()
 {
     Var(kZ).RenderForced(Var(kSZ).GetValue());
-    const std::string* templ = &m_retract;
-    if (m_retract.empty()) {
-        if (m_lastMove == kRapid || m_lastMove == kRetract) {
-            templ = !m_rapid.empty() ? &m_rapid : &m_feed;
-        } else {
-            for (const std::string* t : {&m_firstRapid, &m_rapid, &m_firstFeed, &m_feed}) {
-                templ = t;
-                if (!t->empty()) break;
-            }
-        }
-    }
+    const bool afterRapid = m_lastMove == kRapid || m_lastMove == kRetract;
+    const std::string& templ = !m_retract.empty() ? m_retract
+                               : !afterRapid      ? FirstOfRun()
+                               : !m_rapid.empty() ? m_rapid
+                                                  : m_feed;
     m_lastMove = kRetract;
-    return Render(*templ, false);
+    return Render(templ, false);
 }
 
 const std::string& Post::PlungeMove(double z)
@@ -602,43 +603,33 @@ const std::string& Post::FeedMove(double x, double y, double z)
     Var(kX).Render(x, false);
     Var(kY).Render(y, false);
     Var(kZ).Render(z, false);
-    const bool continuing = m_lastMove == kFeed;
-    if (!continuing) Var(kF).RenderForced(m_feedRate);
-    m_lastMove = kFeed;
-    return Render(continuing || m_firstFeed.empty() ? m_feed : m_firstFeed, true);
+    return CuttingMove(kFeed, m_firstFeed, m_feed);
 }
 
 const std::string& Post::RotaryMove(double angleDeg)
 {
     Var(kR).RenderForced(angleDeg);
-    const bool continuing = m_lastMove == kFeed;
-    if (!continuing) Var(kF).RenderForced(m_feedRate);
-    m_lastMove = kFeed;
-    return Render(continuing || m_firstFeed.empty() ? m_feed : m_firstFeed, true);
+    return CuttingMove(kFeed, m_firstFeed, m_feed);
 }
 
 const std::string& Post::CWArcMove(double x, double y, double i, double j)
 {
-    Var(kX).Render(x, false);
-    Var(kY).Render(y, false);
-    Var(kI).Render(i, false);
-    Var(kJ).Render(j, false);
-    const bool continuing = m_lastMove == kCWArc;
-    if (!continuing) Var(kF).RenderForced(m_feedRate);
-    m_lastMove = kCWArc;
-    return Render(continuing || m_firstCWArc.empty() ? m_cwArc : m_firstCWArc, true);
+    RenderArc(x, y, i, j);
+    return CuttingMove(kCWArc, m_firstCWArc, m_cwArc);
 }
 
 const std::string& Post::CCWArcMove(double x, double y, double i, double j)
+{
+    RenderArc(x, y, i, j);
+    return CuttingMove(kCCWArc, m_firstCCWArc, m_ccwArc);
+}
+
+void Post::RenderArc(double x, double y, double i, double j)
 {
     Var(kX).Render(x, false);
     Var(kY).Render(y, false);
     Var(kI).Render(i, false);
     Var(kJ).Render(j, false);
-    const bool continuing = m_lastMove == kCCWArc;
-    if (!continuing) Var(kF).RenderForced(m_feedRate);
-    m_lastMove = kCCWArc;
-    return Render(continuing || m_firstCCWArc.empty() ? m_ccwArc : m_firstCCWArc, true);
 }
 
 const std::string& Post::ToolChange(const CTool& tool)

@@ -134,6 +134,12 @@ private:
     /// A number variable by its index in the list of reference names.
     PostVar& Var(int id) { return *m_refVars[static_cast<size_t>(id)]; }
     const std::string& Render(const std::string& templ, bool emptyWhenNothing);
+    /// The template of the first move of a run of rapids.
+    const std::string& FirstOfRun() const;
+    /// F forced unless the last move was of this kind; the FIRST_ template
+    /// then when it is defined.
+    const std::string& CuttingMove(int kind, const std::string& first, const std::string& next);
+    void RenderArc(double x, double y, double i, double j);
     std::string FileText(const std::wstring& text) const;
 
     int m_lastMove = kNone;
