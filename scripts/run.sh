@@ -7,9 +7,10 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
 
-app=build/apps/tolvane/tolvane
-if [ -x "$app" ]; then
-  exec "$app" "$@"
+if [ -z "${DISPLAY:-}" ]; then
+  echo "Tolvane needs an X display: set DISPLAY, or run it under xvfb-run." >&2
+  exit 1
 fi
-echo "Built the libraries, tests and benchmarks. The application window does not exist yet;"
-echo "run ./scripts/test.sh to run the tests."
+# The 3-D view uses GLX, so GTK must talk X11 even under Wayland.
+export GDK_BACKEND=x11
+exec build/apps/tolvane/tolvane "$@"

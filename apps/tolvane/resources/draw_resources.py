@@ -1,0 +1,293 @@
+#!/usr/bin/env python3
+"""Draws Tolvane's own embedded pictures and sample files.
+
+Run it by hand after changing a drawing; its outputs are checked in and the
+build only embeds them. Plain Python (zlib, struct, math): nothing to install.
+
+    python3 apps/tolvane/resources/draw_resources.py
+"""
+
+import math
+import os
+import struct
+import zlib
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+# One palette for every picture, so they read as one set.
+INK = (40, 48, 60, 255)
+PART = (120, 150, 190, 255)
+STOCK = (222, 200, 160, 255)
+ACCENT = (210, 70, 50, 255)
+TOOL = (150, 155, 160, 255)
+CLEAR = (0, 0, 0, 0)
+
+SUPERSAMPLE = 3
+
+
+# ---------------------------------------------------------------- shapes
+# Each shape is (test(x, y) -> bool, colour); later shapes paint over earlier
+# ones. Coordinates are in pixels of the finished picture, y downwards.
+
+def rect(x0, y0, x1, y1, colour):
+    return (lambda x, y: x0 <= x <= x1 and y0 <= y <= y1, colour)
+
+
+def circle(cx, cy, r, colour):
+    return (lambda x, y: (x - cx) ** 2 + (y - cy) ** 2 <= r * r, colour)
+
+
+def ring(cx, cy, r, width, colour, lower_half=False):
+    def test(x, y):
+        if lower_half and y < cy:
+            return False
+        d = math.hypot(x - cx, y - cy)
+        return abs(d - r) <= width / 2
+    return (test, colour)
+
+
+def segment_distance(x, y, ax, ay, bx, by):
+    dx, dy = bx - ax, by - ay
+    length2 = dx * dx + dy * dy
+    t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / length2))
+    return math.hypot(x - (ax + t * dx), y - (ay + t * dy))
+
+
+def line(ax, ay, bx, by, width, colour):
+    return (lambda x, y: segment_distance(x, y, ax, ay, bx, by) <= width / 2, colour)
+
+
+def dashed(ax, ay, bx, by, width, dash, colour):
+    length = math.hypot(bx - ax, by - ay)
+    shapes = []
+    pos = 0.0
+    while pos < length:
+        end = min(pos + dash, length)
+        t0, t1 = pos / length, end / length
+        shapes.append(line(ax + (bx - ax) * t0, ay + (by - ay) * t0,
+                           ax + (bx - ax) * t1, ay + (by - ay) * t1, width, colour))
+        pos += 2 * dash
+    return shapes
+
+
+def polygon(points, colour):
+    def test(x, y):
+        inside = False
+        j = len(points) - 1
+        for i in range(len(points)):
+            xi, yi = points[i]
+            xj, yj = points[j]
+            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
+                inside = not inside
+            j = i
+        return inside
+    return (test, colour)
+
+
+def outline(points, width, colour, closed=True):
+    pairs = list(zip(points, points[1:] + (points[:1] if closed else [])))
+    return [line(a[0], a[1], b[0], b[1], width, colour) for a, b in pairs]
+
+
+def arrow(ax, ay, bx, by, width, head, colour):
+    """A line from a to b with a filled head at b."""
+    length = math.hypot(bx - ax, by - ay)
+    ux, uy = (bx - ax) / length, (by - ay) / length
+    base_x, base_y = bx - ux * head, by - uy * head
+    px, py = -uy * head * 0.5, ux * head * 0.5
+    return [line(ax, ay, base_x, base_y, width, colour),
+            polygon([(bx, by), (base_x + px, base_y + py), (base_x - px, base_y - py)], colour)]
+
+
+# ---------------------------------------------------------------- output
+
+def render(width, height, shapes):
+    """RGBA rows, each pixel the mean of SUPERSAMPLE^2 samples."""
+    flat = []
+    for s in shapes:
+        flat.extend(s if isinstance(s, list) else [s])
+    rows = []
+    n = SUPERSAMPLE
+    for py in range(height):
+        row = bytearray()
+        for px in range(width):
+            acc = [0, 0, 0, 0]
+            for sy in range(n):
+                for sx in range(n):
+                    x = px + (sx + 0.5) / n
+                    y = py + (sy + 0.5) / n
+                    colour = CLEAR
+                    for test, c in flat:
+                        if test(x, y):
+                            colour = c
+                    a = colour[3]
+                    acc[0] += colour[0] * a
+                    acc[1] += colour[1] * a
+                    acc[2] += colour[2] * a
+                    acc[3] += a
+            if acc[3] == 0:
+                row += bytes(4)
+            else:
+                row += bytes([round(acc[0] / acc[3]), round(acc[1] / acc[3]),
+                              round(acc[2] / acc[3]), round(acc[3] / (n * n))])
+        rows.append(bytes(row))
+    return rows
+
+
+def write_png(path, width, height, rows):
+    def chunk(kind, data):
+        body = kind + data
+        return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
+    raw = b"".join(b"\x00" + r for r in rows)
+    data = (b"\x89PNG\r\n\x1a\n"
+            + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(raw, 9))
+            + chunk(b"IEND", b""))
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def picture(name, width, height, shapes):
+    write_png(os.path.join(HERE, "img", name), width, height, render(width, height, shapes))
+
+
+# ---------------------------------------------------------------- pictures
+
+def draw_logo():
+    # A ball-nose cutter over a wave cut into a block.
+    s = 192
+    wave = [(24 + i * 4, 120 - 18 * math.sin(i * 4 / 144 * 2 * math.pi)) for i in range(37)]
+    block = [(24, 168)] + wave + [(168, 168)]
+    shapes = [polygon(block, STOCK)]
+    shapes += outline(block, 4, INK)
+    shapes.append(rect(84, 24, 108, 92, TOOL))
+    shapes.append(circle(96, 92, 12, TOOL))
+    shapes += outline([(84, 24), (84, 92)], 4, INK, closed=False)
+    shapes += outline([(108, 24), (108, 92)], 4, INK, closed=False)
+    shapes.append(ring(96, 92, 12, 4, INK, lower_half=True))
+    picture("tolvane_logo.png", s, s, shapes)
+
+
+def draw_drill():
+    # A drill above a plate with one drilled and one marked hole.
+    w, h = 192, 192
+    shapes = [rect(16, 120, 176, 168, STOCK)]
+    shapes += outline([(16, 120), (176, 120), (176, 168), (16, 168)], 4, INK)
+    shapes.append(rect(116, 120, 148, 168, (255, 255, 255, 255)))
+    shapes += outline([(116, 120), (116, 168)], 4, INK, closed=False)
+    shapes += outline([(148, 120), (148, 168)], 4, INK, closed=False)
+    shapes.append(polygon([(52, 30), (80, 30), (80, 88), (66, 108), (52, 88)], TOOL))
+    shapes += outline([(52, 30), (80, 30), (80, 88), (66, 108), (52, 88)], 4, INK)
+    for y in (46, 62, 78):
+        shapes.append(line(52, y, 80, y + 10, 3, INK))
+    shapes += dashed(66, 112, 66, 168, 3, 6, ACCENT)
+    shapes += arrow(132, 30, 132, 104, 4, 16, ACCENT)
+    picture("Drill.png", w, h, shapes)
+
+
+def draw_maxdepth():
+    # A part standing in its stock; the arrow marks how deep cutting may go.
+    w, h = 192, 192
+    shapes = [rect(20, 40, 172, 168, STOCK)]
+    shapes += outline([(20, 40), (172, 40), (172, 168), (20, 168)], 4, INK)
+    part = [(50, 168), (50, 96), (70, 70), (122, 70), (142, 96), (142, 168)]
+    shapes.append(polygon(part, PART))
+    shapes += outline(part, 4, INK, closed=False)
+    shapes += dashed(8, 130, 184, 130, 4, 8, ACCENT)
+    shapes += arrow(160, 44, 160, 126, 4, 14, ACCENT)
+    picture("maxdepth.png", w, h, shapes)
+
+
+# ---------------------------------------------------------------- samples
+
+def write_fuzzydots():
+    """A 256 x 256 grey-scale relief of soft round bumps, as a 24-bit BMP."""
+    size = 256
+    dots = []
+    for j in range(4):
+        for i in range(4):
+            cx = 32 + i * 64 + (16 if j % 2 else 0)
+            cy = 32 + j * 64
+            dots.append((cx, cy, 14 + 3 * ((i + j) % 3)))
+    rows = []
+    for y in range(size):
+        row = bytearray()
+        for x in range(size):
+            v = 0.0
+            for cx, cy, r in dots:
+                v += math.exp(-((x - cx) ** 2 + (y - cy) ** 2) / (2 * r * r))
+            g = max(0, min(255, round(255 * min(1.0, v))))
+            row += bytes([g, g, g])
+        rows.append(bytes(row))
+    header = struct.pack("<2sIHHI", b"BM", 54 + size * size * 3, 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, size * size * 3, 2835, 2835, 0, 0)
+    with open(os.path.join(HERE, "Sample Files", "fuzzydots.bmp"), "wb") as f:
+        f.write(header + info + b"".join(reversed(rows)))
+
+
+def write_sample_part():
+    """A closed binary STL in millimetres: a 48 x 32 mm plate with a dome and
+    a shallow ripple on top, walls and a flat bottom."""
+    nx, ny, step = 48, 32, 1.0
+
+    def top(i, j):
+        x, y = i * step, j * step
+        dome = 10.0 * max(0.0, 1.0 - ((x - 16) ** 2 + (y - 16) ** 2) / 144.0)
+        ripple = 1.5 * math.sin(x / 4.0) * math.cos(y / 5.0) if x > 28 else 0.0
+        return 6.0 + dome + max(-2.0, ripple)
+
+    tris = []
+
+    def quad(a, b, c, d):
+        tris.append((a, b, c))
+        tris.append((a, c, d))
+
+    for j in range(ny):
+        for i in range(nx):
+            p = lambda ii, jj: (ii * step, jj * step, top(ii, jj))
+            quad(p(i, j), p(i + 1, j), p(i + 1, j + 1), p(i, j + 1))
+    for i in range(nx):
+        x0, x1 = i * step, (i + 1) * step
+        quad((x0, 0, 0), (x1, 0, 0), (x1, 0, top(i + 1, 0)), (x0, 0, top(i, 0)))
+        yb = ny * step
+        quad((x1, yb, 0), (x0, yb, 0), (x0, yb, top(i, ny)), (x1, yb, top(i + 1, ny)))
+    for j in range(ny):
+        y0, y1 = j * step, (j + 1) * step
+        xr = nx * step
+        quad((xr, y0, 0), (xr, y1, 0), (xr, y1, top(nx, j + 1)), (xr, y0, top(nx, j)))
+        quad((0, y1, 0), (0, y0, 0), (0, y0, top(0, j)), (0, y1, top(0, j + 1)))
+    # The bottom as a fan of the border points, so it meets every wall edge.
+    border = ([(i * step, 0.0) for i in range(nx + 1)] + [(nx * step, j * step) for j in range(1, ny + 1)]
+              + [(i * step, ny * step) for i in range(nx - 1, -1, -1)] + [(0.0, j * step) for j in range(ny - 1, 0, -1)])
+    centre = (nx * step / 2, ny * step / 2, 0.0)
+    for k in range(len(border)):
+        a, b = border[k], border[(k + 1) % len(border)]
+        tris.append((centre, (b[0], b[1], 0.0), (a[0], a[1], 0.0)))
+
+    def normal(t):
+        (ax, ay, az), (bx, by, bz), (cx, cy, cz) = t
+        ux, uy, uz = bx - ax, by - ay, bz - az
+        vx, vy, vz = cx - ax, cy - ay, cz - az
+        n = (uy * vz - uz * vy, uz * vx - ux * vz, ux * vy - uy * vx)
+        length = math.sqrt(sum(c * c for c in n)) or 1.0
+        return tuple(c / length for c in n)
+
+    out = bytearray(b"Tolvane sample part, millimetres".ljust(80, b" "))
+    out += struct.pack("<I", len(tris))
+    for t in tris:
+        out += struct.pack("<3f", *normal(t))
+        for v in t:
+            out += struct.pack("<3f", *v)
+        out += struct.pack("<H", 0)
+    with open(os.path.join(HERE, "Sample Files", "samplerhino.stl"), "wb") as f:
+        f.write(out)
+
+
+if __name__ == "__main__":
+    os.makedirs(os.path.join(HERE, "img"), exist_ok=True)
+    os.makedirs(os.path.join(HERE, "Sample Files"), exist_ok=True)
+    draw_logo()
+    draw_drill()
+    draw_maxdepth()
+    write_fuzzydots()
+    write_sample_part()

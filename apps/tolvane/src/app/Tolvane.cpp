@@ -1,0 +1,361 @@
+#include "app/Tolvane.h"
+
+#include "app/CAMCommand.h"
+#include "app/DataFolders.h"
+#include "app/Preferences.h"
+
+#include "tl/core/Exception.h"
+#include "tl/core/file_utils.h"
+#include "tl/core/log.h"
+#include "tl/core/str.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include <wx/intl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <stdexcept>
+#include <system_error>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+CMainFrame* g_mainFrame = nullptr;
+
+void CreateFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    fs::create_directories(toNarrow(folder), error);
+}
+
+std::wstring MachinePath(const std::string& uuid)
+{
+    return GetMachinesDir() + MachineDefinition::FileNameFor(uuid);
+}
+
+std::string Translated(const char* text)
+{
+    return wxGetTranslation(text).utf8_string();
+}
+
+// Releases the controller's share of the busy count on every way out of
+// RunCommand, an exception of any kind included.
+class BusyClaim
+{
+public:
+    explicit BusyClaim(std::atomic<int>& busy) : m_busy(busy) {}
+    ~BusyClaim() { m_busy.fetch_sub(1); }
+    BusyClaim(const BusyClaim&) = delete;
+    BusyClaim& operator=(const BusyClaim&) = delete;
+
+private:
+    std::atomic<int>& m_busy;
+};
+
+} // namespace
+
+CTolvane& CTolvane::Get()
+{
+    static CTolvane controller;
+    return controller;
+}
+
+CTolvane::CTolvane() : m_doc(std::make_shared<CTolvaneDoc>())
+{
+    Preferences* prefs = GetPreferences();
+    CreateFolder(GetUserDataDir());
+    CreateFolder(GetMachinesDir());
+    prefs->Load(GetUserDataDir() + L"config.json");
+    prefs->SetDefaultString("MachineDefinitionUuid", L"");
+    prefs->SetDefaultString("Material", L"");
+
+    std::wstring wanted;
+    prefs->GetString("Material", wanted);
+    const std::vector<Material>& materials = GetMaterials();
+    m_doc->SetMaterial(materials.front());
+    for (const Material& material : materials) {
+        if (toWide(material.desc) == wanted) {
+            m_doc->SetMaterial(material);
+            break;
+        }
+    }
+}
+
+CTolvane::~CTolvane() = default;
+
+Preferences* CTolvane::GetPreferences()
+{
+    // Never destroyed: the application saves it at exit, and nothing may
+    // write it after that.
+    static Preferences* prefs = new Preferences();
+    return prefs;
+}
+
+CMainFrame* CTolvane::GetMainFrame()
+{
+    return g_mainFrame;
+}
+
+void CTolvane::SetMainFrame(CMainFrame* frame)
+{
+    g_mainFrame = frame;
+}
+
+// ---- Machines ---------------------------------------------------------------
+
+bool CTolvane::IsMachineUuid(const std::string& uuid)
+{
+    if (uuid.empty() || uuid.size() > 128) return false;
+    return std::all_of(uuid.begin(), uuid.end(),
+                       [](char c) { return c == '-' || std::isxdigit(static_cast<unsigned char>(c)); });
+}
+
+std::vector<MachineDefinition> CTolvane::GetMachines()
+{
+    if (!m_machines.empty()) return m_machines;
+
+    std::vector<MachineDefinition> machines = GetMachinePresets();
+    std::vector<fs::path> files;
+    std::error_code error;
+    const fs::path folder(toNarrow(GetMachinesDir()));
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        files.push_back(it->path());
+    if (error) {
+        // The presets still serve; the folder is read again next time.
+        logWarn(fmt::format("Cannot list the machines folder {}: {}", folder.string(), error.message()));
+        return machines;
+    }
+    std::sort(files.begin(), files.end());
+
+    for (const fs::path& file : files) {
+        std::string text;
+        json_value json;
+        if (!readFile(file.string(), text) || !json.parse(text)) continue;
+        MachineDefinition machine("");
+        if (!machine.FromJson(json)) continue;
+        if (!IsMachineUuid(machine.uuid)) {
+            logInfo("Machine file {} has an invalid id; skipped", file.string());
+            continue;
+        }
+        auto same = std::find_if(machines.begin(), machines.end(),
+                                 [&](const MachineDefinition& m) { return m.uuid == machine.uuid; });
+        if (same != machines.end())
+            *same = machine;
+        else
+            machines.push_back(machine);
+    }
+    m_machines = machines;
+    return machines;
+}
+
+MachineDefinition CTolvane::GetCurrentMachine()
+{
+    const std::vector<MachineDefinition> machines = GetMachines();
+    const std::string uuid = GetCurrentMachineUuid();
+    for (const MachineDefinition& machine : machines)
+        if (machine.uuid == uuid) return machine;
+    return machines.front();
+}
+
+std::string CTolvane::GetCurrentMachineUuid() const
+{
+    std::string uuid;
+    GetPreferences()->GetUtf8String("MachineDefinitionUuid", uuid);
+    return uuid;
+}
+
+void CTolvane::SetCurrentMachineUuid(std::string uuid)
+{
+    GetPreferences()->SetUtf8String("MachineDefinitionUuid", uuid);
+}
+
+bool CTolvane::SaveMachine(MachineDefinition machine)
+{
+    if (!IsMachineUuid(machine.uuid)) {
+        logError(fmt::format("Machine \"{}\" has an invalid id and was not saved", machine.machineName));
+        return false;
+    }
+    std::string text;
+    machine.ToJson().write_compact(text);
+    if (!writeFile(MachinePath(machine.uuid), text)) {
+        logError(fmt::format("Could not write the machine file {}", toNarrow(MachinePath(machine.uuid))));
+        return false;
+    }
+    // A machine saved before the list was read is found in the folder then.
+    if (m_machines.empty()) return true;
+    machine.isPreset = false;
+    auto same = std::find_if(m_machines.begin(), m_machines.end(),
+                             [&](const MachineDefinition& m) { return m.uuid == machine.uuid; });
+    if (same != m_machines.end())
+        *same = machine;
+    else
+        m_machines.push_back(machine);
+    return true;
+}
+
+bool CTolvane::DeleteMachine(std::string uuid)
+{
+    if (!IsMachineUuid(uuid)) return false;
+    const bool deleted = deleteFile(MachinePath(uuid));
+    m_machines.clear();
+    return deleted;
+}
+
+// ---- Materials --------------------------------------------------------------
+
+const std::vector<Material>& CTolvane::GetMaterials()
+{
+    static const std::vector<Material> materials = {
+        Material("Wood", "Hard", 0.005, 1000, 228, 0, 0.03, 1),
+        Material("Wood", "Soft", 0.006, 1000, 190, 0, 0.05, 2),
+        Material("Wood", "MDF", 0.005, 1000, 190, 0, 0.05, 2),
+        Material("Plastic", "ABS", 0.003, 400, 266, 0, 0.01, 2),
+        Material("Plastic", "Acrylic", 0.004, 400, 266, 0, 0.01, 2),
+        Material("Plastic", "Delrin", 0.003, 600, 152, 0, 0.01, 2),
+        Material("Plastic", "HDPE", 0.003, 400, 220, 0, 0.01, 2),
+        Material("Plastic", "Polycarbonate", 0.003, 400, 266, 0, 0.01, 2),
+        Material("Other", "Wax", 0.008, 800, 75, 0, 0.02, 1),
+        Material("Other", "Aluminum Composite Panel", 0.004, 400, 280, 0, 0.03, 3),
+        Material("Other", "Renshape", 0.005, 800, 75, 0, 0.02, 1),
+        Material("Metal", "Aluminum", 0.0005, 400, 300, 0.25, 0.008, 3),
+        Material("Metal", "Brass", 0.0005, 175, 556, 0.25, 0.008, 3),
+    };
+    return materials;
+}
+
+void CTolvane::SetMaterialPreference(const Material& material)
+{
+    GetPreferences()->SetString("Material", toWide(material.desc));
+}
+
+// ---- Commands ---------------------------------------------------------------
+
+bool CTolvane::RunCommand(const std::string& name, const json_value& args)
+{
+    if (m_shutdown) return false;
+    CCAMCommand* command = ::FindCommand(name);
+    if (!command || !command->IsEnabled()) return false;
+    if (!command->MayNest() && CountRunningCommands(true) >= 1) return false;
+
+    const int outer = m_busy.fetch_add(1);
+    BusyClaim claim(m_busy);
+    if (outer > 0 && !command->MayNest()) return false;
+    return RunAccepted(command, args);
+}
+
+bool CTolvane::RunAccepted(CCAMCommand* command, const json_value& args)
+{
+    std::string failure;
+    try {
+        const Result result = command->Execute(this, m_doc.get(), args);
+        if (m_shutdown) return false;
+        if (!m_shell || !m_shell->IsAlive()) return false;
+        UpdateSidePanel();
+        UpdateToolpathList();
+        m_shell->UpdateUndoMenu();
+        if (result.IsError()) ShowError(result.GetMessage());
+        return result.IsOk();
+    } catch (const std::length_error& e) {
+        failure = Translated("Memory Allocation Error: ") + e.what();
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (const tl::Exception& e) {
+        failure = e.message;
+    }
+    if (m_shutdown) return false;
+    ShowError(Translated("Error: ") + failure + Translated("\nProgram may be in an unstable state.\n") +
+              Translated("Please exit and restart.\n"));
+    return false;
+}
+
+void CTolvane::ShowError(const std::string& text)
+{
+    if (m_shell)
+        m_shell->ShowError(text);
+    else
+        logError(text);
+}
+
+void CTolvane::QueueCommand(const std::string& name, const json_value& args)
+{
+    if (m_shutdown) return;
+    m_queue.push_back({name, args});
+}
+
+bool CTolvane::RunQueuedCommands()
+{
+    while (!m_shutdown && !m_queue.empty() && !IsBusy()) {
+        const QueuedCommand request = m_queue.front();
+        m_queue.pop_front();
+        RunCommand(request.name, request.args);
+    }
+    return true;
+}
+
+bool CTolvane::IsBlockingClose() const
+{
+    if (!IsBusy()) return false;
+    for (unsigned i = 0; i < GetCommandCount(); ++i) {
+        const CCAMCommand* command = GetCommandAt(i);
+        if (command->IsRunning() && command->BlocksClose()) return true;
+    }
+    return false;
+}
+
+void CTolvane::Shutdown()
+{
+    m_shutdown = true;
+    m_queue.clear();
+    StopAllCommands();
+}
+
+CCAMCommand* CTolvane::FindCommand(const std::string& name) const
+{
+    return ::FindCommand(name);
+}
+
+bool CTolvane::DisableCommand(const std::string& name)
+{
+    CCAMCommand* command = ::FindCommand(name);
+    if (!command) return false;
+    command->Disable();
+    return true;
+}
+
+void CTolvane::EnableAllCommands()
+{
+    ::EnableAllCommands();
+}
+
+std::string CTolvane::ValidateCommandName(const std::string& name) const
+{
+    if (!::FindCommand(name)) throw tl::Exception("Command " + name + " cannot be validated.");
+    return name;
+}
+
+void CTolvane::UpdateSidePanel()
+{
+    if (m_shell) m_shell->UpdateSidePanel();
+}
+
+void CTolvane::UpdateToolpathList()
+{
+    if (m_shell) m_shell->UpdateToolpathList();
+}
+
+CTolvane* GetController()
+{
+    return &CTolvane::Get();
+}
+
+Preferences* GetPreferences()
+{
+    return CTolvane::GetPreferences();
+}
+
+CMainFrame* GetMainFrame()
+{
+    return CTolvane::GetMainFrame();
+}

@@ -1,0 +1,195 @@
+#pragma once
+/// `CTolvane`: the application controller, one object for the whole
+/// process. It owns the document, keeps the machine definitions (the
+/// built-in presets and the files of the user's "machines" folder) and the
+/// material presets, and runs the registered commands by name, at once or
+/// from its queue.
+///
+/// Running commands: `RunCommand` refuses silently (false) while shutting
+/// down, for a name no command has, for a disabled command, and for a
+/// command that may not nest while another such command runs. Nesting is
+/// counted: a command that may nest and returns inside another leaves the
+/// controller busy until the outer one returns, so the queue never takes
+/// requests off meanwhile. After a command the main window is refreshed and
+/// an error result or an escaped exception is shown, through the
+/// `ControllerShell` the main window installs.
+///
+/// Ownership: the document is shared (commands get its raw pointer); the
+/// preferences store is a separate process-wide object, made on first use
+/// and never destroyed (the application saves it at exit).
+///
+/// Thread rules: user-interface thread only, except `IsBusy`, which any
+/// thread may read. Other threads ask for a command through the main
+/// window's posted event, never through the queue.
+
+#include "app/Result.h"
+
+#include "camlib/tools/MachineDefinition.h"
+#include "camlib/tools/Material.h"
+#include "tl/core/json_value.h"
+
+#include <atomic>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCAMCommand;
+class CMainFrame;
+class CTolvaneDoc;
+class Preferences;
+
+/// What the controller asks of the main window around a command. The main
+/// window installs itself with `CTolvane::SetShell` once it is built and
+/// removes itself (null) before it is deleted. All calls come on the
+/// user-interface thread.
+class ControllerShell
+{
+public:
+    virtual ~ControllerShell() = default;
+    /// False once the main window is being deleted.
+    virtual bool IsAlive() const = 0;
+    /// Rewrites the side panel's job values.
+    virtual void UpdateSidePanel() = 0;
+    /// Rebuilds the side panel's toolpath list.
+    virtual void UpdateToolpathList() = 0;
+    /// Enables the Undo menu item from the document's undo list.
+    virtual void UpdateUndoMenu() = 0;
+    /// Shows `text` unchanged in a centred box captioned "Error" with an OK
+    /// button and no parent, and returns when it is dismissed.
+    virtual void ShowError(const std::string& text) = 0;
+};
+
+class CTolvane
+{
+public:
+    /// The process's controller, made on the first call (which also creates
+    /// the user's data and machines folders and loads the preferences).
+    static CTolvane& Get();
+
+    /// A controller with a new document: creates the user's data folder and
+    /// its "machines" folder when missing, loads "config.json" from the data
+    /// folder into the preferences store, gives "MachineDefinitionUuid" and
+    /// "Material" an empty default, and gives the document the material the
+    /// "Material" preference names (exact description), else the first
+    /// preset. Tests make their own; the program uses `Get`.
+    CTolvane();
+    ~CTolvane();
+    CTolvane(const CTolvane&) = delete;
+    CTolvane& operator=(const CTolvane&) = delete;
+
+    CTolvaneDoc* GetDoc() { return m_doc.get(); }
+    const CTolvaneDoc* GetDoc() const { return m_doc.get(); }
+    /// The process-wide preferences store, made on the first call.
+    static Preferences* GetPreferences();
+    /// The main window; null before it exists.
+    static CMainFrame* GetMainFrame();
+    /// Called by the main window when it is created (and with null when it
+    /// goes).
+    static void SetMainFrame(CMainFrame* frame);
+    /// Installs the main window's services (null removes them). Without
+    /// them a command's result is not shown and `RunCommand` answers false.
+    void SetShell(ControllerShell* shell) { m_shell = shell; }
+
+    // ---- Machines ----------------------------------------------------------
+    /// The built-in presets, then every file of the machines folder that
+    /// holds a valid machine with a valid id (in file-name order). A file
+    /// whose machine has the id of an earlier entry replaces that entry, so
+    /// an edited preset takes effect. Files that cannot be read, are not
+    /// JSON, or hold no valid machine are skipped. Cached until
+    /// `DeleteMachine`.
+    std::vector<MachineDefinition> GetMachines();
+    /// The machine whose id equals the "MachineDefinitionUuid" preference,
+    /// else the first entry of the list (the first preset).
+    MachineDefinition GetCurrentMachine();
+    /// The "MachineDefinitionUuid" preference (UTF-8), empty when missing.
+    std::string GetCurrentMachineUuid() const;
+    void SetCurrentMachineUuid(std::string uuid);
+    /// Writes the machine to "<uuid>.js" in the machines folder, replacing a
+    /// file of that name, and puts it in the cached list in place of an
+    /// entry of the same id (else at the end). False, with nothing written
+    /// or cached, for an id that is not a machine id or a file that cannot
+    /// be written.
+    bool SaveMachine(MachineDefinition machine);
+    /// Deletes "<uuid>.js" from the machines folder and empties the cache,
+    /// so the next `GetMachines` reads the folder again. False, touching
+    /// nothing, for an id that is not a machine id; false too when there was
+    /// no such file.
+    bool DeleteMachine(std::string uuid);
+    /// True for a text that may name a machine file: 1 to 128 characters,
+    /// each a hexadecimal digit or a hyphen. Anything else (a path
+    /// separator, a dot, a letter beyond f) is refused, so no machine file
+    /// lies outside the machines folder.
+    static bool IsMachineUuid(const std::string& uuid);
+
+    // ---- Materials ---------------------------------------------------------
+    /// The thirteen material presets, in their fixed order.
+    static const std::vector<Material>& GetMaterials();
+    /// Writes the material's description to the "Material" preference.
+    void SetMaterialPreference(const Material& material);
+
+    // ---- Commands ----------------------------------------------------------
+    /// Runs the command named `name` (any case) with `args` at once; true
+    /// only when it ran and returned an ok result. See the class comment for
+    /// the refusals. Standard exceptions and `tl::Exception` escaping the
+    /// command are shown as "Error: " + their text + the advice to restart;
+    /// any other exception passes on, with the controller no longer busy.
+    bool RunCommand(const std::string& name, const json_value& args = json_value());
+    /// Appends a request to the queue; dropped while shutting down.
+    void QueueCommand(const std::string& name, const json_value& args = json_value());
+    /// Runs queued requests in order, one at a time, while no command runs;
+    /// each is taken off before it runs, so a refused one is dropped. Returns
+    /// true.
+    bool RunQueuedCommands();
+    void ClearQueue() { m_queue.clear(); }
+    /// The number of queued requests.
+    std::size_t GetQueuedCount() const { return m_queue.size(); }
+    /// True while a command started through `RunCommand` is running.
+    bool IsBusy() const { return m_busy.load() > 0; }
+    /// True while a running command asks the main window not to close.
+    bool IsBlockingClose() const;
+    /// Stops for good: no request is queued or run from now on, the queue is
+    /// emptied, and every command is told to stop.
+    void Shutdown();
+    bool IsShuttingDown() const { return m_shutdown; }
+    /// The registered command of that name (any case), or null.
+    CCAMCommand* FindCommand(const std::string& name) const;
+    CCAMCommand* GetCommand(const std::string& name) const { return FindCommand(name); }
+    /// Disables the named command; false when no command has the name.
+    bool DisableCommand(const std::string& name);
+    void EnableAllCommands();
+    /// `name` when a command of that name is registered; otherwise throws
+    /// tl::Exception "Command <name> cannot be validated.".
+    std::string ValidateCommandName(const std::string& name) const;
+
+    /// Asks the main window to rewrite the side panel's values and its
+    /// toolpath list; nothing without a main window.
+    void UpdateSidePanel();
+    void UpdateToolpathList();
+
+private:
+    struct QueuedCommand
+    {
+        std::string name;
+        json_value args;
+    };
+
+    /// Runs an already accepted command and reports its outcome.
+    bool RunAccepted(CCAMCommand* command, const json_value& args);
+    void ShowError(const std::string& text);
+
+    std::shared_ptr<CTolvaneDoc> m_doc;
+    std::vector<MachineDefinition> m_machines;
+    std::deque<QueuedCommand> m_queue;
+    /// How many commands started through RunCommand are inside it.
+    std::atomic<int> m_busy{0};
+    bool m_shutdown = false;
+    ControllerShell* m_shell = nullptr;
+};
+
+/// The process's controller (`CTolvane::Get`).
+CTolvane* GetController();
+/// The preferences store (`CTolvane::GetPreferences`).
+Preferences* GetPreferences();
+/// The main window, null before it exists.
+CMainFrame* GetMainFrame();

@@ -1,0 +1,23 @@
+// The entry point of the GUI test program: one toolkit application for all
+// tests, initialised before the first and cleaned up after the last. The
+// program runs on an X server of its own (scripts/with-xvfb.sh).
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/image.h>
+#include <wx/init.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    wxApp::SetInstance(new wxApp);
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit()) {
+        fprintf(stderr, "The toolkit could not start (is DISPLAY set?)\n");
+        return 1;
+    }
+    wxInitAllImageHandlers();
+    const int result = RUN_ALL_TESTS();
+    wxTheApp->OnExit();
+    wxEntryCleanup();
+    return result;
+}
