@@ -4,9 +4,10 @@
 /// It owns one `Post`, converts every coordinate, height, bound and rate from
 /// the input unit (SetUnits; millimetres unless told otherwise) into the
 /// post's unit, lets the post render each call and writes every non-empty
-/// text to the output file, or to the output text when writing to memory. Arcs go out through the
-/// post's arc templates when it has both, otherwise as feed moves within the
-/// chord tolerance. A tool change is written only when the tool changes.
+/// text to the output file, or to the output text when writing to memory.
+/// Arcs go out through the post's arc templates when it has both, otherwise
+/// as feed moves within the chord tolerance. A tool change is written only
+/// when the tool changes.
 ///
 /// Sequence: LoadPost or ReadPostString; Open (a file) or Reset (memory
 /// only); SetUnits; SetHomePosition; the setup output; Close, which writes
