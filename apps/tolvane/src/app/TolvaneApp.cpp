@@ -4,11 +4,12 @@
 #include "app/Tolvane.h"
 #include "app/Version.h"
 #include "platform/PlatformPaths.h"
+#include "relief/ImageHandlers.h"
+#include "relief/ReliefJobForm.h"
 
 #include "tl/core/str.h"
 
 #include <wx/frame.h>
-#include <wx/image.h>
 
 #include <filesystem>
 #include <system_error>
@@ -16,7 +17,8 @@
 bool TolvaneApp::OnInit()
 {
     SetAppName("Tolvane");
-    wxInitAllImageHandlers();
+    InitImageHandlers();
+    RegisterReliefJobForm();
 
     const std::string argv0 = argc > 0 ? argv[0].utf8_string() : std::string();
     std::wstring exeDir = toWide(ExecutableFolder(argv0));

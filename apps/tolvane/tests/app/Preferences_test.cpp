@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -262,11 +265,22 @@ TEST_F(PreferencesFile, FailedSaveKeepsTheOldFileAndIsReported)
     Preferences prefs;
     prefs.Load(Path());
     prefs.SetBool("DisplayMM", false);
-    // A folder in the place of the temporary file makes the write fail.
-    fs::create_directory(m_dir / "config.json.tmp");
+    prefs.SetString("LastSavePath", std::wstring(400, L'a'));
+    // A file size limit makes the write fail part way, as a full disk would
+    // (and does so for root too, whom permissions do not stop).
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = old;
+    small.rlim_cur = 200;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     CaptureStdout();
-    EXPECT_FALSE(prefs.Save());
-    EXPECT_EQ(GetCapturedStdout(), "Error:Coudn't open preferences file for writing\n");
+    const bool saved = prefs.Save();
+    const std::string said = GetCapturedStdout();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
+    EXPECT_EQ(said, "Error:Coudn't open preferences file for writing\n");
     EXPECT_TRUE(prefs.IsChanged());
     EXPECT_EQ(Read(), "{\"GLOBAL_PREFS\": {\"DisplayMM\": true}}");
 }

@@ -77,19 +77,31 @@ bool writeFile(const std::wstring& path, const std::string& text)
     return written && closed;
 }
 
-bool replaceFile(const std::wstring& path, const std::string& text)
+bool replaceFile(const std::wstring& path, const std::string& bytes)
 {
-    // The old file stays in place until the new one is complete, so a full
-    // disk or a crash never leaves a truncated file behind.
-    const std::wstring temp = path + L".tmp";
-    FILE* f = openFile(temp, "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    ok = ok && std::rename(wideToUtf8(temp).c_str(), wideToUtf8(path).c_str()) == 0;
-    if (!ok) deleteFile(temp);
+    const std::string target = wideToUtf8(path);
+    if (target.empty()) return false;
+    std::string temp = target + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0) return false;
+    // mkstemp makes the file private; give it the mode a plain new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
+    std::size_t done = 0;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
+    }
+    // The rename must not become visible before the data it points at.
+    ok = ok && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) ::unlink(temp.c_str());
     return ok;
 }
 

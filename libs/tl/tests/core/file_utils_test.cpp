@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -88,24 +89,23 @@ TEST_F(FileUtils, WriteToAFullDiskIsAFailure)
     EXPECT_FALSE(writeFile(L"/dev/full", "small text that only fails when flushed"));
 }
 
-TEST_F(FileUtils, ReplaceFileSwapsInTheWholeTextOrKeepsTheOldFile)
+TEST_F(FileUtils, ReplaceFileSwapsTheWholeFileOrNothing)
 {
-    put("prefs.json", "old content");
-    ASSERT_TRUE(replaceFile(wpath("prefs.json"), "new content"));
-    std::string out;
-    ASSERT_TRUE(readFile(path("prefs.json"), out));
-    EXPECT_EQ(out, "new content");
-    EXPECT_FALSE(fs::exists(path("prefs.json.tmp")));
+    put("job.tlf", "old");
+    ASSERT_TRUE(replaceFile(wpath("job.tlf"), std::string("new\0bytes", 9)));
+    std::string back;
+    ASSERT_TRUE(readFile(wpath("job.tlf"), back));
+    EXPECT_EQ(back, std::string("new\0bytes", 9));
 
-    // A target the rename cannot replace: the write is refused and nothing
-    // of the attempt stays behind.
-    fs::create_directory(path("busy"));
-    put("busy/inside", "kept");
-    EXPECT_FALSE(replaceFile(wpath("busy"), "text"));
-    EXPECT_TRUE(fs::is_directory(path("busy")));
-    EXPECT_FALSE(fs::exists(path("busy.tmp")));
-
-    EXPECT_FALSE(replaceFile(wpath("no/such/dir/file.txt"), "x"));
+    // The target is a folder: the rename fails, no temporary file stays.
+    fs::create_directory(m_dir / "folder");
+    EXPECT_FALSE(replaceFile(wpath("folder"), "x"));
+    // A folder that does not exist cannot take the temporary file.
+    EXPECT_FALSE(replaceFile(wpath("missing/job.tlf"), "x"));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "job.tlf"}));
 }
 
 TEST_F(FileUtils, IsAsciiFile)

@@ -18,11 +18,11 @@ bool readFile(const std::string& path, std::string& out);
 bool readFile(const std::wstring& path, std::string& out);
 /// Creates or truncates the file and writes `text`; false when it cannot be opened.
 bool writeFile(const std::wstring& path, const std::string& text);
-/// Writes `text` to a temporary file beside `path` (the path followed by
-/// ".tmp"), flushes it to the disk and renames it over `path` only when the
-/// whole write succeeded. On failure the old file is left as it was, the
-/// temporary file is removed and the result is false.
-bool replaceFile(const std::wstring& path, const std::string& text);
+/// Writes `bytes` to a new file beside `path` (same folder, a name of its
+/// own), flushes it to the disk and renames it over `path` only when every
+/// byte was written; otherwise removes it. False when anything failed: the
+/// file at `path`, if any, is then exactly as it was.
+bool replaceFile(const std::wstring& path, const std::string& bytes);
 bool deleteFile(const std::wstring& path);
 /// True when the file opens and holds no byte from 0x80 up.
 bool isAsciiFile(const std::wstring& path);
