@@ -8,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -312,7 +315,9 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     noFolder.AddTool(CTool::MakeDefault());
     EXPECT_FALSE(noFolder.Save());
 
-    // The temporary file cannot be created: the old file stays as it was.
+    // The new text cannot be written in full (a file size limit stands in
+    // for a full disk, and stops root too): the old file stays as it was and
+    // no temporary file is left beside it.
     const fs::path path = dir / "tools.json";
     const std::string old = ToText([] {
         json_value a(json_value::array_tag{});
@@ -323,10 +328,20 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     ToolLibrary library;
     ASSERT_TRUE(library.Load(path.wstring()));
     library.AddTool(CTool::MakeDefault());
-    fs::create_directory(path.string() + ".tmp");
-    EXPECT_FALSE(library.Save());
+    rlimit limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
+    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = limit;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool saved = library.Save();
+    setrlimit(RLIMIT_FSIZE, &limit);
+    std::signal(SIGXFSZ, oldSignal);
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(path), old);
-    fs::remove(path.string() + ".tmp");
+    for (const auto& entry : fs::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().rfind("tools.json.", 0), std::string::npos)
+            << entry.path();
 
     // The target is a folder: the rename fails and no temporary file is left.
     const fs::path folderTarget = dir / "folder.json";
