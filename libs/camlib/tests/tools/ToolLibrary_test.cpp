@@ -1,5 +1,6 @@
 #include "camlib/tools/ToolLibrary.h"
 
+#include "core/test_file_limit.h"
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 #include "tl/core/crc32.h"
@@ -8,15 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -328,15 +326,7 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     ToolLibrary library;
     ASSERT_TRUE(library.Load(path.wstring()));
     library.AddTool(CTool::MakeDefault());
-    rlimit limit{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &limit), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = limit;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool saved = library.Save();
-    setrlimit(RLIMIT_FSIZE, &limit);
-    std::signal(SIGXFSZ, oldSignal);
+    const bool saved = tl::test::WithFileSizeLimit(100, [&] { return library.Save(); });
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(path), old);
     for (const auto& entry : fs::directory_iterator(dir))
