@@ -266,9 +266,14 @@ TEST_F(PreferencesFile, FailedSaveKeepsTheOldFileAndIsReported)
     prefs.SetString("LastSavePath", std::wstring(400, L'a'));
     // A file size limit makes the write fail part way, as a full disk would
     // (and does so for root too, whom permissions do not stop).
-    CaptureStdout();
-    const bool saved = tl::test::WithFileSizeLimit(200, [&] { return prefs.Save(); });
-    const std::string said = GetCapturedStdout();
+    bool saved = true;
+    std::string said;
+    {
+        tl::test::FileSizeLimit limit(200);
+        CaptureStdout();
+        saved = prefs.Save();
+        said = GetCapturedStdout();
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(said, "Error:Coudn't open preferences file for writing\n");
     EXPECT_TRUE(prefs.IsChanged());

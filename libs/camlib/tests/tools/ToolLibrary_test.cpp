@@ -313,9 +313,7 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     noFolder.AddTool(CTool::MakeDefault());
     EXPECT_FALSE(noFolder.Save());
 
-    // The new text cannot be written in full (a file size limit stands in
-    // for a full disk, and stops root too): the old file stays as it was and
-    // no temporary file is left beside it.
+    // The new text cannot be written whole: the old file stays as it was.
     const fs::path path = dir / "tools.json";
     const std::string old = ToText([] {
         json_value a(json_value::array_tag{});
@@ -326,12 +324,15 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     ToolLibrary library;
     ASSERT_TRUE(library.Load(path.wstring()));
     library.AddTool(CTool::MakeDefault());
-    const bool saved = tl::test::WithFileSizeLimit(100, [&] { return library.Save(); });
+    bool saved = true;
+    {
+        tl::test::FileSizeLimit limit(old.size() + 10);
+        saved = library.Save();
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(path), old);
-    for (const auto& entry : fs::directory_iterator(dir))
-        EXPECT_EQ(entry.path().filename().string().rfind("tools.json.", 0), std::string::npos)
-            << entry.path();
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "a temporary file was left";
 
     // The target is a folder: the rename fails and no temporary file is left.
     const fs::path folderTarget = dir / "folder.json";
@@ -340,7 +341,8 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     onFolder.Load(folderTarget.wstring());
     onFolder.AddTool(CTool::MakeDefault());
     EXPECT_FALSE(onFolder.Save());
-    EXPECT_FALSE(fs::exists(folderTarget.string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "a temporary file was left";
     EXPECT_TRUE(fs::is_directory(folderTarget));
 
     fs::remove_all(dir);

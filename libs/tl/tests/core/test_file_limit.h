@@ -1,29 +1,41 @@
 #pragma once
-// Runs a piece of code under a small file size limit, so that a write fails
-// part way as on a full disk. Unlike permissions, the limit stops root too.
+// Makes file writes fail part way, as on a full disk, also for root (whom
+// file permissions do not stop).
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+
 #include <sys/resource.h>
 
 namespace tl::test {
 
-/// Calls `f` with writes limited to `bytes` per file (the signal a larger
-/// write raises is ignored for the time) and returns its result.
-template <typename F>
-auto WithFileSizeLimit(rlim_t bytes, F&& f)
+/// While it lives, no file of this process can grow beyond `bytes`: a write
+/// past that fails with EFBIG instead of raising SIGXFSZ. Test output
+/// captured to a file is limited too, so keep `bytes` above what the test
+/// captures.
+class FileSizeLimit
 {
-    rlimit old{};
-    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = bytes;
-    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    auto result = f();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
-    return result;
-}
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &m_old), 0);
+        m_oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldSignal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_old{};
+    void (*m_oldSignal)(int) = SIG_DFL;
+};
 
 } // namespace tl::test
