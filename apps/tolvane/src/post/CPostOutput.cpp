@@ -9,7 +9,9 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 
 CPostOutput::CPostOutput(Dimension chordTolerance) : m_chordTolerance(chordTolerance) {}
@@ -52,6 +54,20 @@ void CPostOutput::RecordWriteError(int error)
     logError(m_writeError);
 }
 
+bool CPostOutput::AllFinite(std::initializer_list<double> values)
+{
+    if (std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); })) return true;
+    // "nan" or "inf" in a program would make a control stop, or worse, guess;
+    // the file is left incomplete and the caller reports it.
+    if (m_writeError.empty()) {
+        m_writeError = fmt::format(L"The toolpath holds a value that is not a number; the G-code file \"{}\" "
+                                   L"is incomplete",
+                                   m_outputPath);
+        logError(m_writeError);
+    }
+    return false;
+}
+
 bool CPostOutput::WriteString(const std::string& text)
 {
     if (text.empty() || text == "\n") return true;
@@ -83,19 +99,19 @@ void CPostOutput::Retract()
 
 void CPostOutput::Plunge(double z)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({z})) return;
     Write(m_post.PlungeMove(ToPost(z)));
 }
 
 void CPostOutput::Rapid(const Point& target)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
     Write(m_post.RapidMove(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
 }
 
 void CPostOutput::RapidXY(Point target)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({target.x, target.y})) return;
     double z = 0.0;
     m_post.GetVariableValue("Z", z);
     Write(m_post.RapidMove(ToPost(target.x), ToPost(target.y), z));
@@ -103,7 +119,7 @@ void CPostOutput::RapidXY(Point target)
 
 void CPostOutput::RapidZ(double z)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({z})) return;
     double x = 0.0;
     double y = 0.0;
     m_post.GetVariableValue("X", x);
@@ -113,13 +129,13 @@ void CPostOutput::RapidZ(double z)
 
 void CPostOutput::Feed(Point target)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
     Write(m_post.FeedMove(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
 }
 
 void CPostOutput::Arc(Point centre, Point start, Point end, bool ccw)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({centre.x, centre.y, start.x, start.y, end.x, end.y, end.z})) return;
     if (m_post.SupportsArcs()) {
         const double i = ToPost(centre.x - start.x);
         const double j = ToPost(centre.y - start.y);
@@ -133,7 +149,7 @@ void CPostOutput::Arc(Point centre, Point start, Point end, bool ccw)
 
 void CPostOutput::Rotate(double angleDeg)
 {
-    if (!m_open) return;
+    if (!m_open || !AllFinite({angleDeg})) return;
     Write(m_post.RotaryMove(angleDeg));
 }
 
@@ -149,17 +165,17 @@ bool CPostOutput::SupportsRotary()
 
 void CPostOutput::SetPlungeRate(double rate)
 {
-    m_post.SetPlungeRate(ToPost(rate));
+    if (AllFinite({rate})) m_post.SetPlungeRate(ToPost(rate));
 }
 
 void CPostOutput::SetRapidRate(double rate)
 {
-    m_post.SetRapidRate(ToPost(rate));
+    if (AllFinite({rate})) m_post.SetRapidRate(ToPost(rate));
 }
 
 void CPostOutput::SetFeedrate(double rate)
 {
-    m_post.SetFeedRate(ToPost(rate));
+    if (AllFinite({rate})) m_post.SetFeedRate(ToPost(rate));
 }
 
 void CPostOutput::SetRetractHeight(double height)

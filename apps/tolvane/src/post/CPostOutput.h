@@ -21,6 +21,7 @@
 #include "tl/core/dimension.h"
 
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -96,13 +97,15 @@ public:
     /// Text that goes to a file is not kept in memory as well, so a program of
     /// any length costs no more memory than a short one.
     const std::string& GetOutputText() const { return m_outputText; }
-    /// Empty while every write succeeded.
+    /// Empty while every write succeeded and every value was a number.
     const std::wstring& GetWriteError() const { return m_writeError; }
     Post& GetPost() { return m_post; }
 
 private:
     double ToPost(double value) const;
     void RecordWriteError(int error);
+    /// False, with the write error set, when any value is NaN or infinite.
+    bool AllFinite(std::initializer_list<double> values);
 
     Post m_post;
     bool m_open = false;

@@ -11,6 +11,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -207,6 +209,44 @@ TEST(CPostOutput, FullDiskIsReportedNotCountedAsSuccess)
         for (size_t i = 0; i < moves; ++i) out.Feed(Point(double(i), 1, 2));
         EXPECT_FALSE(out.Close());
         EXPECT_NE(out.GetWriteError().find(L"/dev/full"), std::wstring::npos);
+    }
+}
+
+TEST(CPostOutput, AValueThatIsNotANumberLeavesTheFileIncompleteAndSaysSo)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char* name;
+        std::function<void(CPostOutput&)> move;
+    } cases[] = {
+        {"feed x", [&](CPostOutput& o) { o.Feed(Point(nan, 1, 2)); }},
+        {"rapid z", [&](CPostOutput& o) { o.Rapid(Point(1, 1, inf)); }},
+        {"plunge", [&](CPostOutput& o) { o.Plunge(nan); }},
+        {"rapid z only", [&](CPostOutput& o) { o.RapidZ(-inf); }},
+        {"arc centre",
+         [&](CPostOutput& o) { o.Arc(Point(nan, 0, 0), Point(1, 0, 0), Point(0, 1, 0), true); }},
+        {"feed rate", [&](CPostOutput& o) { o.SetFeedrate(nan); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = tl::test::TempPath("nan.nc");
+        CPostOutput out(Dimension::FromMM(0.01));
+        ASSERT_TRUE(out.ReadPostString("FEED_RATE_MOVE=G1[X][Y][Z][F]\nRAPID_RATE_MOVE=G0[X][Y][Z]\n"
+                                       "CW_ARC_MOVE=G2[X][Y][I][J]\nCCW_ARC_MOVE=G3[X][Y][I][J]\n"
+                                       "FORMAT=[F|#|F|1.1]\nEND=M30\n"));
+        ASSERT_TRUE(out.Open(path.wstring()));
+        out.Feed(Point(0, 0, 0));
+        c.move(out);
+        out.Feed(Point(5, 5, 5));
+        EXPECT_FALSE(out.Close());
+        EXPECT_NE(out.GetWriteError().find(L"not a number"), std::wstring::npos);
+        std::string text;
+        ASSERT_TRUE(readFile(path.wstring(), text));
+        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+        fs::remove(path);
     }
 }
 
