@@ -9,6 +9,7 @@
 #include "camlib/paths/PathLinker.h"
 #include "camlib/pocketing/pocketsort.h"
 #include "camlib/tools/CTool.h"
+#include "ops/SurfaceCheck.h"
 #include "tl/core/log.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
@@ -347,13 +348,17 @@ bool tlOp2D::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
     if (!m_fullRetractsOnly)
         linker.AddLinker(ClearanceLinker::Make(&context, CalcSettings::GetLinkClearance().GetMM()));
 
+    // The traced points rest on the part, but the outline may bend between
+    // them: each path keeps only the stretches that stay clear of the part
+    // between its points, refined where they come too close.
+    const SurfaceCheck surfaceCheck(geometry, cutter, tol, bottom);
     std::vector<CPolyline> closed;
     std::vector<CPolyline> open;
     for (const auto& chain : chains) {
         const auto record =
             ProcessTracedPath(chain, cutter, geometry, bottom, tol, referenceLength, joinDistance);
         if (!record || !record->outline) continue;
-        (record->closed ? closed : open).push_back(record->path);
+        surfaceCheck.AppendClearOutline(record->path, record->closed, closed, open);
     }
     if (node->is_killed()) return false;
     if (!m_climb) {

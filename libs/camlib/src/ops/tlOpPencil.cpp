@@ -12,6 +12,7 @@
 #include "camlib/paths/PathLinker.h"
 #include "camlib/pocketing/pocketsort.h"
 #include "camlib/tools/CTool.h"
+#include "ops/SurfaceCheck.h"
 #include "tl/core/log.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
@@ -23,90 +24,6 @@
 #include <utility>
 
 namespace {
-
-// Two cutter locations a net cell apart in XY may lie on either side of a
-// wall's foot: one on the floor, the other where the crease along the wall's
-// top edge comes down into the corner. A straight feed between them runs down
-// inside the wall by up to a net cell. The tracer joins such points when one
-// is the only one in reach, and the direct link joins path ends whatever
-// their heights, so both are checked: at samples no farther apart than the
-// tolerance, the cutter shrunk by the tolerance all round must not touch the
-// part. Measured across the surface rather than in height, so that brushing a
-// vertical wall within the tolerance does not count.
-class SurfaceCheck
-{
-public:
-    SurfaceCheck(std::shared_ptr<tl::cl_geometry> geometry, const tl::drop_cutter& cutter, double tolerance,
-                 double floorZ)
-        : m_geometry(std::move(geometry)), m_spacing(tolerance),
-          m_minStep(tolerance / CalcSettings::GetStepDivisor()), m_floor(floorZ), m_cutter(cutter)
-    {
-        tl::cutter_profile c;
-        cutter.GetProfile(c);
-        const double d = std::min(tolerance, 0.5 * c.radius_);
-        const double tip = std::max(c.flatRadius_ + c.cornerRadius_ - d, 0.0);
-        m_shrunk = tl::drop_cutter(c.radius_ - d, tip, std::max(c.cornerRadius_ - d, 0.0), c.fluteLength_,
-                                   c.shankRadius_ - d, c.offset_ - d);
-    }
-
-    bool Clear(const Point& a, const Point& b) const
-    {
-        const int n = std::max(1, static_cast<int>(std::ceil(a.Distance(b) / m_spacing)));
-        for (int i = 0; i <= n; ++i) {
-            tl::cl_point sample(a + (b - a) * (double(i) / n));
-            if (m_geometry->Drop(sample, m_shrunk, true)) return false;
-        }
-        return true;
-    }
-
-    // The stretches of `path` between the segments that cut into the part.
-    // The simplified path runs straight between points that rest in the
-    // crease; where the crease bends between them, the segment is refined at
-    // midpoints dropped again, and only what still cuts in at the smallest
-    // step is left out. A lone point left between two such segments is no
-    // cut and is dropped.
-    void AppendClearPieces(const CPolyline& path, std::vector<CPolyline>& out) const
-    {
-        CPolyline piece;
-        for (int i = 0; i < path.Size(); ++i) {
-            piece.AddPoint(path[i]);
-            if (i + 1 < path.Size()) {
-                CPolyline refined;
-                if (Refine(path[i], path[i + 1], refined, 0)) {
-                    for (int k = 0; k + 1 < refined.Size(); ++k) piece.AddPoint(refined[k]);
-                    continue;
-                }
-            }
-            if (piece.Size() > 1) out.push_back(piece);
-            piece.Clear();
-        }
-    }
-
-private:
-    // Appends the points after `a` up to and including `b` of a clear way
-    // from a to b: the segment itself, or its halves at the dropped
-    // midpoint, recursively; false when no such way is found.
-    bool Refine(const Point& a, const Point& b, CPolyline& out, int depth) const
-    {
-        if (Clear(a, b)) {
-            out.AddPoint(b);
-            return true;
-        }
-        constexpr int kMaxDepth = 14;
-        if (depth >= kMaxDepth || a.DistanceXY(b) <= m_minStep) return false;
-        tl::cl_point m(Point(0.5 * (a.x + b.x), 0.5 * (a.y + b.y), m_floor));
-        m_geometry->Drop(m, m_cutter, true);
-        const Point mid(m);
-        return Refine(a, mid, out, depth + 1) && Refine(mid, b, out, depth + 1);
-    }
-
-    std::shared_ptr<tl::cl_geometry> m_geometry;
-    double m_spacing;
-    double m_minStep;
-    double m_floor;
-    tl::drop_cutter m_cutter;
-    tl::drop_cutter m_shrunk;
-};
 
 // A link of the wrapped method, refused where it cuts into the part so that
 // the next method decides.
@@ -265,10 +182,8 @@ bool tlOpPencil::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
         if (!record) continue;
         if (!record->outline) {
             if (!m_cutoutOnly) surfaceCheck.AppendClearPieces(record->path, pencil);
-        } else if (record->closed) {
-            closedOutlines.push_back(record->path);
         } else {
-            openOutlines.push_back(record->path);
+            surfaceCheck.AppendClearOutline(record->path, record->closed, closedOutlines, openOutlines);
         }
     }
     if (node->is_killed()) return false;

@@ -1,0 +1,86 @@
+// The cutout on a real part: the base of a sculpted head that Debian's
+// OpenCASCADE data package installs as a binary STL, scaled to millimetres
+// and cut down to one side of the base so the case stays quick. The cut
+// edges and the base's side give outlines that bend between the traced
+// points; every move is walked in steps of the tolerance and measured
+// against the mesh with the gouge checker.
+
+#include "ops/gouge_checker.h"
+#include "ops/setup_fixture.h"
+
+#include "camlib/ops/tlOp2D.h"
+#include "camlib/ops/tlOpPencil.h"
+#include "camlib/tools/CTool.h"
+#include "tl/core/str.h"
+#include "tolvane/import/StlReader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char* const kSamplePart = "/usr/share/opencascade/data/stl/head.stl";
+constexpr double kScale = 0.1;
+constexpr double kToleranceMM = 0.01;
+
+TEST(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
+{
+    std::vector<CFace2> faces;
+    const StlReadResult read = ReadBinaryStl(toWide(kSamplePart), faces, 10'000'000);
+    ASSERT_EQ(read.success, 1) << kSamplePart << ": " << toNarrow(read.message);
+
+    droptest::Mesh mesh;
+    tl::Bounds stock;
+    for (const CFace2& f : faces) {
+        Point p[3];
+        for (int k = 0; k < 3; ++k) p[k] = Point(f[k].x * kScale, f[k].y * kScale, f[k].z * kScale);
+        const Point centre = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
+        if (centre.x > -5.0 || centre.y < -4.0 || centre.y > 7.0) continue;
+        mesh.push_back({p[0], p[1], p[2]});
+        for (const Point& q : p) stock.Extend(q);
+    }
+    ASSERT_GT(mesh.size(), 1000u);
+
+    // The margin moves the net against the part, and with it where the
+    // traced points fall. The pencil finish cuts the same outlines.
+    struct Case
+    {
+        std::string name;
+        double margin;
+        std::function<std::shared_ptr<CMachineOp3D>()> make;
+    };
+    const auto cutout = [] {
+        auto op = std::make_shared<tlOp2D>();
+        op->SetStepdown(Dimension::FromMM(2.0));
+        return std::shared_ptr<CMachineOp3D>(op);
+    };
+    const auto pencil = [] { return std::shared_ptr<CMachineOp3D>(std::make_shared<tlOpPencil>()); };
+    const std::vector<Case> cases = {{"cutout, 3.5 mm margin", 3.5, cutout},
+                                     {"cutout, 4 mm margin", 4.0, cutout},
+                                     {"cutout, 5 mm margin", 5.0, cutout},
+                                     {"pencil, 4 mm margin", 4.0, pencil}};
+    const auto tool = setup_fixture::FlatEndMillMM(6.0, 40.0);
+    const gouge::Checker checker(mesh, gouge::BodyOf(*tool));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<CMachineOp3D> op = c.make();
+        op->SetTool(tool);
+        op->SetTolerance(Dimension::FromMM(kToleranceMM));
+        const setup_fixture::Setup setup =
+            setup_fixture::MakeSetup(mesh, stock, *tool, kToleranceMM, c.margin);
+        ASSERT_TRUE(op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero,
+                                  tl::make_progress()));
+        setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
+        out.Retract();
+        ASSERT_TRUE(op->Output(&out, tl::make_progress()));
+        ASSERT_GT(out.segments.size(), 100u);
+        const gouge::Report report = checker.Walk(out.segments, kToleranceMM);
+        EXPECT_LE(report.worst, kToleranceMM + 1e-6) << report.Describe();
+    }
+}
+
+} // namespace
