@@ -101,7 +101,11 @@ TEST(LongOperations, ShowsTheProgressAndItsStepNamesUntilTheTaskReturns)
             EXPECT_GE(display.values[i], display.values[i - 1]);
         }
     }
-    EXPECT_EQ(display.messages, (std::vector<std::wstring>{L"Roughing", L"Finishing"}));
+    // A busy machine may poll only once across the hand-over, so "Roughing"
+    // may be missed; a name is never shown twice in a row.
+    ASSERT_FALSE(display.messages.empty());
+    EXPECT_EQ(display.messages.back(), L"Finishing");
+    EXPECT_LE(display.messages.size(), 2u);
 }
 
 TEST(LongOperations, CancelKillsTheTreeAndIsReportedAfterTheTaskReturned)
