@@ -1,7 +1,23 @@
 #include "app/CAMCommand.h"
 
+#include "app/ProgressWindow.h"
+
+#include "tl/core/Exception.h"
+#include "tl/core/progress.h"
+
+#include <wx/app.h>
+#include <wx/busyinfo.h>
+#include <wx/evtloop.h>
+#include <wx/string.h>
+
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <exception>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -113,4 +129,123 @@ int CountRunningCommands(bool nonNestingOnly)
     return static_cast<int>(std::count_if(Registry().begin(), Registry().end(), [&](const CCAMCommand* c) {
         return c->IsRunning() && (!nonNestingOnly || !c->MayNest());
     }));
+}
+
+namespace {
+
+// One task on its own thread. What the task throws is kept and thrown again
+// by Finish on the waiting thread, so a failing calculation becomes an error
+// the controller reports instead of ending the process.
+class WorkerRun
+{
+public:
+    explicit WorkerRun(std::function<void()> task)
+    {
+        m_thread = std::thread([this, task = std::move(task)] {
+            try {
+                task();
+            } catch (const std::exception&) {
+                m_failure = std::current_exception();
+            } catch (const tl::Exception&) {
+                m_failure = std::current_exception();
+            } catch (...) {
+                m_failure = std::make_exception_ptr(
+                    std::runtime_error("The operation failed with an unknown error."));
+            }
+            m_running.store(false, std::memory_order_release);
+        });
+    }
+    ~WorkerRun()
+    {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    WorkerRun(const WorkerRun&) = delete;
+    WorkerRun& operator=(const WorkerRun&) = delete;
+
+    bool IsRunning() const { return m_running.load(std::memory_order_acquire); }
+    void Join()
+    {
+        if (m_thread.joinable()) m_thread.join();
+    }
+    /// Throws what the task threw, once; call after Join.
+    void RethrowFailure()
+    {
+        if (m_failure) std::rethrow_exception(std::exchange(m_failure, nullptr));
+    }
+
+private:
+    std::atomic<bool> m_running{true};
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
+
+void YieldOnce()
+{
+    if (wxTheApp) wxTheApp->Yield(false);
+}
+
+} // namespace
+
+void CCAMCommand::RunModalLoop(std::function<bool()> keepWaiting)
+{
+    wxEventLoop loop;
+    wxEventLoopActivator active(&loop);
+    while (keepWaiting()) loop.DispatchTimeout(50);
+}
+
+void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
+{
+    std::unique_ptr<wxBusyInfo> busy;
+    if (!text.empty()) busy = std::make_unique<wxBusyInfo>(wxString(text.c_str(), *wxConvCurrent));
+    WorkerRun worker(std::move(task));
+    RunModalLoop([&worker] { return worker.IsRunning(); });
+    worker.Join();
+    if (busy) {
+        busy.reset();
+        YieldOnce();
+    }
+    worker.RethrowFailure();
+}
+
+bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,
+                                  tlProgressBar& display, const std::wstring& text)
+{
+    display.Configure(0, 1001, text);
+    display.Start();
+    auto root = std::make_shared<tl::progress>();
+    ProgressPoll poll(root);
+    bool cancelled = false;
+    {
+        WorkerRun worker([task = std::move(task), root] { task(root); });
+        RunModalLoop([&] {
+            if (!worker.IsRunning()) return false;
+            if (cancelled) {
+                root->kill();
+                return true;
+            }
+            const ProgressShown shown = poll.Next();
+            if (shown.message) display.SetMessage(*shown.message);
+            if (!display.Update(shown.value)) {
+                cancelled = true;
+                root->kill();
+            }
+            return true;
+        });
+        worker.Join();
+        display.Finish();
+        worker.RethrowFailure();
+    }
+    return root->is_killed();
+}
+
+bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task, std::string text)
+{
+    ProgressWindow window(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    return RunWithProgress(std::move(task), window, wxString(text.c_str(), *wxConvCurrent).ToStdWstring());
+}
+
+bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,
+                                  const wxString& text)
+{
+    return RunWithProgress(std::move(task), std::string(text.mb_str(*wxConvCurrent)));
 }

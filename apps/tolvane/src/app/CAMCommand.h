@@ -15,11 +15,18 @@
 #include "app/Result.h"
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 
 class CTolvane;
 class CTolvaneDoc;
 class json_value;
+class tlProgressBar;
+class wxString;
+namespace tl {
+class progress;
+}
 
 class CCAMCommand
 {
@@ -80,6 +87,36 @@ public:
     bool IsAvailableFlip() const { return (m_availability & kAvailableFlip) != 0; }
     bool IsAvailableMesh() const { return (m_availability & kAvailableMesh) != 0; }
     bool IsAvailableRelief() const { return (m_availability & kAvailableRelief) != 0; }
+
+    // ---- Waiting without freezing the user interface ---------------------
+    // These run a nested event loop on the user-interface thread (they must
+    // be called there) that handles at most one event per pass and wakes at
+    // least every 50 ms. The threaded forms run the task on one worker
+    // thread, which must not touch a window, and return only after it was
+    // joined. An exception the task throws is carried back and thrown again
+    // here, on the calling thread, after the worker ended and the window was
+    // removed; the controller then reports it and the program goes on.
+    // Texts are shown as given (the caller translates them).
+
+    /// Handles events while `keepWaiting` returns true; it is asked before
+    /// every event, so one that is false at once handles none.
+    static void RunModalLoop(std::function<bool()> keepWaiting);
+    /// Runs `task` on a worker thread while a busy window shows `text` (no
+    /// window when `text` is empty).
+    static void RunWithBusyInfo(std::function<void()> task, std::string text);
+    /// Runs `task` on a worker thread with a new progress tree while a
+    /// cancellable, application-modal progress dialog titled `text` shows the
+    /// tree's fraction and the name of its running step. Cancel kills the
+    /// tree; the task must notice it and return. True when the tree was
+    /// killed (the user cancelled).
+    static bool RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task, std::string text);
+    static bool RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,
+                                const wxString& text);
+    /// The same with any display: configured with the range 0 to 1001 and
+    /// `text` as title, shown values stay at or below 1000, and `Update`
+    /// answering false counts as Cancel. Finished before returning.
+    static bool RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,
+                                tlProgressBar& display, const std::wstring& text);
 
 protected:
     /// The command's work, with the controller, the document and the

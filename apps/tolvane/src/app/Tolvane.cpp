@@ -3,18 +3,29 @@
 #include "app/CAMCommand.h"
 #include "app/DataFolders.h"
 #include "app/Preferences.h"
+#include "app/PromptText.h"
 
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/Exception.h"
+#include "tl/core/dimension.h"
 #include "tl/core/file_utils.h"
 #include "tl/core/log.h"
 #include "tl/core/str.h"
 #include "tolvane/job/TolvaneDoc.h"
 
+#include <wx/app.h>
+#include <wx/choicdlg.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
+#include <wx/textdlg.h>
+#include <wx/thread.h>
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <future>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 
@@ -54,11 +65,42 @@ private:
     std::atomic<int>& m_busy;
 };
 
+// Runs `ask` on the user-interface thread and returns its answer. A worker
+// thread hands it over and waits, since a dialog made on any other thread
+// would break the toolkit.
+template <class Ask>
+auto OnGuiThread(Ask ask) -> decltype(ask())
+{
+    if (!wxTheApp || wxThread::IsMain()) return ask();
+    std::packaged_task<decltype(ask())()> job(std::move(ask));
+    auto answer = job.get_future();
+    wxTheApp->CallAfter([&job] { job(); });
+    return answer.get();
+}
+
+// The text-entry prompt all the number, length and text questions share.
+// Gives the entered text, or nothing when the dialog did not end with OK.
+std::optional<std::wstring> AskForText(const std::wstring& message, const std::wstring& initial, bool numeric)
+{
+    wxTextEntryDialog dialog(nullptr, wxString(message), wxEmptyString, wxString(initial),
+                             wxOK | wxCANCEL | wxCENTRE);
+    if (numeric) dialog.SetTextValidator(wxFILTER_NUMERIC);
+    if (dialog.ShowModal() != wxID_OK) return std::nullopt;
+    return dialog.GetValue().ToStdWstring();
+}
+
+std::wstring TranslatedW(const char* text)
+{
+    return wxGetTranslation(wxString::FromUTF8(text)).ToStdWstring();
+}
+
 } // namespace
 
 CTolvane& CTolvane::Get()
 {
     static CTolvane controller;
+    static const bool installed = NullPlatform::Install(&controller);
+    (void)installed;
     return controller;
 }
 
@@ -358,4 +400,132 @@ Preferences* GetPreferences()
 CMainFrame* GetMainFrame()
 {
     return CTolvane::GetMainFrame();
+}
+
+void CTolvane::Error(std::wstring message)
+{
+    ShowMessage(std::move(message), TranslatedW("Error"));
+}
+
+void CTolvane::Warning(std::wstring message)
+{
+    ShowMessage(std::move(message), TranslatedW("Warning"));
+}
+
+void CTolvane::ShowMessage(std::wstring message, std::wstring caption)
+{
+    OnGuiThread([&] { wxMessageBox(wxString(message), wxString(caption), wxOK | wxCENTRE, nullptr); });
+}
+
+bool CTolvane::AskYesNo(std::wstring message, std::wstring caption)
+{
+    return OnGuiThread([&] {
+        wxMessageDialog dialog(nullptr, wxString(message), wxString(caption), wxYES_NO);
+        dialog.SetYesNoLabels(_("Yes"), _("No"));
+        return dialog.ShowModal() == wxID_YES;
+    });
+}
+
+bool CTolvane::AskDouble(std::wstring message, double& value, double min, double max, std::wstring unit)
+{
+    return OnGuiThread([&] {
+        if (!unit.empty()) message += L" (" + unit + L")";
+        const auto text = AskForText(message, FormatPromptNumber(value, 3), true);
+        if (!text) return false;
+        const double number = ReadPromptDouble(*text, value);
+        if (min != max && (number < min || number > max)) return false;
+        value = number;
+        return true;
+    });
+}
+
+bool CTolvane::AskDimension(std::wstring message, Dimension& value, double minMM, double maxMM,
+                            double minInch, double maxInch)
+{
+    return OnGuiThread([&] {
+        value.ConvertTo(IsDisplayMM());
+        const LengthPrompt prompt = LengthPrompt::For(value.IsMM(), minMM, maxMM, minInch, maxInch);
+        const auto text = AskForText(message + prompt.suffix, prompt.InitialText(value.GetVal()), true);
+        if (!text) return false;
+        value.SetVal(prompt.Answer(*text, prompt.Clamp(value.GetVal())));
+        return true;
+    });
+}
+
+bool CTolvane::AskLength(std::wstring message, double& mm, double minMM, double maxMM, double minInch,
+                         double maxInch)
+{
+    return OnGuiThread([&] {
+        const bool displayMM = IsDisplayMM();
+        const LengthPrompt prompt = LengthPrompt::For(displayMM, minMM, maxMM, minInch, maxInch);
+        const double shown = displayMM ? mm : mm / 25.4;
+        const auto text = AskForText(message + prompt.suffix, prompt.InitialText(shown), true);
+        if (!text) return false;
+        const double answer = prompt.Answer(*text, prompt.Clamp(shown));
+        mm = displayMM ? answer : answer * 25.4;
+        return true;
+    });
+}
+
+bool CTolvane::AskLong(std::wstring message, int32_t& value, int32_t min, int32_t max)
+{
+    return OnGuiThread([&] {
+        const auto text = AskForText(message, std::to_wstring(value), true);
+        if (!text) return false;
+        const int32_t number = ReadPromptLong(*text, value);
+        if (min != max && (number < min || number > max)) return false;
+        value = number;
+        return true;
+    });
+}
+
+bool CTolvane::AskText(std::wstring message, std::wstring& value)
+{
+    return OnGuiThread([&] {
+        const auto text = AskForText(message, value, false);
+        if (!text) return false;
+        value = *text;
+        return true;
+    });
+}
+
+std::shared_ptr<CTool> CTolvane::PickTool(std::shared_ptr<CTool> tool)
+{
+    return OnGuiThread([&] { return PickTool(tool, wxTheApp ? wxTheApp->GetTopWindow() : nullptr); });
+}
+
+int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)
+{
+    ToolLibrary* library = m_doc->GetToolLibrary();
+    int index = library->IndexOfObject(tool);
+    if (index < 0 && tool && tool->IsValid()) {
+        index = library->IndexOf(tool);
+        if (index < 0) {
+            library->AddTool(tool);
+            index = library->IndexOfObject(tool);
+        }
+    }
+    return index;
+}
+
+std::shared_ptr<CTool> CTolvane::PickTool(std::shared_ptr<CTool> tool, wxWindow* parent)
+{
+    const int preselected = PreselectTool(tool);
+    ToolLibrary* library = m_doc->GetToolLibrary();
+    if (library->GetCount() == 0) return tool;
+    wxArrayString rows;
+    for (int i = 0; i < library->GetCount(); ++i) rows.Add(wxString(library->GetTool(i)->GetDescription()));
+    wxSingleChoiceDialog dialog(parent, _("Select a tool"), _("Tools"), rows);
+    if (preselected >= 0) dialog.SetSelection(preselected);
+    dialog.ShowModal();
+    const int picked = dialog.GetSelection();
+    if (picked >= 0) {
+        if (std::shared_ptr<CTool> chosen = library->GetTool(picked)) return chosen;
+    }
+    return tool;
+}
+
+bool CTolvane::IsDisplayMM() const
+{
+    return GetDisplayMM(*GetPreferences());
 }

@@ -18,12 +18,20 @@
 /// preferences store is a separate process-wide object, made on first use
 /// and never destroyed (the application saves it at exit).
 ///
+/// User-interface services: the controller is the process's `GuiPlatform`
+/// (installed by `Get`); each request becomes a modal dialog, made and
+/// destroyed within the call.
+///
 /// Thread rules: user-interface thread only, except `IsBusy`, which any
-/// thread may read. Other threads ask for a command through the main
+/// thread may read, and the `GuiPlatform` services, which a worker thread may
+/// call: they are handed to the user-interface thread and the worker waits
+/// for the answer (the user-interface thread must be handling events then,
+/// as it is while a long operation runs). Other threads ask for a command through the main
 /// window's posted event, never through the queue.
 
 #include "app/Result.h"
 
+#include "camlib/tools/GuiPlatform.h"
 #include "camlib/tools/MachineDefinition.h"
 #include "camlib/tools/Material.h"
 #include "tl/core/json_value.h"
@@ -36,6 +44,7 @@
 
 class CCAMCommand;
 class CMainFrame;
+class wxWindow;
 class CTolvaneDoc;
 class Preferences;
 
@@ -60,7 +69,7 @@ public:
     virtual void ShowError(const std::string& text) = 0;
 };
 
-class CTolvane
+class CTolvane : public GuiPlatform
 {
 public:
     /// The process's controller, made on the first call (which also creates
@@ -74,7 +83,7 @@ public:
     /// "Material" preference names (exact description), else the first
     /// preset. Tests make their own; the program uses `Get`.
     CTolvane();
-    ~CTolvane();
+    ~CTolvane() override;
     CTolvane(const CTolvane&) = delete;
     CTolvane& operator=(const CTolvane&) = delete;
 
@@ -166,6 +175,44 @@ public:
     /// toolpath list; nothing without a main window.
     void UpdateSidePanel();
     void UpdateToolpathList();
+
+    // ---- User-interface services -----------------------------------------
+    /// `ShowMessage` captioned with the translated "Error".
+    void Error(std::wstring message) override;
+    /// `ShowMessage` captioned with the translated "Warning".
+    void Warning(std::wstring message) override;
+    /// A centred message box with an OK button and no parent.
+    void ShowMessage(std::wstring message, std::wstring caption) override;
+    /// A Yes/No question; true only for Yes.
+    bool AskYesNo(std::wstring message, std::wstring caption) override;
+    /// A numeric prompt showing `value` with three decimals; " (unit)"
+    /// follows the message when `unit` is not empty.
+    bool AskDouble(std::wstring message, double& value, double min, double max, std::wstring unit) override;
+    /// Converts `value` to the display unit (kept even on cancel), shows it
+    /// clamped into that unit's bounds (3 decimals in millimetres, 4 in
+    /// inches, " (mm)" or " (in)" after the message) and stores the answer
+    /// clamped unless the bounds are equal; true on OK.
+    bool AskDimension(std::wstring message, Dimension& value, double minMM, double maxMM, double minInch,
+                      double maxInch) override;
+    bool AskLong(std::wstring message, int32_t& value, int32_t min, int32_t max) override;
+    bool AskText(std::wstring message, std::wstring& value) override;
+    /// The tool picker over the main window.
+    std::shared_ptr<CTool> PickTool(std::shared_ptr<CTool> tool) override;
+
+    /// AskDimension over a plain length `mm` that always holds millimetres;
+    /// unchanged on cancel.
+    bool AskLength(std::wstring message, double& mm, double minMM, double maxMM, double minInch,
+                   double maxInch);
+    /// Lets the user pick one of the document's tools over `parent`, with
+    /// `tool` preselected: the very object, else an equal tool of the
+    /// library; a valid tool with neither is added to the library first.
+    /// Returns the picked tool, or `tool` when none was picked.
+    std::shared_ptr<CTool> PickTool(std::shared_ptr<CTool> tool, wxWindow* parent);
+    /// The row of the document's tool library to preselect for `tool`
+    /// (adding a valid tool that has no equal there), or -1.
+    int PreselectTool(const std::shared_ptr<CTool>& tool);
+    /// True when lengths are shown in millimetres ("DisplayMM").
+    bool IsDisplayMM() const;
 
 private:
     struct QueuedCommand

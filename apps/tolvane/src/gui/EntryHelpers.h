@@ -1,0 +1,121 @@
+#pragma once
+/// The units-aware entry helpers every dialog uses: lengths are kept in
+/// millimetres and shown and typed in the display unit (`isMM`: millimetres,
+/// else inches); numbers are written with '.' whatever the locale and read
+/// with '.' or ','. The text functions are plain and need no window; the
+/// control functions set and read toolkit controls, and the checks report
+/// a violation through `GuiPlatform::Error` and put the focus back on the
+/// field.
+///
+/// Thread rules: user-interface thread only (the text functions: any thread).
+
+#include <memory>
+#include <string>
+
+class CMachineOp;
+class wxCheckBox;
+class wxControlWithItems;
+class wxTextCtrl;
+class wxWindow;
+
+namespace tlGUI {
+
+// ---- text (no window) ------------------------------------------------------
+
+/// 0 when -1e-5 < x < 1e-5, else x.
+double SnapToZero(double x);
+/// `value` with abs(`decimals`) decimals and '.' as the mark; a negative
+/// zero such as "-0.000" becomes "0.000" (with 0 decimals "-0" stays).
+std::string FormatNumber(double value, int decimals);
+std::wstring FormatNumberW(double value, int decimals);
+/// The text of a length of `mm` millimetres in the display unit, snapped to
+/// zero; a negative `decimals` means 3 in millimetres and 4 in inches.
+std::string FormatLength(double mm, bool isMM, int decimals);
+/// The text of a plain number, snapped to zero, with `decimals` (3 when
+/// negative); unlike FormatNumber a negative zero stays.
+std::string FormatPlainNumber(double value, int decimals);
+/// A length typed in the display unit, in millimetres; text without digits
+/// reads as 0.
+double ParseLength(const std::wstring& text, bool isMM);
+/// A number, '.' or ',' as decimal mark; text without digits reads as 0.
+double ParseNumber(const std::wstring& text);
+/// True when the whole text (leading blanks and a sign allowed) is a
+/// base-10 integer that fits an int; `value` is left alone otherwise.
+bool ParseInt(const std::wstring& text, int& value);
+
+/// The message for a length outside its limits (compared in the display
+/// unit: millimetres, or `mm` / 25.4 against the inch limits), or an empty
+/// text when it is within them (a limit itself passes). `name` is the
+/// field's translated name.
+std::wstring LengthRangeMessage(double mm, bool isMM, double minMM, double maxMM, double minIn, double maxIn,
+                                const std::wstring& name);
+/// As LengthRangeMessage for a plain number, the limits shown with `decimals`.
+std::wstring NumberRangeMessage(double value, int decimals, double min, double max, const std::wstring& name);
+std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& name);
+/// The message for a length that is not greater than zero, else empty.
+std::wstring PositiveLengthMessage(double mm, const std::wstring& name);
+
+// ---- labels ----------------------------------------------------------------
+
+/// "All units are mm" or "All units are in inches".
+void SetUnitsHint(wxWindow* label, bool isMM);
+/// "mm" or "in".
+void SetLengthUnitLabel(wxWindow* label, bool isMM);
+/// "mm/min" or "in/min".
+void SetFeedUnitLabel(wxWindow* label, bool isMM);
+void SetCtrlLabel(wxWindow* label, const std::string& text);
+void SetCtrlLabel(wxWindow* label, const std::wstring& text);
+/// The length's text (FormatLength), mnemonics escaped.
+void SetLabelLength(wxWindow* label, double mm, bool isMM, int decimals);
+/// The same followed by " mm" or " in".
+void SetLabelLengthWithUnit(wxWindow* label, double mm, bool isMM, int decimals);
+
+// ---- setting controls: no text-changed event; all but the wide-text form
+// mark the control as not modified, so a value set here is never an edit --
+
+void SetCtrlText(wxTextCtrl* control, const std::string& text);
+void SetCtrlText(wxTextCtrl* control, const std::wstring& text);
+void SetCtrlLength(wxTextCtrl* control, double mm, bool isMM, int decimals);
+void SetCtrlNumber(wxTextCtrl* control, double value, int decimals);
+void SetCtrlInt(wxTextCtrl* control, int value);
+/// Item 1 for true, item 0 for false.
+void SetChoiceBool(wxControlWithItems* choice, bool value);
+void SetChoiceIndex(wxControlWithItems* choice, int index);
+void SetCheck(wxCheckBox* check, bool value);
+
+// ---- reading controls ------------------------------------------------------
+
+/// Narrow text in the current multibyte conversion; true.
+bool GetCtrlText(wxTextCtrl* control, std::string& out);
+bool GetCtrlText(wxTextCtrl* control, std::wstring& out);
+/// ParseLength of the text; always true (unparsable text reads as 0).
+bool GetCtrlLength(wxTextCtrl* control, double& mm, bool isMM);
+/// ParseNumber of the text; always true.
+bool GetCtrlNumber(wxTextCtrl* control, double& value);
+/// ParseInt of the text.
+bool GetCtrlInt(wxTextCtrl* control, int& value);
+/// True in `out` when the selected item's index is above 0; true.
+bool GetChoiceBool(wxControlWithItems* choice, bool& out);
+/// The selection (-1 when none); true when an item is selected.
+bool GetChoiceIndex(wxControlWithItems* choice, int& index);
+void GetCheck(wxCheckBox* check, bool& out);
+
+// ---- checks: on a violation, GuiPlatform::Error with the message, the
+// field's text selected and focused, false -----------------------------------
+
+bool CheckLengthRange(wxTextCtrl* control, double mm, bool isMM, double minMM, double maxMM, double minIn,
+                      double maxIn, const std::wstring& name);
+bool CheckPositiveLength(wxTextCtrl* control, double mm, bool isMM, const std::wstring& name);
+bool CheckNumberRange(wxTextCtrl* control, double value, int decimals, double min, double max,
+                      const std::wstring& name);
+bool CheckIntRange(wxTextCtrl* control, int value, int min, int max, const std::wstring& name);
+
+} // namespace tlGUI
+
+/// Gives `op` the settings last saved for its kind (the preferences' member
+/// named by its defaults key) and a fresh id; marks the preferences changed.
+/// Returns the read's result, which callers may ignore.
+bool LoadOpDefaults(const std::shared_ptr<CMachineOp>& op);
+/// Stores `op`'s settings as its kind's defaults; marks the preferences
+/// changed. Always true.
+bool SaveOpDefaults(const std::shared_ptr<CMachineOp>& op);

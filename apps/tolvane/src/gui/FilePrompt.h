@@ -1,0 +1,20 @@
+#pragma once
+/// The file-open prompt of the commands that open files, and the retract
+/// height a new job takes from the preferences.
+///
+/// Thread rules: user-interface thread only.
+
+#include "tl/core/dimension.h"
+
+#include <wx/string.h>
+
+/// Asks for a file to open, starting in the folder of the file last chosen
+/// ("LastOpenPath"). `wildcard` is a file-dialog filter such as
+/// "STL files (*.stl;*.STL)|*.stl;*.STL". Returns the chosen file's full
+/// path and remembers its folder, or an empty text (nothing remembered) when
+/// the user cancelled.
+wxString AskOpenFileName(const wxString& wildcard);
+
+/// The "RetractHeight" preference in its stored unit, or 0.1 inch when it is
+/// missing or not a length with a unit.
+Dimension GetRetractHeightPref();

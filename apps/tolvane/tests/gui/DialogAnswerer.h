@@ -1,0 +1,120 @@
+#pragma once
+// Answers modal dialogs in tests: each dialog shown while an answerer lives
+// takes the next scripted answer, which may fill the dialog's controls
+// (found by name) and ends it with a button id without the dialog ever
+// appearing. What each dialog said is recorded. A dialog nobody scripted is
+// ended with Cancel and recorded as unexpected, so no test waits for a
+// person.
+
+#include <gtest/gtest.h>
+
+#include <wx/dialog.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/textdlg.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tl::test {
+
+class DialogAnswerer : public wxModalDialogHook
+{
+public:
+    // What a dialog showed: its title and, for message and text-entry
+    // dialogs, the message and the text first shown.
+    struct Seen
+    {
+        std::wstring title;
+        std::wstring message;
+        std::wstring text;
+    };
+    using Fill = std::function<void(wxDialog&)>;
+
+    DialogAnswerer() { Register(); }
+    ~DialogAnswerer() override { Unregister(); }
+    DialogAnswerer(const DialogAnswerer&) = delete;
+    DialogAnswerer& operator=(const DialogAnswerer&) = delete;
+
+    // The next dialog runs `fill` and ends with `buttonId`.
+    void Answer(int buttonId, Fill fill = {}) { m_answers.push_back({buttonId, std::move(fill)}); }
+    // The next dialog gets `text` typed into its control named `name` and
+    // ends with `buttonId` (text-entry dialogs name theirs "text").
+    void Type(const wxString& text, int buttonId, const wxString& name = "text")
+    {
+        Answer(buttonId, [text, name](wxDialog& dialog) { SetText(dialog, name, text); });
+    }
+
+    static wxWindow* Find(wxDialog& dialog, const wxString& name)
+    {
+        return wxWindow::FindWindowByName(name, &dialog);
+    }
+    static void SetText(wxDialog& dialog, const wxString& name, const wxString& text)
+    {
+        auto* control = wxDynamicCast(Find(dialog, name), wxTextCtrl);
+        ASSERT_NE(control, nullptr) << "no text control named " << name;
+        control->SetValue(text);
+    }
+
+    const std::vector<Seen>& seen() const { return m_seen; }
+    int unexpected() const { return m_unexpected; }
+    bool done() const { return m_answers.empty(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        Seen seen;
+        seen.title = dialog->GetTitle().ToStdWstring();
+        if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog))
+            seen.message = message->GetMessage().ToStdWstring();
+        else
+            seen.message = StaticTexts(*dialog).ToStdWstring();
+        if (auto* entry = dynamic_cast<wxTextEntryDialog*>(dialog))
+            seen.text = entry->GetValue().ToStdWstring();
+        m_seen.push_back(seen);
+        if (m_answers.empty()) {
+            ++m_unexpected;
+            return wxID_CANCEL;
+        }
+        auto [buttonId, fill] = std::move(m_answers.front());
+        m_answers.pop_front();
+        if (fill) fill(*dialog);
+        // An OK press moves the controls' values into the dialog, as the
+        // dialog's own OK handler does.
+        if (buttonId == wxID_OK) dialog->TransferDataFromWindow();
+        return buttonId;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    // The labels of a dialog's static texts, in order, one a line.
+    static wxString StaticTexts(wxWindow& window)
+    {
+        wxString text;
+        for (wxWindow* child : window.GetChildren()) {
+            if (auto* label = wxDynamicCast(child, wxStaticText)) {
+                if (!text.empty()) text += "\n";
+                text += label->GetLabel();
+            }
+            const wxString inner = StaticTexts(*child);
+            if (!inner.empty()) text += (text.empty() ? "" : "\n") + inner;
+        }
+        return text;
+    }
+
+    struct Scripted
+    {
+        int buttonId;
+        Fill fill;
+    };
+    std::deque<Scripted> m_answers;
+    std::vector<Seen> m_seen;
+    int m_unexpected = 0;
+};
+
+} // namespace tl::test

@@ -1,0 +1,132 @@
+#include "gui/EntryHelpers.h"
+
+#include "core/test_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The toolkit switches LC_NUMERIC on Linux; every table runs under a comma
+// locale so that no text follows it.
+class EntryHelpersTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_locale.active()) GTEST_SKIP() << "the comma locale is not installed";
+    }
+    tl::test::ScopedCommaLocale m_locale;
+};
+
+TEST_F(EntryHelpersTest, ShowsLengthsAndNumbersInTheDisplayUnitWithAPoint)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"inch default decimals", tlGUI::FormatLength(25.4, false, -1), "1.0000"},
+        {"mm default decimals", tlGUI::FormatLength(25.4, true, -1), "25.400"},
+        {"mm given decimals", tlGUI::FormatLength(1.23456, true, 1), "1.2"},
+        {"tiny negative snapped", tlGUI::FormatLength(-0.000004, true, -1), "0.000"},
+        {"negative zero replaced", tlGUI::FormatLength(-0.0004, true, 3), "0.000"},
+        {"plain number keeps negative zero", tlGUI::FormatPlainNumber(-0.0004, 3), "-0.000"},
+        {"plain number default decimals", tlGUI::FormatPlainNumber(2.5, -1), "2.500"},
+        {"zero decimals keeps -0", tlGUI::FormatNumber(-0.3, 0), "-0"},
+        {"negative decimals count", tlGUI::FormatNumber(1.5, -2), "1.50"},
+        {"real negative stays", tlGUI::FormatNumber(-0.25, 3), "-0.250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, c.expected);
+    }
+    EXPECT_EQ(tlGUI::FormatNumberW(1.5, 2), L"1.50");
+}
+
+TEST_F(EntryHelpersTest, ReadsTypedTextIntoMillimetres)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        bool isMM;
+        double mm;
+    };
+    const std::vector<Case> cases = {
+        {"comma in mm", L"1,5", true, 1.5},
+        {"comma in inches", L"1,5", false, 38.1},
+        {"point in inches", L"2.0", false, 50.8},
+        {"leading blanks and sign", L"  -3.25", true, -3.25},
+        {"trailing unit text ignored", L"12 mm", true, 12.0},
+        {"letters only read as 0", L"abc", true, 0.0},
+        {"empty reads as 0", L"", false, 0.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(tlGUI::ParseLength(c.text, c.isMM), c.mm, 1e-9);
+    }
+}
+
+TEST_F(EntryHelpersTest, ReadsOnlyWholeIntegers)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        bool ok;
+        int value;
+    };
+    const std::vector<Case> cases = {
+        {"plain", L"42", true, 42},
+        {"sign and blanks", L"  -7", true, -7},
+        {"digits then letters", L"12abc", false, 99},
+        {"no digits", L"x", false, 99},
+        {"empty", L"", false, 99},
+        {"beyond int", L"99999999999", false, 99},
+        {"decimal", L"1.5", false, 99},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int value = 99;
+        EXPECT_EQ(tlGUI::ParseInt(c.text, value), c.ok);
+        EXPECT_EQ(value, c.value);
+    }
+}
+
+TEST_F(EntryHelpersTest, RangeChecksCompareInTheDisplayUnitAndNameTheLimits)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring message;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases = {
+        {"inch display compares 50.8 mm as 2", tlGUI::LengthRangeMessage(50.8, false, 0, 10, 0, 2, L"Depth"),
+         L""},
+        {"mm limit itself passes", tlGUI::LengthRangeMessage(10, true, 1, 10, 0, 0, L"Depth"), L""},
+        {"mm above", tlGUI::LengthRangeMessage(10.5, true, 1, 10, 0, 0, L"Depth"),
+         L"Depth must be between '1.000' and '10.000'"},
+        {"inch below", tlGUI::LengthRangeMessage(2.54, false, 0, 0, 0.5, 4, L"Feed"),
+         L"Feed must be between '0.5000' and '4.0000'"},
+        {"number limit passes", tlGUI::NumberRangeMessage(90, 1, 0, 90, L"Angle"), L""},
+        {"number above", tlGUI::NumberRangeMessage(90.5, 1, 0, 90, L"Angle"),
+         L"Angle must be between '0.0' and '90.0'"},
+        {"int below", tlGUI::IntRangeMessage(-1, 0, 24000, L"RPM"), L"RPM must be between '0' and '24000'"},
+        {"int limit passes", tlGUI::IntRangeMessage(24000, 0, 24000, L"RPM"), L""},
+        {"zero is not positive", tlGUI::PositiveLengthMessage(0, L"Diameter"),
+         L"Diameter must be greater than zero"},
+        {"positive passes", tlGUI::PositiveLengthMessage(0.001, L"Diameter"), L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.message, c.expected);
+    }
+}
+
+} // namespace

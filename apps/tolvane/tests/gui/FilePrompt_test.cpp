@@ -1,0 +1,50 @@
+// The file-open prompt after a cancel (the toolkit's native file chooser
+// gives no path unless a person picks one); the retract height comes from
+// the preferences in its stored unit.
+#include "gui/FilePrompt.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+
+#include "app/controller_fixture.h"
+#include "gui/DialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class FilePromptTest : public tl::test::ControllerTest
+{};
+
+TEST_F(FilePromptTest, ACancelReturnsNothingAndKeepsTheRememberedFolder)
+{
+    Preferences* prefs = CTolvane::GetPreferences();
+    prefs->SetString("LastOpenPath", L"/nowhere");
+
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_CANCEL);
+    EXPECT_TRUE(AskOpenFileName("STL files (*.stl;*.STL)|*.stl;*.STL").empty());
+    std::wstring remembered;
+    ASSERT_TRUE(prefs->GetString("LastOpenPath", remembered));
+    EXPECT_EQ(remembered, L"/nowhere");
+
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(FilePromptTest, TheRetractHeightKeepsItsStoredUnit)
+{
+    Preferences* prefs = CTolvane::GetPreferences();
+    const Dimension missing = GetRetractHeightPref();
+    EXPECT_TRUE(missing.IsInch());
+    EXPECT_DOUBLE_EQ(missing.GetVal(), 0.1);
+
+    prefs->SetDimension("RetractHeight", Dimension::FromMM(5));
+    const Dimension stored = GetRetractHeightPref();
+    EXPECT_TRUE(stored.IsMM());
+    EXPECT_DOUBLE_EQ(stored.GetVal(), 5);
+
+    prefs->SetUtf8String("RetractHeight", "high");
+    EXPECT_DOUBLE_EQ(GetRetractHeightPref().GetInch(), 0.1);
+}
+
+} // namespace
