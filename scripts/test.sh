@@ -18,7 +18,12 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 echo "== benchmarks (smoke run)"
 for b in build/bench/*_bench; do
-  [ -x "$b" ] && "$b" --benchmark_min_time=0.001 >/dev/null
+  [ -x "$b" ] || continue
+  case "$b" in
+    # The view benchmark draws with OpenGL: it runs on an X server of its own.
+    */tolvane_view_bench) ./scripts/with-xvfb.sh "$b" --benchmark_min_time=0.001 >/dev/null ;;
+    *) "$b" --benchmark_min_time=0.001 >/dev/null ;;
+  esac
 done
 
 # The sanitizer phase costs about as much again as everything before it; on a

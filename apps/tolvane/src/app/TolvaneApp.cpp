@@ -6,6 +6,7 @@
 #include "platform/PlatformPaths.h"
 #include "relief/ImageHandlers.h"
 #include "relief/ReliefJobForm.h"
+#include "view/ViewServices.h"
 
 #include "tl/core/str.h"
 
@@ -27,7 +28,7 @@ bool TolvaneApp::OnInit()
 
     std::error_code error;
     std::filesystem::create_directories(toNarrow(GetUserDataDir()), error);
-    CTolvane::Get();
+    view::UseController(CTolvane::Get());
 
     auto* frame = new wxFrame(nullptr, wxID_ANY, GetVersionText(), wxDefaultPosition, wxSize(1024, 800));
     frame->Show();

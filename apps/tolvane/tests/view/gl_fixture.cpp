@@ -1,0 +1,203 @@
+#include "view/gl_fixture.h"
+
+#include "view/ViewServices.h"
+
+#include "camlib/tools/Stock.h"
+#include "core/test_temp.h"
+#include "tl/mesh/FileWriter3d.h"
+#include "tolvane/import/StlReader.h"
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/MeshBuilder.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include <GL/gl.h>
+#include <gtest/gtest.h>
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/init.h>
+#include <wx/stopwatch.h>
+
+#include <filesystem>
+
+// Fontconfig, set up by the toolkit for the first text it measures, keeps
+// its caches to the end of the process; the leak checker of sanitizer builds
+// is told so, and checks everything else.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
+namespace {
+
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+// The program's one application object, set up before the first test and
+// taken down after the last.
+class WxEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        wxApp::SetInstance(new TestApp());
+        int argc = 1;
+        static char name[] = "tolvane_view_gl_tests";
+        static char* argv[] = {name, nullptr};
+        ASSERT_TRUE(wxEntryStart(argc, argv));
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxInitAllImageHandlers();
+        // An active loop, so that pumping dispatches the toolkit's events
+        // (exposures, sizes, timers) as a running program would.
+        m_loop = std::make_unique<wxGUIEventLoop>();
+        wxEventLoopBase::SetActive(m_loop.get());
+    }
+    void TearDown() override
+    {
+        view::SetServices({});
+        wxEventLoopBase::SetActive(nullptr);
+        m_loop.reset();
+        wxEntryCleanup();
+    }
+
+private:
+    std::unique_ptr<wxGUIEventLoop> m_loop;
+};
+
+const ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
+
+void AddBox(tl::FileWriter3d& w, const Point& a, const Point& b)
+{
+    const Point c[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
+                        {a.x, a.y, b.z}, {b.x, a.y, b.z}, {b.x, b.y, b.z}, {a.x, b.y, b.z}};
+    struct Quad
+    {
+        int i, j, k, l;
+        Point n;
+    };
+    const Quad quads[6] = {{0, 3, 2, 1, {0, 0, -1}}, {4, 5, 6, 7, {0, 0, 1}}, {0, 1, 5, 4, {0, -1, 0}},
+                           {2, 3, 7, 6, {0, 1, 0}},  {1, 2, 6, 5, {1, 0, 0}}, {0, 4, 7, 3, {-1, 0, 0}}};
+    for (const Quad& q : quads) {
+        w.AddTriangle(c[q.i], c[q.j], c[q.k], q.n);
+        w.AddTriangle(c[q.i], c[q.k], c[q.l], q.n);
+    }
+}
+
+} // namespace
+
+namespace viewtest {
+
+ViewWindow::ViewWindow(std::shared_ptr<CTolvaneDoc> doc)
+{
+    view::Services services;
+    services.document = [doc] { return doc; };
+    view::SetServices(services);
+
+    m_frame = new wxFrame(nullptr, wxID_ANY, "view test");
+    wxGLAttributes attributes;
+    attributes.PlatformDefaults().RGBA().DoubleBuffer().Depth(24).EndList();
+    m_view = new GLView(m_frame, attributes);
+    m_frame->SetClientSize(kViewWidth, kViewHeight);
+    m_frame->Show();
+    const wxStopWatch watch;
+    while (watch.Time() < 5000 &&
+           (!m_view->IsShownOnScreen() || m_view->GetClientSize() != wxSize(kViewWidth, kViewHeight)))
+        Pump(20);
+}
+
+ViewWindow::~ViewWindow()
+{
+    m_frame->Destroy();
+    Pump(20);
+    view::SetServices({});
+}
+
+wxImage ViewWindow::Capture()
+{
+    wxImage image;
+    if (!m_view->DrawFrame()) return image;
+    glFinish();
+    const wxSize size = m_view->GetClientSize();
+    std::vector<unsigned char> rgb(static_cast<std::size_t>(size.x) * size.y * 3);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, size.x, size.y, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    image.Create(size.x, size.y, false);
+    unsigned char* out = image.GetData();
+    // GL rows run from the bottom; images from the top.
+    const std::size_t row = static_cast<std::size_t>(size.x) * 3;
+    for (int y = 0; y < size.y; ++y) std::copy_n(&rgb[(size.y - 1 - y) * row], row, out + y * row);
+    return image;
+}
+
+void Pump(int milliseconds)
+{
+    const wxStopWatch watch;
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    do {
+        wxTheApp->ProcessPendingEvents();
+        while (loop && loop->Pending()) loop->Dispatch();
+        wxMilliSleep(5);
+    } while (watch.Time() < milliseconds);
+}
+
+std::string SaveArtifact(const wxImage& image, const std::string& name)
+{
+    const std::filesystem::path dir = TEST_ARTIFACT_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / (name + ".png")).string();
+    image.SaveFile(path, wxBITMAP_TYPE_PNG);
+    return path;
+}
+
+bool IsBackground(const wxImage& image, int x, int y)
+{
+    return image.GetRed(x, y) > 240 && image.GetGreen(x, y) > 240 && image.GetBlue(x, y) > 240;
+}
+
+Coverage NonBackground(const wxImage& image)
+{
+    Coverage c;
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            if (IsBackground(image, x, y)) continue;
+            if (c.count == 0) {
+                c.minX = c.maxX = x;
+                c.minY = c.maxY = y;
+            }
+            ++c.count;
+            c.minX = std::min(c.minX, x);
+            c.maxX = std::max(c.maxX, x);
+            c.minY = std::min(c.minY, y);
+            c.maxY = std::max(c.maxY, y);
+        }
+    return c;
+}
+
+std::shared_ptr<CTolvaneDoc> BoxDocument(const Point& min, const Point& max)
+{
+    const std::filesystem::path path = tl::test::TempPath("view_box.stl");
+    {
+        const std::shared_ptr<tl::FileWriter3d> writer = tl::CreateFileWriter3d(path.wstring());
+        EXPECT_TRUE(writer && writer->Open(path.wstring()));
+        AddBox(*writer, min, max);
+        EXPECT_TRUE(writer->Close());
+    }
+    std::vector<CFace2> faces;
+    const StlReadResult read = ReadBinaryStl(path.wstring(), faces, 1000000);
+    std::filesystem::remove(path);
+    EXPECT_EQ(read.success, 1);
+    EXPECT_EQ(faces.size(), 12u);
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakeMeshObject(0, std::move(faces)));
+    auto doc = std::make_shared<CTolvaneDoc>();
+    doc->SetGeometry(model);
+    const Point margin(5, 5, 0);
+    doc->GetJob()->SetStock(CRectStock::Make(min - margin, max + margin));
+    return doc;
+}
+
+} // namespace viewtest

@@ -1,0 +1,70 @@
+#pragma once
+// The one wxWidgets application of the GL test program, a shown frame with
+// the 3-D view, and a read-back of what the view draws. Each test process
+// runs on an X server of its own (Mesa's software GL).
+
+#include "view/GLView.h"
+
+#include <wx/frame.h>
+#include <wx/image.h>
+
+#include <memory>
+#include <string>
+
+class CTolvaneDoc;
+
+namespace viewtest {
+
+// The client size of the test view.
+constexpr int kViewWidth = 400;
+constexpr int kViewHeight = 300;
+
+// A shown frame holding a GLView of 400 x 300 pixels; the frame is destroyed
+// with the object. The view shows `doc` (installed as the view's document).
+class ViewWindow
+{
+public:
+    explicit ViewWindow(std::shared_ptr<CTolvaneDoc> doc);
+    ~ViewWindow();
+    ViewWindow(const ViewWindow&) = delete;
+    ViewWindow& operator=(const ViewWindow&) = delete;
+
+    GLView* View() const { return m_view; }
+    CGLEngine* Engine() const { return m_view->GetEngine(); }
+    // Draws one frame and reads it back before the swap: what a user sees.
+    wxImage Capture();
+
+private:
+    wxFrame* m_frame = nullptr;
+    GLView* m_view = nullptr;
+};
+
+// Lets pending events run for a while (paints, sizes, timers).
+void Pump(int milliseconds);
+
+// Saves the image under the build tree's test artefacts folder as
+// <name>.png; returns the path.
+std::string SaveArtifact(const wxImage& image, const std::string& name);
+
+// True when the pixel differs clearly from the white background.
+bool IsBackground(const wxImage& image, int x, int y);
+// The pixels that are not background, and their box (min/max x/y, y
+// counted from the top); count 0 when none.
+struct Coverage
+{
+    int count = 0;
+    int minX = 0;
+    int minY = 0;
+    int maxX = 0;
+    int maxY = 0;
+    double centreX() const { return (minX + maxX) / 2.0; }
+    double centreY() const { return (minY + maxY) / 2.0; }
+};
+Coverage NonBackground(const wxImage& image);
+
+// A document whose part is a closed box from `min` to `max`, written as a
+// binary STL file and read back through the STL reader, on a stock block
+// somewhat larger than the box.
+std::shared_ptr<CTolvaneDoc> BoxDocument(const Point& min, const Point& max);
+
+} // namespace viewtest
