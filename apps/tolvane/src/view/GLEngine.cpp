@@ -39,7 +39,12 @@ CGLEngine::CGLEngine()
     g_currentEngine = this;
 }
 
-CGLEngine::~CGLEngine() = default;
+CGLEngine::~CGLEngine()
+{
+    // The drawing routines read the current engine; a destroyed one must not
+    // stay reachable there.
+    if (g_currentEngine == this) g_currentEngine = nullptr;
+}
 
 void CGLEngine::SetDepthTest(bool on)
 {

@@ -28,6 +28,7 @@ class CGLEngine : public tlGL::RenderState
 public:
     /// Becomes the current engine (`GetCurrentGLEngine`). Issues no GL call.
     CGLEngine();
+    /// Stops being the current engine when it still is.
     ~CGLEngine() override;
     CGLEngine(const CGLEngine&) = delete;
     CGLEngine& operator=(const CGLEngine&) = delete;
@@ -110,5 +111,6 @@ private:
     int m_depthCache = -1;
 };
 
-/// The engine constructed last (never cleared); null before the first.
+/// The engine constructed last; null before the first and after that one
+/// is destroyed.
 CGLEngine* GetCurrentGLEngine();

@@ -1,5 +1,6 @@
 #include "view/RenderStandard.h"
 
+#include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
 #include "view/GLFunctions.h"
 #include "view/Scene.h"
@@ -130,6 +131,11 @@ void UpdateModelDisplay(std::shared_ptr<CGeometry> geometry, tlGL::RenderState*)
         for (int i = 0; i < model->GetSupportCount(); ++i)
             pass.modelHandles.push_back(registry.AddMesh(model->GetSupport(i).GetTriangles(), scene2::red));
     }
+    if (const auto* relief = dynamic_cast<const tlReliefModel*>(geometry.get())) {
+        std::vector<CFace2> triangles;
+        TriangulateRelief(*relief, triangles);
+        pass.modelHandles.push_back(registry.AddMesh(triangles, scene2::gold));
+    }
 
     const tl::Bounds b = geometry->GetBounds(false);
     if (!b.IsValid()) return;
@@ -201,6 +207,17 @@ void TriangulateRelief(int width, int height, const std::function<Point(int x, i
             triangles.emplace_back(p00, p10, p01, (p10 - p00).Cross(p01 - p00));
             triangles.emplace_back(p11, p01, p10, (p01 - p11).Cross(p10 - p11));
         }
+}
+
+void TriangulateRelief(const tlReliefModel& relief, std::vector<CFace2>& triangles)
+{
+    // The grid's size is read once: a grid replaced meanwhile has the same
+    // size.
+    const std::shared_ptr<ReliefGrid> grid = relief.GetGrid();
+    if (!grid) return;
+    TriangulateRelief(
+        grid->GetWidth(), grid->GetHeight(), [&relief](int x, int y) { return relief.GetGridPoint(x, y); },
+        triangles);
 }
 
 const std::vector<int>& GetModelHandles()

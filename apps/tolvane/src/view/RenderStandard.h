@@ -27,6 +27,7 @@
 class CGeometry;
 class CJob;
 class CTolvaneDoc;
+class tlReliefModel;
 
 class CRenderController
 {
@@ -84,6 +85,8 @@ tl::Bounds GetDisplayBounds(std::shared_ptr<CJob> job);
 /// narrower or lower than two points give nothing.
 void TriangulateRelief(int width, int height, const std::function<Point(int x, int y)>& gridPoint,
                        std::vector<CFace2>& triangles);
+/// The relief's surface: its grid's points as `TriangulateRelief` above.
+void TriangulateRelief(const tlReliefModel& relief, std::vector<CFace2>& triangles);
 
 /// Whether the current GL context has the five buffer-object entry points;
 /// looked up again on every call until they are found.

@@ -1,5 +1,6 @@
 #include "app/Preferences.h"
 
+#include "core/test_file_limit.h"
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 #include "tl/core/dimension.h"
@@ -7,9 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -268,17 +266,14 @@ TEST_F(PreferencesFile, FailedSaveKeepsTheOldFileAndIsReported)
     prefs.SetString("LastSavePath", std::wstring(400, L'a'));
     // A file size limit makes the write fail part way, as a full disk would
     // (and does so for root too, whom permissions do not stop).
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = old;
-    small.rlim_cur = 200;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    CaptureStdout();
-    const bool saved = prefs.Save();
-    const std::string said = GetCapturedStdout();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldSignal);
+    bool saved = true;
+    std::string said;
+    {
+        tl::test::FileSizeLimit limit(200);
+        CaptureStdout();
+        saved = prefs.Save();
+        said = GetCapturedStdout();
+    }
     EXPECT_FALSE(saved);
     EXPECT_EQ(said, "Error:Coudn't open preferences file for writing\n");
     EXPECT_TRUE(prefs.IsChanged());

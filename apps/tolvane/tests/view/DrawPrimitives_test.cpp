@@ -1,8 +1,11 @@
+#include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
+#include "view/GLEngine.h"
 #include "view/RenderStandard.h"
 
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
+#include "tl/geometry/Transform.h"
 #include "tolvane/job/Job.h"
 
 #include <gtest/gtest.h>
@@ -208,6 +211,13 @@ TEST(RenderPass, TriangulateReliefGrid)
     TriangulateRelief(3, 2, point, tris);
     EXPECT_EQ(Point(tris[0][0]), point(0, 0));
     EXPECT_EQ(Point(tris[1][0]), point(1, 1));
+
+    // A new relief is a grid of 100 by 100 points.
+    const tlReliefModel relief;
+    std::vector<CFace2> surface;
+    TriangulateRelief(relief, surface);
+    EXPECT_EQ(surface.size(), 2u * 99 * 99);
+    EXPECT_TRUE(Point(surface[1][0]).IsNear(relief.GetGridPoint(1, 1)));
 }
 
 TEST(DrawPrimitives, ProgramZeroMarkerEndsWithTheDepthRectangle)
@@ -242,6 +252,22 @@ TEST(DrawPrimitives, ProgramZeroMarkerEndsWithTheDepthRectangle)
         }
     }
     SetShowFullProgramZero(full);
+}
+
+TEST(DrawPrimitives, MarkerOutlivesTheViewEngine)
+{
+    {
+        CGLEngine engine;
+        engine.GetCamera().Resize(100, 100);
+        engine.GetCamera().Setup();
+        EXPECT_EQ(GetCurrentGLEngine(), &engine);
+    }
+    EXPECT_EQ(GetCurrentGLEngine(), nullptr) << "a destroyed engine is not left behind";
+    // The letters then face a view from above.
+    std::vector<int> handles;
+    AddProgramZeroAxesThin(scene2::registry::Get(), CProgramZero(), handles);
+    EXPECT_EQ(handles.size(), 11u);
+    scene2::registry::Get().Remove(handles);
 }
 
 } // namespace

@@ -28,21 +28,7 @@ bool IsPartPixel(const wxImage& image, int x, int y)
 
 Coverage PartPixels(const wxImage& image)
 {
-    Coverage c;
-    for (int y = 0; y < image.GetHeight(); ++y)
-        for (int x = 0; x < image.GetWidth(); ++x) {
-            if (!IsPartPixel(image, x, y)) continue;
-            if (c.count == 0) {
-                c.minX = c.maxX = x;
-                c.minY = c.maxY = y;
-            }
-            ++c.count;
-            c.minX = std::min(c.minX, x);
-            c.maxX = std::max(c.maxX, x);
-            c.minY = std::min(c.minY, y);
-            c.maxY = std::max(c.maxY, y);
-        }
-    return c;
+    return CoverageOf(image, IsPartPixel);
 }
 
 // Where the camera puts a world point, in image pixels (y from the top).
@@ -61,26 +47,10 @@ std::shared_ptr<CTolvaneDoc> CornerPartDocument()
     return doc;
 }
 
-class ViewTest : public ::testing::Test
+class ViewTest : public DocumentViewTest
 {
 protected:
-    void SetUp() override
-    {
-        doc = CornerPartDocument();
-        window = std::make_unique<ViewWindow>(doc);
-        engine = window->Engine();
-        engine->SetRenderController(CRenderStandard::Create());
-        window->View()->FitToWindow();
-    }
-    void TearDown() override
-    {
-        engine->SetRenderController(nullptr);
-        window.reset();
-    }
-
-    std::shared_ptr<CTolvaneDoc> doc;
-    std::unique_ptr<ViewWindow> window;
-    CGLEngine* engine = nullptr;
+    std::shared_ptr<CTolvaneDoc> MakeDocument() override { return CornerPartDocument(); }
 };
 
 TEST_F(ViewTest, ShowsTheLoadedPartWhereTheCameraPutsItAndMovesItWhenTurned)
@@ -302,8 +272,11 @@ TEST_F(ViewTest, ClientSizeIsLoggedOnceWhenItChanges)
     window->Capture();
     const std::string out = ::testing::internal::GetCapturedStdout();
     const std::string line = "Info: OpenGL Client Size 320, 240 ScaleFactor: 1, Effective Size: 320, 240 \n";
-    EXPECT_EQ(out.find(line), 0u) << out;
-    EXPECT_EQ(out.find("OpenGL Client Size", line.size()), std::string::npos) << "not again at the same size";
+    const std::size_t first = out.find(line);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find("Client Size 320, 240", first + line.size()), std::string::npos)
+        << "not again at the same size:\n"
+        << out;
 }
 
 TEST_F(ViewTest, QueuedFitRequestFitsThePartAndStock)

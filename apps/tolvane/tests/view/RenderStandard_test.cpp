@@ -1,6 +1,7 @@
 #include "view/gl_fixture.h"
 
 #include "app/CAMCommand.h"
+#include "relief/ReliefModel.h"
 #include "tl/core/json_value.h"
 
 #include "view/RenderStandard.h"
@@ -31,28 +32,13 @@ CPolyline OpenOutline(double z)
     return p;
 }
 
-class RenderPassTest : public ::testing::Test
+class RenderPassTest : public DocumentViewTest
 {
 protected:
-    void SetUp() override
+    std::shared_ptr<CTolvaneDoc> MakeDocument() override
     {
-        doc = BoxDocument(Point(0, 0, 0), Point(20, 20, 10));
-        window = std::make_unique<ViewWindow>(doc);
-        engine = window->Engine();
-        pass = CRenderStandard::Create();
-        engine->SetRenderController(pass);
-        window->View()->FitToWindow();
+        return BoxDocument(Point(0, 0, 0), Point(20, 20, 10));
     }
-    void TearDown() override
-    {
-        engine->SetRenderController(nullptr);
-        window.reset();
-    }
-
-    std::shared_ptr<CTolvaneDoc> doc;
-    std::unique_ptr<ViewWindow> window;
-    CGLEngine* engine = nullptr;
-    std::shared_ptr<CRenderStandard> pass;
 };
 
 TEST_F(RenderPassTest, PaintingNeverChangesTheJob)
@@ -147,6 +133,14 @@ TEST_F(RenderPassTest, ARunningCommandHidesThePartAndTheMachineArea)
     EXPECT_FALSE(command.jobHandles.empty()) << "the job stays";
     window->Capture();
     EXPECT_EQ(GetModelHandles().size(), 2u) << "back on the first frame after";
+}
+
+TEST_F(RenderPassTest, AReliefIsShownAsOneSurface)
+{
+    doc->SetGeometry(std::make_shared<tlReliefModel>());
+    window->Capture();
+    EXPECT_EQ(GetModelHandles().size(), 1u);
+    EXPECT_EQ(GetEnvelopeHandles().size(), 2u);
 }
 
 TEST_F(RenderPassTest, JobObjectsOfAnEmptyJob)

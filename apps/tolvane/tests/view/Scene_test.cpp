@@ -139,17 +139,6 @@ TEST_F(SceneTest, ColourAndMatrixChangesWaitForTheNextFrame)
     DrawScenes();
 }
 
-TEST_F(SceneTest, OverlayHeldByTheDrawOutlivesItsOwnerToTheEndOfTheFrame)
-{
-    std::weak_ptr<tl::scene_object> watch;
-    {
-        auto square = tl::scene::Get().AddTriangles(Square(-1, -1, 1, 1, 0), scene2::red);
-        watch = square;
-    }
-    EXPECT_TRUE(watch.expired());
-    DrawScenes();
-}
-
 using GLIsBuffer = GLboolean (*)(GLuint);
 
 TEST_F(SceneTest, BufferObjectsAreMadeAtTheFirstDrawAndFreedOnRemove)

@@ -145,6 +145,8 @@ void Pump(int milliseconds)
     do {
         wxTheApp->ProcessPendingEvents();
         while (loop && loop->Pending()) loop->Dispatch();
+        // Idle time is when destroyed windows are really deleted.
+        wxTheApp->ProcessIdle();
         wxMilliSleep(5);
     } while (watch.Time() < milliseconds);
 }
@@ -163,12 +165,12 @@ bool IsBackground(const wxImage& image, int x, int y)
     return image.GetRed(x, y) > 240 && image.GetGreen(x, y) > 240 && image.GetBlue(x, y) > 240;
 }
 
-Coverage NonBackground(const wxImage& image)
+Coverage CoverageOf(const wxImage& image, const std::function<bool(const wxImage&, int, int)>& take)
 {
     Coverage c;
     for (int y = 0; y < image.GetHeight(); ++y)
         for (int x = 0; x < image.GetWidth(); ++x) {
-            if (IsBackground(image, x, y)) continue;
+            if (!take(image, x, y)) continue;
             if (c.count == 0) {
                 c.minX = c.maxX = x;
                 c.minY = c.maxY = y;
@@ -180,6 +182,30 @@ Coverage NonBackground(const wxImage& image)
             c.maxY = std::max(c.maxY, y);
         }
     return c;
+}
+
+Coverage NonBackground(const wxImage& image)
+{
+    return CoverageOf(image, [](const wxImage& im, int x, int y) { return !IsBackground(im, x, y); });
+}
+
+void DocumentViewTest::SetUp()
+{
+    doc = MakeDocument();
+    window = std::make_unique<ViewWindow>(doc);
+    engine = window->Engine();
+    pass = CRenderStandard::Create();
+    engine->SetRenderController(pass);
+    // A frame takes its depth range from what the frame before it drew: one
+    // frame first, so that the frames the tests look at show all of it.
+    window->Capture();
+    window->View()->FitToWindow();
+}
+
+void DocumentViewTest::TearDown()
+{
+    engine->SetRenderController(nullptr);
+    window.reset();
 }
 
 std::shared_ptr<CTolvaneDoc> BoxDocument(const Point& min, const Point& max)

@@ -4,12 +4,16 @@
 // runs on an X server of its own (Mesa's software GL).
 
 #include "view/GLView.h"
+#include "view/RenderStandard.h"
 
 #include <wx/frame.h>
 #include <wx/image.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+
+#include <gtest/gtest.h>
 
 class CTolvaneDoc;
 
@@ -64,10 +68,27 @@ struct Coverage
     double centreY() const { return (minY + maxY) / 2.0; }
 };
 Coverage NonBackground(const wxImage& image);
+// The pixels for which `take(image, x, y)` holds, and their box.
+Coverage CoverageOf(const wxImage& image, const std::function<bool(const wxImage&, int, int)>& take);
 
 // A document whose part is a closed box from `min` to `max`, written as a
 // binary STL file and read back through the STL reader, on a stock block
 // somewhat larger than the box.
 std::shared_ptr<CTolvaneDoc> BoxDocument(const Point& min, const Point& max);
+
+// A shown view of `MakeDocument()`'s document drawn by the standard render
+// pass, fitted to the part and the stock.
+class DocumentViewTest : public ::testing::Test
+{
+protected:
+    virtual std::shared_ptr<CTolvaneDoc> MakeDocument() = 0;
+    void SetUp() override;
+    void TearDown() override;
+
+    std::shared_ptr<CTolvaneDoc> doc;
+    std::unique_ptr<ViewWindow> window;
+    CGLEngine* engine = nullptr;
+    std::shared_ptr<CRenderStandard> pass;
+};
 
 } // namespace viewtest

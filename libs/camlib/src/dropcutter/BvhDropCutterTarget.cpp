@@ -74,13 +74,9 @@ BvhBox PrimitiveBox(const BvhEdge& e, const Pointf* points)
     return b;
 }
 
-BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf* points)
+BvhBox PrimitiveBox(const BvhTriangle& t, const Pointf*)
 {
-    BvhBox b = BvhBox::Empty();
-    b.Extend(points[t.p0]);
-    b.Extend(points[t.p1]);
-    b.Extend(points[t.p2]);
-    return b;
+    return t.box;
 }
 
 float PrimitiveTopZ(const BvhVertex& v, const Pointf* points)
@@ -399,6 +395,17 @@ public:
         m_slots.assign(cap, Slot{0, kEmpty});
     }
 
+    static constexpr std::uint32_t kNone = 0xffffffffu;
+
+    // The value stored for `key`, or kNone.
+    std::uint32_t Find(std::uint64_t key) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t s = Hash(key) & mask; m_slots[s].value != kEmpty; s = (s + 1) & mask)
+            if (m_slots[s].key == key) return m_slots[s].value;
+        return kNone;
+    }
+
     // The value stored for `key`, or `value` after storing it.
     std::uint32_t FindOrAdd(std::uint64_t key, std::uint32_t value)
     {
@@ -464,129 +471,110 @@ void UnitNormalXY(const Point& p0, const Point& p1, const Point& p2, float& ux, 
     uy = static_cast<float>(pl.uy);
 }
 
-float RoundDown(double v)
-{
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) > v) f = std::nextafter(f, -std::numeric_limits<float>::infinity());
-    return f;
-}
-
-float RoundUp(double v)
-{
-    float f = static_cast<float>(v);
-    if (static_cast<double>(f) < v) f = std::nextafter(f, std::numeric_limits<float>::infinity());
-    return f;
-}
-
-std::vector<BvhNormalRange> NormalRanges(const Bvh2d<BvhTriangle>& tree)
-{
-    constexpr float inf = std::numeric_limits<float>::infinity();
-    const std::vector<BvhNode>& nodes = tree.Nodes();
-    std::vector<BvhNormalRange> ranges(nodes.size(),
-                                       BvhNormalRange{inf, -inf, inf, -inf, inf, -inf, inf, -inf, false});
-    for (std::size_t i = nodes.size(); i-- > 0;) {
-        const BvhNode& node = nodes[i];
-        BvhNormalRange& r = ranges[i];
-        auto merge = [&r](const BvhNormalRange& o) {
-            r.uxMin = std::min(r.uxMin, o.uxMin);
-            r.uxMax = std::max(r.uxMax, o.uxMax);
-            r.uyMin = std::min(r.uyMin, o.uyMin);
-            r.uyMax = std::max(r.uyMax, o.uyMax);
-            r.dxMin = std::min(r.dxMin, o.dxMin);
-            r.dxMax = std::max(r.dxMax, o.dxMax);
-            r.dyMin = std::min(r.dyMin, o.dyMin);
-            r.dyMax = std::max(r.dyMax, o.dyMax);
-            r.anyLevel = r.anyLevel || o.anyLevel;
-        };
-        if (!node.IsLeaf()) {
-            merge(ranges[node.left]);
-            merge(ranges[node.right]);
-            continue;
-        }
-        for (std::int32_t k = node.first; k < node.first + node.count; ++k) {
-            const BvhTriangle& t = tree.Entries()[k];
-            if (std::isnan(t.ux) || std::isnan(t.uy)) continue;
-            BvhNormalRange one{t.ux, t.ux, t.uy, t.uy, 0.0f, 0.0f, 0.0f, 0.0f, false};
-            const double o = std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
-            if (o < 1e-30) {
-                one.anyLevel = true;
-            } else {
-                one.dxMin = RoundDown(t.ux / o);
-                one.dxMax = RoundUp(t.ux / o);
-                one.dyMin = RoundDown(t.uy / o);
-                one.dyMax = RoundUp(t.uy / o);
-            }
-            merge(one);
-        }
-    }
-    return ranges;
-}
-
 } // namespace
 
 BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
 {
-    // Exactly equal vertices merge into one that keeps the largest normal z.
-    // Hashing finds the runs that a sort by x, y, z would, in linear time.
-    std::vector<Pointf> unique;
-    std::vector<BvhVertex> vlist;
-    {
-        PointIndex seen(unique);
-        for (const tl::cl_obj_point& o : objects.points) {
-            if (!Selected(o, setIndex) || !Finite(o.point_)) continue;
-            const float normalZ = std::fabs(o.normal_.z);
-            const std::uint32_t i = seen.FindOrAdd(o.point_);
-            if (i == vlist.size())
-                vlist.push_back({i, normalZ});
-            else
-                vlist[i].normalZ = std::max(vlist[i].normalZ, normalZ);
-        }
-    }
-    vertices = Bvh2d<BvhVertex>(std::move(vlist), unique, kLeafSize);
-
-    // The point list follows the vertex tree's order, so that a leaf's
-    // vertices, and the corners of the edges and triangles near them, share
-    // cache lines.
-    points.resize(unique.size());
-    std::vector<BvhVertex>& ventries = vertices.MutableEntries();
-    for (std::size_t i = 0; i < ventries.size(); ++i) {
-        points[i] = unique[ventries[i].point];
-        ventries[i].point = static_cast<std::uint32_t>(i);
-    }
-    std::vector<Pointf>().swap(unique);
+    // Exactly equal points merge into one; a vertex keeps the largest normal
+    // z of its copies. Hashing finds the runs that a sort by x, y, z would,
+    // in linear time. Vertices take the first indices.
     PointIndex index(points);
+    std::vector<BvhVertex> vlist;
+    for (const tl::cl_obj_point& o : objects.points) {
+        if (!Selected(o, setIndex) || !Finite(o.point_)) continue;
+        const float normalZ = std::fabs(o.normal_.z);
+        const std::uint32_t i = index.FindOrAdd(o.point_);
+        if (i == vlist.size())
+            vlist.push_back({i, normalZ});
+        else
+            vlist[i].normalZ = std::max(vlist[i].normalZ, normalZ);
+    }
+    const std::size_t vertexPoints = points.size();
 
     // Edges with both end points exactly equal merge the same way; the ends
     // are ordered lexicographically first, so the direction does not matter.
     std::vector<BvhEdge> elist;
-    {
-        PairIndex seen(objects.lines.size() / 2);
-        for (const tl::cl_line& o : objects.lines) {
-            if (!Selected(o, setIndex) || !Finite(o.p1_) || !Finite(o.p2_)) continue;
-            Pointf a = o.p1_, b = o.p2_;
-            if (LessXYZ(b, a)) std::swap(a, b);
-            const float normalZ = std::fabs(o.normal_.z);
-            const std::uint32_t ia = index.FindOrAdd(a), ib = index.FindOrAdd(b);
-            const std::uint32_t e = seen.FindOrAdd((static_cast<std::uint64_t>(ia) << 32) | ib,
-                                                   static_cast<std::uint32_t>(elist.size()));
-            if (e == elist.size())
-                elist.push_back({ia, ib, std::max(a.z, b.z), normalZ});
-            else
-                elist[e].normalZ = std::max(elist[e].normalZ, normalZ);
-        }
+    PairIndex edgeIndex(objects.lines.size() / 2);
+    auto edgeKey = [](std::uint32_t a, std::uint32_t b) { return (static_cast<std::uint64_t>(a) << 32) | b; };
+    for (const tl::cl_line& o : objects.lines) {
+        if (!Selected(o, setIndex) || !Finite(o.p1_) || !Finite(o.p2_)) continue;
+        Pointf a = o.p1_, b = o.p2_;
+        if (LessXYZ(b, a)) std::swap(a, b);
+        const float normalZ = std::fabs(o.normal_.z);
+        const std::uint32_t ia = index.FindOrAdd(a), ib = index.FindOrAdd(b);
+        const std::uint32_t e =
+            edgeIndex.FindOrAdd(edgeKey(ia, ib), static_cast<std::uint32_t>(elist.size()));
+        if (e == elist.size())
+            elist.push_back({ia, ib, std::max(a.z, b.z), normalZ});
+        else
+            elist[e].normalZ = std::max(elist[e].normalZ, normalZ);
     }
 
     std::vector<BvhTriangle> tlist;
     for (const tl::cl_triangle& o : objects.triangles) {
         if (!Selected(o, setIndex) || !Finite(o.v0_) || !Finite(o.v1_) || !Finite(o.v2_)) continue;
         tlist.push_back({index.FindOrAdd(o.v0_), index.FindOrAdd(o.v1_), index.FindOrAdd(o.v2_),
-                         std::max({o.v0_.z, o.v1_.z, o.v2_.z}), std::fabs(o.normal_.z), 0.0f, 0.0f});
+                         std::max({o.v0_.z, o.v1_.z, o.v2_.z}), std::fabs(o.normal_.z), 0.0f, 0.0f, 0,
+                         BvhBox::Empty()});
+        tlist.back().box.Extend(o.v0_);
+        tlist.back().box.Extend(o.v1_);
+        tlist.back().box.Extend(o.v2_);
         UnitNormalXY(Point(o.v0_), Point(o.v1_), Point(o.v2_), tlist.back().ux, tlist.back().uy);
     }
-    points.shrink_to_fit();
-    edges = Bvh2d<BvhEdge>(std::move(elist), points, kLeafSize);
     triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
-    triangleNormals = NormalRanges(triangles);
+
+    // Each edge goes to the first triangle in the tree's order that has it as
+    // a side; the rest form a tree of their own.
+    std::vector<std::uint8_t> edgeTaken(elist.size(), 0);
+    std::vector<BvhTriangle>& tentries = triangles.MutableEntries();
+    sideNormalZ.assign(3 * tentries.size(), std::numeric_limits<float>::quiet_NaN());
+    for (std::size_t t = 0; t < tentries.size(); ++t) {
+        BvhTriangle& tri = tentries[t];
+        const std::uint32_t corner[3] = {tri.p0, tri.p1, tri.p2};
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t a = corner[k], b = corner[(k + 1) % 3];
+            const bool reversed = LessXYZ(points[b], points[a]);
+            const std::uint32_t e = edgeIndex.Find(reversed ? edgeKey(b, a) : edgeKey(a, b));
+            if (e == PairIndex::kNone || edgeTaken[e]) continue;
+            edgeTaken[e] = 1;
+            tri.owns |= BvhTriangle::kEdge << k;
+            if (reversed) tri.owns |= BvhTriangle::kEdgeReversed << k;
+            if (a >= vertexPoints || b >= vertexPoints) tri.owns |= BvhTriangle::kEdgeWithEnds << k;
+            sideNormalZ[3 * t + k] = elist[e].normalZ;
+        }
+    }
+    std::vector<BvhEdge> lone;
+    for (std::size_t e = 0; e < elist.size(); ++e)
+        if (!edgeTaken[e]) lone.push_back(elist[e]);
+    std::vector<BvhEdge>().swap(elist);
+    vertices = Bvh2d<BvhVertex>(std::move(vlist), points, kLeafSize);
+    edges = Bvh2d<BvhEdge>(std::move(lone), points, kLeafSize);
+
+    // Renumber the points in the order the vertex tree, then the triangle and
+    // edge trees, first use them, so that neighbouring primitives' points
+    // share cache lines.
+    constexpr std::uint32_t kUnused = 0xffffffffu;
+    std::vector<std::uint32_t> order(points.size(), kUnused);
+    std::vector<Pointf> renumbered;
+    renumbered.reserve(points.size());
+    auto remap = [&](std::uint32_t& i) {
+        if (order[i] == kUnused) {
+            order[i] = static_cast<std::uint32_t>(renumbered.size());
+            renumbered.push_back(points[i]);
+        }
+        i = order[i];
+    };
+    for (BvhVertex& v : vertices.MutableEntries()) remap(v.point);
+    for (BvhTriangle& t : tentries) {
+        remap(t.p0);
+        remap(t.p1);
+        remap(t.p2);
+    }
+    for (BvhEdge& e : edges.MutableEntries()) {
+        remap(e.p0);
+        remap(e.p1);
+    }
+    points = std::move(renumbered);
 }
 
 // ---- drop search ----------------------------------------------------------------
@@ -603,65 +591,97 @@ struct PrimitiveSearch
     double slack;  // for contact points predicted from float normals
 
     // The highest contact above `result` within one leaf's entries.
-    const BvhVertex* ScanLeaf(const BvhVertex* e, std::int32_t count, double& result) const
+    const BvhVertex* ScanLeaf(const BvhVertex* e, std::int32_t count, double& result, int&) const
     {
         const BvhVertex* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
-            const Point p(points[e[i].point]);
+            const Pointf& p = points[e[i].point];
             if (result >= p.z) break;
-            const double dx = p.x - x, dy = p.y - y;
-            const double d2 = dx * dx + dy * dy;
-            if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) continue;
-            const double h = kernel.Vertex(p, x, y);
-            if (h > result) {
-                result = h;
-                hit = e + i;
-            }
+            if (TryVertex(p, result)) hit = e + i;
         }
         return hit;
     }
 
-    const BvhEdge* ScanLeaf(const BvhEdge* e, std::int32_t count, double& result) const
+    const BvhEdge* ScanLeaf(const BvhEdge* e, std::int32_t count, double& result, int&) const
     {
         const BvhEdge* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
-            const double top = e[i].topZ;
-            if (result >= top) break;
-            const Pointf& a = points[e[i].p0];
-            const Pointf& b = points[e[i].p1];
-            const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                           std::max(a.y, b.y), x, y);
-            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
-            if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) continue;
-            const double h = kernel.Edge(Point(a), Point(b), x, y, result);
-            if (h > result) {
-                result = h;
-                hit = e + i;
-            }
+            if (result >= e[i].topZ) break;
+            if (TryEdge(points[e[i].p0], points[e[i].p1], true, result)) hit = e + i;
         }
         return hit;
     }
 
-    const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result) const
+    // A vertex's contact when it can beat `result`: raises result and
+    // returns true.
+    bool TryVertex(const Pointf& v, double& result) const
+    {
+        const Point p(v);
+        if (result >= p.z) return false;
+        const double dx = p.x - x, dy = p.y - y;
+        const double d2 = dx * dx + dy * dy;
+        if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) return false;
+        const double h = kernel.Vertex(p, x, y);
+        if (!(h > result)) return false;
+        result = h;
+        return true;
+    }
+
+    // The same for an edge, p0 its lexicographically smaller end; its ends
+    // only when `ends`.
+    bool TryEdge(const Pointf& a, const Pointf& b, bool ends, double& result) const
+    {
+        const double top = std::max(a.z, b.z);
+        if (result >= top) return false;
+        const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                       std::max(a.y, b.y), x, y);
+        if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) return false;
+        if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) return false;
+        const double h = kernel.Edge(Point(a), Point(b), x, y, result, ends);
+        if (!(h > result)) return false;
+        result = h;
+        return true;
+    }
+
+    // Each triangle tries its face, then the edges it owns; `sub` tells which
+    // gave the hit: 0 the face, 1 + k the edge from corner k.
+    const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result, int& sub) const
     {
         const BvhTriangle* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
-            const double top = e[i].topZ;
+            const BvhTriangle& t = e[i];
+            const double top = t.topZ;
             if (result >= top) break;
-            const Pointf& a = points[e[i].p0];
-            const Pointf& b = points[e[i].p1];
-            const Pointf& c = points[e[i].p2];
-            const float xmin = std::min({a.x, b.x, c.x}), ymin = std::min({a.y, b.y, c.y});
-            const float xmax = std::max({a.x, b.x, c.x}), ymax = std::max({a.y, b.y, c.y});
-            const double d2 = BoxDistance2(xmin, ymin, xmax, ymax, x, y);
+            const BvhBox& box = t.box;
+            const double d2 = BoxDistance2(box, x, y);
             if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
+            const Pointf& a = *corner[0];
+            const Pointf& b = *corner[1];
+            const Pointf& c = *corner[2];
+            const float xmin = box.xmin, ymin = box.ymin, xmax = box.xmax, ymax = box.ymax;
+            if (kernel.TriangleCannotBeat(a, b, c, top, x, y, result)) continue;
             // The contact lies where the part's surface is parallel to the
             // plane; a triangle that cannot hold that point gives none.
-            if (!kernel.MayTouch(e[i].ux, e[i].uy, SlackBox{xmin, ymin, xmax, ymax, slack}, x, y)) continue;
-            const double h = kernel.Triangle(Point(a), Point(b), Point(c), x, y);
-            if (h > result) {
-                result = h;
-                hit = e + i;
+            if (kernel.MayTouch(t.ux, t.uy, SlackBox{xmin, ymin, xmax, ymax, slack}, x, y)) {
+                const double h = kernel.Triangle(Point(a), Point(b), Point(c), x, y);
+                if (h > result) {
+                    result = h;
+                    hit = e + i;
+                    sub = 0;
+                }
+            }
+            if (const std::uint32_t owns = t.owns) {
+                for (int k = 0; k < 3; ++k) {
+                    if (!(owns & (BvhTriangle::kEdge << k))) continue;
+                    const Pointf* lo = corner[k];
+                    const Pointf* hi = corner[k == 2 ? 0 : k + 1];
+                    if (owns & (BvhTriangle::kEdgeReversed << k)) std::swap(lo, hi);
+                    if (TryEdge(*lo, *hi, (owns & (BvhTriangle::kEdgeWithEnds << k)) != 0, result)) {
+                        hit = e + i;
+                        sub = 1 + k;
+                    }
+                }
             }
         }
         return hit;
@@ -689,7 +709,7 @@ template <class Kernel>
 // bound is visited first (the left one when they are equal).
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
-                        const Kernel& kernelIn, double& resultInOut, const BvhNormalRange* normals = nullptr)
+                        const Kernel& kernelIn, double& resultInOut, int& sub)
 {
     // Local copies, so that the compiler need not reload the part after every
     // store to the running best.
@@ -728,17 +748,13 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         const BvhNode& node = nd[index];
         const double nodeTop = node.topZ;
         bool open = result < nodeTop;
-        if constexpr (std::is_same_v<Primitive, BvhTriangle>)
-            open = open && (!normals || kernel.MayTouchAny(normals[index],
-                                                           SlackBox{node.box.xmin, node.box.ymin,
-                                                                    node.box.xmax, node.box.ymax, slack},
-                                                           x, y));
         open = open && !kernel.CannotBeat(nodeTop, d2, result);
         if constexpr (Kernel::kUsePlanes)
             open = open && !PlaneCannotBeat(kernel, node, tilts[index], x, y, result);
         if (open) {
             if (node.IsLeaf()) {
-                if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result)) hit = h;
+                if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result, sub))
+                    hit = h;
             } else {
                 std::int32_t first = node.left, second = node.right;
                 double d2First = 0.0, d2Second = 0.0;
@@ -777,13 +793,23 @@ constexpr std::int32_t kEdgeContact = 2;
 constexpr std::int32_t kTriangleContact = 3;
 
 template <class Kernel, class Primitive>
-void SearchTree(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y, const Kernel& kernel,
-                double zOffset, std::int32_t kind, std::uint8_t setIndex, DropContact& best,
-                const BvhNormalRange* normals = nullptr)
+void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, double y, const Kernel& kernel,
+                double zOffset, std::uint8_t setIndex, DropContact& best)
 {
     double bound = best.z + zOffset;
-    if (const Primitive* hit = Search(tree, points, x, y, kernel, bound, normals))
-        best = {bound - zOffset, hit->normalZ, kind, setIndex};
+    int sub = 0;
+    const Primitive* hit = Search(tree, set.points.data(), x, y, kernel, bound, sub);
+    if (!hit) return;
+    if constexpr (std::is_same_v<Primitive, BvhVertex>) {
+        best = {bound - zOffset, hit->normalZ, kVertexContact, setIndex};
+    } else if constexpr (std::is_same_v<Primitive, BvhEdge>) {
+        best = {bound - zOffset, hit->normalZ, kEdgeContact, setIndex};
+    } else if (sub > 0) {
+        const std::size_t entry = static_cast<std::size_t>(hit - set.triangles.Entries().data());
+        best = {bound - zOffset, set.sideNormalZ[3 * entry + (sub - 1)], kEdgeContact, setIndex};
+    } else {
+        best = {bound - zOffset, hit->normalZ, kTriangleContact, setIndex};
+    }
 }
 
 template <class Part>
@@ -791,11 +817,9 @@ void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part&
                        DropContact& best)
 {
     WithKernel(part, [&](const auto& kernel) {
-        const Pointf* points = set.points.data();
-        SearchTree(set.vertices, points, x, y, kernel, part.zOffset, kVertexContact, setIndex, best);
-        SearchTree(set.edges, points, x, y, kernel, part.zOffset, kEdgeContact, setIndex, best);
-        SearchTree(set.triangles, points, x, y, kernel, part.zOffset, kTriangleContact, setIndex, best,
-                   set.triangleNormals.data());
+        SearchTree(set, set.vertices, x, y, kernel, part.zOffset, setIndex, best);
+        SearchTree(set, set.edges, x, y, kernel, part.zOffset, setIndex, best);
+        SearchTree(set, set.triangles, x, y, kernel, part.zOffset, setIndex, best);
         return 0.0;
     });
 }
@@ -809,7 +833,8 @@ const Primitive* Bvh2d<Primitive>::FindHighest(double x, double y, const Part& p
 {
     const Primitive* hit = nullptr;
     WithKernel(part, [&](const auto& kernel) {
-        hit = Search(*this, points.data(), x, y, kernel, height);
+        int sub = 0;
+        hit = Search(*this, points.data(), x, y, kernel, height, sub);
         return 0.0;
     });
     return hit;
@@ -878,14 +903,15 @@ std::int64_t BvhDropCutterTarget::MemoryUse() const
 {
     std::int64_t bytes = sizeof(std::array<BvhTreeSet, 2>);
     for (const BvhTreeSet& s : *m_sets) {
-        bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf));
+        bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf) +
+                                           s.sideNormalZ.size() * sizeof(float));
         constexpr std::size_t node = sizeof(BvhNode) + sizeof(BvhPlaneTilt);
         bytes += static_cast<std::int64_t>(s.vertices.Entries().size() * sizeof(BvhVertex) +
                                            s.vertices.Nodes().size() * node);
         bytes += static_cast<std::int64_t>(s.edges.Entries().size() * sizeof(BvhEdge) +
                                            s.edges.Nodes().size() * node);
         bytes += static_cast<std::int64_t>(s.triangles.Entries().size() * sizeof(BvhTriangle) +
-                                           s.triangles.Nodes().size() * (node + sizeof(BvhNormalRange)));
+                                           s.triangles.Nodes().size() * node);
     }
     return bytes;
 }

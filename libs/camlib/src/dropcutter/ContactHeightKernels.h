@@ -10,7 +10,8 @@
 // the distance from the axis: nothing no higher than `top` and at least d from
 // the axis holds the bottom above top - rise(d)); the ball's PlaneBound does
 // the same for everything under a sloped plane; EdgeCannotBeat bounds one
-// edge where that pays; MayTouch tells from a float copy of a triangle's
+// edge and TriangleCannotBeat one triangle with its edges and corners, where
+// that pays; MayTouch tells from a float copy of a triangle's
 // normal whether its contact point can lie in it; and an edge given a `floor`
 // skips what cannot end above it. Each allows for rounding, so that none
 // discards a contact the formulas would report.
@@ -38,6 +39,16 @@ template <class Kernel>
 double VertexAboveFloor(const Kernel& k, const Point& p, double x, double y, double floor)
 {
     return p.z > floor ? k.Vertex(p, x, y) : kNoContact;
+}
+
+// The contacts of an edge's end points, when `ends`: an edge whose ends are
+// tried as vertices of their own leaves them out.
+template <class Kernel>
+double EndContacts(const Kernel& k, const Point& p0, const Point& p1, double x, double y, double floor,
+                   bool ends)
+{
+    if (!ends) return kNoContact;
+    return std::max(VertexAboveFloor(k, p0, x, y, floor), VertexAboveFloor(k, p1, x, y, floor));
 }
 
 // How far a computed contact may exceed a bound on it through rounding.
@@ -103,20 +114,39 @@ struct SlackBox
     }
 };
 
-// Whether the contact points (qx, qy) that a node's triangles can give, with
-// qx = x - a * (ux or dx) - b * (ux only), anywhere within their normal
-// ranges (see BvhNormalRange), can fall into the node's box. The per-triangle
-// tests compute the same products in another order: `pad` covers that.
-template <class Range>
-bool RangeMayHit(const Range& n, double a, double b, const SlackBox& box, double x, double y, bool direction)
+// Squared distance from (x, y, z) to the closed triangle a, b, c: the
+// nearest point found by the Voronoi region of the triangle that holds the
+// point's projection.
+inline double TriangleDistance2(const Pointf& pa, const Pointf& pb, const Pointf& pc, double x, double y,
+                                double z)
 {
-    const double pad = 1e-12 * (1.0 + a + b + std::fabs(x) + std::fabs(y));
-    const double dxLo = direction ? n.dxMin : n.uxMin, dxHi = direction ? n.dxMax : n.uxMax;
-    const double dyLo = direction ? n.dyMin : n.uyMin, dyHi = direction ? n.dyMax : n.uyMax;
-    const double qxLo = x - a * dxHi - b * n.uxMax - pad, qxHi = x - a * dxLo - b * n.uxMin + pad;
-    const double qyLo = y - a * dyHi - b * n.uyMax - pad, qyHi = y - a * dyLo - b * n.uyMin + pad;
-    return qxHi >= box.xmin - box.slack && qxLo <= box.xmax + box.slack && qyHi >= box.ymin - box.slack &&
-           qyLo <= box.ymax + box.slack;
+    const double ax = pa.x, ay = pa.y, az = pa.z;
+    const double abx = pb.x - ax, aby = pb.y - ay, abz = static_cast<double>(pb.z) - az;
+    const double acx = pc.x - ax, acy = pc.y - ay, acz = static_cast<double>(pc.z) - az;
+    const double apx = x - ax, apy = y - ay, apz = z - az;
+    auto at = [&](double v, double w) {
+        const double qx = apx - v * abx - w * acx, qy = apy - v * aby - w * acy, qz = apz - v * abz - w * acz;
+        return qx * qx + qy * qy + qz * qz;
+    };
+    const double d1 = abx * apx + aby * apy + abz * apz, d2 = acx * apx + acy * apy + acz * apz;
+    if (d1 <= 0.0 && d2 <= 0.0) return at(0.0, 0.0);
+    const double bpx = apx - abx, bpy = apy - aby, bpz = apz - abz;
+    const double d3 = abx * bpx + aby * bpy + abz * bpz, d4 = acx * bpx + acy * bpy + acz * bpz;
+    if (d3 >= 0.0 && d4 <= d3) return at(1.0, 0.0);
+    const double vc = d1 * d4 - d3 * d2;
+    if (vc <= 0.0 && d1 >= 0.0 && d3 <= 0.0) return at(d1 / (d1 - d3), 0.0);
+    const double cpx = apx - acx, cpy = apy - acy, cpz = apz - acz;
+    const double d5 = abx * cpx + aby * cpy + abz * cpz, d6 = acx * cpx + acy * cpy + acz * cpz;
+    if (d6 >= 0.0 && d5 <= d6) return at(0.0, 1.0);
+    const double vb = d5 * d2 - d1 * d6;
+    if (vb <= 0.0 && d2 >= 0.0 && d6 <= 0.0) return at(0.0, d2 / (d2 - d6));
+    const double va = d3 * d6 - d5 * d4;
+    if (va <= 0.0 && d4 - d3 >= 0.0 && d5 - d6 >= 0.0) {
+        const double w = (d4 - d3) / ((d4 - d3) + (d5 - d6));
+        return at(1.0 - w, w);
+    }
+    const double denom = 1.0 / (va + vb + vc);
+    return at(vb * denom, vc * denom);
 }
 
 // Shared set-up of every edge contact: the edge's XY line against the axis.
@@ -226,6 +256,10 @@ struct FlatKernel
     // Nor does a node's plane bound it much better than its top, and its edge
     // contact is cheap: neither is worth a test.
     static constexpr bool kUsePlanes = false;
+    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    {
+        return false;
+    }
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
 
     double Vertex(const Point& p, double x, double y) const
@@ -237,9 +271,10 @@ struct FlatKernel
         return p.z;
     }
 
-    double Edge(const Point& p0, const Point& p1, double x, double y, double = kNoContact) const
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact,
+                bool ends = true) const
     {
-        double best = std::max(Vertex(p0, x, y), Vertex(p1, x, y));
+        double best = EndContacts(*this, p0, p1, x, y, floor, ends);
         EdgeLine e;
         if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
         const double sd = std::sqrt(e.D);
@@ -256,12 +291,6 @@ struct FlatKernel
         const double w = std::sqrt(static_cast<double>(ux) * ux + static_cast<double>(uy) * uy);
         if (w < 1e-30) return true; // level, or too near level to tell the direction
         return box.Contains(x - R * ux / w, y - R * uy / w);
-    }
-    // The same for all triangles below a node at once.
-    template <class Range>
-    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
-    {
-        return n.anyLevel || RangeMayHit(n, R, 0.0, box, x, y, true);
     }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
@@ -305,6 +334,20 @@ struct SphereKernel
 
     // Below the ball's centre an edge lifts the ball above `result` only
     // where it enters the ball standing at `result`.
+    // The same for a whole triangle with its edges and corners: below the
+    // centre it lifts the ball above `result` only where it enters the ball
+    // standing at `result`, so the distance from the centre to the closed
+    // triangle decides. A degenerate triangle gives NaN, which decides
+    // nothing.
+    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, double top, double x, double y,
+                            double result) const
+    {
+        const double cz = result + R;
+        const double m = RoundingMargin(cz);
+        if (!(top + m < cz)) return false;
+        const double rr = R + m;
+        return TriangleDistance2(a, b, c, x, y, cz) >= rr * rr;
+    }
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
         const double cz = result + R;
@@ -338,10 +381,10 @@ struct SphereKernel
     }
 
     // `floor`: the caller only needs the contact when it is above floor.
-    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact,
+                bool ends = true) const
     {
-        double best =
-            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        double best = EndContacts(*this, p0, p1, x, y, floor, ends);
         EdgeLine e;
         if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
         const double sd = std::sqrt(e.D);
@@ -361,11 +404,6 @@ struct SphereKernel
     bool MayTouch(float ux, float uy, const SlackBox& box, double x, double y) const
     {
         return box.Contains(x - R * ux, y - R * uy);
-    }
-    template <class Range>
-    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
-    {
-        return RangeMayHit(n, R, 0.0, box, x, y, false);
     }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
@@ -409,6 +447,10 @@ struct TorusKernel
         slope = h / c;
         return true;
     }
+    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    {
+        return false;
+    }
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
         return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
@@ -443,10 +485,10 @@ struct TorusKernel
 
     // `floor` as for the sphere; here it also ends the search of every
     // bracket whose points cannot lift the part above it.
-    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact,
+                bool ends = true) const
     {
-        double best =
-            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        double best = EndContacts(*this, p0, p1, x, y, floor, ends);
         EdgeLine e;
         if (!SetUpEdge(p0, p1, x, y, R, e)) return best;
         const double dx = p1.x - p0.x, dy = p1.y - p0.y;
@@ -589,11 +631,6 @@ struct TorusKernel
         const double s = Rc / o + r;
         return box.Contains(x - s * ux, y - s * uy);
     }
-    template <class Range>
-    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
-    {
-        return n.anyLevel || RangeMayHit(n, Rc, r, box, x, y, true);
-    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -624,6 +661,10 @@ struct ConeKernel
     // Neither a node's plane nor a bound per edge skips enough of the
     // frustum's work to pay for its own cost.
     static constexpr bool kUsePlanes = false;
+    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    {
+        return false;
+    }
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
     bool CannotBeat(double top, double d2, double result) const
     {
@@ -648,10 +689,10 @@ struct ConeKernel
         return p.z - (d - r0) * H / (r1 - r0);
     }
 
-    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact) const
+    double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact,
+                bool ends = true) const
     {
-        double best =
-            std::max(VertexAboveFloor(*this, p0, x, y, floor), VertexAboveFloor(*this, p1, x, y, floor));
+        double best = EndContacts(*this, p0, p1, x, y, floor, ends);
         EdgeLine e;
         if (!SetUpEdge(p0, p1, x, y, r1, e)) return best;
         auto value = [&](double t) {
@@ -696,12 +737,6 @@ struct ConeKernel
         // which a float normal cannot settle for steep planes: either may.
         return box.Contains(x - r0 * ux / o, y - r0 * uy / o) ||
                box.Contains(x - r1 * ux / o, y - r1 * uy / o);
-    }
-    template <class Range>
-    bool MayTouchAny(const Range& n, const SlackBox& box, double x, double y) const
-    {
-        return n.anyLevel || RangeMayHit(n, r0, 0.0, box, x, y, true) ||
-               RangeMayHit(n, r1, 0.0, box, x, y, true);
     }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const

@@ -39,7 +39,7 @@ bool RestsAbove(const cam::DropCutterTarget& target, const tl::drop_cutter& cutt
 
 bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, double z,
                            const tl::cl_net& net, double dz, double approach, double tolerance,
-                           const std::shared_ptr<tl::progress>& progress)
+                           bool lastLevel, const std::shared_ptr<tl::progress>& progress)
 {
     progress->reset();
     const double za = m_conformal ? z + dz : z;
@@ -120,7 +120,7 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
             if (path.Size() == 0) continue;
             path.SetZ(z);
             if (m_conformal) {
-                FollowSurface(target, cutter, path, z, dz, tolerance, *pocketNode);
+                FollowSurface(target, cutter, path, z, dz, tolerance, lastLevel, *pocketNode);
                 if (pocketNode->is_killed()) return cancelled();
                 pocketProgress->child(2 * i + 1)->finish();
             } else {
@@ -152,7 +152,7 @@ bool tlOpRough::TraceLevelArea(iarea_model& model, double z, double tolerance,
 }
 
 void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter,
-                              CPolyline& path, double z, double dz, double tolerance,
+                              CPolyline& path, double z, double dz, double tolerance, bool lastLevel,
                               tl::progress& progress) const
 {
     target.DropPolyline(path, cutter, z, m_netStep, progress.silent_child());
@@ -173,10 +173,12 @@ void tlOpRough::FollowSurface(const cam::DropCutterTarget& target, const tl::dro
 
     // Where the part rises above the band right beside the path, the path
     // keeps to the band's top, so that it does not run along the foot of a
-    // wall it cannot see from its own samples.
+    // wall it cannot see from its own samples; the level below cleans the
+    // foot up. The last level has none below: there the path keeps to its
+    // refined drops, or the foot of every wall would keep a whole step.
     const double w = CalcSettings::GetRoughProbeFactor() * tolerance;
     Point prev2(0, 0, 0), prev(0, 0, 0);
-    for (int k = 0; k < path.Size(); ++k) {
+    for (int k = 0; k < path.Size() && !lastLevel; ++k) {
         const Point cur = path[k];
         if (k >= 2 && std::fabs(prev.z - top) >= tolerance) {
             Point u1 = prev - prev2;

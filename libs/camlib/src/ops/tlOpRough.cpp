@@ -263,17 +263,23 @@ bool tlOpRough::CalculateLevels(const std::shared_ptr<tl::progress>& progress)
     }
     // Conformal levels follow the surface with a cutter grown by a little
     // more than the net's error, so that they stay clear of the walls the
-    // next level cleans up. The last level has none below it: it uses the
-    // cutter that traced its area, or it would leave a step at the foot of
-    // every wall.
+    // next level cleans up. The last level has none below it: its paths
+    // must come down to the foot of every wall, where the traced boundary
+    // lies on the edge of the drop (within the net's step and the area's
+    // simplification, less than half the tolerance), so its cutter is
+    // shrunk by half the tolerance to fall off that edge.
+    const double stock = m_stockToLeave.GetMM();
     const tl::drop_cutter grown =
-        m_conformal ? m_tool->MakeDropCutter(1, 3.0 * m_toleranceMM + m_stockToLeave.GetMM()) : m_cutter;
+        m_conformal ? m_tool->MakeDropCutter(1, 3.0 * m_toleranceMM + stock) : m_cutter;
+    const tl::drop_cutter lastCutter =
+        m_conformal ? m_tool->MakeDropCutter(1, stock - 0.5 * m_toleranceMM) : m_cutter;
     const int n = static_cast<int>(heights.size());
     progress->split(n);
     for (int i = 0; i < n; ++i) {
         const auto child = progress->child(i);
-        if (!RoughLevel(*m_target, i == n - 1 ? m_cutter : grown, heights[static_cast<std::size_t>(i)],
-                        *m_net, dz, dz + 10.0 * m_toleranceMM, m_toleranceMM, child))
+        const bool last = i == n - 1;
+        if (!RoughLevel(*m_target, last ? lastCutter : grown, heights[static_cast<std::size_t>(i)], *m_net,
+                        dz, dz + 10.0 * m_toleranceMM, m_toleranceMM, last, child))
             return false;
         child->finish();
         if (progress->is_killed()) return false;

@@ -253,6 +253,36 @@ std::vector<float> Heights(const std::vector<tl::cl_point>& pts)
     return z;
 }
 
+// Every edge of a set, wherever it is kept: the lone edges of the edge tree
+// and the edges the triangles own, each with its ends in the order the drop
+// hands them to the contact formulas.
+struct StoredEdge
+{
+    Point p0, p1;
+    float normalZ;
+};
+
+std::vector<StoredEdge> StoredEdges(const BvhTreeSet& set)
+{
+    std::vector<StoredEdge> all;
+    for (const BvhEdge& e : set.edges.Entries())
+        all.push_back({set.PointAt(e.p0), set.PointAt(e.p1), e.normalZ});
+    const auto& tris = set.triangles.Entries();
+    for (std::size_t t = 0; t < tris.size(); ++t) {
+        const std::uint32_t corner[3] = {tris[t].p0, tris[t].p1, tris[t].p2};
+        for (int k = 0; k < 3; ++k) {
+            if (!(tris[t].owns & (BvhTriangle::kEdge << k))) {
+                EXPECT_TRUE(std::isnan(set.sideNormalZ[3 * t + k]));
+                continue;
+            }
+            Point a = set.PointAt(corner[k]), b = set.PointAt(corner[(k + 1) % 3]);
+            if (tris[t].owns & (BvhTriangle::kEdgeReversed << k)) std::swap(a, b);
+            all.push_back({a, b, set.sideNormalZ[3 * t + k]});
+        }
+    }
+    return all;
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -346,11 +376,24 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
         }
         EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), static_cast<long>(owner.size()));
     };
-    // 31 x 31 shared corners; 3 edges per cell plus the two borders.
+    // 31 x 31 shared corners; 3 edges per cell plus the two borders, each
+    // kept by one of the triangles, none left over for the edge tree.
     check(set.vertices, 31 * 31);
-    check(set.edges, 3 * 30 * 30 + 2 * 30);
+    check(set.edges, 0);
     check(set.triangles, 2 * 30 * 30);
     EXPECT_EQ(set.points.size(), 31u * 31u);
+    const std::vector<StoredEdge> stored = StoredEdges(set);
+    EXPECT_EQ(stored.size(), 3u * 30u * 30u + 2u * 30u);
+    std::vector<std::pair<Point, Point>> ends;
+    for (const StoredEdge& e : stored) ends.emplace_back(e.p0, e.p1);
+    auto less = [](const Point& a, const Point& b) {
+        return a.x != b.x ? a.x < b.x : a.y != b.y ? a.y < b.y : a.z < b.z;
+    };
+    for (const auto& [p0, p1] : ends) EXPECT_TRUE(less(p0, p1));
+    std::sort(ends.begin(), ends.end(), [&](const auto& a, const auto& b) {
+        return less(a.first, b.first) || (a.first == b.first && less(a.second, b.second));
+    });
+    EXPECT_EQ(std::adjacent_find(ends.begin(), ends.end()), ends.end());
 }
 
 TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
@@ -360,10 +403,12 @@ TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
     tl::cl_objects o = Objects({{a, b, c}, {a, c, d}});
     // The shared edge once more with its ends given the other way round.
     o.lines.emplace_back(c, a, Point(0, 0, 1), 1e-6);
+    // A lone edge that is no side of either face.
+    o.lines.emplace_back(b, d, Point(0, 0, 1), 1e-6);
     const cam::BvhDropCutterTarget target(o);
     const BvhTreeSet& set = target.GetSet(0);
     EXPECT_EQ(set.vertices.Entries().size(), 4u);
-    EXPECT_EQ(set.edges.Entries().size(), 5u);
+    EXPECT_EQ(set.edges.Entries().size(), 1u);
     EXPECT_EQ(set.triangles.Entries().size(), 2u);
     EXPECT_EQ(set.points.size(), 4u);
 
@@ -373,8 +418,11 @@ TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
         const Point p = set.PointAt(v.point);
         EXPECT_EQ(v.normalZ, p == d ? nz2 : nz1) << p.x << " " << p.y; // a, c shared: the larger
     }
-    for (const BvhEdge& e : set.edges.Entries()) {
-        const Point p0 = set.PointAt(e.p0), p1 = set.PointAt(e.p1);
+    const std::vector<StoredEdge> stored = StoredEdges(set);
+    EXPECT_EQ(stored.size(), 6u);
+    for (const StoredEdge& e : stored) {
+        const Point& p0 = e.p0;
+        const Point& p1 = e.p1;
         EXPECT_TRUE(p0.x < p1.x || (p0.x == p1.x && (p0.y < p1.y || (p0.y == p1.y && p0.z < p1.z))));
         if (p0 == a && p1 == c) {
             EXPECT_EQ(e.normalZ, 1.0f); // the extra copy's normal is straight up
@@ -399,7 +447,7 @@ TEST(BvhTree, ObjectsAreSortedIntoSetsByTheirFlags)
     EXPECT_EQ(target.GetSet(0).vertices.Entries().size(), 25u);
     EXPECT_EQ(target.GetSet(0).triangles.Entries().size(), 32u);
     EXPECT_EQ(target.GetSet(1).vertices.Entries().size(), 3u);
-    EXPECT_EQ(target.GetSet(1).edges.Entries().size(), 3u);
+    EXPECT_EQ(StoredEdges(target.GetSet(1)).size(), 3u);
     EXPECT_EQ(target.GetSet(1).triangles.Entries().size(), 1u);
     for (int s = 0; s < 2; ++s)
         for (const Pointf& p : target.GetSet(s).points) EXPECT_LT(p.z, 50.0f);
@@ -423,11 +471,11 @@ TEST(BvhTree, MemoryUse)
     const std::int64_t expected =
         block +
         static_cast<std::int64_t>(
-            s.points.size() * sizeof(Pointf) + s.vertices.Entries().size() * sizeof(BvhVertex) +
-            s.edges.Entries().size() * sizeof(BvhEdge) + s.triangles.Entries().size() * sizeof(BvhTriangle) +
+            s.points.size() * sizeof(Pointf) + s.sideNormalZ.size() * sizeof(float) +
+            s.vertices.Entries().size() * sizeof(BvhVertex) + s.edges.Entries().size() * sizeof(BvhEdge) +
+            s.triangles.Entries().size() * sizeof(BvhTriangle) +
             (s.vertices.Nodes().size() + s.edges.Nodes().size() + s.triangles.Nodes().size()) *
-                (sizeof(BvhNode) + sizeof(BvhPlaneTilt)) +
-            s.triangles.Nodes().size() * sizeof(BvhNormalRange));
+                (sizeof(BvhNode) + sizeof(BvhPlaneTilt)));
     EXPECT_EQ(target.MemoryUse(), expected);
     // Well under 100 bytes per triangle for the mesh copy and its trees.
     EXPECT_LT(target.MemoryUse(), 100 * static_cast<std::int64_t>(s.triangles.Entries().size()));
@@ -516,67 +564,6 @@ TEST(BvhTree, NodePlanesBoundEveryPointBelowThemAndFollowASlope)
     }
 }
 
-// A drop skips a node of the triangle tree by its normal range alone, so the
-// range must hold the normal and the direction of every triangle below it
-// that a part can touch, and must say so when one is too level to tell.
-TEST(BvhTree, TriangleNormalRangesCoverEveryTriangleBelow)
-{
-    std::mt19937 rng(8);
-    std::vector<Tri> level;
-    for (int i = 0; i < 30; ++i) level.push_back({Point(i, 0, 2), Point(i + 1, 0, 2), Point(i, 1, 2)});
-    std::vector<Tri> walls;
-    for (int i = 0; i < 60; ++i) walls.push_back({Point(i, 0, 0), Point(i + 1, 0, 0), Point(i, 0, 3)});
-    struct Case
-    {
-        std::string name;
-        std::vector<Tri> faces;
-    };
-    const std::vector<Case> cases = {
-        {"terraces, cliffs, a steep slope, spikes and walls", RuggedField(30, -10.0, 0.7, rng)},
-        {"random height field", HeightField(30, -10.0, 0.7, rng, 2.0)},
-        {"level triangles", level},
-        {"upright walls only", walls},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const cam::BvhDropCutterTarget target(Objects(c.faces));
-        const BvhTreeSet& set = target.GetSet(0);
-        const auto& nodes = set.triangles.Nodes();
-        const auto& entries = set.triangles.Entries();
-        ASSERT_EQ(set.triangleNormals.size(), nodes.size());
-        std::vector<std::pair<int, int>> range(nodes.size());
-        for (std::size_t i = nodes.size(); i-- > 0;) {
-            const BvhNode& n = nodes[i];
-            range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
-                                  : std::make_pair(range[n.left].first, range[n.right].second);
-        }
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const BvhNormalRange& r = set.triangleNormals[i];
-            bool touchable = false, level = false;
-            for (int k = range[i].first; k < range[i].second; ++k) {
-                const BvhTriangle& t = entries[k];
-                if (std::isnan(t.ux)) continue;
-                touchable = true;
-                EXPECT_TRUE(r.uxMin <= t.ux && t.ux <= r.uxMax && r.uyMin <= t.uy && t.uy <= r.uyMax)
-                    << "node " << i;
-                const double o =
-                    std::sqrt(static_cast<double>(t.ux) * t.ux + static_cast<double>(t.uy) * t.uy);
-                if (o < 1e-30) {
-                    level = true;
-                    continue;
-                }
-                EXPECT_TRUE(r.dxMin <= t.ux / o && t.ux / o <= r.dxMax && r.dyMin <= t.uy / o &&
-                            t.uy / o <= r.dyMax)
-                    << "node " << i;
-            }
-            EXPECT_EQ(r.anyLevel, level) << "node " << i;
-            if (!touchable) {
-                EXPECT_GT(r.uxMin, r.uxMax) << "node " << i;
-            }
-        }
-    }
-}
-
 // ---- drops ------------------------------------------------------------------------
 
 TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
@@ -591,6 +578,10 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
         AddFace(withStruts, {Point(x, -1, -1), Point(x + 0.5, 1, -1), Point(x + 0.2, 0, 4 + k * 0.1)}, true);
     }
     meshes.emplace_back("height field with support struts", std::move(withStruts));
+    // Edges whose ends are no vertices: their contacts must include the ends.
+    tl::cl_objects noCorners = Objects(HeightField(16, -7.0, 0.9, rng, 1.5));
+    noCorners.points.clear();
+    meshes.emplace_back("height field without its corner points", std::move(noCorners));
     std::mt19937 ruggedRng(22);
     meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
                         Objects(RuggedField(24, -8.0, 0.7, ruggedRng)));
@@ -666,8 +657,8 @@ TEST(BvhDrop, ContactCases)
          false},
         {"the facet alone when no vertex or edge is in reach", &groundOnly, flat, -3, 3, -5, false, true,
          1.0f, 3, false},
-        {"on the diagonal edge the edge comes before the facet", &groundOnly, flat, 0, 0, -5, false, true,
-         1.0f, 2, false},
+        {"on the diagonal edge a triangle's facet comes before the edges it keeps", &groundOnly, flat, 0, 0,
+         -5, false, true, 1.0f, 3, false},
         {"a higher strut raises the point and marks it", &withStrut, flat, -3, 3, -5, false, true, 6.0f, 1,
          true},
         {"left out, the strut does not", &withStrut, flat, -3, 3, -5, true, true, 1.0f, 3, false},

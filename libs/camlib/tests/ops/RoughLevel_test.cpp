@@ -296,10 +296,11 @@ TEST(RoughLevel, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround
 
         // Every spot a cutter centre could legally reach is cleared: beside
         // the part down to the last level, in the pocket down to the lowest
-        // level above its floor plus the stock. Conformal paths ride up to
-        // the band's top along every wall (their cutter is a little larger
-        // than the net's), so there only spots a step over clear of the walls
-        // must be down, and a path may rest a few tolerances above its level.
+        // level above its floor plus the stock. Conformal paths above the last
+        // level ride up to the band's top along every wall (their cutter is a
+        // little larger than the net's), so there only spots a step over clear
+        // of the walls must be down, and a path may rest a few tolerances
+        // above its level.
         const double low = expected.back();
         const double pocketLevel = [&] {
             double best = 1e9;
@@ -425,7 +426,7 @@ TEST(RoughLevel, LevelWithNothingToReachAddsOnlyItsComment)
     const std::size_t before = op->GetMoves().size();
 
     ASSERT_TRUE(op->RoughLevel(*setup.geometry, job.tool->MakeDropCutter(1, o.stock), -3.25, *setup.net, 2.0,
-                               2.5, o.tolerance, tl::make_progress()));
+                               2.5, o.tolerance, false, tl::make_progress()));
     ASSERT_EQ(op->GetMoves().size(), before + 1);
     test_output::CommentingOutput out;
     op->GetMoves().back()->Output(&out);

@@ -18,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -188,6 +190,145 @@ TEST(ToolpathTrust, NoMoveEntersThePartByMoreThanTheTolerance)
         SCOPED_TRACE(c.operation + " on the " + c.part + " with a " + c.tool);
         CheckOperation(find(operations, c.operation), find(parts, c.part), find(tools, c.tool));
     }
+}
+
+// ---- small parts that each show one way moves went wrong before -----------------
+
+struct Motion
+{
+    std::shared_ptr<CMachineOp3D> op;
+    std::vector<setup_fixture::Segment> segments;
+};
+
+// Calculates `op` with `tool` on the part in a setup with the given margin
+// around the stock and records its motion.
+Motion Record(const std::shared_ptr<CMachineOp3D>& op, const std::shared_ptr<CTool>& tool, const Mesh& mesh,
+              const tl::Bounds& stock, double margin = 4.0)
+{
+    Motion run{op, {}};
+    op->SetTool(tool);
+    const setup_fixture::Setup setup = setup_fixture::MakeSetup(mesh, stock, *tool, kTolerance, margin);
+    EXPECT_TRUE(
+        op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero, tl::make_progress()));
+    setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
+    out.Retract();
+    EXPECT_TRUE(op->Output(&out, tl::make_progress()));
+    run.segments = out.segments;
+    return run;
+}
+
+TEST(ToolpathTrust, WaterlineKeepsToTheToleranceWhereADomeStandsAlmostUpright)
+{
+    // The foot of a faceted dome: the traced passes' error and their
+    // simplification add up there, each of them within the tolerance.
+    const Mesh dome = droptest::SphereMesh(Point(10, 10, 0), 8.0, 24, 48);
+    const tl::Bounds stock(Point(0, 0, 0), Point(20, 20, 3));
+    struct Case
+    {
+        std::string tool;
+        double stepdown;
+    };
+    const std::vector<Case> cases = {{"6 mm flat", 1.0}, {"6 mm bull-nose", 0.25}};
+    const std::vector<Tool> tools = Tools();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tool);
+        const Tool& tool =
+            *std::find_if(tools.begin(), tools.end(), [&](const Tool& t) { return t.name == c.tool; });
+        auto op = std::make_shared<tlOpWaterline>();
+        op->SetTolerance(Dimension::FromMM(kTolerance));
+        op->SetStepdown(Dimension::FromMM(c.stepdown));
+        const Motion run = Record(op, tool.tool, dome, stock);
+        ASSERT_FALSE(run.segments.empty());
+        const gouge::Report report =
+            gouge::Checker(dome, gouge::BodyOf(*tool.tool)).Walk(run.segments, kTolerance);
+        EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
+    }
+}
+
+// The lowest height at which a feed move passes the cutter's edge over `p`
+// (within `reach` of the tool's axis in plan); +infinity when none does.
+double LowestCutOver(const std::vector<setup_fixture::Segment>& moves, const Point& p, double reach)
+{
+    double lowest = std::numeric_limits<double>::infinity();
+    for (const setup_fixture::Segment& s : moves) {
+        if (s.kind != setup_fixture::Segment::Feed) continue;
+        const Point ab = s.b - s.a;
+        const double l2 = ab.x * ab.x + ab.y * ab.y;
+        const double t =
+            l2 > 0.0 ? std::clamp(((p.x - s.a.x) * ab.x + (p.y - s.a.y) * ab.y) / l2, 0.0, 1.0) : 0.0;
+        const Point q = s.a + ab * t;
+        if (std::hypot(q.x - p.x, q.y - p.y) < reach) lowest = std::min(lowest, q.z);
+    }
+    return lowest;
+}
+
+TEST(ToolpathTrust, RoughingCutsTheLastLevelDownToTheFootOfEveryWall)
+{
+    // A block standing on the stock's bottom: only the last level reaches the
+    // foot of its walls, so nothing below cleans up what that level leaves.
+    const tl::Bounds block(Point(12, 10, 0), Point(28, 20, 8));
+    const Mesh mesh = droptest::BoxMesh(block.GetMin(), block.GetMax());
+    const tl::Bounds stock(Point(0, 0, 0), Point(40, 30, 8));
+    const auto tool = setup_fixture::FlatEndMillMM(6.0, 30.0);
+    for (const bool conformal : {false, true}) {
+        SCOPED_TRACE(conformal ? "conformal roughing" : "roughing");
+        const Motion run = Record(Roughing(conformal), tool, mesh, stock);
+        ASSERT_FALSE(run.segments.empty());
+        const gouge::Report report =
+            gouge::Checker(mesh, gouge::BodyOf(*tool, kStock)).Walk(run.segments, kTolerance);
+        EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
+
+        // Beside the walls, from just outside the stock to leave to short of
+        // the next pass a step over away, the last level cuts.
+        double lastLevel = std::numeric_limits<double>::infinity();
+        for (const setup_fixture::Segment& s : run.segments)
+            if (s.kind == setup_fixture::Segment::Feed) lastLevel = std::min({lastLevel, s.a.z, s.b.z});
+        double worst = -std::numeric_limits<double>::infinity();
+        Point where;
+        for (const double d : {kStock + 0.3, 1.5, 2.2}) {
+            const Point lo = block.GetMin() - Point(d, d, 0), hi = block.GetMax() + Point(d, d, 0);
+            const std::vector<Point> corners = {lo, Point(hi.x, lo.y, 0), hi, Point(lo.x, hi.y, 0)};
+            for (std::size_t k = 0; k < corners.size(); ++k) {
+                const Point a = corners[k], b = corners[(k + 1) % corners.size()];
+                const int n = static_cast<int>(std::ceil(a.DistanceXY(b) / 0.25));
+                for (int i = 0; i <= n; ++i) {
+                    const Point p = a + (b - a) * (static_cast<double>(i) / n);
+                    const double left = LowestCutOver(run.segments, p, 3.0 - 0.05) - lastLevel;
+                    if (left > worst) {
+                        worst = left;
+                        where = p;
+                    }
+                }
+            }
+        }
+        EXPECT_LE(worst, kTolerance) << "left standing at " << where.x << ", " << where.y;
+    }
+}
+
+TEST(ToolpathTrust, CutoutEntersAContourOnALipFromAbove)
+{
+    // A block with a lip along its foot, narrower than a quarter of the
+    // cutter's radius: a little beside it the cutter finds nothing, so the
+    // lip's edge is an outline of its own, high up, that the stock's edge
+    // leaves open. Each
+    // level enters it from above; an approach down to the level's own height
+    // went into the lip before climbing back to it.
+    Mesh mesh = droptest::BoxMesh(Point(0, 0.5, 0), Point(30, 10, 10));
+    const Mesh lip = droptest::BoxMesh(Point(0, 0, 0), Point(30, 0.5, 6));
+    mesh.insert(mesh.end(), lip.begin(), lip.end());
+    const auto tool = setup_fixture::FlatEndMillMM(6.0, 30.0);
+    auto op = std::make_shared<tlOp2D>();
+    op->SetTolerance(Dimension::FromMM(kTolerance));
+    op->SetStepdown(Dimension::FromMM(2.0));
+    const Motion run = Record(op, tool, mesh, tl::Bounds(Point(-8, -8, 0), Point(20, 18, 10)), 0.0);
+    const bool onTheLip =
+        std::any_of(run.segments.begin(), run.segments.end(), [](const setup_fixture::Segment& s) {
+            return s.kind == setup_fixture::Segment::Feed && std::abs(s.a.z - 6.0) < 1e-3 &&
+                   std::abs(s.b.z - 6.0) < 1e-3 && std::abs(s.a.y + 2.5) < 0.05;
+        });
+    ASSERT_TRUE(onTheLip);
+    const gouge::Report report = gouge::Checker(mesh, gouge::BodyOf(*tool)).Walk(run.segments, kTolerance);
+    EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
 }
 
 } // namespace

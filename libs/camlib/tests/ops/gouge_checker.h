@@ -151,7 +151,7 @@ public:
                         CoreDistance(m_centres[i], tip.x, tip.y, m_body.core, tip.z + m_body.lift) -
                         m_radii[i];
                     if (far > 0.0 && m_body.corner - far <= std::max(worst, -m_reach)) continue;
-                    const double p = TrianglePenetration(t, tip);
+                    const double p = TrianglePenetration(t, tip, std::max(worst, -m_reach));
                     if (p >= -m_reach) worst = std::max(worst, p);
                 }
         return worst;
@@ -203,8 +203,12 @@ private:
     // height `zb` on the vertical axis through (cx, cy).
     static double CoreDistance(const Point& p, double cx, double cy, double core, double zb)
     {
-        const double rho = std::hypot(p.x - cx, p.y - cy);
-        return std::hypot(std::max(0.0, rho - core), std::max(0.0, zb - p.z));
+        // Plain square roots: millimetre figures cannot overflow, and this is
+        // the innermost call of every walk.
+        const double dx = p.x - cx, dy = p.y - cy;
+        const double out = std::max(0.0, std::sqrt(dx * dx + dy * dy) - core);
+        const double below = std::max(0.0, zb - p.z);
+        return std::sqrt(out * out + below * below);
     }
 
     // Whether the triangle meets the core (radius `core`, bottom `zb`).
@@ -243,15 +247,21 @@ private:
     }
 
     // The smallest distance from the segment p-q to the core: convex along
-    // the segment, so golden section finds it.
-    static double EdgeDistance(const Point& p, const Point& q, double cx, double cy, double core, double zb)
+    // the segment, so golden section finds it. The distance changes by no
+    // more than the segment's length per unit of the parameter, so once the
+    // bracket shows that the least is not below `stopAbove`, the search
+    // stops with a value of the distance that is not below it either.
+    static double EdgeDistance(const Point& p, const Point& q, double cx, double cy, double core, double zb,
+                               double stopAbove)
     {
         auto f = [&](double t) { return CoreDistance(p + (q - p) * t, cx, cy, core, zb); };
+        const double length = p.Distance(q);
         constexpr double kG = 0.6180339887498949;
         double lo = 0.0, hi = 1.0;
         double x1 = hi - kG * (hi - lo), x2 = lo + kG * (hi - lo);
         double f1 = f(x1), f2 = f(x2);
         for (int i = 0; i < 48; ++i) {
+            if (std::min(f1, f2) - length * (hi - lo) >= stopAbove) return std::min(f1, f2);
             if (f1 <= f2) {
                 hi = x2;
                 x2 = x1;
@@ -294,7 +304,9 @@ private:
         return inside ? s : std::numeric_limits<double>::infinity();
     }
 
-    double TrianglePenetration(const Tri& t, const Point& tip) const
+    // How far the triangle enters the body at `tip`; exact wherever that is
+    // more than `beat`, never more than the truth elsewhere.
+    double TrianglePenetration(const Tri& t, const Point& tip, double beat) const
     {
         const double cx = tip.x, cy = tip.y, zb = tip.z + m_body.lift;
         if (MeetsCore(t, cx, cy, m_body.core, zb)) {
@@ -310,9 +322,21 @@ private:
             }
             return m_body.corner + lo;
         }
-        const double d = std::min(
-            {EdgeDistance(t.a, t.b, cx, cy, m_body.core, zb), EdgeDistance(t.b, t.c, cx, cy, m_body.core, zb),
-             EdgeDistance(t.c, t.a, cx, cy, m_body.core, zb), InteriorDistance(t, cx, cy, m_body.core, zb)});
+        // The distance is the least of the interior's and the edges'. An edge
+        // that cannot come nearer than the least found so far, or near
+        // enough to beat `beat`, is not searched to the end: not at all when
+        // its midpoint lies farther than half its length beyond that.
+        double d = InteriorDistance(t, cx, cy, m_body.core, zb);
+        const double enough = m_body.corner - beat;
+        const std::array<std::array<const Point*, 2>, 3> edges = {{{&t.a, &t.b}, {&t.b, &t.c}, {&t.c, &t.a}}};
+        for (const auto& e : edges) {
+            const Point& p = *e[0];
+            const Point& q = *e[1];
+            const double stop = std::min(d, enough);
+            const double lower = CoreDistance((p + q) * 0.5, cx, cy, m_body.core, zb) - 0.5 * p.Distance(q);
+            if (lower >= stop) continue;
+            d = std::min(d, EdgeDistance(p, q, cx, cy, m_body.core, zb, stop));
+        }
         return m_body.corner - d;
     }
 

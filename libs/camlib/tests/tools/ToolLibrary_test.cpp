@@ -1,5 +1,6 @@
 #include "camlib/tools/ToolLibrary.h"
 
+#include "core/test_file_limit.h"
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 #include "tl/core/crc32.h"
@@ -312,7 +313,7 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     noFolder.AddTool(CTool::MakeDefault());
     EXPECT_FALSE(noFolder.Save());
 
-    // The temporary file cannot be created: the old file stays as it was.
+    // The new text cannot be written whole: the old file stays as it was.
     const fs::path path = dir / "tools.json";
     const std::string old = ToText([] {
         json_value a(json_value::array_tag{});
@@ -323,10 +324,15 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     ToolLibrary library;
     ASSERT_TRUE(library.Load(path.wstring()));
     library.AddTool(CTool::MakeDefault());
-    fs::create_directory(path.string() + ".tmp");
-    EXPECT_FALSE(library.Save());
+    bool saved = true;
+    {
+        tl::test::FileSizeLimit limit(old.size() + 10);
+        saved = library.Save();
+    }
+    EXPECT_FALSE(saved);
     EXPECT_EQ(ReadAll(path), old);
-    fs::remove(path.string() + ".tmp");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1)
+        << "a temporary file was left";
 
     // The target is a folder: the rename fails and no temporary file is left.
     const fs::path folderTarget = dir / "folder.json";
@@ -335,7 +341,8 @@ TEST(ToolLibrary, SaveFailuresLeaveTheOldFile)
     onFolder.Load(folderTarget.wstring());
     onFolder.AddTool(CTool::MakeDefault());
     EXPECT_FALSE(onFolder.Save());
-    EXPECT_FALSE(fs::exists(folderTarget.string() + ".tmp"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 2)
+        << "a temporary file was left";
     EXPECT_TRUE(fs::is_directory(folderTarget));
 
     fs::remove_all(dir);

@@ -6,6 +6,7 @@
 // marked clean), then in full. The setup is then written through the job's
 // output, and every move of each operation is checked against the mesh.
 
+#include "endtoend/job_fixture.h"
 #include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 
@@ -38,8 +39,8 @@
 
 namespace {
 
-constexpr double kToleranceMM = 0.02;
-constexpr double kStockToLeaveMM = 0.25;
+using job_fixture::kStockToLeaveMM;
+using job_fixture::kToleranceMM;
 
 /// A display that records what it was shown and cancels when `cancelAt`
 /// says so.
@@ -85,59 +86,17 @@ public:
     std::vector<std::shared_ptr<CTool>> tools;
 };
 
-std::shared_ptr<CPolygonModel2> ReadThroughStl(const setup_fixture::Mesh& mesh)
-{
-    const std::vector<CFace2> written = setup_fixture::ToFaces(mesh);
-    const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tolvane_job_part_" + std::to_string(::getpid()) + ".stl");
-    const std::wstring widePath = toWide(path.string());
-    {
-        tl::STLWriter writer;
-        EXPECT_TRUE(writer.Open(widePath));
-        for (const CFace2& f : written)
-            writer.AddTriangle(Point(f[0]), Point(f[1]), Point(f[2]), Point(f.Normal()));
-        EXPECT_TRUE(writer.Close());
-    }
-    std::vector<CFace2> faces;
-    const StlReadResult read = ReadBinaryStl(widePath, faces, 10'000'000);
-    std::filesystem::remove(path);
-    EXPECT_EQ(read.success, 1) << toNarrow(read.message);
-    EXPECT_EQ(faces.size(), written.size());
-    auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(MakeMeshObject(0, faces));
-    return model;
-}
-
 TEST(JobFromStl, CancelledThenFullCalculationWritesMovesThatNeverCutThePart)
 {
-    const setup_fixture::PocketPart part;
-    const setup_fixture::Mesh mesh = setup_fixture::PocketIslandMesh(part);
-
-    // The document and its job, with the part in a stock 5 mm wider all round
-    // and 2 mm higher, program zero at the world origin.
-    const auto doc = std::make_shared<CTolvaneDoc>();
-    document_actions::SetGeometry(doc, ReadThroughStl(mesh));
-    ASSERT_TRUE(document_actions::PrepareJobForGeometry(doc, Dimension::FromMM(5.0)));
-    document_actions::SetStock(doc, CRectStock::Make(Point(-5, -5, 0), Point(65, 45, 22)));
-    const std::shared_ptr<CJob> job = doc->GetJob();
-    job->SetMaxDepth(22.0);
-    job->SetProgramZero(Point(0, 0, 0));
-    job->SetTolerance(kToleranceMM);
-
-    const auto flat = setup_fixture::FlatEndMillMM(6.0);
-    const auto ball = setup_fixture::BallEndMillMM(6.0);
-    auto rough = std::make_shared<tlOpRough>();
-    rough->SetTool(flat);
-    rough->SetStepdown(Dimension::FromMM(3.0));
-    rough->SetStepover(Dimension::FromMM(2.4));
-    rough->SetStockToLeave(Dimension::FromMM(kStockToLeaveMM));
-    rough->SetFeedRateMM(1200);
-    auto finish = std::make_shared<tlOpParallelFinish>();
-    finish->SetTool(ball);
-    finish->SetStepover(Dimension::FromMM(1.0));
-    finish->SetFeedRateMM(900);
-    ASSERT_TRUE(job->AddMachineOp(rough));
-    ASSERT_TRUE(job->AddMachineOp(finish));
+    job_fixture::PocketJob p;
+    ASSERT_NO_FATAL_FAILURE(job_fixture::BuildPocketJob(p));
+    const setup_fixture::Mesh& mesh = p.mesh;
+    const auto doc = p.doc;
+    const std::shared_ptr<CJob> job = p.job;
+    const auto flat = p.flat;
+    const auto ball = p.ball;
+    const auto rough = p.rough;
+    const auto finish = p.finish;
     const std::shared_ptr<cam_setup> setup = job->GetSetup(0);
 
     // Cancelled once the operations have begun: polled often, so that the

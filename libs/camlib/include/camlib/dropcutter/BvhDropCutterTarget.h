@@ -11,8 +11,9 @@
 /// Storage: every coordinate comes from the float objects of the bucketed
 /// target, so the trees keep floats (widened exactly to doubles for every
 /// computation) and each set keeps its points once, in a list that the edges
-/// and triangles refer to by index. The vertex list is ordered like the
-/// vertex tree, so neighbouring primitives' points lie close in memory.
+/// and triangles refer to by index. The point list follows the vertex tree,
+/// then the triangle tree, so neighbouring primitives' points lie close in
+/// memory.
 ///
 /// Units and frame: those of the objects (millimetres in a job).
 ///
@@ -103,6 +104,14 @@ struct BvhEdge
 /// `ux`, `uy`: the XY part of its upward unit normal (from the points, in
 /// doubles, rounded to float), which predicts where a part can touch it; NaN
 /// for a vertical or degenerate triangle, which no part touches.
+///
+/// A mesh's edges are shared by two triangles; each is kept by exactly one of
+/// them (the first in the tree's order), so that a drop walks one tree for
+/// both and tries each edge once. `owns` tells which: bit k (k = 0, 1, 2) the
+/// edge from corner k to corner k + 1 (mod 3); bit 3 + k that this edge's
+/// lexicographically smaller end is corner k + 1; bit 6 + k that an end of
+/// this edge is no vertex of the set, so that the edge's contact includes
+/// its ends (the vertex tree tries the others).
 struct BvhTriangle
 {
     std::uint32_t p0;
@@ -112,19 +121,10 @@ struct BvhTriangle
     float normalZ;
     float ux;
     float uy;
-};
+    std::uint32_t owns = 0;
+    BvhBox box; ///< of its points in XY
 
-/// The range of the float XY normals (`ux`, `uy` of `BvhTriangle`) of the
-/// triangles below one node of a triangle tree, and of their horizontal
-/// directions (ux, uy) / |(ux, uy)|: together they bound where a part can
-/// touch any of those triangles. Vertical and degenerate triangles do not
-/// count; a node with none else has min > max. `anyLevel`: some triangle is
-/// too near level for its direction to tell anything.
-struct BvhNormalRange
-{
-    float uxMin, uxMax, uyMin, uyMax;
-    float dxMin, dxMax, dyMin, dyMax;
-    bool anyLevel;
+    static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6;
 };
 
 /// The XY box and the highest z of a primitive, its points taken from `points`.
@@ -156,7 +156,8 @@ public:
     /// primitive of this tree that lies strictly above `height`, branch and
     /// bound: raises `height` to it and returns that primitive, or returns
     /// null and leaves `height` alone. The primitives' points are read from
-    /// `points`; the part's own reach limits the search. Any thread.
+    /// `points`; the part's own reach limits the search. In a triangle tree a
+    /// triangle stands for its face and the edges it owns. Any thread.
     template <class Part>
     const Primitive* FindHighest(double x, double y, const Part& part, const std::vector<Pointf>& points,
                                  double& height) const;
@@ -179,13 +180,15 @@ private:
     std::vector<BvhPlaneTilt> m_tilts;
 };
 
-/// The three trees of one set, and the set's points.
+/// The three trees of one set, and the set's points: every vertex in the
+/// vertex tree, the triangles with the edges they own (see `BvhTriangle`) in
+/// the triangle tree, and in the edge tree only the edges that are no side
+/// of a triangle of the set.
 struct BvhTreeSet
 {
     BvhTreeSet() = default;
-    /// Builds the vertex, edge and triangle trees of set `setIndex` (0: the
-    /// objects without the support flag, 1: those with it; temporary objects
-    /// never enter) in this order.
+    /// Builds the trees of set `setIndex` (0: the objects without the support
+    /// flag, 1: those with it; temporary objects never enter).
     BvhTreeSet(const tl::cl_objects& objects, int setIndex);
 
     Point PointAt(std::uint32_t i) const { return Point(points[i]); }
@@ -194,8 +197,10 @@ struct BvhTreeSet
     Bvh2d<BvhVertex> vertices;
     Bvh2d<BvhEdge> edges;
     Bvh2d<BvhTriangle> triangles;
-    /// One per node of `triangles`, in the same order.
-    std::vector<BvhNormalRange> triangleNormals;
+    /// Three per entry of `triangles`, in the same order: the largest |normal
+    /// z| of the edge objects merged into the edge from corner k to corner
+    /// k + 1 when the triangle owns it, else NaN.
+    std::vector<float> sideNormalZ;
 };
 
 /// The running best of one drop.
@@ -231,16 +236,19 @@ public:
     /// final contact is a support strut) and returns true; otherwise leaves
     /// the point untouched. Among equally high contacts the first found is
     /// reported: set 0 before set 1, the cutter's parts from the tip up, and
-    /// for each part vertices, then edges, then triangles; within a tree the
-    /// child whose top, lowered by the part's rise at its distance, is
-    /// higher is searched first (the left one of two equal). The choice
+    /// for each part the vertices, the edges that are no side of a triangle,
+    /// then the triangles with the edges they own, of which each triangle
+    /// tries its face, then its edges; within a tree the child
+    /// whose top, lowered by the part's rise at its distance, is higher is
+    /// searched first (the left one of two equal), and a leaf's triangles
+    /// highest first (equal ones in an order fixed by the build). The choice
     /// depends on nothing but the point and the target, so it is the same on
     /// any number of threads. Any thread; allocates nothing.
     bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
 
-    /// Estimated size in bytes: entries, nodes (with their plane terms and,
-    /// in triangle trees, normal ranges) and points of the six trees and the
-    /// block that holds the two sets.
+    /// Estimated size in bytes: entries and nodes (with their plane terms) of
+    /// the six trees, the points and edge normals of both sets and the block
+    /// that holds the two sets.
     std::int64_t MemoryUse() const;
 
     /// The target holds no temporary objects: these report an internal

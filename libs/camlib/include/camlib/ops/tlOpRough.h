@@ -160,11 +160,14 @@ public:
     /// approach ending `approach` above z, tolerance in mm): a comment with
     /// the depth, then for every path a rapid, the approach, the entry, the
     /// cut and a retract. Uses the region and net step of the running
-    /// calculation. False, appending nothing, when the tree is killed while
-    /// the pockets are built, or when the reachable area cannot be traced
-    /// into closed loops (an error is logged).
+    /// calculation. `lastLevel` says that no level follows below, so that
+    /// conformal paths beside a wall keep to the surface instead of riding
+    /// at the band's top for the next level to clean up. False, appending
+    /// nothing, when the tree is killed while the pockets are built, or when
+    /// the reachable area cannot be traced into closed loops (an error is
+    /// logged).
     bool RoughLevel(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, double z,
-                    const tl::cl_net& net, double dz, double approach, double tolerance,
+                    const tl::cl_net& net, double dz, double approach, double tolerance, bool lastLevel,
                     const std::shared_ptr<tl::progress>& progress);
 
     /// Traces the filled `model` (the area reachable at the level at height
@@ -180,10 +183,12 @@ private:
     void AppendPathMoves(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, CPolyline path,
                          const std::vector<CPolyline>& boundary, double z, double dz, double approach,
                          double tolerance);
-    /// Drops and refines `path` onto the band; the drops are cancelled with
-    /// `progress` (which only carries the cancel: nothing is reported on it).
+    /// Drops and refines `path` onto the band; beside a wall that rises
+    /// above the band the path rides at the band's top unless `lastLevel`.
+    /// The drops are cancelled with `progress` (which only carries the
+    /// cancel: nothing is reported on it).
     void FollowSurface(const cam::DropCutterTarget& target, const tl::drop_cutter& cutter, CPolyline& path,
-                       double z, double dz, double tolerance, tl::progress& progress) const;
+                       double z, double dz, double tolerance, bool lastLevel, tl::progress& progress) const;
 
     Dimension m_stepover;
     Dimension m_stepdown;

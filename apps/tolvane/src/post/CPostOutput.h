@@ -1,0 +1,121 @@
+#pragma once
+/// The toolpath output that writes G-code through a post processor.
+///
+/// It owns one `Post`, converts every coordinate, height, bound and rate from
+/// the input unit (SetUnits; millimetres unless told otherwise) into the
+/// post's unit, lets the post render each call and writes every non-empty
+/// text to the output file, or to the output text when writing to memory.
+/// Arcs go out through the post's arc templates when it has both, otherwise
+/// as feed moves within the chord tolerance. A tool change is written only
+/// when the tool changes.
+///
+/// Sequence: LoadPost or ReadPostString; Open (a file) or Reset (memory
+/// only); SetUnits; SetHomePosition; the setup output; Close, which writes
+/// the post's END text and reports whether every byte reached the file.
+///
+/// Thread rules: used by one thread at a time (loaded on the GUI thread,
+/// driven by a worker, closed on the GUI thread after the worker ended).
+
+#include "camlib/paths/COutput.h"
+#include "post/Post.h"
+#include "tl/core/dimension.h"
+
+#include <cstdio>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+class CPostOutput : public COutput
+{
+public:
+    /// `chordTolerance` bounds the deviation of the lines that replace an arc
+    /// for a post without arc templates.
+    explicit CPostOutput(Dimension chordTolerance);
+    /// Closes a file still open, without writing END.
+    ~CPostOutput() override;
+    CPostOutput(const CPostOutput&) = delete;
+    CPostOutput& operator=(const CPostOutput&) = delete;
+
+    void Retract() override;
+    void Plunge(double z) override;
+    void Rapid(const Point& target) override;
+    void RapidXY(Point target) override;
+    void RapidZ(double z) override;
+    void Feed(Point target) override;
+    void Arc(Point centre, Point start, Point end, bool ccw) override;
+    void Rotate(double angleDeg) override;
+    /// Writes even while closed (into the output text only).
+    void SetSpindleSpeed(int32_t speed) override;
+    bool SupportsRotary() override;
+    void SetPlungeRate(double rate) override;
+    void SetRapidRate(double rate) override;
+    void SetFeedrate(double rate) override;
+    void SetRetractHeight(double height) override;
+    /// The last retract height, in the post's unit.
+    double GetRetractHeight() override;
+    bool SetTool(std::shared_ptr<CTool> tool) override;
+    using COutput::Comment;
+    bool Comment(const char* text) override;
+    void SetBounds(Point minCorner, Point maxCorner) override;
+    bool SetStock(CTransform programZero, std::shared_ptr<const CStock> stock) override;
+    bool Begin() override;
+    bool WantsHeader() override { return true; }
+
+    /// Output into the output text only, with empty FILENAME and PATHNAME.
+    virtual void Reset();
+    /// Opens (creating or replacing) the G-code file. Already open: only the
+    /// remembered path changes. FILENAME and PATHNAME come from the path.
+    virtual bool Open(const std::wstring& path);
+    /// Writes the post's END text and closes the file. False when any write
+    /// since Open fell short or the file could not be flushed (a full disk):
+    /// the file is then incomplete, GetWriteError says why and the caller
+    /// must report it.
+    virtual bool Close();
+
+    /// Reads a post file; true also marks the post loaded. A failure keeps
+    /// the loaded mark as it was and leaves the reason in GetErrorText.
+    bool LoadPost(const std::wstring& path);
+    bool ReadPostString(const char* text);
+    bool IsPostLoaded() const { return m_postLoaded; }
+    /// DESCRIPTION and FILE_EXTENSION of the post, UTF-8.
+    std::string GetDescription() const { return m_post.GetDescription(); }
+    std::string GetFileExtension() const { return m_post.GetFileExtension(); }
+    std::wstring GetErrorText() const { return m_post.GetError(); }
+    /// Unit of incoming values: 0 inches, 1 millimetres.
+    void SetUnits(int unit) { m_inputUnit = unit; }
+    /// The home position XH, YH, ZH (input unit).
+    void SetHomePosition(const Point& p);
+    /// Writes a rendered text (a lone line feed is dropped); false while
+    /// closed or when the file write fell short.
+    bool Write(const std::string& text);
+    /// As Write, whether open or not.
+    bool WriteString(const std::string& text);
+
+    bool IsOpen() const { return m_open; }
+    const std::wstring& GetOutputPath() const { return m_outputPath; }
+    /// Everything written since the last Reset, or while no file was open.
+    /// Text that goes to a file is not kept in memory as well, so a program of
+    /// any length costs no more memory than a short one.
+    const std::string& GetOutputText() const { return m_outputText; }
+    /// Empty while every write succeeded and every value was a number.
+    const std::wstring& GetWriteError() const { return m_writeError; }
+    Post& GetPost() { return m_post; }
+
+private:
+    double ToPost(double value) const;
+    void RecordWriteError(int error);
+    /// False, with the write error set, when any value is NaN or infinite.
+    bool AllFinite(std::initializer_list<double> values);
+
+    Post m_post;
+    bool m_open = false;
+    FILE* m_file = nullptr;
+    double m_retractHeight = 0.0;
+    bool m_postLoaded = false;
+    int m_inputUnit = Dimension::MM;
+    std::shared_ptr<CTool> m_tool;
+    std::wstring m_outputPath;
+    Dimension m_chordTolerance;
+    std::string m_outputText;
+    std::wstring m_writeError;
+};

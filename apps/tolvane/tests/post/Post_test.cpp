@@ -1,0 +1,372 @@
+#include "post/Post.h"
+
+#include "camlib/tools/CTool.h"
+#include "core/test_locale.h"
+#include "core/test_temp.h"
+#include "tl/core/str.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+std::wstring WriteTemp(const std::string& name, const std::string& text)
+{
+    const fs::path path = tl::test::TempPath(name);
+    std::ofstream(path, std::ios::binary) << text;
+    return path.wstring();
+}
+
+TEST(PostVar, DefinitionsAndNumberFormats)
+{
+    struct Case
+    {
+        const char* name;
+        const char* definition;
+        std::vector<double> values;
+        std::vector<std::string> texts;
+    };
+    const std::vector<Case> cases = {
+        {"built-in X rounds and keeps the sign of a small negative",
+         "[X|@|X|1.3|1.0]",
+         {1.23456, -0.0004},
+         {"X1.235", "X-0.000"}},
+        {"integer format", "[S|@|S|1.0|1.0]", {12000}, {"S12000"}},
+        {"every-time repeats", "[X|@|Y|1.3|1]", {1, 2, 2}, {"Y1.000", "Y2.000", "Y2.000"}},
+        {"modal suppresses a repeat", "[X|#|X|1.3]", {5, 5, 6}, {"X5.000", "", "X6.000"}},
+        {"modal starts at 0", "[X|#|X|1.3]", {0, 1}, {"", "X1.000"}},
+        {"sign and blank prefix", "[X|#| X|+1.2|1]", {1, 1, 2}, {" X+1.00", "", " X+2.00"}},
+        {"lone bar scale is 1", "[X|#| X|+1.2|]", {1, 2}, {" X+1.00", " X+2.00"}},
+        {"negative scale", "[X|#| X|+1.2|-10]", {1, 1, 2, -2}, {" X-10.00", "", " X-20.00", " X+20.00"}},
+        {"no prefix", "[XMIN|@||1.3|1.0]", {-2.5}, {"-2.500"}},
+        {"zero padding to the width", "[N|@|N|05.0]", {7}, {"N00007"}},
+        {"zero padding with a sign", "[N|@|N|+05.0]", {7}, {"N+0007"}},
+        {"width without precision prints six decimals", "[F|@|F|1]", {2.5}, {"F2.500000"}},
+        {"letters as scale read as 0", "[X|@|X|1.3|abc]", {12.0}, {"X0.000"}},
+        {"huge value grows the text",
+         "[X|@|X|1.1]",
+         {1e40},
+         {"X10000000000000000303786028427003666890752.0"}},
+    };
+    const tl::test::ScopedCommaLocale comma;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostVar var;
+        ASSERT_TRUE(var.ReadFormat(c.definition));
+        for (size_t i = 0; i < c.values.size(); ++i) EXPECT_EQ(var.Output(c.values[i]), c.texts[i]) << i;
+    }
+}
+
+TEST(PostVar, InvalidDefinitionsLeaveTheVariableUnchanged)
+{
+    struct Case
+    {
+        const char* name;
+        const char* definition;
+    };
+    const std::vector<Case> cases = {
+        {"two-digit width", "[X|#|X|10.3]"},     {"empty number format", "[X|#|X||1.0]"},
+        {"plus in the scale", "[X|#|X|1.3|+1]"}, {"two-digit precision", "[X|#|X|1.03]"},
+        {"unknown mode", "[X|!|X|1.3]"},         {"percent in the prefix", "[X|#|%n|1.3]"},
+        {"missing brackets", "X|#|X|1.3"},       {"three fields", "[X|#|X]"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostVar var;
+        ASSERT_TRUE(var.ReadFormat("[Y|@|Y|1.1]"));
+        EXPECT_FALSE(var.ReadFormat(c.definition));
+        EXPECT_EQ(var.GetName(), "Y");
+        EXPECT_EQ(var.Output(2), "Y2.0");
+    }
+    EXPECT_THROW(PostVar("[X|#|X|10.3]"), const char*);
+}
+
+TEST(PostVar, ScaleThatIsNotANumberIsLoggedAsAWarning)
+{
+    PostVar var;
+    CaptureStdout();
+    EXPECT_TRUE(var.ReadFormat("[X|@|X|1.3|abc]"));
+    const std::string log = GetCapturedStdout();
+    EXPECT_EQ(var.GetScale(), 0.0);
+    EXPECT_EQ(log.rfind("Warn: ", 0), 0u) << log;
+    EXPECT_NE(log.find("abc"), std::string::npos) << log;
+
+    CaptureStdout();
+    EXPECT_TRUE(var.ReadFormat("[X|@|X|1.3|inf]"));
+    EXPECT_NE(GetCapturedStdout().find("Warn: "), std::string::npos);
+    EXPECT_EQ(var.GetScale(), 0.0) << "an infinite factor would write inf into G-code";
+}
+
+TEST(Post, SelfTestPasses)
+{
+    EXPECT_TRUE(Post::SelfTest());
+}
+
+TEST(Post, ReaderErrors)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::wstring error;
+    };
+    const std::string feed = "FEED_RATE_MOVE=G1[X]\n";
+    const std::vector<Case> cases = {
+        {"line without equals, counted after comments and blanks", "; post\n\n   \nG0 X1\n" + feed,
+         L"Post Processor Error: Line 4 is invalid."},
+        {"empty value", feed + "START=\n", L"Post Processor Error in Line 2: Right-Hand Side is Blank"},
+        {"two quotes", "START=\"\"\n" + feed, L"Post Processor Error in Line 1: Right-Hand Side is Blank"},
+        {"one quote", "START=\"\n", L"Post Processor Error in Line 1: Right-Hand Side is Blank"},
+        {"unknown unit", "UNITS=cm\n" + feed, L"Post Processor Error in Line 1: Invalid Unit Type"},
+        {"bad format width", feed + "FORMAT=[X|#|X|10.3]\n",
+         L"Post Processor Error in line 2: Bad Variable Format\n"},
+        {"bad empty format", "FORMAT=[X|#|X||1]\n" + feed,
+         L"Post Processor Error in line 1: Bad Variable Format\n"},
+        {"plus in scale", "FORMAT=[X|#|X|1.3|+1]\n",
+         L"Post Processor Error in line 1: Bad Variable Format\n"},
+        {"unknown variable", "FORMAT=[Q|#|Q|1.3]\n" + feed,
+         L"Post Processor Error in line 1: No Variable Named \"Q\".\n"},
+        {"text variables cannot be redefined", "FORMAT=[TOOLDESC|#|T|1.3]\n" + feed,
+         L"Post Processor Error in line 1: No Variable Named \"TOOLDESC\".\n"},
+        {"no feed template", "START=G21\nEND=M30\n", L"Post Processor Error: FEED_RATE_MOVE not defined."},
+        {"an earlier error wins over the missing feed", "START=G21\nbroken\n",
+         L"Post Processor Error: Line 2 is invalid."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Post post;
+        EXPECT_FALSE(post.ReadString(c.text.c_str()));
+        EXPECT_EQ(post.GetError(), c.error);
+    }
+
+    Post post;
+    const std::wstring missing = tl::test::TempPath("no_such_post.con").wstring();
+    EXPECT_FALSE(post.ReadFile(missing));
+    EXPECT_EQ(post.GetError(),
+              L"Post Processor Error: Couldn't open configuration file \"" + missing + L"\" for read.");
+}
+
+TEST(Post, DefinitionRules)
+{
+    {
+        SCOPED_TRACE("quoted and unquoted values, appended in order");
+        Post post;
+        ASSERT_TRUE(post.ReadString("START=\"G21 G90\"\nSTART=G17\nFEED_RATE_MOVE=G1[X]\n"));
+        EXPECT_EQ(post.StartText(), "G21 G90\nG17\n");
+    }
+    {
+        SCOPED_TRACE("a quote opens, the rest stays, a value may hold '='");
+        Post post;
+        ASSERT_TRUE(post.ReadString(
+            "DESCRIPTION=\"Mill\" ; note\nFILE_EXTENSION=nc\nSTART=#1=2\nFEED_RATE_MOVE=G1\n"));
+        EXPECT_EQ(post.GetDescription(), "Mill\" ; note");
+        EXPECT_EQ(post.GetFileExtension(), "nc");
+        EXPECT_EQ(post.StartText(), "#1=2\n");
+    }
+    {
+        SCOPED_TRACE("units");
+        for (const char* mm : {"MM", "Metric", "m"}) {
+            Post post;
+            ASSERT_TRUE(
+                post.ReadString((std::string("UNITS=INCH\nUNITS=") + mm + "\nFEED_RATE_MOVE=G1\n").c_str()));
+            EXPECT_EQ(post.GetUnits(), 1) << mm;
+        }
+        for (const char* inch : {"INCH", "Inch", "i"}) {
+            Post post;
+            ASSERT_TRUE(post.ReadString((std::string("UNITS=") + inch + "\nFEED_RATE_MOVE=G1\n").c_str()));
+            EXPECT_EQ(post.GetUnits(), 0) << inch;
+            post.SetDefaults();
+            EXPECT_EQ(post.GetUnits(), 1) << "a reset post writes millimetres";
+        }
+    }
+    {
+        SCOPED_TRACE("a FORMAT for R turns rotary output on; keys are case-sensitive");
+        Post post;
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\nfeed_rate_move=ignored\n"));
+        EXPECT_FALSE(post.SupportsRotary());
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\nFORMAT=[R|#|A|1.2]\n"));
+        EXPECT_TRUE(post.SupportsRotary());
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\nROTARY_AXIS_SIGNED=no\n"));
+        EXPECT_TRUE(post.SupportsRotary());
+    }
+    {
+        SCOPED_TRACE("CHANGERPM adds to the built-in line; arcs need both templates");
+        Post post;
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\nCHANGERPM=M3\nCW_ARC_MOVE=G2[X][Y]\n"));
+        EXPECT_EQ(post.ChangeRPM(12000), "S12000\nM3\n");
+        EXPECT_FALSE(post.SupportsArcs());
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\nCW_ARC_MOVE=G2\nCCW_ARC_MOVE=G3\n"));
+        EXPECT_TRUE(post.SupportsArcs());
+        ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1\n"));
+        EXPECT_FALSE(post.SupportsArcs()) << "a second read keeps nothing of the first";
+    }
+    {
+        SCOPED_TRACE("CR LF lines in memory: a comment with CR is an ordinary line");
+        Post post;
+        EXPECT_FALSE(post.ReadString("; header\r\nFEED_RATE_MOVE=G1\r\n"));
+        EXPECT_EQ(post.GetError(), L"Post Processor Error: Line 1 is invalid.");
+        EXPECT_TRUE(post.ReadString("; a=b\r\nFEED_RATE_MOVE=G1\r\n"));
+        const std::wstring path = WriteTemp("crlf.con", "; header\r\nFEED_RATE_MOVE=G1\r\n");
+        EXPECT_TRUE(post.ReadFile(path)) << "the same text in a file reads cleanly";
+        fs::remove(path);
+    }
+}
+
+TEST(Post, HeaderReadersTakeOnlyTheQuotedValue)
+{
+    const std::wstring path = WriteTemp(
+        "header.con", "; DESCRIPTION=\"commented\"\nDESCRIPTION=\"Mill | inch\" ; note\n"
+                      "FILE_EXTENSION = \"ngc\"\nWARNING=\"Check the tool table\"\nWARNING=\"Second\"\n"
+                      "FEED_RATE_MOVE=G1\n");
+    std::string description;
+    std::string extension;
+    EXPECT_TRUE(Post::ReadDescription(path, description));
+    EXPECT_EQ(description, "Mill | inch");
+    EXPECT_TRUE(Post::ReadFileExtension(path, extension));
+    EXPECT_EQ(extension, "ngc");
+    EXPECT_EQ(Post::ReadWarning(path), "Check the tool table\nSecond\n");
+
+    Post post;
+    ASSERT_TRUE(post.ReadFile(path));
+    EXPECT_EQ(post.GetDescription(), "Mill | inch\" ; note");
+    fs::remove(path);
+
+    description = "old";
+    EXPECT_FALSE(Post::ReadDescription(path, description));
+    EXPECT_EQ(description, "");
+    EXPECT_EQ(Post::ReadWarning(path), "");
+}
+
+// The worked example: modal axes, a first-feed template and a rapid template.
+const char* const kModalPost = "UNITS=MM\n"
+                               "FORMAT=[X|#|X|1.3]\n"
+                               "FORMAT=[Y|#|Y|1.3]\n"
+                               "FORMAT=[Z|#|Z|1.3]\n"
+                               "FORMAT=[F|#|F|1.0]\n"
+                               "RAPID_RATE_MOVE=G0[X][Y][Z]\n"
+                               "FIRST_FEED_RATE_MOVE=G1[X][Y][Z][F]\n"
+                               "FEED_RATE_MOVE=[X][Y][Z]\n";
+
+TEST(PostRenderer, ModalSuppressionAndForcedRate)
+{
+    Post post;
+    ASSERT_TRUE(post.ReadString(kModalPost));
+    EXPECT_EQ(post.SetFeedRate(800), "");
+    post.SetPlungeRate(300);
+    EXPECT_EQ(post.RapidMove(0, 0, 5), "G0Z5.000\n");
+    EXPECT_EQ(post.RapidMove(0, 0, 5), "G0\n") << "a rapid line is written even when nothing changed";
+    EXPECT_EQ(post.FeedMove(0, 0, -1), "G1Z-1.000F800\n");
+    EXPECT_EQ(post.FeedMove(10, 0, -1), "X10.000\n");
+    EXPECT_EQ(post.FeedMove(10, 0, -1), "") << "no line for a feed that goes nowhere";
+    post.SetRapidRate(5000);
+    EXPECT_EQ(post.FeedMove(10, 5, -1), "Y5.000\n") << "a rapid-rate change repeats nothing";
+    post.SetFeedRate(900);
+    EXPECT_EQ(post.FeedMove(10, 6, -1), "G1Y6.000F900\n") << "a feed-rate change repeats F";
+    EXPECT_EQ(post.PlungeMove(-2), "G1Z-2.000F300\n");
+    EXPECT_EQ(post.PlungeMove(-3), "G1Z-3.000\n") << "a second plunge keeps F";
+    EXPECT_EQ(post.FeedMove(11, 6, -3), "G1X11.000F900\n");
+    post.SetRetractZ(5);
+    EXPECT_EQ(post.RetractMove(), "G0Z5.000\n");
+    EXPECT_EQ(post.RetractMove(), "G0Z5.000\n") << "retracts force Z";
+}
+
+TEST(PostRenderer, TemplateChoiceForRapidsAndRetracts)
+{
+    struct Case
+    {
+        const char* name;
+        const char* templates;
+        std::vector<std::string> outputs; // retract as first move, rapid, retract, feed, retract
+    };
+    const std::vector<Case> cases = {
+        {"all rapid templates",
+         "FIRST_RAPID_RATE_MOVE=FR\nRAPID_RATE_MOVE=R\nFEED_RATE_MOVE=F\n",
+         {"FR\n", "FR\n", "R\n", "F\n", "FR\n"}},
+        {"retract template wins",
+         "RETRACT_MOVE=RT[Z]\nRAPID_RATE_MOVE=R\nFEED_RATE_MOVE=F\n",
+         {"RTZ5.000\n", "R\n", "RTZ5.000\n", "F\n", "RTZ5.000\n"}},
+        {"feed templates only",
+         "FIRST_FEED_RATE_MOVE=FF\nFEED_RATE_MOVE=F\n",
+         {"FF\n", "FF\n", "F\n", "FF\n", "FF\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Post post;
+        ASSERT_TRUE(post.ReadString(c.templates));
+        post.SetRetractZ(5);
+        EXPECT_EQ(post.RetractMove(), c.outputs[0]);
+        EXPECT_EQ(post.RapidMove(1, 1, 5), c.outputs[1]);
+        EXPECT_EQ(post.RetractMove(), c.outputs[2]);
+        EXPECT_EQ(post.FeedMove(2, 1, 5), c.outputs[3]);
+        EXPECT_EQ(post.RetractMove(), c.outputs[4]);
+    }
+}
+
+TEST(PostRenderer, LineNumbers)
+{
+    Post post;
+    ASSERT_TRUE(post.ReadString("START=[N]G21\nSTART=[N]G90\nFEED_RATE_MOVE=[N]G1[X]\n"
+                                "TOOLCHANGE=[N|@][T] [N]M6\nEND=[N]M30\n"));
+    EXPECT_EQ(post.StartText(), "N10G21\nN12G90\n");
+    EXPECT_EQ(post.FeedMove(1, 0, 0), "N14G1X1.000\n");
+    CTool tool;
+    EXPECT_EQ(post.ToolChange(tool), "N18T" + std::to_string(tool.GetToolNumber()) + " N16M6\n")
+        << "forced references are numbered after the plain ones";
+    post.ChangeRPM(0);
+    EXPECT_EQ(post.EndText(), "N10M30\n") << "a spindle change restarts the numbering";
+
+    ASSERT_TRUE(post.ReadString("FORMAT=[N|#|N|1.0]\nLINE_NUM_INCREMENT=0\nLINE_NUM_START=100\n"
+                                "START=[N]A\nSTART=[N]B\nFEED_RATE_MOVE=[N]G1[X]\n"));
+    EXPECT_EQ(post.StartText(), "N100A\nB\n") << "a modal N that does not advance is written once";
+}
+
+TEST(PostRenderer, ArcsCommentsAndTexts)
+{
+    Post post;
+    ASSERT_TRUE(
+        post.ReadString("FORMAT=[X|#|X|1.3]\nFORMAT=[Y|#|Y|1.3]\nFORMAT=[Z|#|Z|1.3]\nFORMAT=[F|#|F|1.0]\n"
+                        "FEED_RATE_MOVE=G1[X][Y][Z][F]\nCW_ARC_MOVE=G2[X][Y][I][J][Z][F]\n"
+                        "CCW_ARC_MOVE=G3[X][Y][I][J][F]\nCOMMENT_START=(\nCOMMENT_END=)\n"
+                        "TOOLCHANGE=([T] was [TP] [TOOLDESC])\nSTART=([PATHNAME][FILENAME])\n"));
+    post.SetFeedRate(600);
+    EXPECT_EQ(post.FeedMove(10, 0, -1), "G1X10.000Z-1.000F600\n");
+    EXPECT_EQ(post.CCWArcMove(0, 10, -10, 0), "G3X0.000Y10.000I-10.000J0.000F600\n");
+    EXPECT_EQ(post.CCWArcMove(-10, 0, 0, -10), "G3X-10.000Y0.000I0.000J-10.000\n");
+    EXPECT_EQ(post.CWArcMove(0, 10, 10, 0), "G2X0.000Y10.000I10.000J0.000F600\n")
+        << "Z was not rendered by the arc and reads empty";
+    EXPECT_EQ(post.Comment("at [X|@]"), "(at X0.000)\n");
+
+    CTool first;
+    first.SetToolNumber(3);
+    CTool second;
+    second.SetToolNumber(7);
+    EXPECT_EQ(post.ToolChange(first), "(T3 was T0 " + toNarrow(first.GetDescription()) + ")\n");
+    EXPECT_EQ(post.ToolChange(second), "(T7 was T3 " + toNarrow(second.GetDescription()) + ")\n");
+
+    post.SetPathName(L"/home/m\u00fcller/jobs)\nG0 Z-50 (/");
+    post.SetFileName(L"part)\r\nM3(.ngc");
+    const std::string start = post.StartText();
+    EXPECT_EQ(start, "(/home/m_ller/jobs__G0 Z-50 _/part___M3_.ngc)\n")
+        << "a name can neither end the comment nor start a line";
+    EXPECT_EQ(std::count(start.begin(), start.end(), '\n'), 1);
+}
+
+TEST(PostRenderer, ForcedTextVariableStopsTheExpansion)
+{
+    Post post;
+    ASSERT_TRUE(post.ReadString("FEED_RATE_MOVE=G1[X|@][TOOLDESC|@][Y|@]\n"));
+    EXPECT_EQ(post.FeedMove(1, 2, 3), "") << "a feed whose expansion failed writes no line";
+    std::string text = "[X|@][TOOLDESC|@][Y|@]";
+    EXPECT_FALSE(post.Substitute(text));
+    EXPECT_EQ(text, "X1.000[TOOLDESC|@][Y|@]");
+}
+
+} // namespace
