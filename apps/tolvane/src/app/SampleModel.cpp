@@ -1,6 +1,9 @@
 #include "app/SampleModel.h"
 
+#include "tl/core/base64.h"
+
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -32,25 +35,13 @@ const char* const kSamplePart =
 
 bool isBase64Char(unsigned char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' || c == '/';
+    return c != 0 && kAlphabet.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
 std::string base64Decode(std::string_view text)
 {
-    std::string out;
-    unsigned value = 0;
-    int bits = 0;
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c == '=' || !isBase64Char(c)) break;
-        value = (value << 6) | static_cast<unsigned>(kAlphabet.find(static_cast<char>(c)));
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<char>((value >> bits) & 0xFFu));
-        }
-    }
-    return out;
+    const std::vector<uint8_t> bytes = ::base64Decode(std::string(text));
+    return std::string(bytes.begin(), bytes.end());
 }
 
 std::string_view GetSampleModelBase64()
