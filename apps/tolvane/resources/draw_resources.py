@@ -168,6 +168,21 @@ def draw_logo():
     picture("tolvane_logo.png", s, s, shapes)
 
 
+def draw_icon():
+    # The window icon: the logo's cutter and wave, drawn bolder for 64 pixels.
+    s = 64
+    wave = [(6 + i * 2, 40 - 7 * math.sin(i * 2 / 52 * 2 * math.pi)) for i in range(27)]
+    block = [(6, 58)] + wave + [(58, 58)]
+    shapes = [polygon(block, STOCK)]
+    shapes += outline(block, 3, INK)
+    shapes.append(rect(26, 4, 38, 30, TOOL))
+    shapes.append(circle(32, 30, 6, TOOL))
+    shapes += outline([(26, 4), (26, 30)], 3, INK, closed=False)
+    shapes += outline([(38, 4), (38, 30)], 3, INK, closed=False)
+    shapes.append(ring(32, 30, 6, 3, INK, lower_half=True))
+    picture("tolvane_icon.png", s, s, shapes)
+
+
 def draw_drill():
     # A drill above a plate with one drilled and one marked hole.
     w, h = 192, 192
@@ -287,6 +302,7 @@ if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "img"), exist_ok=True)
     os.makedirs(os.path.join(HERE, "Sample Files"), exist_ok=True)
     draw_logo()
+    draw_icon()
     draw_drill()
     draw_maxdepth()
     write_fuzzydots()

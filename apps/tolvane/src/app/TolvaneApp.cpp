@@ -1,38 +1,150 @@
 #include "app/TolvaneApp.h"
 
 #include "app/DataFolders.h"
+#include "app/MainFrame.h"
+#include "app/Preferences.h"
+#include "app/Startup.h"
 #include "app/Tolvane.h"
 #include "app/Version.h"
+#include "platform/CrashLog.h"
 #include "platform/PlatformPaths.h"
 #include "relief/ImageHandlers.h"
 #include "relief/ReliefJobForm.h"
+#include "view/DrawPrimitives.h"
 #include "view/ViewServices.h"
+
+#include "camlib/dropcutter/CalcSettings.h"
+#include "tolvane/job/TolvaneDoc.h"
 
 #include "tl/core/str.h"
 
-#include <wx/frame.h>
+#include <wx/display.h>
+#include <wx/filefn.h>
+#include <wx/msgdlg.h>
 
 #include <filesystem>
 #include <system_error>
 
+namespace {
+
+void MakeFolder(const std::wstring& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(toNarrow(folder), error);
+}
+
+} // namespace
+
 bool TolvaneApp::OnInit()
 {
+    // The data folders follow the application name, so it is set first.
     SetAppName("Tolvane");
+    MakeFolder(GetUserDataDir());
+    InstallCrashLog(toNarrow(GetUserDataDir()), GetBuildNumber());
+
+    if (!ProcessorHasSse2()) {
+        wxMessageBox(
+            wxGetTranslation("Tolvane Requires SSE2 support.  You must have a Pentium 4 or newer CPU."),
+            wxGetTranslation("Error"), wxOK | wxCENTRE);
+        return false;
+    }
     InitImageHandlers();
-    RegisterReliefJobForm();
+
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) args.push_back(argv[i].utf8_string());
+    const StartupSwitches switches = ParseStartupSwitches(args);
+    if (switches.crash) ForceCrash();
+    if (switches.gridDropCutter) CalcSettings::SetUseBvh(false);
+    if (switches.writeBuildNumber) {
+        WriteBuildNumberFile(std::filesystem::current_path().string(), GetBuildNumber());
+        return false;
+    }
 
     const std::string argv0 = argc > 0 ? argv[0].utf8_string() : std::string();
     std::wstring exeDir = toWide(ExecutableFolder(argv0));
     if (!exeDir.empty()) exeDir += static_cast<wchar_t>(std::filesystem::path::preferred_separator);
     SetExeDir(exeDir);
 
-    std::error_code error;
-    std::filesystem::create_directories(toNarrow(GetUserDataDir()), error);
-    view::UseController(CTolvane::Get());
+    // An explicit check: a release build must refuse to start on a failed
+    // self-check just as a debug build does.
+    if (!RunStartupSelfChecks()) {
+        wxMessageBox(wxGetTranslation("A start-up self-check failed; Tolvane cannot run on this computer."),
+                     wxGetTranslation("Error"), wxOK | wxCENTRE);
+        return false;
+    }
 
-    auto* frame = new wxFrame(nullptr, wxID_ANY, GetVersionText(), wxDefaultPosition, wxSize(1024, 800));
+    CTolvane& controller = CTolvane::Get();
+    Preferences* prefs = CTolvane::GetPreferences();
+    RegisterReliefJobForm();
+
+    const std::wstring dataDir = GetUserDataDir();
+    MakeFolder(dataDir);
+    const std::wstring localeDir = dataDir + L"locale/";
+    MakeFolder(localeDir);
+    LoadTranslation(localeDir);
+    LoadDialogLayouts();
+
+    view::UseController(controller);
+    CMainFrame* frame = CMainFrame::GetOrCreate();
+    const wxImage iconImage = LoadEmbeddedImage("tolvane_icon.png");
+    if (iconImage.IsOk()) {
+        wxIcon icon;
+        icon.CopyFromBitmap(wxBitmap(iconImage));
+        frame->SetIcon(icon);
+    }
+
+    ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
+    if (!tools->Load(dataDir + L"tools.json")) tools->ImportV6(dataDir + L"tools_v6.txt");
+
+    SetStartupPreferenceDefaults(*prefs);
+    int32_t posX = 0, posY = 0, sizeX = 0, sizeY = 0;
+    bool fullZero = false;
+    prefs->GetInt("WindowPosX", posX);
+    prefs->GetInt("WindowPosY", posY);
+    prefs->GetInt("WindowSizeX", sizeX);
+    prefs->GetInt("WindowSizeY", sizeY);
+    prefs->GetBool("ShowFullProgramZero", fullZero);
+    SetShowFullProgramZero(fullZero);
+    prefs->Save();
+
+    const int displayIndex = wxDisplay::GetFromWindow(frame);
+    const wxRect area =
+        wxDisplay(displayIndex == wxNOT_FOUND ? 0u : static_cast<unsigned>(displayIndex)).GetClientArea();
+    const WindowPlacement place = PlaceMainWindow(posX, posY, sizeX, sizeY, area.width, area.height);
+    frame->Move(place.x, place.y);
+    frame->SetSize(place.width, place.height);
+
+    frame->UpdateTitle();
     frame->Show();
+    frame->RefreshView();
+    frame->BuildMenus();
+
+    if (!switches.fileToOpen.empty()) {
+        std::error_code error;
+        m_fileToOpen = std::filesystem::absolute(switches.fileToOpen, error).string();
+    }
+    CallAfter([this] { FirstActivation(); });
+    m_started = true;
     return true;
+}
+
+void TolvaneApp::FirstActivation()
+{
+    if (m_activated) return;
+    m_activated = true;
+    if (CMainFrame* frame = CMainFrame::Get()) {
+        frame->OnFirstActivate(m_fileToOpen);
+        frame->BuildMenus();
+    }
+}
+
+int TolvaneApp::OnExit()
+{
+    if (m_started) {
+        CTolvane::GetPreferences()->Save();
+        CTolvane::Get().GetDoc()->GetToolLibrary()->Save();
+    }
+    return wxApp::OnExit();
 }
 
 wxAppConsole* CreateTolvaneApp()

@@ -1,18 +1,33 @@
 #pragma once
-/// The application object. Until the main frame exists it opens a plain
-/// frame with the version text, so the program starts and can be seen.
+/// The application object: the start-up sequence (crash log, processor
+/// check, command line, self-checks, controller and preferences, language,
+/// dialog layouts, main window, tool library, window placement) and the
+/// save of the preferences and the tool library at exit.
 ///
 /// Thread rules: user-interface thread.
 
 #include <wx/app.h>
 
+#include <string>
+
 class TolvaneApp : public wxApp
 {
 public:
-    /// Names the application, registers the image decoders, records the
-    /// program's folder, creates the user's data folder and the controller,
-    /// and shows the frame.
+    /// False ends the program at once: a processor without SSE2, a failed
+    /// self-check, or the switch "-v".
     bool OnInit() override;
+    /// Saves the preferences and the tool library.
+    int OnExit() override;
+
+    /// The main window's first activation; runs once, deferred by OnInit
+    /// to the first pass of the event loop.
+    void FirstActivation();
+
+private:
+    bool m_started = false;
+    bool m_activated = false;
+    /// The model named on the command line, absolute; empty when none.
+    std::string m_fileToOpen;
 };
 
 /// The creator handed to the toolkit as the application factory: checks

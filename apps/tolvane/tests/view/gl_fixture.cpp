@@ -117,10 +117,15 @@ ViewWindow::~ViewWindow()
 
 wxImage ViewWindow::Capture()
 {
+    return CaptureView(m_view);
+}
+
+wxImage CaptureView(GLView* view)
+{
     wxImage image;
-    if (!m_view->DrawFrame()) return image;
+    if (!view->DrawFrame()) return image;
     glFinish();
-    const wxSize size = m_view->GetClientSize();
+    const wxSize size = view->GetClientSize();
     std::vector<unsigned char> rgb(static_cast<std::size_t>(size.x) * size.y * 3);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadBuffer(GL_BACK);

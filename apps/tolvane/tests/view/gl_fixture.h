@@ -43,6 +43,9 @@ private:
     GLView* m_view = nullptr;
 };
 
+// Draws one frame of `view` and reads it back before the swap.
+wxImage CaptureView(GLView* view);
+
 // Lets pending events run for a while (paints, sizes, timers).
 void Pump(int milliseconds);
 

@@ -1,0 +1,178 @@
+#pragma once
+/// `CMainFrame`: the program's one top-level window. It holds the 3-D view
+/// and the place of the side panel, builds its menu bar from the command
+/// table (each command item runs its command by name through the
+/// controller), keeps the recent files and the current job path, drains the
+/// controller's queue when idle and asks whether to save a modified job
+/// before it closes.
+///
+/// Thread rules: GUI thread, except `PostCommand`, `RefreshView`,
+/// `FitToWindow` and `ViewAbove`, which any thread may call (off the GUI
+/// thread they only queue an event).
+
+#include "app/Tolvane.h"
+
+#include "tolvane/job/EventWatcher.h"
+
+#include "tl/core/json_value.h"
+
+#include <wx/dnd.h>
+#include <wx/frame.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CGLEngine;
+class GLView;
+class RecentFiles;
+class wxMenu;
+class wxMenuBar;
+
+/// Menu and event ids of the main frame.
+namespace frame_ids {
+constexpr int kViewAbove = 11005;
+constexpr int kFit = 11006;
+constexpr int kFrame = 11010; ///< the frame's window id, redraws and posted commands
+constexpr int kToggleZeroMarker = 11012;
+constexpr int kFirstPreset = 11013;
+constexpr int kLastPreset = 11019;
+constexpr int kGettingStarted = 11020;
+constexpr int kSaveShortcut = 11021;
+constexpr int kFirstRecent = 15011;
+constexpr int kLastRecent = 15020;
+constexpr int kFirstCommand = 16004;
+constexpr int kLastCommand = 17004;
+constexpr int kSidePanel = 10000;
+} // namespace frame_ids
+
+/// One row of the menu table: a command item (`command` set), an item with
+/// a fixed id, a separator (no label) or the start and end of a submenu.
+struct MenuEntry
+{
+    const char* menu;
+    const char* label;
+    const char* command;
+    int fixedId;
+};
+
+/// The menu bar's table, in order; `label` null is a separator.
+const std::vector<MenuEntry>& GetMenuTable();
+
+/// A copy of `text` without any '&'.
+wxString StripMnemonics(const wxString& text);
+
+/// Hands the first dropped file to the extension dispatcher; a file no
+/// opener takes shows "Couldn't Open File.".
+class file_drop : public wxFileDropTarget
+{
+public:
+    bool OnDropFiles(wxCoord x, wxCoord y, const wxArrayString& names) override;
+};
+
+class CMainFrame : public wxFrame, public CEventWatcher, public ControllerShell
+{
+public:
+    /// The process's frame, made on the first call (700 x 600 at 50, 50,
+    /// titled with the version text).
+    static CMainFrame* GetOrCreate();
+    /// The frame, null before it exists and after it is deleted.
+    static CMainFrame* Get();
+
+    CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
+               long style = wxDEFAULT_FRAME_STYLE);
+    ~CMainFrame() override;
+
+    /// Queues a run of the command on the GUI thread (any thread).
+    void PostCommand(const std::string& name);
+    void PostCommand(const std::string& name, const json_value& args);
+
+    /// Redraws the 3-D view (any thread).
+    void RefreshView();
+    /// Fits the view to the part once pending events ran (any thread).
+    void FitToWindow();
+    /// Fits now (GUI thread).
+    void FitNow();
+    /// Looks straight down and fits (any thread).
+    void ViewAbove();
+
+    GLView* GetView() const { return m_view; }
+    CGLEngine* GetGLEngine() const;
+    wxWindow* GetSidePanel() const { return m_sidePanel; }
+    void FocusView();
+
+    /// Replaces the menu bar with a new one built from the table, enabled
+    /// from the document's geometry and job.
+    void BuildMenus();
+    /// Enables each command item from its command's availability mask.
+    void UpdateMenus(wxMenuBar* bar);
+    /// The command an item's label (without '&') stands for; empty when
+    /// none.
+    std::string CommandForLabel(const wxString& label) const;
+
+    /// After a model or job was opened: clears the job path, the modified
+    /// flag and the undo list, rebuilds the menus, shows the part from the
+    /// iso view fitted and retitles the window.
+    void OnNewFile();
+    void UpdateTitle();
+    /// Normalises `path` and puts it first in the recent files.
+    void AddRecentFile(const wxString& path);
+    RecentFiles& GetRecentFiles() { return *m_recentFiles; }
+    void SetJobPath(const wxString& path) { m_jobPath = path; }
+    wxString GetJobPath() const { return m_jobPath; }
+    int MessageBox(const wxString& message, const wxString& caption, long style);
+
+    /// Runs once after the window is first shown: keeps "ShowChanges" and
+    /// "UpdateCounter", may offer the update check, asks for default tools
+    /// when the library is empty, then opens `fileToOpen` (UTF-8) or, when
+    /// empty, the built-in sample part, and shows the welcome panel.
+    void OnFirstActivate(const std::string& fileToOpen = std::string());
+
+    // ControllerShell
+    bool IsAlive() const override { return !m_closing; }
+    void UpdateSidePanel() override;
+    void UpdateToolpathList() override;
+    void UpdateUndoMenu() override;
+    void ShowError(const std::string& text) override;
+
+    // CEventWatcher
+    void OnUndoChanged(CTolvaneDoc* doc) override;
+
+    /// Handlers, public so tests can drive them without a window manager.
+    void OnClose(wxCloseEvent& event);
+    void OnMenuCommand(wxCommandEvent& event);
+    void OnRecentFile(wxCommandEvent& event);
+    void OnViewPreset(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+
+private:
+    void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);
+    wxMenu* BuildRecentFilesMenu();
+    bool OnGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
+
+    void OnExit(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnSaveShortcut(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent& event);
+    void OnGettingStarted(wxCommandEvent& event);
+    void OnToggleZeroMarker(wxCommandEvent& event);
+    void OnChar(wxKeyEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnIdle(wxIdleEvent& event);
+    void OnSetFocus(wxFocusEvent& event);
+    void OnRunCommand(class tlRunCommandEvent& event);
+
+    GLView* m_view = nullptr;
+    wxWindow* m_sidePanel = nullptr;
+    std::map<wxString, std::string> m_commandMap;
+    wxMenuBar* m_menuBar = nullptr;
+    std::unique_ptr<RecentFiles> m_recentFiles;
+    wxString m_jobPath;
+    std::thread::id m_guiThread;
+    bool m_inMenuCommand = false;
+    bool m_closing = false;
+
+    wxDECLARE_EVENT_TABLE();
+};
