@@ -1,6 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds everything and starts Tolvane.
 set -euo pipefail
+
+# File names are given relative to where the user stands; the build runs
+# from the repository.
+args=()
+for a in "$@"; do
+  if [ -e "$a" ]; then args+=("$(realpath "$a")"); else args+=("$a"); fi
+done
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 ./scripts/setup-deps.sh
@@ -13,4 +20,4 @@ if [ -z "${DISPLAY:-}" ]; then
 fi
 # The 3-D view uses GLX, so GTK must talk X11 even under Wayland.
 export GDK_BACKEND=x11
-exec build/apps/tolvane/tolvane "$@"
+exec build/apps/tolvane/tolvane "${args[@]}"

@@ -58,9 +58,11 @@ if [ "$tsan" != 1 ]; then
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
-  cmake --build build-tsan --target tl_tests camlib_tests tolvane_tests tolvane_app_tests
+  tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
+  cmake --build build-tsan --target "${tsan_programs[@]}"
   echo "== tests (ThreadSanitizer)"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
-    ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800
+    ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800 \
+      -R "^($(IFS='|'; echo "${tsan_programs[*]}"))\\."
 fi
 echo "== all tests passed"
