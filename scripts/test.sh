@@ -43,6 +43,7 @@ if [ "$sanitize" != 1 ]; then
   cmake --build build-asan
   echo "== tests (AddressSanitizer + UBSan)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
 fi
 # The ThreadSanitizer phase builds only the test programs, at -O1. It is

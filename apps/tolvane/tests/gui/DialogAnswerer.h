@@ -56,7 +56,7 @@ public:
     }
     static void SetText(wxDialog& dialog, const wxString& name, const wxString& text)
     {
-        auto* control = wxDynamicCast(Find(dialog, name), wxTextCtrl);
+        auto* control = dynamic_cast<wxTextCtrl*>(Find(dialog, name));
         ASSERT_NE(control, nullptr) << "no text control named " << name;
         control->SetValue(text);
     }
@@ -97,7 +97,7 @@ private:
     {
         wxString text;
         for (wxWindow* child : window.GetChildren()) {
-            if (auto* label = wxDynamicCast(child, wxStaticText)) {
+            if (auto* label = dynamic_cast<wxStaticText*>(child)) {
                 if (!text.empty()) text += "\n";
                 text += label->GetLabel();
             }
