@@ -1,6 +1,7 @@
 #include "app/TolvaneApp.h"
 
 #include "app/DataFolders.h"
+#include "app/ImageHandlers.h"
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
 #include "app/Startup.h"
@@ -8,7 +9,6 @@
 #include "app/Version.h"
 #include "platform/CrashLog.h"
 #include "platform/PlatformPaths.h"
-#include "relief/ImageHandlers.h"
 #include "relief/ReliefJobForm.h"
 #include "view/DrawPrimitives.h"
 #include "view/ViewServices.h"
@@ -78,7 +78,6 @@ bool TolvaneApp::OnInit()
     RegisterReliefJobForm();
 
     const std::wstring dataDir = GetUserDataDir();
-    MakeFolder(dataDir);
     const std::wstring localeDir = dataDir + L"locale/";
     MakeFolder(localeDir);
     LoadTranslation(localeDir);

@@ -1,4 +1,5 @@
 #include "view/ImageTexture.h"
+#include "app/ImageHandlers.h"
 
 #include "view/GLEngine.h"
 
@@ -82,11 +83,7 @@ unsigned CreateTextureFromImage(wxImage image, int* width, int* height, int* tex
 unsigned LoadResourceImage(const wxString& fileName, int* width, int* height, int* textureWidth,
                            int* textureHeight)
 {
-    static bool handlersPending = true;
-    if (handlersPending) {
-        handlersPending = false;
-        if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxInitAllImageHandlers();
-    }
+    InitImageHandlers();
     // A missing picture is reported to the caller rather than ending the
     // program with the user's unsaved job in it.
     const std::string failure = "Failed to load resource image: " + std::string(fileName.utf8_str());

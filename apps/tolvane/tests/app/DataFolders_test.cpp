@@ -1,5 +1,6 @@
 #include "app/DataFolders.h"
 #include "app/EmbeddedFiles.h"
+#include "app/ImageHandlers.h"
 #include "platform/PlatformPaths.h"
 
 #include "app/temp_user_data.h"
@@ -141,7 +142,7 @@ TEST_F(DataFoldersTest, ASampleThatCannotBeWrittenIsLoggedAndTheOtherIsStillWrit
 
 TEST(EmbeddedImage, DecodesByNameAndReportsMissingNamesWithoutThePrefix)
 {
-    wxInitAllImageHandlers();
+    InitImageHandlers();
     const wxImage image = LoadEmbeddedImage("maxdepth.png");
     ASSERT_TRUE(image.IsOk());
     EXPECT_EQ(192, image.GetWidth());

@@ -1,6 +1,8 @@
 // The entry point of the GUI test program: one toolkit application for all
 // tests, initialised before the first and cleaned up after the last. The
 // program runs on an X server of its own (scripts/with-xvfb.sh).
+#include "app/ImageHandlers.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -15,7 +17,7 @@ int main(int argc, char** argv)
         fprintf(stderr, "The toolkit could not start (is DISPLAY set?)\n");
         return 1;
     }
-    wxInitAllImageHandlers();
+    InitImageHandlers();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

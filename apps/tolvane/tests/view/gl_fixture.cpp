@@ -1,4 +1,5 @@
 #include "view/gl_fixture.h"
+#include "app/ImageHandlers.h"
 
 #include "view/ViewServices.h"
 
@@ -49,7 +50,7 @@ public:
         static char* argv[] = {name, nullptr};
         ASSERT_TRUE(wxEntryStart(argc, argv));
         ASSERT_TRUE(wxTheApp->CallOnInit());
-        wxInitAllImageHandlers();
+        InitImageHandlers();
         // An active loop, so that pumping dispatches the toolkit's events
         // (exposures, sizes, timers) as a running program would.
         m_loop = std::make_unique<wxGUIEventLoop>();

@@ -1,4 +1,4 @@
-#include "relief/ImageHandlers.h"
+#include "app/ImageHandlers.h"
 
 #include <wx/image.h>
 
