@@ -23,7 +23,7 @@ packages=(
   libocct-modeling-algorithms-dev libocct-data-exchange-dev libtbb-dev
   occt-misc
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
-  libglm-dev libstb-dev zlib1g-dev nettle-dev
+  libglm-dev libstb-dev zlib1g-dev nettle-dev libcurl4-openssl-dev ca-certificates
   xvfb xauth locales xz-utils bzip2 dpkg-dev clang-format
 )
 
