@@ -1,5 +1,7 @@
 #include "gui/EntryHelpers.h"
 
+#include "gui/TranslatedText.h"
+
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 
@@ -26,25 +28,6 @@ namespace {
 
 constexpr double kInchPerMM = 0.03937007874015748;
 
-std::wstring Translate(const char* text)
-{
-    return wxGetTranslation(wxString::FromUTF8(text)).ToStdWstring();
-}
-
-// Fills each "{}" of a translated template in turn, so a translation may
-// move words around the values but keeps their order.
-std::wstring FillBraces(std::wstring text, std::initializer_list<std::wstring> values)
-{
-    std::size_t from = 0;
-    for (const std::wstring& value : values) {
-        const std::size_t at = text.find(L"{}", from);
-        if (at == std::wstring::npos) break;
-        text.replace(at, 2, value);
-        from = at + value.size();
-    }
-    return text;
-}
-
 std::wstring Widen(const std::string& text)
 {
     return std::wstring(text.begin(), text.end());
@@ -52,7 +35,7 @@ std::wstring Widen(const std::string& text)
 
 std::wstring RangeMessage(const std::wstring& name, const std::wstring& min, const std::wstring& max)
 {
-    return FillBraces(Translate("{} must be between '{}' and '{}'"), {name, min, max});
+    return FormatTranslated("{} must be between '{}' and '{}'", {name, min, max});
 }
 
 // Puts text into the control without a text-changed event, keeping the
@@ -162,7 +145,7 @@ std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& na
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name)
 {
     if (mm > 0) return {};
-    return FillBraces(Translate("{} must be greater than zero"), {name});
+    return FormatTranslated("{} must be greater than zero", {name});
 }
 
 void SetUnitsHint(wxWindow* label, bool isMM)

@@ -58,10 +58,7 @@ inline std::vector<EventEntry> OwnEventEntries(const wxEvtHandler& handler)
     // The table accessor is protected in the toolkit; a derived probe reads it.
     struct Probe : wxEvtHandler
     {
-        static const wxEventTable* TableOf(const wxEvtHandler& h)
-        {
-            return (h.*(&Probe::GetEventTable))();
-        }
+        static const wxEventTable* TableOf(const wxEvtHandler& h) { return (h.*(&Probe::GetEventTable))(); }
     };
     std::vector<EventEntry> entries;
     const wxEventTable* table = Probe::TableOf(handler);
