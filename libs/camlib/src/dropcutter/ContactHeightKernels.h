@@ -537,7 +537,7 @@ struct TorusKernel
         for (int i = 0; i < n; ++i) best = std::max(best, g(ts[i]));
         for (int i = 0; i + 1 < n; ++i) {
             const double a = ts[i], b = ts[i + 1];
-            best = std::max(best, BracketMax(e, a, b, g, std::max(floor, best)));
+            best = std::max(best, BracketMax(e, a, b, std::max(floor, best)));
         }
         return best;
     }
@@ -573,8 +573,7 @@ struct TorusKernel
     // of the best value found or of `floor`. The slope is unavailable only
     // out of reach, which a point between two points in reach is not but for
     // rounding.
-    template <class G>
-    double BracketMax(const EdgeLine& e, double a, double b, const G& g, double floor) const
+    double BracketMax(const EdgeLine& e, double a, double b, double floor) const
     {
         double ga, sa, gb, sb;
         if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return kNoContact;
@@ -598,7 +597,7 @@ struct TorusKernel
             }
             double gt, st;
             if (!Slope(e, t, gt, st)) return best;
-            best = std::max(best, g(t));
+            best = std::max(best, gt);
             const int moved = st > 0.0 ? 1 : -1;
             if (moved > 0) {
                 a = t;
