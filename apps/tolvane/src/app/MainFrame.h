@@ -145,6 +145,8 @@ public:
     void OnRecentFile(wxCommandEvent& event);
     void OnViewPreset(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    /// The getting-started page in the system's browser.
+    void OnGettingStarted(wxCommandEvent& event);
 
 private:
     void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);
@@ -155,7 +157,6 @@ private:
     void OnUndo(wxCommandEvent& event);
     void OnSaveShortcut(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnGettingStarted(wxCommandEvent& event);
     void OnToggleZeroMarker(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
