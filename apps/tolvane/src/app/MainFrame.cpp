@@ -7,7 +7,7 @@
 #include "app/RunCommandEvent.h"
 #include "app/SampleModel.h"
 #include "app/Version.h"
-#include "commands/OpenFile.h"
+#include "commands/CCMDOpen.h"
 #include "gui/LeftPane.h"
 #include "gui/UIScale.h"
 #include "relief/ReliefModel.h"
@@ -134,10 +134,9 @@ wxString StripMnemonics(const wxString& text)
 bool file_drop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
     if (names.empty()) return true;
-    const Result result = QueueOpenFile(names[0].utf8_string());
+    const Result result = CCMDOpen::Instance()->OpenFile(names[0].ToStdWstring());
     CMainFrame* frame = CMainFrame::Get();
-    if (!result.GetMessage().empty() && frame)
-        frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
+    if (!result.IsOk() && frame) frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
     if (frame) frame->RefreshView();
     return result.IsOk();
 }
@@ -573,7 +572,7 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     m_recentFiles->Reload();
     const std::wstring entry = m_recentFiles->Get(index);
     m_recentFiles->Promote(index);
-    if (!QueueOpenFile(toNarrow(entry)).IsOk())
+    if (!CCMDOpen::Instance()->OpenFile(entry).IsOk())
         wxMessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK | wxCENTRE);
 }
 

@@ -7,6 +7,8 @@
 #include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "commands/CCMDOrientGeometry.h"
+#include "dialogs/OrientDialog.h"
 #include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
@@ -24,6 +26,7 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -171,11 +174,18 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
 TEST(MainWindow, EveryMenuItemRunsItsCommand)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
+    // Every menu command is stood in for by a recorder; the real ones are
+    // put back afterwards.
+    std::vector<CCAMCommand*> real;
     std::vector<std::unique_ptr<RecordingCommand>> recorders;
-    for (const MenuEntry& entry : GetMenuTable())
-        if (entry.command && !FindCommand(entry.command))
-            recorders.push_back(
-                std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    for (const MenuEntry& entry : GetMenuTable()) {
+        if (!entry.command) continue;
+        if (CCAMCommand* command = FindCommand(entry.command)) {
+            real.push_back(command);
+            UnregisterCommand(command);
+        }
+        recorders.push_back(std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    }
     CMainFrame* frame = CMainFrame::Get();
     frame->BuildMenus();
     wxMenuBar* bar = frame->GetMenuBar();
@@ -201,6 +211,9 @@ TEST(MainWindow, EveryMenuItemRunsItsCommand)
     frame->BuildMenus();
     EXPECT_EQ(FindItem(frame->GetMenuBar(), "Open 2D DXF"), nullptr);
     GetController()->EnableAllCommands();
+    recorders.clear();
+    for (CCAMCommand* command : real) RegisterCommand(command);
+    frame->BuildMenus();
 }
 
 TEST(MainWindow, MasksEnableItemsForThePolygonModel)
@@ -311,6 +324,23 @@ int main(int argc, char** argv)
         // Without the toolkit's own main loop the deferred first activation
         // is not delivered; run it as that loop's first pass would.
         g_app->FirstActivation();
+        {
+            // Start-up asks for the part's units and the display unit and
+            // shows the orientation dialog: answered as a user would (OK),
+            // the orientation closed once it shows.
+            Answer startup(wxID_OK);
+            wxTimer closer;
+            closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+                if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
+                    dialog && dialog->IsShown())
+                    dialog->Hide();
+            });
+            closer.Start(50);
+            const auto settled = [] {
+                return PartLoaded() && GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
+            };
+            for (int tries = 0; tries < 12 && !PumpUntil(settled); ++tries) {}
+        }
         result = RUN_ALL_TESTS();
     }
     if (wxTheApp) wxTheApp->OnExit();
