@@ -1,6 +1,7 @@
 #include "dialogs/CdlgProgramZero3A.h"
 
 #include "app/DataFolders.h"
+#include "gui/CommonDialog.h"
 #include "gui/DimensionValidator.h"
 #include "gui/TranslatedText.h"
 
@@ -151,12 +152,7 @@ CdlgProgramZero3A::CdlgProgramZero3A(wxWindow* parent, wxWindowID id, const wxSt
 bool CdlgProgramZero3A::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void CdlgProgramZero3A::Init()

@@ -1,5 +1,6 @@
 #include "dialogs/dlgMachineConfig.h"
 
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 
@@ -139,12 +140,7 @@ dlgMachineConfig::dlgMachineConfig(wxWindow* parent, wxWindowID id, const wxStri
 bool dlgMachineConfig::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                               const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgMachineConfig::Init()
@@ -208,19 +204,8 @@ void dlgMachineConfig::CreateControls()
 int dlgMachineConfig::ShowModal()
 {
     const MachineConfigTexts texts = MachineConfigShow(machine, displayMM);
-    const std::pair<wxTextCtrl*, const std::wstring*> entries[] = {
-        {nameEntry, &texts.name},
-        {powerEntry, &texts.power},
-        {minRPMEntry, &texts.minRPM},
-        {maxRPMEntry, &texts.maxRPM},
-        {roundRPMEntry, &texts.roundRPM},
-        {feedEntry, &texts.feed},
-        {xEntry, &texts.x},
-        {yEntry, &texts.y},
-        {zEntry, &texts.z},
-    };
-    for (const auto& [entry, text] : entries) {
-        entry->ChangeValue(*text);
+    for (const auto& [entry, text] : EntryTexts()) {
+        entry->ChangeValue(texts.*text);
         entry->SetModified(false);
     }
     for (wxStaticText* unit : {xUnit, yUnit, zUnit}) tlGUI::SetLengthUnitLabel(unit, displayMM);
@@ -232,18 +217,7 @@ int dlgMachineConfig::ShowModal()
 bool dlgMachineConfig::ReadAndCheck()
 {
     MachineConfigTexts texts;
-    const std::pair<wxTextCtrl*, std::wstring*> entries[] = {
-        {nameEntry, &texts.name},
-        {powerEntry, &texts.power},
-        {minRPMEntry, &texts.minRPM},
-        {maxRPMEntry, &texts.maxRPM},
-        {roundRPMEntry, &texts.roundRPM},
-        {feedEntry, &texts.feed},
-        {xEntry, &texts.x},
-        {yEntry, &texts.y},
-        {zEntry, &texts.z},
-    };
-    for (const auto& [entry, text] : entries) tlGUI::GetCtrlText(entry, *text);
+    for (const auto& [entry, text] : EntryTexts()) tlGUI::GetCtrlText(entry, texts.*text);
     MachineConfigRead(texts, displayMM, machine);
     const std::optional<MachineConfigFailure> failure = MachineConfigCheck(machine, displayMM);
     if (!failure) return true;
@@ -252,6 +226,20 @@ bool dlgMachineConfig::ReadAndCheck()
     entry->SelectAll();
     entry->SetFocus();
     return false;
+}
+
+std::array<std::pair<wxTextCtrl*, std::wstring MachineConfigTexts::*>, 9> dlgMachineConfig::EntryTexts() const
+{
+    using T = MachineConfigTexts;
+    return {{{nameEntry, &T::name},
+             {powerEntry, &T::power},
+             {minRPMEntry, &T::minRPM},
+             {maxRPMEntry, &T::maxRPM},
+             {roundRPMEntry, &T::roundRPM},
+             {feedEntry, &T::feed},
+             {xEntry, &T::x},
+             {yEntry, &T::y},
+             {zEntry, &T::z}}};
 }
 
 wxTextCtrl* dlgMachineConfig::Entry(MachineConfigField field) const

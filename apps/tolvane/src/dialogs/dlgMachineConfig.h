@@ -15,8 +15,10 @@
 
 #include <wx/dialog.h>
 
+#include <array>
 #include <optional>
 #include <string>
+#include <utility>
 
 class wxStaticText;
 class wxTextCtrl;
@@ -107,6 +109,8 @@ private:
     void CreateControls();
     void OnOK(wxCommandEvent& event);
     wxTextCtrl* Entry(MachineConfigField field) const;
+    /// Each entry with the text it shows, in layout order.
+    std::array<std::pair<wxTextCtrl*, std::wstring MachineConfigTexts::*>, 9> EntryTexts() const;
 
     wxTextCtrl* nameEntry = nullptr;
     wxTextCtrl* powerEntry = nullptr;

@@ -1,5 +1,6 @@
 #include "dialogs/dlgSelectDrills.h"
 
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 
@@ -132,12 +133,7 @@ dlgSelectDrills::dlgSelectDrills(wxWindow* parent, wxWindowID id, const wxString
 bool dlgSelectDrills::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                              const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgSelectDrills::Init()

@@ -3,6 +3,7 @@
 #include "dialogs/dlgMachineConfig.h"
 
 #include "app/Tolvane.h"
+#include "gui/CommonDialog.h"
 #include "gui/TranslatedText.h"
 
 #include <wx/button.h>
@@ -103,11 +104,8 @@ dlgSelectMachine::dlgSelectMachine(wxWindow* parent, wxWindowID id, const wxStri
 bool dlgSelectMachine::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                               const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    if (!CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); }))
+        return false;
 
     list->Bind(wxEVT_LISTBOX, [this](wxCommandEvent&) { UpdateButtons(); });
     list->Bind(wxEVT_LISTBOX_DCLICK, [this](wxCommandEvent&) { EndModal(wxID_OK); });
