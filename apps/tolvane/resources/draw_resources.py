@@ -213,6 +213,55 @@ def draw_maxdepth():
     picture("maxdepth.png", w, h, shapes)
 
 
+# Program zero: a block in oblique view, far edge at the top. The marker
+# places of the XY picture are fixed by the dialog (the top-left corners of
+# 12-pixel markers at (63 + 60 i - 30 j, 7 + 30 j)), so the top face's corners
+# and edge midpoints lie under the markers' centres.
+MARKER = 12
+PZ_MARK = (215, 40, 40, 255)
+PZ_TOP_FACE = (236, 220, 186, 255)
+PZ_SIDE_FACE = (196, 170, 128, 255)
+WHITE = (255, 255, 255, 255)
+CHECKED_DOT = (40, 90, 200, 255)
+
+
+def oblique_block(nl, nr, fr, fl, height, width):
+    """Top face nl-nr-fr-fl, with the near and the right face below it."""
+    drop = lambda p: (p[0], p[1] + height)
+    front = [nl, nr, drop(nr), drop(nl)]
+    side = [nr, fr, drop(fr), drop(nr)]
+    shapes = [polygon(front, STOCK), polygon(side, PZ_SIDE_FACE), polygon([nl, nr, fr, fl], PZ_TOP_FACE)]
+    shapes += outline(front, width, INK)
+    shapes += outline(side, width, INK)
+    shapes += outline([nl, nr, fr, fl], width, INK)
+    return shapes
+
+
+def draw_program_zero():
+    c = MARKER / 2
+    fl, fr = (63 + c, 7 + c), (183 + c, 7 + c)
+    nl, nr = (3 + c, 67 + c), (123 + c, 67 + c)
+    shapes = oblique_block(nl, nr, fr, fl, 38, 2)
+    # Dashed centre lines of the top face, through the edge midpoints.
+    shapes += dashed((fl[0] + nl[0]) / 2, (fl[1] + nl[1]) / 2, (fr[0] + nr[0]) / 2, (fr[1] + nr[1]) / 2, 1, 4, TOOL)
+    shapes += dashed((fl[0] + fr[0]) / 2, fl[1], (nl[0] + nr[0]) / 2, nl[1], 1, 4, TOOL)
+    picture("program_zero_xy.png", 200, 120, shapes)
+
+    # The Z buttons: a small block with the chosen height drawn in red.
+    nl, nr, fr, fl = (2, 9), (22, 9), (29, 2), (9, 2)
+    for name, dz in (("program_zero_top.png", 0), ("program_zero_mid.png", 8), ("program_zero_bottom.png", 16)):
+        shapes = oblique_block(nl, nr, fr, fl, 16, 1.2)
+        shapes += outline([(nl[0], nl[1] + dz), (nr[0], nr[1] + dz), (fr[0], fr[1] + dz)], 2.2, PZ_MARK,
+                          closed=False)
+        picture(name, 32, 27, shapes)
+
+    # The markers: an empty and a filled round button.
+    c = MARKER / 2
+    picture("rb_unchecked.png", MARKER, MARKER, [circle(c, c, 5.5, INK), circle(c, c, 4.3, WHITE)])
+    picture("rb_checked.png", MARKER, MARKER,
+            [circle(c, c, 5.5, INK), circle(c, c, 4.3, WHITE), circle(c, c, 2.8, CHECKED_DOT)])
+
+
 # ---------------------------------------------------------------- samples
 
 def write_fuzzydots():
@@ -305,5 +354,6 @@ if __name__ == "__main__":
     draw_icon()
     draw_drill()
     draw_maxdepth()
+    draw_program_zero()
     write_fuzzydots()
     write_sample_part()
