@@ -9,10 +9,10 @@
 wxBEGIN_EVENT_TABLE(CdlgYesNo, wxDialog)
     EVT_BUTTON(CdlgYesNo::kYesId, CdlgYesNo::OnYes)
     EVT_BUTTON(CdlgYesNo::kNoId, CdlgYesNo::OnNo)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    CdlgYesNo::CdlgYesNo(wxWindow* parent)
+CdlgYesNo::CdlgYesNo(wxWindow* parent)
     : wxDialog(parent, wxID_ANY, "YesNo", wxDefaultPosition, wxDefaultSize, wxDEFAULT_DIALOG_STYLE, "dialog")
 {
     CreateControls(this, true, true);

@@ -9,9 +9,9 @@
 wxIMPLEMENT_DYNAMIC_CLASS(dlgButtonDialog, wxDialog);
 
 // Buttons are connected as they are added; the table holds nothing.
-wxBEGIN_EVENT_TABLE(dlgButtonDialog, wxDialog) wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(dlgButtonDialog, wxDialog) wxEND_EVENT_TABLE();
 
-    dlgButtonDialog::dlgButtonDialog()
+dlgButtonDialog::dlgButtonDialog()
 {
     Create(wxGetActiveWindow(), kDefaultId, tlGUI::Translate("Generic Dialog"), wxDefaultPosition,
            wxSize(400, 300), kDefaultStyle);

@@ -81,11 +81,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(dlgHtml, wxDialog);
 // clang-format off
 wxBEGIN_EVENT_TABLE(dlgHtml, wxDialog)
     EVT_HTML_LINK_CLICKED(kHtmlWindowId, dlgHtml::OnLinkClicked)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    dlgHtml::dlgHtml(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                     const wxSize& size, long style)
+dlgHtml::dlgHtml(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                 const wxSize& size, long style)
 {
     Create(parent, id, caption, pos, wxWindow::FromDIP(size, parent), style);
 }

@@ -16,11 +16,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(tlYesNo, wxDialog);
 wxBEGIN_EVENT_TABLE(tlYesNo, wxDialog)
     EVT_BUTTON(wxID_YES, tlYesNo::OnYes)
     EVT_BUTTON(wxID_NO, tlYesNo::OnNo)
-wxEND_EVENT_TABLE()
-    // clang-format on
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    tlYesNo::tlYesNo(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
-                     const wxSize& size, long style)
+tlYesNo::tlYesNo(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
+                 const wxSize& size, long style)
 {
     Create(parent, id, caption, pos, size, style);
 }

@@ -45,11 +45,18 @@ FetchReply NoReply()
 }
 
 // A reply of the service's form with the given values as JSON texts.
-std::string Reply(const std::string& stable, const std::string& beta, const std::string& extra = "")
+std::string Reply(const std::string& stable, const std::string& beta, const std::string& extra = "",
+                  const std::string& stableLink = R"("https://dl.example.com/v9/stable")",
+                  const std::string& betaLink = R"("https://dl.example.com/v9/beta")")
 {
-    return R"({"WIN_V9": )" + stable + R"(, "WIN_V9_LINK": "https://dl.example.com/v9/stable", )" +
-           R"("WIN_V9_BETA": )" + beta + R"(, "WIN_V9_BETA_LINK": "https://dl.example.com/v9/beta")" + extra +
-           "}";
+    return R"({"WIN_V9": )" + stable + R"(, "WIN_V9_LINK": )" + stableLink + R"(, "WIN_V9_BETA": )" + beta +
+           R"(, "WIN_V9_BETA_LINK": )" + betaLink + extra + "}";
+}
+
+// A newer stable build whose links are the given JSON texts.
+std::string WithLinks(const std::string& stableLink, const std::string& betaLink)
+{
+    return Reply("64", "64", "", stableLink, betaLink);
 }
 
 using Kind = UpdateCheckOutcome::Kind;
@@ -120,8 +127,7 @@ TEST(UpdateCheck, EachReplyTellsTheUserWhatItShould)
          {L"Released on: &lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &lt;b&gt;"},
          {L"<script", L"<b>"}},
         {"an ampersand in a link is escaped",
-         Body(R"({"WIN_V9": 64, "WIN_V9_LINK": "https://dl.example.com/get?v=9&b=64", "WIN_V9_BETA": 64,
-                  "WIN_V9_BETA_LINK": "https://dl.example.com/beta"})"),
+         Body(WithLinks(R"("https://dl.example.com/get?v=9&b=64")", R"("https://dl.example.com/beta")")),
          Kind::NewerBuild,
          "",
          {L"href=\"https://dl.example.com/get?v=9&amp;b=64\""},
@@ -146,29 +152,31 @@ TEST(UpdateCheck, EachReplyTellsTheUserWhatItShould)
         {"a build number that is a flag", Body(Reply("true", "63")), Kind::Failed, kNotFormatted, {}, {}},
         {"a fractional build number", Body(Reply("64.5", "63")), Kind::Failed, kNotFormatted, {}, {}},
         {"a script link",
-         Body(R"J({"WIN_V9": 64, "WIN_V9_LINK": "javascript:alert(1)", "WIN_V9_BETA": 63,
-                  "WIN_V9_BETA_LINK": "https://dl.example.com/"})J"),
+         Body(WithLinks(R"J("javascript:alert(1)")J", R"("https://dl.example.com/")")),
          Kind::Failed,
          kNotFormatted,
          {},
          {}},
         {"a plain-http link",
-         Body(R"({"WIN_V9": 64, "WIN_V9_LINK": "http://dl.example.com/", "WIN_V9_BETA": 63,
-                  "WIN_V9_BETA_LINK": "https://dl.example.com/"})"),
+         Body(WithLinks(R"("http://dl.example.com/")", R"("https://dl.example.com/")")),
          Kind::Failed,
          kNotFormatted,
          {},
          {}},
         {"a link that breaks out of its attribute",
-         Body(R"({"WIN_V9": 64, "WIN_V9_LINK": "https://dl.example.com/\" onclick=\"x", "WIN_V9_BETA": 63,
-                  "WIN_V9_BETA_LINK": "https://dl.example.com/"})"),
+         Body(WithLinks(R"("https://dl.example.com/\" onclick=\"x")", R"("https://dl.example.com/")")),
          Kind::Failed,
          kNotFormatted,
          {},
          {}},
         {"a hostile beta link even when only the stable build is newer",
-         Body(R"({"WIN_V9": 64, "WIN_V9_LINK": "https://dl.example.com/", "WIN_V9_BETA": 64,
-                  "WIN_V9_BETA_LINK": "file:///etc/passwd"})"),
+         Body(WithLinks(R"("https://dl.example.com/")", R"("file:///etc/passwd")")),
+         Kind::Failed,
+         kNotFormatted,
+         {},
+         {}},
+        {"a link that is not a text",
+         Body(WithLinks("42", R"("https://dl.example.com/")")),
          Kind::Failed,
          kNotFormatted,
          {},
