@@ -164,11 +164,27 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
 TEST(MainWindow, EveryMenuItemRunsItsCommand)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
+    // Real commands step aside for the recorders, so that no item opens a
+    // window of its own here; they are registered again after the recorders
+    // are gone, however the test ends.
+    struct StepAside
+    {
+        std::vector<CCAMCommand*> real;
+        ~StepAside()
+        {
+            for (CCAMCommand* command : real) RegisterCommand(command);
+        }
+    } aside;
+    std::vector<CCAMCommand*>& real = aside.real;
     std::vector<std::unique_ptr<RecordingCommand>> recorders;
-    for (const MenuEntry& entry : GetMenuTable())
-        if (entry.command && !FindCommand(entry.command))
-            recorders.push_back(
-                std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    for (const MenuEntry& entry : GetMenuTable()) {
+        if (!entry.command) continue;
+        if (CCAMCommand* command = FindCommand(entry.command)) {
+            real.push_back(command);
+            UnregisterCommand(command);
+        }
+        recorders.push_back(std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    }
     CMainFrame* frame = CMainFrame::Get();
     frame->BuildMenus();
     wxMenuBar* bar = frame->GetMenuBar();
