@@ -8,6 +8,7 @@
 #include "app/SampleModel.h"
 #include "app/Version.h"
 #include "commands/OpenFile.h"
+#include "gui/LeftPane.h"
 #include "gui/UIScale.h"
 #include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
@@ -209,9 +210,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { RefreshView(); }, frame_ids::kFrame);
 
-    // The side panel comes with its own work; until then its place is kept.
-    m_sidePanel = new wxPanel(this, frame_ids::kSidePanel, wxDefaultPosition, wxSize(300, 500),
-                              wxTAB_TRAVERSAL, Tr("Left Pane"));
+    m_sidePanel = new LeftPane(this, frame_ids::kSidePanel, Tr("Left Pane"), wxDefaultPosition,
+                               wxSize(300, 500), wxTAB_TRAVERSAL);
 
     CTolvane::SetMainFrame(this);
     GetController()->SetShell(this);
@@ -683,9 +683,15 @@ void CMainFrame::OnFirstActivate(const std::string& fileToOpen)
     if (fileToOpen.empty()) PostCommand("no_file_loaded");
 }
 
-void CMainFrame::UpdateSidePanel() {}
+void CMainFrame::UpdateSidePanel()
+{
+    if (m_sidePanel) m_sidePanel->UpdateFromDoc(GetController()->GetDoc());
+}
 
-void CMainFrame::UpdateToolpathList() {}
+void CMainFrame::UpdateToolpathList()
+{
+    if (m_sidePanel) m_sidePanel->UpdateToolpathList(GetController()->GetDoc());
+}
 
 void CMainFrame::UpdateUndoMenu()
 {

@@ -7,6 +7,7 @@
 #include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
@@ -19,6 +20,7 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/hyperlink.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
@@ -141,6 +143,11 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
     // The side panel's place at the left, the view filling the rest.
     const wxSize client = frame->GetClientSize();
     EXPECT_EQ(frame->GetSidePanel()->GetRect(), wxRect(0, 0, 300, client.y));
+    // Every command ends in a refresh of the side panel from the document.
+    auto* depth = wxDynamicCast(frame->GetSidePanel()->FindWindow(leftpane_ids::kMaxDepth), wxHyperlinkCtrl);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->GetLabelText().EndsWith(" mm") || depth->GetLabelText().EndsWith(" in"))
+        << depth->GetLabelText();
     EXPECT_EQ(frame->GetView()->GetRect(), wxRect(300, 0, client.x - 300, client.y));
 
     const wxImage view = viewtest::CaptureView(frame->GetView());
