@@ -2,6 +2,7 @@
 
 #include "tl/core/file_utils.h"
 #include "tl/core/log.h"
+#include "tl/core/str.h"
 
 #include <wx/html/htmlwin.h>
 #include <wx/sizer.h>
@@ -16,26 +17,16 @@ dlgHtml::LinkOpener& CurrentOpener()
     return opener;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix)
-{
-    std::size_t i = 0;
-    for (; prefix[i]; ++i) {
-        if (i >= text.size()) return false;
-        char c = text[i];
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        if (c != prefix[i]) return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool IsWebAddress(const std::string& address, bool httpsOnly)
 {
+    std::string scheme = address.substr(0, 8);
+    toLower(scheme);
     std::size_t hostStart = 0;
-    if (StartsWithNoCase(address, "https://"))
+    if (scheme == "https://")
         hostStart = 8;
-    else if (!httpsOnly && StartsWithNoCase(address, "http://"))
+    else if (!httpsOnly && scheme.compare(0, 7, "http://") == 0)
         hostStart = 7;
     else
         return false;
