@@ -174,9 +174,18 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
 TEST(MainWindow, EveryMenuItemRunsItsCommand)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
-    // Every menu command is stood in for by a recorder; the real ones are
-    // put back afterwards.
-    std::vector<CCAMCommand*> real;
+    // Real commands step aside for the recorders, so that no item opens a
+    // window of its own here; they are registered again after the recorders
+    // are gone, however the test ends.
+    struct StepAside
+    {
+        std::vector<CCAMCommand*> real;
+        ~StepAside()
+        {
+            for (CCAMCommand* command : real) RegisterCommand(command);
+        }
+    } aside;
+    std::vector<CCAMCommand*>& real = aside.real;
     std::vector<std::unique_ptr<RecordingCommand>> recorders;
     for (const MenuEntry& entry : GetMenuTable()) {
         if (!entry.command) continue;
@@ -211,9 +220,6 @@ TEST(MainWindow, EveryMenuItemRunsItsCommand)
     frame->BuildMenus();
     EXPECT_EQ(FindItem(frame->GetMenuBar(), "Open 2D DXF"), nullptr);
     GetController()->EnableAllCommands();
-    recorders.clear();
-    for (CCAMCommand* command : real) RegisterCommand(command);
-    frame->BuildMenus();
 }
 
 TEST(MainWindow, MasksEnableItemsForThePolygonModel)
