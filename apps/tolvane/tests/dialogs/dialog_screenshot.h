@@ -20,6 +20,7 @@ inline wxString SaveDialogScreenshot(wxDialog& dialog, const char* name)
 {
     dialog.Show();
     dialog.Raise();
+    dialog.Refresh();
     for (int i = 0; i < 20; ++i) {
         dialog.Update();
         wxTheApp->Yield(true);
