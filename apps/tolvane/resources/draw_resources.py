@@ -262,6 +262,20 @@ def draw_program_zero():
             [circle(c, c, 5.5, INK), circle(c, c, 4.3, WHITE), circle(c, c, 2.8, CHECKED_DOT)])
 
 
+def draw_maxdepth_stock(name, bottom):
+    # The stock alone with the depth taken to its middle or to its bottom:
+    # the band that may be cut is marked, the arrow runs from the top down.
+    w, h = 192, 192
+    top, base = 40, 168
+    depth = base if bottom else (top + base) // 2
+    shapes = [rect(20, top, 172, base, STOCK)]
+    shapes.append(rect(20, top, 172, depth, (236, 222, 196, 255)))
+    shapes += outline([(20, top), (172, top), (172, base), (20, base)], 4, INK)
+    shapes += dashed(8, depth, 184, depth, 4, 8, ACCENT)
+    shapes += arrow(96, top + 4, 96, depth - 4, 6, 16, ACCENT)
+    picture(name, w, h, shapes)
+
+
 # ---------------------------------------------------------------- samples
 
 def write_fuzzydots():
@@ -355,5 +369,7 @@ if __name__ == "__main__":
     draw_drill()
     draw_maxdepth()
     draw_program_zero()
+    draw_maxdepth_stock("maxdepthmid.png", bottom=False)
+    draw_maxdepth_stock("maxdepthbot.png", bottom=True)
     write_fuzzydots()
     write_sample_part()

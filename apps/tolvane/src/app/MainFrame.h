@@ -148,6 +148,9 @@ public:
     void OnAbout(wxCommandEvent& event);
     /// Opens the getting-started page (also the side panel's Help menu).
     void OnGettingStarted(wxCommandEvent& event);
+    /// Opens the preferences and refreshes the side panel and the Undo menu
+    /// once they close.
+    void OnPreferences(wxCommandEvent& event);
 
 private:
     void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);

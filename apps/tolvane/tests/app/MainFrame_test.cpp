@@ -13,6 +13,8 @@
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
+#include "gui/DialogAnswerer.h"
+
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/PolygonModel2.h"
 
@@ -252,6 +254,19 @@ TEST(MainWindow, MasksEnableItemsForThePolygonModel)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->IsEnabled(), c.enabled);
     }
+}
+
+TEST(MainWindow, EditPreferencesOpensThePreferences)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_CANCEL);
+    wxCommandEvent choose(wxEVT_MENU, wxID_PREFERENCES);
+    EXPECT_TRUE(frame->GetEventHandler()->ProcessEvent(choose));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, L"Preferences");
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)

@@ -86,7 +86,7 @@ TEST_F(UpdateCommandTest, ANewerBuildShowsThePageAndItsLinkOpensInTheBrowser)
         EXPECT_EQ(page->GetId(), 10026);
         wxHtmlWindow* html = page->GetHtmlWindow();
         pageText = html->ToText();
-        tl::test::SaveWindowShot(*page, "update_page");
+        tl::test::SaveDialogScreenshot(*page, "update_page");
         // The first link on the page is the stable download.
         const std::vector<wxHtmlLinkInfo> links = tl::test::PageLinks(*html);
         ASSERT_EQ(links.size(), 2u);

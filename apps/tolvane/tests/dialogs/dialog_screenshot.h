@@ -1,47 +1,59 @@
 #pragma once
-// Shows a dialog without a modal loop, lets the toolkit paint it and saves
-// what is on the screen under it as a PNG test artefact, to be opened and
-// looked at after a visible change. Needs the GUI test program's X server.
+// Saves what a dialog looks like on screen as a PNG under the test
+// artefacts folder, for a person to look at. The dialog is shown (not
+// modally) when it is not on screen yet, drawn, copied from its window and
+// hidden again only then; a dialog already shown (a modal one) stays.
 
 #include <wx/app.h>
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/image.h>
 #include <wx/toplevel.h>
+#include <wx/filename.h>
 #include <wx/utils.h>
 
-#include <filesystem>
 #include <string>
 
 namespace tl::test {
 
-/// Paints `window` (shown for the moment) and saves it as
-/// TEST_ARTIFACT_DIR/<name>.png; the path saved to.
-inline std::string SaveWindowShot(wxTopLevelWindow& window, const std::string& name)
+/// The file written, or an empty text when nothing could be saved.
+inline wxString SaveDialogScreenshot(wxTopLevelWindow& dialog, const std::string& name)
 {
-    const bool wasShown = window.IsShown();
-    window.Show();
-    window.Raise();
-    for (int i = 0; i < 10; ++i) {
-        window.Refresh();
-        window.Update();
+    // The window is drawn some time after it is mapped; wait for its first
+    // paint (a busy machine may take a while), then let the controls follow.
+    bool painted = false;
+    auto onPaint = [&painted](wxPaintEvent& event) {
+        painted = true;
+        event.Skip();
+    };
+    const bool wasShown = dialog.IsShown();
+    painted = wasShown;
+    dialog.Bind(wxEVT_PAINT, onPaint);
+    dialog.Show();
+    dialog.Raise();
+    dialog.Refresh();
+    for (int i = 0; i < 300 && !painted; ++i) {
         wxTheApp->Yield(true);
-        wxMilliSleep(20);
+        wxMilliSleep(10);
     }
-    const wxSize size = window.GetSize();
-    wxBitmap shot(size);
+    for (int i = 0; i < 20; ++i) {
+        dialog.Update();
+        wxTheApp->Yield(true);
+        wxMilliSleep(10);
+    }
+    dialog.Unbind(wxEVT_PAINT, onPaint);
+    const wxSize size = dialog.GetSize();
+    wxBitmap bitmap(size);
     {
-        wxMemoryDC memory(shot);
-        wxWindowDC source(&window);
-        memory.Blit(0, 0, size.x, size.y, &source, 0, 0);
+        wxWindowDC window(&dialog);
+        wxMemoryDC memory(bitmap);
+        memory.Blit(0, 0, size.x, size.y, &window, 0, 0);
     }
-    if (!wasShown) window.Hide();
-    const std::filesystem::path dir = TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / (name + ".png")).string();
-    shot.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG);
-    return path;
+    if (!wasShown) dialog.Hide();
+    const wxString dir = TEST_ARTIFACT_DIR;
+    wxFileName::Mkdir(dir, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+    const wxString path = dir + "/" + name + ".png";
+    return bitmap.SaveFile(path, wxBITMAP_TYPE_PNG) ? path : wxString();
 }
 
 } // namespace tl::test

@@ -120,7 +120,7 @@ TEST(ButtonDialog, Screenshot)
     dialog.SetText("Tolvane", "Would you like to check for program updates?");
     dialog.AddButton("Yes");
     dialog.AddButton("No");
-    const std::string path = tl::test::SaveWindowShot(dialog, "button_dialog");
+    const wxString path = tl::test::SaveDialogScreenshot(dialog, "button_dialog");
     EXPECT_TRUE(wxImage(path).IsOk());
 }
 
