@@ -1,6 +1,7 @@
 #include "dialogs/CdlgFacingToolpath.h"
 
 #include "app/Tolvane.h"
+#include "dialogs/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 
@@ -135,12 +136,7 @@ CdlgFacingToolpath::~CdlgFacingToolpath() = default;
 bool CdlgFacingToolpath::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                 const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void CdlgFacingToolpath::Init()

@@ -1,6 +1,7 @@
 #include "dialogs/dlgFlipOp2.h"
 
 #include "app/Tolvane.h"
+#include "dialogs/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 #include "gui/UIScale.h"
@@ -84,12 +85,7 @@ dlgFlipOp2::~dlgFlipOp2() = default;
 bool dlgFlipOp2::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgFlipOp2::Init()
@@ -131,29 +127,32 @@ void dlgFlipOp2::CreateControls()
     label(offsetParent, offsetBox, _("Offset from Stock Bottom"));
     m_bottomOffset = field(offsetParent, offsetBox, ID_BOTTOM_OFFSET, true);
 
-    auto* faceBox = group(_("Face Top of Stock"), m_facePicture);
-    wxWindow* faceParent = faceBox->GetStaticBox();
-    auto* faceGrid = new wxFlexGridSizer(0, 2, 0, 0);
-    faceBox->Add(faceGrid, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
-    m_faceEnable = new wxCheckBox(faceParent, ID_FACE_ENABLE, _("Enable"));
-    faceGrid->Add(m_faceEnable, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
-    faceGrid->Add(FromDIP(5), FromDIP(5));
-    m_faceSelectTool = new wxButton(faceParent, ID_FACE_SELECT_TOOL, _("Select Tool"));
-    faceGrid->Add(m_faceSelectTool, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
-    m_faceToolLabel = label(faceParent, faceGrid, _("Static text"));
+    // A cut's group: its picture, then a grid of the "Enable" box, the tool
+    // button with the tool's name, and the cut's fields.
+    auto cutGroup = [&](const wxString& title, wxStaticBitmap*& picture, int enableId, wxCheckBox*& enable,
+                        int selectId, wxButton*& select, wxStaticText*& toolLabel) {
+        auto* box = group(title, picture);
+        wxWindow* parent = box->GetStaticBox();
+        auto* grid = new wxFlexGridSizer(0, 2, 0, 0);
+        box->Add(grid, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
+        enable = new wxCheckBox(parent, enableId, _("Enable"));
+        grid->Add(enable, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
+        grid->Add(FromDIP(5), FromDIP(5));
+        select = new wxButton(parent, selectId, _("Select Tool"));
+        grid->Add(select, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
+        toolLabel = label(parent, grid, _("Static text"));
+        return std::make_pair(parent, grid);
+    };
+
+    auto [faceParent, faceGrid] =
+        cutGroup(_("Face Top of Stock"), m_facePicture, ID_FACE_ENABLE, m_faceEnable, ID_FACE_SELECT_TOOL,
+                 m_faceSelectTool, m_faceToolLabel);
     label(faceParent, faceGrid, _("Facing Depth"));
     m_facingDepth = field(faceParent, faceGrid, ID_FACING_DEPTH, true);
 
-    auto* edgeBox = group(_("Cut Reference Edges"), m_edgePicture);
-    wxWindow* edgeParent = edgeBox->GetStaticBox();
-    auto* edgeGrid = new wxFlexGridSizer(0, 2, 0, 0);
-    edgeBox->Add(edgeGrid, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
-    m_edgeEnable = new wxCheckBox(edgeParent, ID_EDGE_ENABLE, _("Enable"));
-    edgeGrid->Add(m_edgeEnable, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
-    edgeGrid->Add(FromDIP(5), FromDIP(5));
-    m_edgeSelectTool = new wxButton(edgeParent, ID_EDGE_SELECT_TOOL, _("Select Tool"));
-    edgeGrid->Add(m_edgeSelectTool, 0, wxALIGN_LEFT | wxALIGN_CENTER_VERTICAL | wxALL, border);
-    m_edgeToolLabel = label(edgeParent, edgeGrid, _("Static text"));
+    auto [edgeParent, edgeGrid] =
+        cutGroup(_("Cut Reference Edges"), m_edgePicture, ID_EDGE_ENABLE, m_edgeEnable, ID_EDGE_SELECT_TOOL,
+                 m_edgeSelectTool, m_edgeToolLabel);
     label(edgeParent, edgeGrid, _("Distance to Remove"));
     m_edgeDistance = field(edgeParent, edgeGrid, ID_EDGE_DISTANCE, true);
     label(edgeParent, edgeGrid, _("Cut Depth"));

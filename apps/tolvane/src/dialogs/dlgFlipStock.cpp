@@ -1,5 +1,6 @@
 #include "dialogs/dlgFlipStock.h"
 
+#include "dialogs/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 #include "gui/UIScale.h"
@@ -52,12 +53,7 @@ dlgFlipStock::dlgFlipStock(wxWindow* parent, wxWindowID id, const wxString& capt
 bool dlgFlipStock::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                           const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgFlipStock::Init()

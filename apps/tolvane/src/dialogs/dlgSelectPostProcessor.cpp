@@ -1,5 +1,6 @@
 #include "dialogs/dlgSelectPostProcessor.h"
 
+#include "dialogs/CommonDialog.h"
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>
@@ -38,12 +39,7 @@ void dlgSelectPostProcessor::Init()
 bool dlgSelectPostProcessor::Create(wxWindow* parent, wxWindowID id, const wxString& caption,
                                     const wxPoint& pos, const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgSelectPostProcessor::CreateControls()

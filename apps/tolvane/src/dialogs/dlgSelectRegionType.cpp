@@ -1,6 +1,7 @@
 #include "dialogs/dlgSelectRegionType.h"
 
 #include "app/DataFolders.h"
+#include "dialogs/CommonDialog.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
@@ -81,12 +82,7 @@ dlgSelectRegionType::~dlgSelectRegionType() = default;
 bool dlgSelectRegionType::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                                  const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    wxDialog::Create(parent, id, caption, pos, size, style, "dialog");
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, [this] { CreateControls(); });
 }
 
 void dlgSelectRegionType::Init()
