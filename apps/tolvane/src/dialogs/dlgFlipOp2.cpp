@@ -66,9 +66,12 @@ EntryFailure ReadFlipOp(const FlipOpTexts& texts, bool faceEnabled, bool edgeEna
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgFlipOp2, wxDialog);
 
-wxBEGIN_EVENT_TABLE(dlgFlipOp2, wxDialog) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(dlgFlipOp2, wxDialog)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    dlgFlipOp2::dlgFlipOp2()
+dlgFlipOp2::dlgFlipOp2()
 {
     Init();
 }

@@ -36,9 +36,12 @@ EntryFailure ReadFlipStock(const std::array<std::wstring, 3>& texts, bool isMM, 
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgFlipStock, wxDialog);
 
-wxBEGIN_EVENT_TABLE(dlgFlipStock, wxDialog) wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(dlgFlipStock, wxDialog)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-    dlgFlipStock::dlgFlipStock()
+dlgFlipStock::dlgFlipStock()
 {
     Init();
 }

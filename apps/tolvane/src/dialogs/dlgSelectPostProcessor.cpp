@@ -9,11 +9,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgSelectPostProcessor, wxDialog);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(dlgSelectPostProcessor, wxDialog)
     EVT_LISTBOX(dlgSelectPostProcessor::ID_POST_LIST, dlgSelectPostProcessor::OnPostSelected)
-        wxEND_EVENT_TABLE()
+wxEND_EVENT_TABLE();
+// clang-format on
 
-            dlgSelectPostProcessor::dlgSelectPostProcessor()
+dlgSelectPostProcessor::dlgSelectPostProcessor()
 {
     Init();
 }

@@ -15,53 +15,51 @@ wxDEFINE_EVENT(EVT_DELETE_REGION, wxCommandEvent);
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgSelectRegionType, wxDialog);
 
-wxBEGIN_EVENT_TABLE(dlgSelectRegionType, wxDialog) EVT_CLOSE(dlgSelectRegionType::OnClose)
-    EVT_BUTTON(dlgSelectRegionType::ID_RECT_CENTER,
-               dlgSelectRegionType::OnShapeButton) EVT_BUTTON(dlgSelectRegionType::ID_RECT_CORNERS,
-                                                              dlgSelectRegionType::OnShapeButton)
-        EVT_BUTTON(dlgSelectRegionType::ID_CIRCLE,
-                   dlgSelectRegionType::OnShapeButton) EVT_BUTTON(dlgSelectRegionType::ID_POLYGON,
-                                                                  dlgSelectRegionType::OnShapeButton)
-            EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_RECT_CENTER, dlgSelectRegionType::OnShapeButton)
-                EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_RECT_CORNERS, dlgSelectRegionType::OnShapeButton)
-                    EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_CIRCLE, dlgSelectRegionType::OnShapeButton)
-                        EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_POLYGON,
-                                   dlgSelectRegionType::OnShapeButton)
-                            EVT_LISTBOX(dlgSelectRegionType::ID_REGION_LIST,
-                                        dlgSelectRegionType::OnListSelected)
-                                EVT_BUTTON(dlgSelectRegionType::ID_CLEAR_ALL, dlgSelectRegionType::OnClearAll)
-                                    EVT_BUTTON(dlgSelectRegionType::ID_DONE, dlgSelectRegionType::OnDone)
-                                        wxEND_EVENT_TABLE()
+// clang-format off
+wxBEGIN_EVENT_TABLE(dlgSelectRegionType, wxDialog)
+    EVT_CLOSE(dlgSelectRegionType::OnClose)
+    EVT_BUTTON(dlgSelectRegionType::ID_RECT_CENTER, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_RECT_CORNERS, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_CIRCLE, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_POLYGON, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_RECT_CENTER, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_RECT_CORNERS, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_CIRCLE, dlgSelectRegionType::OnShapeButton)
+    EVT_BUTTON(dlgSelectRegionType::ID_EXCLUDE_POLYGON, dlgSelectRegionType::OnShapeButton)
+    EVT_LISTBOX(dlgSelectRegionType::ID_REGION_LIST, dlgSelectRegionType::OnListSelected)
+    EVT_BUTTON(dlgSelectRegionType::ID_CLEAR_ALL, dlgSelectRegionType::OnClearAll)
+    EVT_BUTTON(dlgSelectRegionType::ID_DONE, dlgSelectRegionType::OnDone)
+wxEND_EVENT_TABLE();
+// clang-format on
 
-                                            namespace
+namespace {
+
+struct ShapeButton
 {
+    int id;
+    RegionCode code;
+    const char* tooltip;
+    const char* image;
+    const char* name;
+};
 
-    struct ShapeButton
-    {
-        int id;
-        RegionCode code;
-        const char* tooltip;
-        const char* image;
-        const char* name;
-    };
-
-    const ShapeButton kShapeButtons[] = {
-        {dlgSelectRegionType::ID_RECT_CENTER, kRegionRectCenter, "Rectangle (Center, Corner)",
-         "region_rect_center_edge.png", "BTN_CENTER_RECT"},
-        {dlgSelectRegionType::ID_RECT_CORNERS, kRegionRectCorners, "Rectangle (Corner, Corner)",
-         "region_rect_edge_edge.png", nullptr},
-        {dlgSelectRegionType::ID_CIRCLE, kRegionCircle, "Circle (Center, Corner)",
-         "region_circle_center_edge.png", nullptr},
-        {dlgSelectRegionType::ID_POLYGON, kRegionPolygon, "Polygon", "region_polygon.png", nullptr},
-        {dlgSelectRegionType::ID_EXCLUDE_RECT_CENTER, kRegionExcludeRectCenter,
-         "Exclude Rectangle (Center, Corner)", "exclude_rect_center_edge.png", "BTN_EXCLUDE_CENTER_RECT"},
-        {dlgSelectRegionType::ID_EXCLUDE_RECT_CORNERS, kRegionExcludeRectCorners,
-         "Exclude Rectangle (Corner, Corner)", "exclude_rect_edge_edge.png", nullptr},
-        {dlgSelectRegionType::ID_EXCLUDE_CIRCLE, kRegionExcludeCircle, "Exclude Circle (Center, Corner)",
-         "exclude_circle_center_edge.png", nullptr},
-        {dlgSelectRegionType::ID_EXCLUDE_POLYGON, kRegionExcludePolygon, "Exclude Polygon",
-         "exclude_polygon.png", nullptr},
-    };
+const ShapeButton kShapeButtons[] = {
+    {dlgSelectRegionType::ID_RECT_CENTER, kRegionRectCenter, "Rectangle (Center, Corner)",
+     "region_rect_center_edge.png", "BTN_CENTER_RECT"},
+    {dlgSelectRegionType::ID_RECT_CORNERS, kRegionRectCorners, "Rectangle (Corner, Corner)",
+     "region_rect_edge_edge.png", nullptr},
+    {dlgSelectRegionType::ID_CIRCLE, kRegionCircle, "Circle (Center, Corner)",
+     "region_circle_center_edge.png", nullptr},
+    {dlgSelectRegionType::ID_POLYGON, kRegionPolygon, "Polygon", "region_polygon.png", nullptr},
+    {dlgSelectRegionType::ID_EXCLUDE_RECT_CENTER, kRegionExcludeRectCenter,
+     "Exclude Rectangle (Center, Corner)", "exclude_rect_center_edge.png", "BTN_EXCLUDE_CENTER_RECT"},
+    {dlgSelectRegionType::ID_EXCLUDE_RECT_CORNERS, kRegionExcludeRectCorners,
+     "Exclude Rectangle (Corner, Corner)", "exclude_rect_edge_edge.png", nullptr},
+    {dlgSelectRegionType::ID_EXCLUDE_CIRCLE, kRegionExcludeCircle, "Exclude Circle (Center, Corner)",
+     "exclude_circle_center_edge.png", nullptr},
+    {dlgSelectRegionType::ID_EXCLUDE_POLYGON, kRegionExcludePolygon, "Exclude Polygon", "exclude_polygon.png",
+     nullptr},
+};
 
 } // namespace
 
