@@ -276,6 +276,107 @@ def draw_maxdepth_stock(name, bottom):
     picture(name, w, h, shapes)
 
 
+# Machining-region buttons: a shape drawn over a stock square. The region
+# kinds fill the shape with the part colour; the keep-out kinds fill it with
+# the accent colour and cross it out. The small dots mark where the user
+# clicks to draw the shape.
+REGION_SIZE = 40
+
+
+def region_picture(name, outline_points, clicks, keepout, circle_shape=None):
+    s = REGION_SIZE
+    shapes = [rect(2, 2, s - 3, s - 3, STOCK)]
+    shapes += outline([(2, 2), (s - 3, 2), (s - 3, s - 3), (2, s - 3)], 1.5, INK)
+    colour = ACCENT if keepout else PART
+    if circle_shape:
+        cx, cy, r = circle_shape
+        shapes.append(circle(cx, cy, r, colour))
+        shapes.append(ring(cx, cy, r, 2, INK))
+    else:
+        shapes.append(polygon(outline_points, colour))
+        shapes += outline(outline_points, 2, INK)
+    if keepout:
+        shapes.append(line(9, 9, s - 10, s - 10, 2.5, INK))
+        shapes.append(line(s - 10, 9, 9, s - 10, 2.5, INK))
+    for x, y in clicks:
+        shapes.append(circle(x, y, 3, INK))
+        shapes.append(circle(x, y, 1.6, (255, 255, 255, 255)))
+    picture(name, s, s, shapes)
+
+
+def draw_regions():
+    rect_pts = [(9, 11), (31, 11), (31, 29), (9, 29)]
+    poly_pts = [(9, 28), (14, 9), (26, 13), (32, 24), (20, 32)]
+    for keepout, prefix in ((False, "region"), (True, "exclude")):
+        region_picture(prefix + "_rect_center_edge.png", rect_pts, [(20, 20), (31, 29)], keepout)
+        region_picture(prefix + "_rect_edge_edge.png", rect_pts, [(9, 11), (31, 29)], keepout)
+        region_picture(prefix + "_circle_center_edge.png", None, [(20, 20), (31, 20)], keepout,
+                       circle_shape=(20, 20, 11))
+        region_picture(prefix + "_polygon.png", poly_pts, poly_pts, keepout)
+
+
+# The quick-flip pictures: 240 x 192, shown at a third of their size, so
+# lines are drawn thick enough to survive the reduction.
+FLIP_W, FLIP_H = 240, 192
+GREY = (175, 178, 182, 255)
+
+
+def block(x0, y0, w, h, d, colour, width=5):
+    """A box in oblique view: front face at (x0, y0) of w x h, depth d up and right."""
+    front = [(x0, y0), (x0 + w, y0), (x0 + w, y0 + h), (x0, y0 + h)]
+    top = [(x0, y0), (x0 + d, y0 - d), (x0 + w + d, y0 - d), (x0 + w, y0)]
+    side = [(x0 + w, y0), (x0 + w + d, y0 - d), (x0 + w + d, y0 + h - d), (x0 + w, y0 + h)]
+    shade = tuple(max(0, c - 30) for c in colour[:3]) + (255,)
+    light = tuple(min(255, c + 20) for c in colour[:3]) + (255,)
+    shapes = [polygon(front, colour), polygon(top, light), polygon(side, shade)]
+    shapes += outline(front, width, INK) + outline(top, width, INK) + outline(side, width, INK)
+    return shapes
+
+
+def draw_stock_box():
+    picture("stock_box.png", FLIP_W, FLIP_H, block(30, 80, 140, 80, 50, STOCK))
+
+
+def draw_z_offset():
+    # Side view: stock, the part inside it lifted off the stock's bottom, and
+    # the dimension between the two bottoms.
+    shapes = [rect(20, 30, 200, 170, STOCK)]
+    shapes += outline([(20, 30), (200, 30), (200, 170), (20, 170)], 5, INK)
+    part = [(50, 140), (50, 80), (80, 50), (140, 50), (170, 80), (170, 140)]
+    shapes.append(polygon(part, PART))
+    shapes += outline(part, 5, INK)
+    shapes += dashed(170, 140, 232, 140, 4, 8, ACCENT)
+    shapes += dashed(200, 170, 232, 170, 4, 8, ACCENT)
+    shapes += arrow(220, 155, 220, 142, 4, 12, ACCENT)
+    shapes += arrow(220, 155, 220, 168, 4, 12, ACCENT)
+    picture("z_offset.png", FLIP_W, FLIP_H, shapes)
+
+
+def draw_face_depth():
+    # The stock block with the layer that facing removes shown grey on top.
+    x0, y0, w, h, d = 30, 100, 140, 62, 50
+    shapes = block(x0, y0, w, h, d, STOCK)
+    shapes += block(x0, y0 - 22, w, 22, d, GREY)
+    shapes += arrow(214, 46, 214, 30, 4, 12, ACCENT)
+    shapes += arrow(214, 46, 214, 64, 4, 12, ACCENT)
+    picture("face_depth.png", FLIP_W, FLIP_H, shapes)
+
+
+def draw_edge_dimensions():
+    # Top view: the grey border that the reference-edge cut removes around
+    # the part area, with the distance marked on the left side.
+    shapes = [rect(30, 20, 210, 172, GREY)]
+    shapes += outline([(30, 20), (210, 20), (210, 172), (30, 172)], 5, INK)
+    shapes.append(rect(62, 52, 178, 140, STOCK))
+    shapes += outline([(62, 52), (178, 52), (178, 140), (62, 140)], 5, INK)
+    part = [(90, 120), (90, 80), (110, 68), (140, 72), (152, 100), (130, 124)]
+    shapes.append(polygon(part, PART))
+    shapes += outline(part, 4, INK)
+    shapes += arrow(46, 96, 32, 96, 4, 12, ACCENT)
+    shapes += arrow(46, 96, 60, 96, 4, 12, ACCENT)
+    picture("edge_dimensions.png", FLIP_W, FLIP_H, shapes)
+
+
 # ---------------------------------------------------------------- samples
 
 def write_fuzzydots():
@@ -371,5 +472,10 @@ if __name__ == "__main__":
     draw_program_zero()
     draw_maxdepth_stock("maxdepthmid.png", bottom=False)
     draw_maxdepth_stock("maxdepthbot.png", bottom=True)
+    draw_regions()
+    draw_stock_box()
+    draw_z_offset()
+    draw_face_depth()
+    draw_edge_dimensions()
     write_fuzzydots()
     write_sample_part()
