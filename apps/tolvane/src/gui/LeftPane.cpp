@@ -171,8 +171,12 @@ void LeftPane::CreateControls()
 
     spacer(m_mainSizer);
     heading("Part Setup");
-    m_partSetupSizer = new wxGridSizer(0, 2, 0, 0);
-    m_mainSizer->Add(m_partSetupSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, across(10));
+    // Labels keep their width and the values take what is left, so a long
+    // label never runs into its value under a wide font.
+    auto* partSetupSizerGrid = new wxFlexGridSizer(0, 2, 0, 0);
+    partSetupSizerGrid->AddGrowableCol(1);
+    m_partSetupSizer = partSetupSizerGrid;
+    m_mainSizer->Add(m_partSetupSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, across(4));
     m_rotateScaleLink = row(m_partSetupSizer, "Rotate / Scale", ids::kRotateScale, 0, nullptr);
     m_materialLink = row(m_partSetupSizer, "Material", ids::kMaterial, 0, nullptr);
     m_stockLink = row(m_partSetupSizer, "Stock", ids::kStock, 0, nullptr);
@@ -183,8 +187,10 @@ void LeftPane::CreateControls()
 
     spacer(m_mainSizer);
     heading("Job Setup");
-    m_jobSetupSizer = new wxGridSizer(0, 2, 0, 0);
-    m_mainSizer->Add(m_jobSetupSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, across(10));
+    auto* jobSetupSizerGrid = new wxFlexGridSizer(0, 2, 0, 0);
+    jobSetupSizerGrid->AddGrowableCol(1);
+    m_jobSetupSizer = jobSetupSizerGrid;
+    m_mainSizer->Add(m_jobSetupSizer, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, across(4));
     m_jobTypeLink = row(m_jobSetupSizer, "Job Type", ids::kJobType, 0, &m_jobTypeLabel);
     m_toleranceLink = row(m_jobSetupSizer, "Tolerance:", ids::kTolerance, 0, nullptr);
     m_areaLink = row(m_jobSetupSizer, "Area to Machine", ids::kArea, 0, &m_areaLabel);
