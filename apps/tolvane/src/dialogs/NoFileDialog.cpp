@@ -81,7 +81,11 @@ void NoFileDialog::InitWidgetsFromXRC(wxWindow* parent)
             links[i]->Bind(wxEVT_HYPERLINK, [this, entry, i](wxHyperlinkEvent&) { OnLink(entry, i); });
         }
     }
+    // The toolkit fits a loaded layout to its controls; the welcome keeps
+    // the size it is designed at.
+    SetSize(FromDIP(wxSize(400, 300)));
     Layout();
+    CentreOnParent();
 
     auto queueOpen = [this](wxCommandEvent&) {
         m_controller->QueueCommand("Open");
