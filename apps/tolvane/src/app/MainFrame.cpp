@@ -8,6 +8,7 @@
 #include "app/SampleModel.h"
 #include "app/Version.h"
 #include "commands/OpenFile.h"
+#include "dialogs/CdlgPrefs.h"
 #include "gui/UIScale.h"
 #include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
@@ -150,6 +151,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(frame_ids::kSaveShortcut, CMainFrame::OnSaveShortcut)
     EVT_MENU_RANGE(frame_ids::kFirstCommand, frame_ids::kLastCommand, CMainFrame::OnMenuCommand)
     EVT_MENU(wxID_ABOUT, CMainFrame::OnAbout)
+    EVT_MENU(wxID_PREFERENCES, CMainFrame::OnPreferences)
     EVT_MENU(frame_ids::kGettingStarted, CMainFrame::OnGettingStarted)
     EVT_CHAR(CMainFrame::OnChar)
     EVT_MOUSEWHEEL(CMainFrame::OnMouseWheel)
@@ -486,6 +488,20 @@ void CMainFrame::OnHelp(wxCommandEvent&)
 void CMainFrame::OnGettingStarted(wxCommandEvent&)
 {
     wxLaunchDefaultBrowser(wxString::FromUTF8(GetGettingStartedURL()));
+}
+
+void CMainFrame::OnPreferences(wxCommandEvent&)
+{
+    {
+        CdlgPrefs dialog(this);
+        dialog.ShowModal();
+    }
+    // The units may have changed: every length shown must be written again,
+    // whichever way the dialog was closed.
+    CTolvane* controller = GetController();
+    controller->UpdateSidePanel();
+    controller->UpdateToolpathList();
+    UpdateUndoMenu();
 }
 
 void CMainFrame::OnAbout(wxCommandEvent&)

@@ -145,6 +145,9 @@ public:
     void OnRecentFile(wxCommandEvent& event);
     void OnViewPreset(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    /// Opens the preferences and refreshes the side panel and the Undo menu
+    /// once they close.
+    void OnPreferences(wxCommandEvent& event);
 
 private:
     void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);
