@@ -13,6 +13,7 @@
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 
+#include <algorithm>
 #include <cwctype>
 
 namespace {
@@ -108,7 +109,9 @@ void dlgScaleHeight::CreateControls()
     grid->Add(new wxStaticText(this, wxID_STATIC, Tr("Before")), 0, wxALIGN_CENTER | wxALL, border);
     grid->Add(new wxStaticText(this, wxID_STATIC, Tr("After")), 0, wxALIGN_CENTER | wxALL, border);
 
-    const wxSize field(FromDIP(60), -1);
+    // Wide enough for a four-decimal value in the toolkit's font, which the
+    // bare 60 pixels are not under GTK.
+    const wxSize field(std::max(FromDIP(60), GetTextExtent("-0000.0000").x + FromDIP(16)), -1);
     auto row = [&](const char* label, wxStaticText*& before, wxTextCtrl*& after, int id, wxString* store,
                    const char* name) {
         grid->Add(new wxStaticText(this, wxID_STATIC, Tr(label)), 0, wxALIGN_CENTER_VERTICAL | wxALL, border);

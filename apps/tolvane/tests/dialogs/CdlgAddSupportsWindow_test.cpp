@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -46,6 +47,13 @@ TEST(CdlgAddSupportsWindow, TellsTheUserWhatToDoInFourLines)
     EXPECT_EQ(text,
               "Click the area surrounding the \ngeometry below to add supports.\n\nRight-click anywhere to "
               "delete the \nlast support");
+}
+
+TEST(CdlgAddSupportsWindow, Screenshot)
+{
+    CdlgAddSupports prompt(nullptr, 10016, "Add Supports", wxDefaultPosition, wxSize(400, 300),
+                           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(prompt, "CdlgAddSupports").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 #include "model/model_fixtures.h"
 
 #include "tl/core/Exception.h"
@@ -96,6 +97,13 @@ TEST(CdlgGeomPropWindow, WritesItsOwnLabelsNotThoseOfAnotherWindowWithTheSameIds
     EXPECT_EQ(stranger->GetLabel(), "untouched");
     EXPECT_EQ(strangerCount->GetLabel(), "untouched");
     other->Destroy();
+}
+
+TEST(CdlgGeomPropWindow, Screenshot)
+{
+    auto model = TwoCubes();
+    CdlgGeomProp dialog(nullptr, model.get(), 1);
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(dialog, "CdlgGeomProp").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include "core/test_locale.h"
 
@@ -168,6 +169,13 @@ TEST(CdlgScaleWindow, CancelLeavesTheFactorsAndTheSameObjectShowsThemAgain)
     PressOnceShown(dialog, wxID_CANCEL, [&] { shown = Field(dialog, kX).GetValue(); });
     dialog.ShowModal();
     EXPECT_EQ(shown, "3") << "each showing writes the members afresh";
+}
+
+TEST(CdlgScaleWindow, Screenshot)
+{
+    CdlgScale dialog(nullptr);
+    dialog.TransferDataToWindow();
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(dialog, "CdlgScale").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
@@ -169,6 +170,12 @@ TEST_F(ArrangeTest, GroupsAreUsableOnlyWithASelectionAndDoneAlways)
     EXPECT_TRUE(dialog->FindWindow(10002)->IsEnabled());
     dialog->SetSelectedCount(3);
     for (const int id : inside) EXPECT_TRUE(dialog->FindWindow(id)->IsEnabled()) << id;
+}
+
+TEST_F(ArrangeTest, Screenshot)
+{
+    auto dialog = Open(true, nullptr);
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(*dialog, "dlgArrange").empty());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,13 @@ TEST(dlgRotateObjectsWindow, EndsWithTheIdOfTheButtonPressed)
         tl::test::PressOnceShown(dialog, button, [&] { angle->SetValue("not an angle"); });
         EXPECT_EQ(dialog.ShowModal(), button);
     }
+}
+
+TEST(dlgRotateObjectsWindow, Screenshot)
+{
+    dlgRotateObjects dialog(nullptr, 10000, "Rotate Objects", wxDefaultPosition, wxDefaultSize,
+                            wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(dialog, "dlgRotateObjects").empty());
 }
 
 } // namespace

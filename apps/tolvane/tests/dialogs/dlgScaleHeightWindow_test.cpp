@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include "core/test_locale.h"
 #include "tl/core/dimension.h"
@@ -96,6 +97,12 @@ TEST_F(ScaleHeightTest, OKHandsBackTheTypedRangeAndCancelLeavesIt)
         EXPECT_DOUBLE_EQ(minAfter, c.minAfter);
         EXPECT_DOUBLE_EQ(maxAfter, c.maxAfter);
     }
+}
+
+TEST_F(ScaleHeightTest, Screenshot)
+{
+    m_dialog->Fill(Dimension::FromMM(2), Dimension::FromMM(10), 2, 10);
+    EXPECT_FALSE(tl::test::SaveDialogScreenshot(*m_dialog, "dlgScaleHeight").empty());
 }
 
 } // namespace
