@@ -7,6 +7,9 @@
 #include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "commands/CCMDOrientGeometry.h"
+#include "dialogs/OrientDialog.h"
+#include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
@@ -19,9 +22,11 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/hyperlink.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -141,6 +146,11 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
     // The side panel's place at the left, the view filling the rest.
     const wxSize client = frame->GetClientSize();
     EXPECT_EQ(frame->GetSidePanel()->GetRect(), wxRect(0, 0, 300, client.y));
+    // Every command ends in a refresh of the side panel from the document.
+    auto* depth = wxDynamicCast(frame->GetSidePanel()->FindWindow(leftpane_ids::kMaxDepth), wxHyperlinkCtrl);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->GetLabelText().EndsWith(" mm") || depth->GetLabelText().EndsWith(" in"))
+        << depth->GetLabelText();
     EXPECT_EQ(frame->GetView()->GetRect(), wxRect(300, 0, client.x - 300, client.y));
 
     const wxImage view = viewtest::CaptureView(frame->GetView());
@@ -164,11 +174,18 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
 TEST(MainWindow, EveryMenuItemRunsItsCommand)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
+    // Every menu command is stood in for by a recorder; the real ones are
+    // put back afterwards.
+    std::vector<CCAMCommand*> real;
     std::vector<std::unique_ptr<RecordingCommand>> recorders;
-    for (const MenuEntry& entry : GetMenuTable())
-        if (entry.command && !FindCommand(entry.command))
-            recorders.push_back(
-                std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    for (const MenuEntry& entry : GetMenuTable()) {
+        if (!entry.command) continue;
+        if (CCAMCommand* command = FindCommand(entry.command)) {
+            real.push_back(command);
+            UnregisterCommand(command);
+        }
+        recorders.push_back(std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+    }
     CMainFrame* frame = CMainFrame::Get();
     frame->BuildMenus();
     wxMenuBar* bar = frame->GetMenuBar();
@@ -194,6 +211,9 @@ TEST(MainWindow, EveryMenuItemRunsItsCommand)
     frame->BuildMenus();
     EXPECT_EQ(FindItem(frame->GetMenuBar(), "Open 2D DXF"), nullptr);
     GetController()->EnableAllCommands();
+    recorders.clear();
+    for (CCAMCommand* command : real) RegisterCommand(command);
+    frame->BuildMenus();
 }
 
 TEST(MainWindow, MasksEnableItemsForThePolygonModel)
@@ -304,6 +324,23 @@ int main(int argc, char** argv)
         // Without the toolkit's own main loop the deferred first activation
         // is not delivered; run it as that loop's first pass would.
         g_app->FirstActivation();
+        {
+            // Start-up asks for the part's units and the display unit and
+            // shows the orientation dialog: answered as a user would (OK),
+            // the orientation closed once it shows.
+            Answer startup(wxID_OK);
+            wxTimer closer;
+            closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+                if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
+                    dialog && dialog->IsShown())
+                    dialog->Hide();
+            });
+            closer.Start(50);
+            const auto settled = [] {
+                return PartLoaded() && GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
+            };
+            for (int tries = 0; tries < 12 && !PumpUntil(settled); ++tries) {}
+        }
         result = RUN_ALL_TESTS();
     }
     if (wxTheApp) wxTheApp->OnExit();
