@@ -1,5 +1,6 @@
 #include "dialogs/CdlgAddSupports.h"
 
+#include "dialogs/DialogCreation.h"
 #include "gui/TranslatedText.h"
 
 #include <wx/bitmap.h>
@@ -31,13 +32,8 @@ CdlgAddSupports::~CdlgAddSupports() = default;
 bool CdlgAddSupports::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                              const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    const wxSize scaled = size == wxDefaultSize ? size : wxWindow::FromDIP(size, parent);
-    if (!wxDialog::Create(parent, id, caption, pos, scaled, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCodeBuiltDialog(*this, parent, id, caption, pos, size, style, true,
+                                 [this] { CreateControls(); });
 }
 
 void CdlgAddSupports::CreateControls()

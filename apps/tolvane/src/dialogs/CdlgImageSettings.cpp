@@ -1,6 +1,7 @@
 #include "dialogs/CdlgImageSettings.h"
 
 #include "dialogs/CdlgYesNoDontAsk.h"
+#include "dialogs/DialogCreation.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 
@@ -76,12 +77,8 @@ bool CdlgImageSettings::Create(wxWindow* parent, wxWindowID id, const wxString& 
                                const wxSize& size, long style)
 {
     Init();
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCodeBuiltDialog(*this, parent, id, caption, pos, size, style, false,
+                                 [this] { CreateControls(); });
 }
 
 void CdlgImageSettings::CreateControls()

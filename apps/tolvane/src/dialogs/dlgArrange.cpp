@@ -2,6 +2,7 @@
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
+#include "dialogs/DialogCreation.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 
@@ -73,11 +74,9 @@ void dlgArrange::Init()
 bool dlgArrange::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                         const wxSize& size, long style)
 {
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
+    if (!CreateCodeBuiltDialog(*this, parent, id, caption, pos, size, style, false,
+                               [this] { CreateControls(); }))
+        return false;
 
     m_displayMM = GetDisplayMM(*CTolvane::GetPreferences());
     tlGUI::SetChoiceIndex(m_alignTo, g_kept.alignTo);

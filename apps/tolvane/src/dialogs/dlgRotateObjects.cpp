@@ -1,5 +1,6 @@
 #include "dialogs/dlgRotateObjects.h"
 
+#include "dialogs/DialogCreation.h"
 #include "gui/TranslatedText.h"
 
 #include <wx/bitmap.h>
@@ -41,12 +42,8 @@ bool dlgRotateObjects::Create(wxWindow* parent, wxWindowID id, const wxString& c
                               const wxSize& size, long style)
 {
     m_axis = nullptr;
-    SetExtraStyle(wxWS_EX_BLOCK_EVENTS);
-    if (!wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
-    CreateControls();
-    if (GetSizer()) GetSizer()->SetSizeHints(this);
-    Centre(wxBOTH);
-    return true;
+    return CreateCodeBuiltDialog(*this, parent, id, caption, pos, size, style, false,
+                                 [this] { CreateControls(); });
 }
 
 void dlgRotateObjects::CreateControls()

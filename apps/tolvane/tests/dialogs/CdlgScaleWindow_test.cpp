@@ -5,12 +5,15 @@
 #include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 
 #include "core/test_locale.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/textctrl.h>
+
+#include <optional>
 
 namespace {
 
@@ -112,6 +115,9 @@ TEST(CdlgScaleWindow, UniformBoxEnablesIndependentFactorsAndEqualisesThemAgain)
 
 TEST(CdlgScaleWindow, UnreadableTextKeepsTheFieldsOpenWhenUniformIsTicked)
 {
+    // The report may be a message box when the program's controller is
+    // the installed platform; it is answered.
+    tl::test::DialogAnswerer reports;
     CdlgScale dialog(nullptr);
     dialog.TransferDataToWindow();
     tl::test::Tick(dialog, kUniform, false);
@@ -145,7 +151,12 @@ TEST(CdlgScaleWindow, OKRefusesFactorsThatAreNotPositiveNumbersOrOverflowTheMode
         SCOPED_TRACE(c.name);
         CdlgScale dialog(nullptr);
         dialog.SetModelCorners(Point(-500, 0, 0), Point(500, 200, 50));
-        PressOnceShown(dialog, wxID_OK, [&] { Field(dialog, kX).SetValue(c.typed); });
+        // Made once the dialog is modal, so it answers only the report.
+        std::optional<tl::test::DialogAnswerer> reports;
+        PressOnceShown(dialog, wxID_OK, [&] {
+            reports.emplace();
+            Field(dialog, kX).SetValue(c.typed);
+        });
         EXPECT_EQ(dialog.ShowModal(), kStillOpen);
     }
     CdlgScale dialog(nullptr);
