@@ -13,3 +13,11 @@ bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const
     dialog.Centre(wxBOTH);
     return true;
 }
+
+bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
+                        const wxPoint& pos, const wxSize& size, long style, bool sizeInDip,
+                        const std::function<void()>& createControls)
+{
+    const wxSize scaled = sizeInDip && size != wxDefaultSize ? wxWindow::FromDIP(size, parent) : size;
+    return CreateCommonDialog(dialog, parent, id, caption, pos, scaled, style, createControls);
+}

@@ -15,3 +15,7 @@
 bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                         const wxPoint& pos, const wxSize& size, long style,
                         const std::function<void()>& createControls);
+/// The same with `size` taken as device-independent pixels when `sizeInDip`.
+bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
+                        const wxPoint& pos, const wxSize& size, long style, bool sizeInDip,
+                        const std::function<void()>& createControls);

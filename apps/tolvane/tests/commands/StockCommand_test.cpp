@@ -7,6 +7,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "tolvane/job/Job.h"
@@ -138,20 +139,17 @@ TEST_F(StockCommandTest, CancelAndTheMachineWarningKeepTheStock)
 
 TEST_F(StockCommandTest, ASizeOfZeroIsRefusedAtOk)
 {
-    // The program's controller shows the field checks' messages.
-    GetController();
-    LoadBox();
+    tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+    reports.errors.clear();
     StockDialog dialog;
     dialog.displayMM = true;
     dialog.values = StockRules::FromBoxes(tl::Bounds(Point(0, 0, 0), Point(100, 50, 20)),
                                           tl::Bounds(Point(0, 0, 0), Point(100, 50, 20)));
     dialog.UpdateControls();
     dynamic_cast<wxTextCtrl*>(tl::test::DialogAnswerer::Find(dialog, "idYSize"))->SetValue("0");
-    tl::test::DialogAnswerer answerer;
-    answerer.Answer(wxID_OK);
     EXPECT_FALSE(dialog.ValidateValues());
-    ASSERT_EQ(answerer.seen().size(), 1u);
-    EXPECT_EQ(answerer.seen()[0].message, L"Y must be greater than zero");
+    ASSERT_EQ(reports.errors.size(), 1u);
+    EXPECT_EQ(reports.errors[0], L"Y must be greater than zero");
     dialog.Destroy();
 }
 
