@@ -14,6 +14,7 @@
 #include "gui/DialogAnswerer.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/MachineDefinition.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/file_utils.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -350,6 +351,71 @@ TEST_F(ToolDialogsTest, EachKindOpensWithItsPictureInBothUnits)
         EXPECT_EQ(answers.unexpected(), 0);
     }
     EXPECT_FALSE(EditTool(nullptr, nullptr));
+}
+
+TEST_F(ToolDialogsTest, UnitButtonsConvertEveryLengthAndOKWritesTheNewUnit)
+{
+    auto tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2, 2);
+    tool->SetFeedrate(Dimension(Dimension::INCH, 60));
+    tool->SetRPM(18000);
+    for (const int button : {wxID_CANCEL, wxID_OK}) {
+        SCOPED_TRACE(button == wxID_OK ? "OK" : "Cancel");
+        const CTool before(*tool);
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300),
+                            wxDEFAULT_DIALOG_STYLE);
+        editor.SetMachine(MachineDefinition(""));
+        DialogAnswerer answers;
+        answers.Answer(button, [](wxDialog& d) {
+            d.TransferDataToWindow();
+            ExpectTextOfId(d, 10001, "0.2500 in");
+            wxCommandEvent useMM(wxEVT_BUTTON, 10209);
+            d.ProcessWindowEvent(useMM);
+            ExpectTextOfId(d, 10001, "6.350 mm");
+            ExpectTextOfId(d, 10099, "1524.000 mm");
+            ExpectTextOfId(d, 10075, "18000");
+        });
+        const bool written = editor.Run(tool);
+        EXPECT_EQ(written, button == wxID_OK);
+        if (written) {
+            EXPECT_EQ(tool->GetUnits(), 1);
+            EXPECT_NEAR(tool->GetDiameter(), 6.35, 1e-9);
+            EXPECT_NEAR(tool->GetFeedrate().GetMM(), 1524, 1e-9);
+        } else {
+            EXPECT_TRUE(tool->Equals(before));
+            EXPECT_EQ(tool->GetUnits(), 0);
+        }
+    }
+}
+
+TEST_F(ToolDialogsTest, TheXrcEditorsUnitChoiceRewritesTheFieldsAndBack)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(1);
+    tool->SetDiameter(25.4);
+    tool->SetFluteLength(30);
+    tool->SetOverallLength(60);
+    tool->SetShaftDiameter(25.4);
+    tool->SetFeedrate(Dimension(Dimension::MM, 254));
+    const CTool before(*tool);
+    DialogAnswerer answers;
+    answers.Answer(wxID_CANCEL, [](wxDialog& d) {
+        auto* units = dynamic_cast<wxChoice*>(DialogAnswerer::Find(d, "idUnits"));
+        ASSERT_NE(units, nullptr);
+        auto* diameter = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idFluteDiameter"));
+        auto* feed = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idFeedrate"));
+        EXPECT_EQ(diameter->GetValue(), "25.400");
+        for (const int item : {0, 1}) {
+            units->SetSelection(item);
+            wxCommandEvent changed(wxEVT_CHOICE, units->GetId());
+            changed.SetEventObject(units);
+            units->ProcessWindowEvent(changed);
+            EXPECT_EQ(diameter->GetValue(), item == 0 ? "1.0000" : "25.400");
+            EXPECT_EQ(feed->GetValue(), item == 0 ? "10.0" : "254.0");
+        }
+    });
+    EXPECT_FALSE(EditTool(tool, nullptr));
+    EXPECT_TRUE(tool->Equals(before));
+    EXPECT_EQ(tool->GetUnits(), 1);
 }
 
 TEST_F(ToolDialogsTest, ThePickerAndListToolsOpenTheList)
