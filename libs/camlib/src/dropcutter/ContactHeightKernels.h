@@ -447,9 +447,26 @@ struct TorusKernel
         slope = h / c;
         return true;
     }
-    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    // The part is convex and stands on a plane as on a supporting plane, so
+    // resting on a triangle's whole plane it is at least as high as on any
+    // point of the plane: that bounds the face, edges and corners at once.
+    // Steep planes are left to the other tests, since the formula's rounding
+    // grows as 1 / uz^2.
+    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, double, double x, double y,
+                            double result) const
     {
-        return false;
+        Plane pl;
+        if (!TrianglePlane(Point(a), Point(b), Point(c), pl) || !(pl.uz >= 0.05)) return false;
+        const double h = PlaneContact(pl, Point(a), x, y);
+        return h + RoundingMargin(h) <= result;
+    }
+    // The part resting on the whole plane through p0.
+    double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const
+    {
+        return (r + pl.ux * p0.x + pl.uy * p0.y + pl.uz * p0.z - pl.ux * x - pl.uy * y +
+                Rc * Horizontal(pl)) /
+                   pl.uz -
+               r;
     }
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
@@ -520,7 +537,7 @@ struct TorusKernel
         for (int i = 0; i < n; ++i) best = std::max(best, g(ts[i]));
         for (int i = 0; i + 1 < n; ++i) {
             const double a = ts[i], b = ts[i + 1];
-            best = std::max(best, BracketMax(e, a, b, g, std::max(floor, best)));
+            best = std::max(best, BracketMax(e, a, b, std::max(floor, best)));
         }
         return best;
     }
@@ -556,8 +573,7 @@ struct TorusKernel
     // of the best value found or of `floor`. The slope is unavailable only
     // out of reach, which a point between two points in reach is not but for
     // rounding.
-    template <class G>
-    double BracketMax(const EdgeLine& e, double a, double b, const G& g, double floor) const
+    double BracketMax(const EdgeLine& e, double a, double b, double floor) const
     {
         double ga, sa, gb, sb;
         if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return kNoContact;
@@ -581,7 +597,7 @@ struct TorusKernel
             }
             double gt, st;
             if (!Slope(e, t, gt, st)) return best;
-            best = std::max(best, g(t));
+            best = std::max(best, gt);
             const int moved = st > 0.0 ? 1 : -1;
             if (moved > 0) {
                 a = t;
@@ -644,7 +660,7 @@ struct TorusKernel
         }
         const double qx = x + Rc * ax - r * pl.ux, qy = y + Rc * ay - r * pl.uy;
         if (!InTriangleXY(p0, p1, p2, qx, qy)) return kNoContact;
-        return (r + pl.ux * p0.x + pl.uy * p0.y + pl.uz * p0.z - pl.ux * x - pl.uy * y + Rc * o) / pl.uz - r;
+        return PlaneContact(pl, p0, x, y);
     }
 };
 
