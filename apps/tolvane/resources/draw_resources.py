@@ -335,6 +335,168 @@ def draw_tool_pictures():
     draw_tool("tool_endmill.png", 40, 45, "flat", False, False)
     draw_tool("tool_bullmill.png", 40, 45, "bull", False, False)
     draw_tool("tool_ballmill.png", 40, 45, "ball", False, False)
+# Program zero: a block in oblique view, far edge at the top. The marker
+# places of the XY picture are fixed by the dialog (the top-left corners of
+# 12-pixel markers at (63 + 60 i - 30 j, 7 + 30 j)), so the top face's corners
+# and edge midpoints lie under the markers' centres.
+MARKER = 12
+PZ_MARK = (215, 40, 40, 255)
+PZ_TOP_FACE = (236, 220, 186, 255)
+PZ_SIDE_FACE = (196, 170, 128, 255)
+WHITE = (255, 255, 255, 255)
+CHECKED_DOT = (40, 90, 200, 255)
+
+
+def oblique_block(nl, nr, fr, fl, height, width):
+    """Top face nl-nr-fr-fl, with the near and the right face below it."""
+    drop = lambda p: (p[0], p[1] + height)
+    front = [nl, nr, drop(nr), drop(nl)]
+    side = [nr, fr, drop(fr), drop(nr)]
+    shapes = [polygon(front, STOCK), polygon(side, PZ_SIDE_FACE), polygon([nl, nr, fr, fl], PZ_TOP_FACE)]
+    shapes += outline(front, width, INK)
+    shapes += outline(side, width, INK)
+    shapes += outline([nl, nr, fr, fl], width, INK)
+    return shapes
+
+
+def draw_program_zero():
+    c = MARKER / 2
+    fl, fr = (63 + c, 7 + c), (183 + c, 7 + c)
+    nl, nr = (3 + c, 67 + c), (123 + c, 67 + c)
+    shapes = oblique_block(nl, nr, fr, fl, 38, 2)
+    # Dashed centre lines of the top face, through the edge midpoints.
+    shapes += dashed((fl[0] + nl[0]) / 2, (fl[1] + nl[1]) / 2, (fr[0] + nr[0]) / 2, (fr[1] + nr[1]) / 2, 1, 4, TOOL)
+    shapes += dashed((fl[0] + fr[0]) / 2, fl[1], (nl[0] + nr[0]) / 2, nl[1], 1, 4, TOOL)
+    picture("program_zero_xy.png", 200, 120, shapes)
+
+    # The Z buttons: a small block with the chosen height drawn in red.
+    nl, nr, fr, fl = (2, 9), (22, 9), (29, 2), (9, 2)
+    for name, dz in (("program_zero_top.png", 0), ("program_zero_mid.png", 8), ("program_zero_bottom.png", 16)):
+        shapes = oblique_block(nl, nr, fr, fl, 16, 1.2)
+        shapes += outline([(nl[0], nl[1] + dz), (nr[0], nr[1] + dz), (fr[0], fr[1] + dz)], 2.2, PZ_MARK,
+                          closed=False)
+        picture(name, 32, 27, shapes)
+
+    # The markers: an empty and a filled round button.
+    c = MARKER / 2
+    picture("rb_unchecked.png", MARKER, MARKER, [circle(c, c, 5.5, INK), circle(c, c, 4.3, WHITE)])
+    picture("rb_checked.png", MARKER, MARKER,
+            [circle(c, c, 5.5, INK), circle(c, c, 4.3, WHITE), circle(c, c, 2.8, CHECKED_DOT)])
+
+
+def draw_maxdepth_stock(name, bottom):
+    # The stock alone with the depth taken to its middle or to its bottom:
+    # the band that may be cut is marked, the arrow runs from the top down.
+    w, h = 192, 192
+    top, base = 40, 168
+    depth = base if bottom else (top + base) // 2
+    shapes = [rect(20, top, 172, base, STOCK)]
+    shapes.append(rect(20, top, 172, depth, (236, 222, 196, 255)))
+    shapes += outline([(20, top), (172, top), (172, base), (20, base)], 4, INK)
+    shapes += dashed(8, depth, 184, depth, 4, 8, ACCENT)
+    shapes += arrow(96, top + 4, 96, depth - 4, 6, 16, ACCENT)
+    picture(name, w, h, shapes)
+
+
+# Machining-region buttons: a shape drawn over a stock square. The region
+# kinds fill the shape with the part colour; the keep-out kinds fill it with
+# the accent colour and cross it out. The small dots mark where the user
+# clicks to draw the shape.
+REGION_SIZE = 40
+
+
+def region_picture(name, outline_points, clicks, keepout, circle_shape=None):
+    s = REGION_SIZE
+    shapes = [rect(2, 2, s - 3, s - 3, STOCK)]
+    shapes += outline([(2, 2), (s - 3, 2), (s - 3, s - 3), (2, s - 3)], 1.5, INK)
+    colour = ACCENT if keepout else PART
+    if circle_shape:
+        cx, cy, r = circle_shape
+        shapes.append(circle(cx, cy, r, colour))
+        shapes.append(ring(cx, cy, r, 2, INK))
+    else:
+        shapes.append(polygon(outline_points, colour))
+        shapes += outline(outline_points, 2, INK)
+    if keepout:
+        shapes.append(line(9, 9, s - 10, s - 10, 2.5, INK))
+        shapes.append(line(s - 10, 9, 9, s - 10, 2.5, INK))
+    for x, y in clicks:
+        shapes.append(circle(x, y, 3, INK))
+        shapes.append(circle(x, y, 1.6, (255, 255, 255, 255)))
+    picture(name, s, s, shapes)
+
+
+def draw_regions():
+    rect_pts = [(9, 11), (31, 11), (31, 29), (9, 29)]
+    poly_pts = [(9, 28), (14, 9), (26, 13), (32, 24), (20, 32)]
+    for keepout, prefix in ((False, "region"), (True, "exclude")):
+        region_picture(prefix + "_rect_center_edge.png", rect_pts, [(20, 20), (31, 29)], keepout)
+        region_picture(prefix + "_rect_edge_edge.png", rect_pts, [(9, 11), (31, 29)], keepout)
+        region_picture(prefix + "_circle_center_edge.png", None, [(20, 20), (31, 20)], keepout,
+                       circle_shape=(20, 20, 11))
+        region_picture(prefix + "_polygon.png", poly_pts, poly_pts, keepout)
+
+
+# The quick-flip pictures: 240 x 192, shown at a third of their size, so
+# lines are drawn thick enough to survive the reduction.
+FLIP_W, FLIP_H = 240, 192
+GREY = (175, 178, 182, 255)
+
+
+def block(x0, y0, w, h, d, colour, width=5):
+    """A box in oblique view: front face at (x0, y0) of w x h, depth d up and right."""
+    front = [(x0, y0), (x0 + w, y0), (x0 + w, y0 + h), (x0, y0 + h)]
+    top = [(x0, y0), (x0 + d, y0 - d), (x0 + w + d, y0 - d), (x0 + w, y0)]
+    side = [(x0 + w, y0), (x0 + w + d, y0 - d), (x0 + w + d, y0 + h - d), (x0 + w, y0 + h)]
+    shade = tuple(max(0, c - 30) for c in colour[:3]) + (255,)
+    light = tuple(min(255, c + 20) for c in colour[:3]) + (255,)
+    shapes = [polygon(front, colour), polygon(top, light), polygon(side, shade)]
+    shapes += outline(front, width, INK) + outline(top, width, INK) + outline(side, width, INK)
+    return shapes
+
+
+def draw_stock_box():
+    picture("stock_box.png", FLIP_W, FLIP_H, block(30, 80, 140, 80, 50, STOCK))
+
+
+def draw_z_offset():
+    # Side view: stock, the part inside it lifted off the stock's bottom, and
+    # the dimension between the two bottoms.
+    shapes = [rect(20, 30, 200, 170, STOCK)]
+    shapes += outline([(20, 30), (200, 30), (200, 170), (20, 170)], 5, INK)
+    part = [(50, 140), (50, 80), (80, 50), (140, 50), (170, 80), (170, 140)]
+    shapes.append(polygon(part, PART))
+    shapes += outline(part, 5, INK)
+    shapes += dashed(170, 140, 232, 140, 4, 8, ACCENT)
+    shapes += dashed(200, 170, 232, 170, 4, 8, ACCENT)
+    shapes += arrow(220, 155, 220, 142, 4, 12, ACCENT)
+    shapes += arrow(220, 155, 220, 168, 4, 12, ACCENT)
+    picture("z_offset.png", FLIP_W, FLIP_H, shapes)
+
+
+def draw_face_depth():
+    # The stock block with the layer that facing removes shown grey on top.
+    x0, y0, w, h, d = 30, 100, 140, 62, 50
+    shapes = block(x0, y0, w, h, d, STOCK)
+    shapes += block(x0, y0 - 22, w, 22, d, GREY)
+    shapes += arrow(214, 46, 214, 30, 4, 12, ACCENT)
+    shapes += arrow(214, 46, 214, 64, 4, 12, ACCENT)
+    picture("face_depth.png", FLIP_W, FLIP_H, shapes)
+
+
+def draw_edge_dimensions():
+    # Top view: the grey border that the reference-edge cut removes around
+    # the part area, with the distance marked on the left side.
+    shapes = [rect(30, 20, 210, 172, GREY)]
+    shapes += outline([(30, 20), (210, 20), (210, 172), (30, 172)], 5, INK)
+    shapes.append(rect(62, 52, 178, 140, STOCK))
+    shapes += outline([(62, 52), (178, 52), (178, 140), (62, 140)], 5, INK)
+    part = [(90, 120), (90, 80), (110, 68), (140, 72), (152, 100), (130, 124)]
+    shapes.append(polygon(part, PART))
+    shapes += outline(part, 4, INK)
+    shapes += arrow(46, 96, 32, 96, 4, 12, ACCENT)
+    shapes += arrow(46, 96, 60, 96, 4, 12, ACCENT)
+    picture("edge_dimensions.png", FLIP_W, FLIP_H, shapes)
 
 
 # ---------------------------------------------------------------- samples
@@ -430,5 +592,13 @@ if __name__ == "__main__":
     draw_drill()
     draw_maxdepth()
     draw_tool_pictures()
+    draw_program_zero()
+    draw_maxdepth_stock("maxdepthmid.png", bottom=False)
+    draw_maxdepth_stock("maxdepthbot.png", bottom=True)
+    draw_regions()
+    draw_stock_box()
+    draw_z_offset()
+    draw_face_depth()
+    draw_edge_dimensions()
     write_fuzzydots()
     write_sample_part()

@@ -7,7 +7,9 @@
 #include "app/RunCommandEvent.h"
 #include "app/SampleModel.h"
 #include "app/Version.h"
-#include "commands/OpenFile.h"
+#include "commands/CCMDOpen.h"
+#include "dialogs/CdlgPrefs.h"
+#include "gui/LeftPane.h"
 #include "gui/UIScale.h"
 #include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
@@ -133,10 +135,9 @@ wxString StripMnemonics(const wxString& text)
 bool file_drop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
     if (names.empty()) return true;
-    const Result result = QueueOpenFile(names[0].utf8_string());
+    const Result result = CCMDOpen::Instance()->OpenFile(names[0].ToStdWstring());
     CMainFrame* frame = CMainFrame::Get();
-    if (!result.GetMessage().empty() && frame)
-        frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
+    if (!result.IsOk() && frame) frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
     if (frame) frame->RefreshView();
     return result.IsOk();
 }
@@ -150,6 +151,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxFrame)
     EVT_MENU(frame_ids::kSaveShortcut, CMainFrame::OnSaveShortcut)
     EVT_MENU_RANGE(frame_ids::kFirstCommand, frame_ids::kLastCommand, CMainFrame::OnMenuCommand)
     EVT_MENU(wxID_ABOUT, CMainFrame::OnAbout)
+    EVT_MENU(wxID_PREFERENCES, CMainFrame::OnPreferences)
     EVT_MENU(frame_ids::kGettingStarted, CMainFrame::OnGettingStarted)
     EVT_CHAR(CMainFrame::OnChar)
     EVT_MOUSEWHEEL(CMainFrame::OnMouseWheel)
@@ -209,9 +211,8 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     Bind(
         wxEVT_MENU, [this](wxCommandEvent&) { RefreshView(); }, frame_ids::kFrame);
 
-    // The side panel comes with its own work; until then its place is kept.
-    m_sidePanel = new wxPanel(this, frame_ids::kSidePanel, wxDefaultPosition, wxSize(300, 500),
-                              wxTAB_TRAVERSAL, Tr("Left Pane"));
+    m_sidePanel = new LeftPane(this, frame_ids::kSidePanel, Tr("Left Pane"), wxDefaultPosition,
+                               wxSize(300, 500), wxTAB_TRAVERSAL);
 
     CTolvane::SetMainFrame(this);
     GetController()->SetShell(this);
@@ -488,6 +489,20 @@ void CMainFrame::OnGettingStarted(wxCommandEvent&)
     wxLaunchDefaultBrowser(wxString::FromUTF8(GetGettingStartedURL()));
 }
 
+void CMainFrame::OnPreferences(wxCommandEvent&)
+{
+    {
+        CdlgPrefs dialog(this);
+        dialog.ShowModal();
+    }
+    // The units may have changed: every length shown must be written again,
+    // whichever way the dialog was closed.
+    CTolvane* controller = GetController();
+    controller->UpdateSidePanel();
+    controller->UpdateToolpathList();
+    UpdateUndoMenu();
+}
+
 void CMainFrame::OnAbout(wxCommandEvent&)
 {
     const double content = m_view ? m_view->GetContentScaleFactor() : 1.0;
@@ -573,7 +588,7 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     m_recentFiles->Reload();
     const std::wstring entry = m_recentFiles->Get(index);
     m_recentFiles->Promote(index);
-    if (!QueueOpenFile(toNarrow(entry)).IsOk())
+    if (!CCMDOpen::Instance()->OpenFile(entry).IsOk())
         wxMessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK | wxCENTRE);
 }
 
@@ -683,9 +698,15 @@ void CMainFrame::OnFirstActivate(const std::string& fileToOpen)
     if (fileToOpen.empty()) PostCommand("no_file_loaded");
 }
 
-void CMainFrame::UpdateSidePanel() {}
+void CMainFrame::UpdateSidePanel()
+{
+    if (m_sidePanel) m_sidePanel->UpdateFromDoc(GetController()->GetDoc());
+}
 
-void CMainFrame::UpdateToolpathList() {}
+void CMainFrame::UpdateToolpathList()
+{
+    if (m_sidePanel) m_sidePanel->UpdateToolpathList(GetController()->GetDoc());
+}
 
 void CMainFrame::UpdateUndoMenu()
 {

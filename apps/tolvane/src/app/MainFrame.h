@@ -26,6 +26,7 @@
 
 class CGLEngine;
 class GLView;
+class LeftPane;
 class RecentFiles;
 class wxMenu;
 class wxMenuBar;
@@ -99,7 +100,7 @@ public:
 
     GLView* GetView() const { return m_view; }
     CGLEngine* GetGLEngine() const;
-    wxWindow* GetSidePanel() const { return m_sidePanel; }
+    LeftPane* GetSidePanel() const { return m_sidePanel; }
     void FocusView();
 
     /// Replaces the menu bar with a new one built from the table, enabled
@@ -145,6 +146,11 @@ public:
     void OnRecentFile(wxCommandEvent& event);
     void OnViewPreset(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    /// Opens the getting-started page (also the side panel's Help menu).
+    void OnGettingStarted(wxCommandEvent& event);
+    /// Opens the preferences and refreshes the side panel and the Undo menu
+    /// once they close.
+    void OnPreferences(wxCommandEvent& event);
 
 private:
     void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);
@@ -155,7 +161,6 @@ private:
     void OnUndo(wxCommandEvent& event);
     void OnSaveShortcut(wxCommandEvent& event);
     void OnHelp(wxCommandEvent& event);
-    void OnGettingStarted(wxCommandEvent& event);
     void OnToggleZeroMarker(wxCommandEvent& event);
     void OnChar(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
@@ -165,7 +170,7 @@ private:
     void OnRunCommand(class tlRunCommandEvent& event);
 
     GLView* m_view = nullptr;
-    wxWindow* m_sidePanel = nullptr;
+    LeftPane* m_sidePanel = nullptr;
     std::map<wxString, std::string> m_commandMap;
     wxMenuBar* m_menuBar = nullptr;
     std::unique_ptr<RecentFiles> m_recentFiles;

@@ -214,13 +214,16 @@ public:
     /// True when lengths are shown in millimetres ("DisplayMM").
     bool IsDisplayMM() const;
 
-private:
+    /// A request waiting in the queue.
     struct QueuedCommand
     {
         std::string name;
         json_value args;
     };
+    /// The waiting requests, oldest first.
+    const std::deque<QueuedCommand>& GetQueue() const { return m_queue; }
 
+private:
     /// Runs an already accepted command and reports its outcome.
     bool RunAccepted(CCAMCommand* command, const json_value& args);
     void ShowError(const std::string& text);

@@ -38,6 +38,24 @@ std::wstring RangeMessage(const std::wstring& name, const std::wstring& min, con
     return FormatTranslated("{} must be between '{}' and '{}'", {name, min, max});
 }
 
+std::wstring LengthLimitsMessage(bool isMM, double minMM, double maxMM, double minIn, double maxIn,
+                                 const std::wstring& name)
+{
+    const int decimals = isMM ? 3 : 4;
+    return RangeMessage(name, FormatNumberW(isMM ? minMM : minIn, decimals),
+                        FormatNumberW(isMM ? maxMM : maxIn, decimals));
+}
+
+// Numbers are ASCII; anything else ends the number as any other stray
+// character does.
+std::string NarrowNumberText(const std::wstring& text)
+{
+    std::string narrow;
+    narrow.reserve(text.size());
+    for (wchar_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
+    return narrow;
+}
+
 // Puts text into the control without a text-changed event, keeping the
 // insertion point.
 void PutText(wxTextCtrl* control, const wxString& text, bool markUnmodified)
@@ -93,12 +111,12 @@ std::string FormatPlainNumber(double value, int decimals)
 
 double ParseNumber(const std::wstring& text)
 {
-    // Numbers are ASCII; anything else ends the number as any other stray
-    // character does.
-    std::string narrow;
-    narrow.reserve(text.size());
-    for (wchar_t c : text) narrow.push_back(c < 128 ? static_cast<char>(c) : '?');
-    return parseDouble(narrow);
+    return parseDouble(NarrowNumberText(text));
+}
+
+bool HasLeadingNumber(const std::wstring& text)
+{
+    return hasLeadingNumber(NarrowNumberText(text));
 }
 
 double ParseLength(const std::wstring& text, bool isMM)
@@ -124,10 +142,24 @@ std::wstring LengthRangeMessage(double mm, bool isMM, double minMM, double maxMM
 {
     const double min = isMM ? minMM : minIn;
     const double max = isMM ? maxMM : maxIn;
-    const int decimals = isMM ? 3 : 4;
     const double v = isMM ? mm : mm / 25.4;
     if (!(min > v || v > max)) return {};
-    return RangeMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+    return LengthLimitsMessage(isMM, minMM, maxMM, minIn, maxIn, name);
+}
+
+std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minMM, double maxMM, double minIn,
+                                double maxIn, const std::wstring& name)
+{
+    if (!HasLeadingNumber(text)) return LengthLimitsMessage(isMM, minMM, maxMM, minIn, maxIn, name);
+    return LengthRangeMessage(ParseLength(text, isMM), isMM, minMM, maxMM, minIn, maxIn, name);
+}
+
+std::wstring NumberEntryMessage(const std::wstring& text, int decimals, double min, double max,
+                                const std::wstring& name)
+{
+    if (!HasLeadingNumber(text))
+        return RangeMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
+    return NumberRangeMessage(ParseNumber(text), decimals, min, max, name);
 }
 
 std::wstring NumberRangeMessage(double value, int decimals, double min, double max, const std::wstring& name)
@@ -293,6 +325,11 @@ bool CheckIntRange(wxTextCtrl* control, int value, int min, int max, const std::
 {
     const std::wstring message = IntRangeMessage(value, min, max, name);
     return message.empty() || Refuse(control, message);
+}
+
+bool RefuseEntry(wxTextCtrl* control, const std::wstring& message)
+{
+    return Refuse(control, message);
 }
 
 } // namespace tlGUI

@@ -52,6 +52,19 @@ std::wstring LengthRangeMessage(double mm, bool isMM, double minMM, double maxMM
 /// As LengthRangeMessage for a plain number, the limits shown with `decimals`.
 std::wstring NumberRangeMessage(double value, int decimals, double min, double max, const std::wstring& name);
 std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& name);
+/// True when the text begins with a number (after blanks and a sign), so
+/// that ParseNumber reads that number and not the 0 of text without one.
+bool HasLeadingNumber(const std::wstring& text);
+/// The range message for the text of a length field in the display unit, or
+/// an empty text when it passes: text without a leading number is refused
+/// (it would read as 0, which many ranges hold), a number by
+/// LengthRangeMessage.
+std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minMM, double maxMM, double minIn,
+                                double maxIn, const std::wstring& name);
+/// As LengthEntryMessage for a plain number, the limits shown with
+/// `decimals`.
+std::wstring NumberEntryMessage(const std::wstring& text, int decimals, double min, double max,
+                                const std::wstring& name);
 /// The message for a length that is not greater than zero, else empty.
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name);
 
@@ -109,6 +122,9 @@ bool CheckPositiveLength(wxTextCtrl* control, double mm, bool isMM, const std::w
 bool CheckNumberRange(wxTextCtrl* control, double value, int decimals, double min, double max,
                       const std::wstring& name);
 bool CheckIntRange(wxTextCtrl* control, int value, int min, int max, const std::wstring& name);
+/// Reports `message` as the checks do (GuiPlatform::Error, the field's text
+/// selected and focused) and returns false.
+bool RefuseEntry(wxTextCtrl* control, const std::wstring& message);
 
 } // namespace tlGUI
 

@@ -7,6 +7,9 @@
 #include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "commands/CCMDOrientGeometry.h"
+#include "dialogs/OrientDialog.h"
+#include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
@@ -21,9 +24,11 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/evtloop.h>
+#include <wx/hyperlink.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 #include <wx/modalhook.h>
+#include <wx/timer.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +148,11 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
     // The side panel's place at the left, the view filling the rest.
     const wxSize client = frame->GetClientSize();
     EXPECT_EQ(frame->GetSidePanel()->GetRect(), wxRect(0, 0, 300, client.y));
+    // Every command ends in a refresh of the side panel from the document.
+    auto* depth = wxDynamicCast(frame->GetSidePanel()->FindWindow(leftpane_ids::kMaxDepth), wxHyperlinkCtrl);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_TRUE(depth->GetLabelText().EndsWith(" mm") || depth->GetLabelText().EndsWith(" in"))
+        << depth->GetLabelText();
     EXPECT_EQ(frame->GetView()->GetRect(), wxRect(300, 0, client.x - 300, client.y));
 
     const wxImage view = viewtest::CaptureView(frame->GetView());
@@ -166,18 +176,27 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
 TEST(MainWindow, EveryMenuItemRunsItsCommand)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
+    // Real commands step aside for the recorders, so that no item opens a
+    // window of its own here; they are registered again after the recorders
+    // are gone, however the test ends.
+    struct StepAside
+    {
+        std::vector<CCAMCommand*> real;
+        ~StepAside()
+        {
+            for (CCAMCommand* command : real) RegisterCommand(command);
+        }
+    } aside;
+    std::vector<CCAMCommand*>& real = aside.real;
     std::vector<std::unique_ptr<RecordingCommand>> recorders;
-    std::set<std::string> real;
     for (const MenuEntry& entry : GetMenuTable()) {
         if (!entry.command) continue;
-        if (FindCommand(entry.command))
-            real.insert(entry.command);
-        else
-            recorders.push_back(
-                std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
+        if (CCAMCommand* command = FindCommand(entry.command)) {
+            real.push_back(command);
+            UnregisterCommand(command);
+        }
+        recorders.push_back(std::make_unique<RecordingCommand>(entry.command, CCAMCommand::kAvailableAlways));
     }
-    // A real command may open a dialog; each one is cancelled at once.
-    tl::test::DialogAnswerer answerer;
     CMainFrame* frame = CMainFrame::Get();
     frame->BuildMenus();
     wxMenuBar* bar = frame->GetMenuBar();
@@ -194,10 +213,7 @@ TEST(MainWindow, EveryMenuItemRunsItsCommand)
         g_lastRun.clear();
         wxCommandEvent event(wxEVT_MENU, item->GetId());
         frame->OnMenuCommand(event);
-        // A real command's own tests say what it does; here it must only run.
-        if (!real.count(entry.command)) {
-            EXPECT_EQ(g_lastRun, entry.command);
-        }
+        EXPECT_EQ(g_lastRun, entry.command);
     }
     EXPECT_EQ(FindItem(bar, "&Open")->GetId(), frame_ids::kFirstCommand + 1);
 
@@ -238,6 +254,19 @@ TEST(MainWindow, MasksEnableItemsForThePolygonModel)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->IsEnabled(), c.enabled);
     }
+}
+
+TEST(MainWindow, EditPreferencesOpensThePreferences)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_CANCEL);
+    wxCommandEvent choose(wxEVT_MENU, wxID_PREFERENCES);
+    EXPECT_TRUE(frame->GetEventHandler()->ProcessEvent(choose));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, L"Preferences");
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
@@ -316,6 +345,23 @@ int main(int argc, char** argv)
         // Without the toolkit's own main loop the deferred first activation
         // is not delivered; run it as that loop's first pass would.
         g_app->FirstActivation();
+        {
+            // Start-up asks for the part's units and the display unit and
+            // shows the orientation dialog: answered as a user would (OK),
+            // the orientation closed once it shows.
+            Answer startup(wxID_OK);
+            wxTimer closer;
+            closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+                if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
+                    dialog && dialog->IsShown())
+                    dialog->Hide();
+            });
+            closer.Start(50);
+            const auto settled = [] {
+                return PartLoaded() && GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
+            };
+            for (int tries = 0; tries < 12 && !PumpUntil(settled); ++tries) {}
+        }
         result = RUN_ALL_TESTS();
     }
     if (wxTheApp) wxTheApp->OnExit();

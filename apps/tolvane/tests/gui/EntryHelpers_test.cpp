@@ -129,4 +129,37 @@ TEST_F(EntryHelpersTest, RangeChecksCompareInTheDisplayUnitAndNameTheLimits)
     }
 }
 
+TEST_F(EntryHelpersTest, RefusesEnteredTextWithoutANumberRatherThanReadingItAsZero)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring text;
+        bool hasNumber;
+        std::wstring lengthMessage; // 0..5 mm
+    };
+    const std::wstring refused = L"Depth must be between '0.000' and '5.000'";
+    const std::vector<Case> cases = {
+        {"plain number", L"2", true, L""},
+        {"leading blanks and a sign", L" \t+0", true, L""},
+        {"fraction only, comma", L",5", true, L""},
+        {"number then text", L"3mm", true, L""},
+        {"number out of range", L"-1", true, refused},
+        {"empty", L"", false, refused},
+        {"blanks only", L"  ", false, refused},
+        {"sign only", L"-", false, refused},
+        {"separator only", L".", false, refused},
+        {"exponent without digits", L"e5", false, refused},
+        {"letters", L"abc", false, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tlGUI::HasLeadingNumber(c.text), c.hasNumber);
+        EXPECT_EQ(tlGUI::LengthEntryMessage(c.text, true, 0, 5, 0, 0.2, L"Depth"), c.lengthMessage);
+    }
+    EXPECT_EQ(tlGUI::NumberEntryMessage(L"", 1, 1, 100, L"Stepover"),
+              L"Stepover must be between '1.0' and '100.0'");
+    EXPECT_EQ(tlGUI::NumberEntryMessage(L"100", 1, 1, 100, L"Stepover"), L"");
+}
+
 } // namespace

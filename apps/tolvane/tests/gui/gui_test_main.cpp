@@ -2,6 +2,7 @@
 // tests, initialised before the first and cleaned up after the last. The
 // program runs on an X server of its own (scripts/with-xvfb.sh).
 #include "app/ImageHandlers.h"
+#include "app/Startup.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@ int main(int argc, char** argv)
         return 1;
     }
     InitImageHandlers();
+    LoadDialogLayouts();
     const int result = RUN_ALL_TESTS();
     wxTheApp->OnExit();
     wxEntryCleanup();

@@ -23,8 +23,9 @@ bool isExponentSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
-double parseDoubleRange(const char* p, const char* end)
+double parseDoubleRange(const char* p, const char* end, bool* foundDigits = nullptr)
 {
+    if (foundDigits) *foundDigits = false;
     if (p == end) return 0.0;
     while (p != end && (*p == ' ' || *p == '\t')) ++p;
 
@@ -74,6 +75,7 @@ double parseDoubleRange(const char* p, const char* end)
         }
     }
 
+    if (foundDigits) *foundDigits = found;
     if (!found) return 0.0;
 
     if (p != end && (*p == 'e' || *p == 'E')) {
@@ -110,6 +112,13 @@ double parseDouble(const char* text)
 double parseDouble(const std::string& text)
 {
     return parseDoubleRange(text.data(), text.data() + text.size());
+}
+
+bool hasLeadingNumber(const std::string& text)
+{
+    bool found = false;
+    parseDoubleRange(text.data(), text.data() + text.size(), &found);
+    return found;
 }
 
 std::string commaToPoint(std::string text)

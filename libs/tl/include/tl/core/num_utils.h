@@ -13,6 +13,10 @@ constexpr double TL_PI = 3.141592653589793;
 /// optional exponent; 0 when the text holds no digits.
 double parseDouble(const char* text);
 double parseDouble(const std::string& text);
+/// True when parseDouble finds digits at the start of the text (after blanks
+/// and a sign), so its result is the text's number and not the 0 it gives
+/// for text without one.
+bool hasLeadingNumber(const std::string& text);
 /// A copy with every ',' replaced by '.'.
 std::string commaToPoint(std::string text);
 std::wstring commaToPoint(std::wstring text);

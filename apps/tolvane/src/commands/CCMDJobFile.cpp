@@ -1,0 +1,151 @@
+#include "commands/CCMDJobFile.h"
+
+#include "app/CAMCommand.h"
+#include "app/MainFrame.h"
+#include "app/Tolvane.h"
+#include "gui/FilePrompt.h"
+#include "gui/TranslatedText.h"
+
+#include "tolvane/job/EventWatcher.h"
+#include "tolvane/job/JobFile.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include "tl/core/json_value.h"
+#include "tl/core/str.h"
+
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+
+namespace {
+
+class CCMDOpenTlfFile : public CCAMCommand
+{
+public:
+    CCMDOpenTlfFile() : CCAMCommand(kAvailableAlways, "open_tlf_file", false) {}
+
+protected:
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
+    {
+        std::wstring path;
+        args.get("filename").get_wstring(path);
+        if (path.empty()) {
+            path = AskOpenFileName(kJobFileFilter).ToStdWstring();
+            if (path.empty()) return Result::Cancelled();
+        }
+        bool loaded = false;
+        std::wstring why;
+        RunWithBusyInfo([&] { loaded = LoadJobFile(*doc, path, &why); }, "Loading TLF file...");
+        if (!loaded) return Result::Error(JobLoadFailureMessage(path, why));
+
+        CEventWatcher::PostOpenGeometry();
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            frame->AddRecentFile(wxString(path));
+            frame->OnNewFile();
+            frame->SetJobPath(wxString(path));
+            frame->UpdateTitle();
+            frame->CallAfter([frame, controller] {
+                if (controller->IsShuttingDown()) return;
+                frame->FitToWindow();
+                frame->RefreshView();
+                controller->QueueCommand("FitToWindow");
+            });
+        } else {
+            doc->ClearModified();
+            doc->ClearUndo();
+        }
+        return Result::Ok();
+    }
+};
+
+// The save question: OK gives the chosen path, anything else an empty one.
+std::wstring AskSavePath(const wxString& folder, const wxString& name)
+{
+    wxFileDialog dialog(nullptr, wxString(tlGUI::Translate("Select a file")), folder, name, kJobFileFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return std::wstring();
+    return dialog.GetPath().ToStdWstring();
+}
+
+class CCMDSaveJobBase : public CCAMCommand
+{
+public:
+    using CCAMCommand::CCAMCommand;
+    // A half-written save must not be cut off by closing the window.
+    bool BlocksClose() const override { return true; }
+
+protected:
+    Result Save(CTolvaneDoc* doc, const std::wstring& path)
+    {
+        bool saved = false;
+        std::wstring why;
+        RunWithBusyInfo([&] { saved = SaveJobFile(*doc, path, &why); }, "Saving Job");
+        if (IsStopping()) return Result::Cancelled();
+        if (!saved) return Result::Error("Error saving job.\n" + toNarrow(why));
+        doc->ClearModified();
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            frame->SetJobPath(wxString(path));
+            frame->UpdateTitle();
+        }
+        return Result::Ok();
+    }
+
+    static wxString JobPath()
+    {
+        const CMainFrame* frame = CMainFrame::Get();
+        return frame ? frame->GetJobPath() : wxString();
+    }
+};
+
+class CCMDSaveJob : public CCMDSaveJobBase
+{
+public:
+    CCMDSaveJob() : CCMDSaveJobBase(kAvailableAlways, "SaveJob", false) {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc* doc, const json_value&) override
+    {
+        if (IsStopping()) return Result::Cancelled();
+        std::wstring path = JobPath().ToStdWstring();
+        if (path.empty()) {
+            path = AskSavePath(wxEmptyString, wxEmptyString);
+            if (IsStopping() || path.empty()) return Result::Cancelled();
+        }
+        return Save(doc, path);
+    }
+};
+
+class CCMDSaveJobAs : public CCMDSaveJobBase
+{
+public:
+    CCMDSaveJobAs() : CCMDSaveJobBase(kAvailableAlways, "SaveJobAs", false) {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc* doc, const json_value&) override
+    {
+        if (IsStopping()) return Result::Cancelled();
+        wxString folder, name;
+        const wxString current = JobPath();
+        if (!current.empty()) {
+            const wxFileName file(current);
+            folder = file.GetPath(wxPATH_GET_VOLUME);
+            name = file.GetFullName();
+        }
+        const std::wstring path = AskSavePath(folder, name);
+        if (IsStopping() || path.empty()) return Result::Cancelled();
+        return Save(doc, path);
+    }
+};
+
+const CCMDOpenTlfFile g_openTlfFile;
+const CCMDSaveJob g_saveJob;
+const CCMDSaveJobAs g_saveJobAs;
+
+} // namespace
+
+std::string JobLoadFailureMessage(const std::wstring& path, const std::wstring& why)
+{
+    std::string message = "The job file could not be opened: " + toNarrow(path);
+    if (!why.empty()) message += "\n" + toNarrow(why);
+    return message;
+}

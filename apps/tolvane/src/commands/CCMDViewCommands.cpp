@@ -1,0 +1,58 @@
+// "FitToWindow" fits the 3-D view to the part and the stock; "removecaps"
+// takes every cap object out of the mesh model in one step.
+#include "app/CAMCommand.h"
+#include "app/MainFrame.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/PolygonModel2.h"
+#include "tolvane/model/PolygonObject.h"
+
+namespace {
+
+// Objects of this type close holes of the loaded part.
+constexpr int kCapObject = 5;
+
+class CCMDFitToWindow : public CCAMCommand
+{
+public:
+    CCMDFitToWindow() : CCAMCommand(kAvailableAlways, "FitToWindow", false) {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc*, const json_value&) override
+    {
+        if (CMainFrame* frame = CMainFrame::Get()) {
+            frame->RefreshView();
+            frame->FitNow();
+            frame->RefreshView();
+        }
+        return Result::Ok();
+    }
+};
+
+class CCMDRemoveCaps : public CCAMCommand
+{
+public:
+    CCMDRemoveCaps() : CCAMCommand(15, "removecaps", false) {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc* doc, const json_value&) override
+    {
+        const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
+        if (!model || model->IsEmpty()) return Result::Error("No file loaded.");
+        for (int i = 0; i < model->GetObjectCount();) {
+            if (model->GetObject(i)->GetType() == kCapObject)
+                model->RemoveObject(i);
+            else
+                ++i;
+        }
+        doc->GetJob()->InvalidateAll();
+        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        return Result::Ok();
+    }
+};
+
+const CCMDFitToWindow g_fitToWindow;
+const CCMDRemoveCaps g_removeCaps;
+
+} // namespace

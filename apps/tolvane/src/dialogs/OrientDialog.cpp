@@ -1,0 +1,54 @@
+#include "dialogs/OrientDialog.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+#include "commands/CCMDOrientGeometry.h"
+#include "gui/EntryHelpers.h"
+
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/CGeometry.h"
+
+#include <wx/button.h>
+#include <wx/radiobut.h>
+#include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
+
+OrientDialog::OrientDialog(wxWindow* parent)
+{
+    InitWidgetsFromXRC(parent);
+}
+
+void OrientDialog::InitWidgetsFromXRC(wxWindow* parent)
+{
+    wxXmlResource::Get()->LoadDialog(this, parent, "ORIENT_DIALOG");
+    static const char* const sides[6] = {"idTop", "idBottom", "idFront", "idBack", "idLeft", "idRight"};
+    for (int i = 0; i < 6; ++i) {
+        m_sides[i] = XRCCTRL(*this, sides[i], wxRadioButton);
+        if (!m_sides[i]) continue;
+        m_sides[i]->Bind(wxEVT_RADIOBUTTON, [i](wxCommandEvent&) {
+            CCMDOrientGeometry* command = CCMDOrientGeometry::Instance();
+            command->SetSide(i);
+            command->PreviewWithBusyInfo();
+        });
+    }
+    static const char* const sizes[3] = {"idSizeX", "idSizeY", "idSizeZ"};
+    for (int i = 0; i < 3; ++i) m_size[i] = XRCCTRL(*this, sizes[i], wxStaticText);
+    if (m_sides[0]) m_sides[0]->SetValue(true);
+    if (auto* flip = XRCCTRL(*this, "idFlip", wxButton))
+        flip->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { CCMDOrientGeometry::Instance()->Flip(); });
+    if (auto* ok = XRCCTRL(*this, "idOk", wxButton))
+        ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
+}
+
+void OrientDialog::UpdateFromDoc(CTolvaneDoc* doc)
+{
+    const bool displayMM = GetDisplayMM(*GetPreferences());
+    if (doc && doc->GetGeometry()) {
+        const Point size = doc->GetGeometry()->GetBounds(true).GetSize();
+        for (int axis = 0; axis < 3; ++axis)
+            if (m_size[axis]) tlGUI::SetLabelLengthWithUnit(m_size[axis], size.Coord(axis), displayMM, -1);
+    }
+    const int side = CCMDOrientGeometry::Instance()->GetSide();
+    if (side >= 0 && side < 6 && m_sides[side]) m_sides[side]->SetValue(true);
+    Layout();
+}

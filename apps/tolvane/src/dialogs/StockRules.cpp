@@ -1,0 +1,60 @@
+#include "dialogs/StockRules.h"
+
+StockRules StockRules::FromBoxes(const tl::Bounds& part, const tl::Bounds& stock)
+{
+    StockRules rules;
+    const Point partMin = part.GetMin(), partMax = part.GetMax();
+    const Point stockMin = stock.GetMin(), stockMax = stock.GetMax();
+    for (int axis = 0; axis < 3; ++axis) {
+        rules.geometry[axis] = partMax.Coord(axis) - partMin.Coord(axis);
+        rules.size[axis] = stockMax.Coord(axis) - stockMin.Coord(axis);
+        rules.low[axis] = partMin.Coord(axis) - stockMin.Coord(axis);
+        rules.high[axis] = stockMax.Coord(axis) - partMax.Coord(axis);
+    }
+    return rules;
+}
+
+tl::Bounds StockRules::StockBox(const tl::Bounds& part) const
+{
+    const Point partMin = part.GetMin();
+    const Point min(partMin.x - low[0], partMin.y - low[1], partMin.z - low[2]);
+    const Point max(min.x + size[0], min.y + size[1], min.z + size[2]);
+    return tl::Bounds(min, max);
+}
+
+void StockRules::SetSize(int axis, double value)
+{
+    size[axis] = value;
+    low[axis] = high[axis] = (value - geometry[axis]) / 2;
+}
+
+void StockRules::SetLow(int axis, double value)
+{
+    low[axis] = value;
+    if (fixed)
+        high[axis] = size[axis] - low[axis] - geometry[axis];
+    else
+        size[axis] = geometry[axis] + low[axis] + high[axis];
+}
+
+void StockRules::SetHigh(int axis, double value)
+{
+    high[axis] = value;
+    if (fixed)
+        low[axis] = size[axis] - high[axis] - geometry[axis];
+    else
+        size[axis] = geometry[axis] + low[axis] + high[axis];
+}
+
+void StockRules::FitToGeometry()
+{
+    for (int axis = 0; axis < 3; ++axis) {
+        size[axis] = geometry[axis];
+        low[axis] = high[axis] = 0;
+    }
+}
+
+void StockRules::Center(int axis)
+{
+    low[axis] = high[axis] = (low[axis] + high[axis]) / 2;
+}

@@ -1,0 +1,138 @@
+#pragma once
+/// The drill list dialog: one row per drill size the drill command found,
+/// where the user sets per size whether it is drilled and with which tool
+/// number, tip angle, extra depth, plunge rate and spindle speed. It edits
+/// the caller's groups in place (a row's values reach its group when the
+/// row is left or on OK); the caller uses them only after wxID_OK.
+///
+/// Lengths are kept in millimetres (plunge rate in millimetres per minute)
+/// and shown in the display unit. The row's checks and what is stored are
+/// plain functions below, usable without a window.
+///
+/// Thread rules: user-interface thread only.
+
+#include "camlib/ops/DrillGroup.h"
+
+#include <wx/dialog.h>
+
+#include <string>
+#include <vector>
+
+class wxCheckBox;
+class wxChoice;
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+class wxTextCtrl;
+
+/// The values of the row being edited. `extraDepth` is the break-through
+/// depth, or the spot-drill depth for the spot-drill group.
+struct DrillRowValues
+{
+    double diameter = 0;
+    int toolNumber = 0;
+    double tipAngle = 0;
+    double extraDepth = 0;
+    double plungeRate = 0;
+    int rpm = 0;
+    bool enabled = false;
+};
+
+/// The values of `group`'s row.
+DrillRowValues DrillRowFromGroup(const DrillGroup& group);
+
+/// The translated message of the last failing test (tool number, tip
+/// angle, diameter, plunge rate, RPM, in that order), or an empty text when
+/// the values pass.
+std::wstring DrillRowCheckMessage(const DrillRowValues& values);
+
+/// Stores `values` into `group`: the enabled flag and tip angle always,
+/// each other value only when it passes its check (so a refused value keeps
+/// the group's), the extra depth into the spot-drill depth of the spot-drill
+/// group and the break-through depth of any other.
+void StoreDrillRow(const DrillRowValues& values, DrillGroup& group);
+
+/// The list text of a group: "Spot Drill", or the diameter in the display
+/// unit with 3 decimals.
+std::wstring DrillRowLabel(const DrillGroup& group, bool metric);
+
+/// The tip angle items, in order: "flat", "90", "118", "135".
+const std::vector<std::wstring>& DrillTipAngleItems();
+/// The item shown for a tip angle: "flat" for 0, the item equal to the
+/// angle rounded to a whole degree, else "118".
+int DrillTipAngleIndex(double tipAngle);
+/// The angle of an item's text; 0 for a text that is not a number ("flat").
+double DrillTipAngleOf(const std::wstring& item);
+
+class dlgSelectDrills : public wxDialog
+{
+public:
+    dlgSelectDrills();
+    dlgSelectDrills(wxWindow* parent, wxWindowID id = 10195,
+                    const wxString& caption = wxGetTranslation("Select Drills"),
+                    const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                    long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+
+    bool Create(wxWindow* parent, wxWindowID id = 10195,
+                const wxString& caption = wxGetTranslation("Select Drills"),
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxSize(400, 300),
+                long style = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+
+    /// Lists the groups and shows the dialog; wxID_CANCEL at once, without a
+    /// window, when there are no groups.
+    int ShowModal() override;
+
+    /// Leaves the current row (checked and stored) and loads `row`; false,
+    /// staying on the current row, when the row being left fails its checks.
+    bool SelectRow(int row);
+    /// Checks the edited values; shows the failing test's message.
+    bool CheckValues();
+    /// Writes the edited values into the current group.
+    void StoreRow();
+    /// Reads the diameter, extra depth and plunge rate from the display
+    /// unit; always true.
+    bool ReadLengthFields();
+    void WriteLengthFields();
+
+    /// OK's work: validates, reads, checks, stores the current row. False,
+    /// with the reason shown, when the dialog is to stay open.
+    bool AcceptValues();
+
+    int GetCurrentRow() const { return currentRow; }
+
+    static wxBitmap GetBitmapResource(const wxString& name);
+    static wxIcon GetIconResource(const wxString& name);
+    static bool ShowToolTips() { return true; }
+
+    /// Set by the caller: the display unit is millimetres.
+    bool metric = true;
+    /// Set by the caller; not owned; edited in place.
+    std::vector<DrillGroup>* groups = nullptr;
+
+private:
+    void Init();
+    void CreateControls();
+    void OnListItemSelected(wxListEvent& event);
+    void OnListItemDeselected(wxListEvent& event);
+    void OnTipAngleChoice(wxCommandEvent& event);
+    void OnOK(wxCommandEvent& event);
+
+    wxListCtrl* listCtrl = nullptr;
+    wxTextCtrl* diameterText = nullptr;
+    wxStaticText* diameterUnit = nullptr;
+    wxTextCtrl* toolNumberText = nullptr;
+    wxChoice* tipAngleChoice = nullptr;
+    wxStaticText* extraLabel = nullptr;
+    wxTextCtrl* extraText = nullptr;
+    wxStaticText* extraUnit = nullptr;
+    wxTextCtrl* plungeRateText = nullptr;
+    wxStaticText* plungeRateUnit = nullptr;
+    wxTextCtrl* rpmText = nullptr;
+    wxCheckBox* enabledBox = nullptr;
+
+    DrillRowValues values;
+    int currentRow = -1;
+
+    wxDECLARE_DYNAMIC_CLASS(dlgSelectDrills);
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,480 @@
+// The file commands driven by name through the controller, as the menus and
+// the opening of files do: the dispatch by extension, the STL opener with
+// its units question, the job-file load and save, the first-run units
+// question and the default tools. Dialogs are answered by the dialog helper.
+#include "commands/CCMDJobFile.h"
+#include "commands/CCMDOpen.h"
+#include "commands/CCMDOpenStlFile.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "core/test_file_limit.h"
+#include "gui/DialogAnswerer.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include "camlib/ops/tlOpRough.h"
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/Stock.h"
+#include "tl/core/json_value.h"
+#include "tl/core/str.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/choicdlg.h>
+#include <wx/filedlg.h>
+
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using command_fixtures::BoxStl;
+
+class FileCommandsTest : public tl::test::ControllerTest
+{
+protected:
+    fs::path Folder()
+    {
+        const fs::path folder = UserDataPath().parent_path() / "files";
+        fs::create_directories(folder);
+        return folder;
+    }
+    fs::path Write(const std::string& name, const std::string& bytes)
+    {
+        const fs::path path = Folder() / name;
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    json_value Args(const std::string& key, const std::string& value)
+    {
+        json_value args;
+        args[key].set_string(value);
+        return args;
+    }
+    std::shared_ptr<CPolygonModel2> Model()
+    {
+        return std::dynamic_pointer_cast<CPolygonModel2>(Doc()->GetGeometry());
+    }
+    CTolvaneDoc* Doc() { return Controller().GetDoc(); }
+    std::vector<std::string> Queued()
+    {
+        std::vector<std::string> names;
+        for (const auto& request : Controller().GetQueue()) names.push_back(request.name);
+        return names;
+    }
+    // Opens a box of the given size in millimetres, no question, no
+    // orientation step queued.
+    void OpenBox(float sx, float sy, float sz)
+    {
+        json_value args = Args("data", BoxStl(sx, sy, sz));
+        args["units"].set_string("mm");
+        args["no_orient"].set_bool(true);
+        ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+        Controller().ClearQueue();
+    }
+};
+
+TEST_F(FileCommandsTest, OpenQueuesTheOpenerForTheExtension)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file; // created under the test folder; null: not created
+        const char* asked;
+        const char* opener;  // expected queued opener, or null
+        const char* message; // expected error, or null
+    };
+    const Case cases[] = {
+        {"capital extension", "PART.STL", "PART.STL", "open_stl_file", nullptr},
+        {"job file", "job.tlf", "job.tlf", "open_tlf_file", nullptr},
+        {"drawing", "plate.DXF", "plate.DXF", "Extrude2D", nullptr},
+        {"picture", "relief.jpeg", "relief.jpeg", "open_image_file", nullptr},
+        {"STEP", "part.stp", "part.stp", "open_step_file", nullptr},
+        {"no extension", "README", "README", nullptr, "Cannot determine the file type. (No extension)"},
+        {"dot only in a folder", "v1.2/part", "v1.2/part", nullptr,
+         "Cannot determine the file type. (No extension)"},
+        {"unknown extension", "x.obj", "x.obj", nullptr, "Invalid file extension."},
+        {"missing file with a known extension", nullptr, "gone.stl", nullptr, "File Doesn't Exist"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Controller().ClearQueue();
+        shell.errors.clear();
+        if (c.file) Write(c.file, "x");
+        const std::string path = (Folder() / c.asked).string();
+        EXPECT_EQ(Controller().RunCommand("Open", Args("filename", path)), c.message == nullptr);
+        if (c.message) {
+            ASSERT_EQ(shell.errors.size(), 1u);
+            EXPECT_EQ(shell.errors[0], c.message);
+            EXPECT_TRUE(Controller().GetQueue().empty());
+        } else {
+            ASSERT_EQ(Controller().GetQueue().size(), 1u);
+            const auto& request = Controller().GetQueue().front();
+            EXPECT_EQ(request.name, c.opener);
+            std::string filename;
+            request.args.get("filename").get_string(filename);
+            EXPECT_EQ(filename, path);
+            EXPECT_FALSE(request.args.has_member("replace"));
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, ReplaceAndAppendNeedAPolygonModel)
+{
+    tl::test::DialogAnswerer answerer;
+    EXPECT_FALSE(Controller().RunCommand("ReplaceGeometry"));
+    EXPECT_FALSE(Controller().RunCommand("Append"));
+    ASSERT_EQ(shell.errors.size(), 2u);
+    EXPECT_EQ(shell.errors[0], "There is no polygon geometry loaded.  Please load a file first.");
+    EXPECT_EQ(shell.errors[1], "There is no polygon geometry loaded.  Please load a file first.");
+    EXPECT_TRUE(answerer.seen().empty());
+
+    OpenBox(10, 10, 10);
+    shell.errors.clear();
+    EXPECT_FALSE(Controller().RunCommand("Append"));
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_EQ(shell.errors[0], "CCMDAppend::Run() Not Implemented");
+
+    // With a part, the replacement asks for a file; a cancel is still ok.
+    answerer.Answer(wxID_CANCEL);
+    EXPECT_TRUE(Controller().RunCommand("ReplaceGeometry"));
+    EXPECT_TRUE(answerer.done());
+    EXPECT_TRUE(Controller().GetQueue().empty());
+}
+
+TEST_F(FileCommandsTest, TheReplacementDispatchKeepsTheJob)
+{
+    const fs::path stl = Write("other.stl", BoxStl(5, 5, 5));
+    EXPECT_TRUE(QueueOpenByExtension(stl.wstring(), true, &Controller()));
+    ASSERT_EQ(Controller().GetQueue().size(), 1u);
+    bool replace = false;
+    EXPECT_TRUE(Controller().GetQueue().front().args.get("replace").get_bool(replace, false));
+    EXPECT_TRUE(replace);
+    Controller().ClearQueue();
+
+    EXPECT_FALSE(QueueOpenByExtension((Folder() / "none.stl").wstring(), true, &Controller()));
+    EXPECT_FALSE(QueueOpenByExtension(Write("x.obj", "x").wstring(), true, &Controller()));
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    EXPECT_FALSE(QueueOpenByExtension(Write("noext", "x").wstring(), true, &Controller()));
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].message, L"No Extension - Cannot determine type");
+    EXPECT_TRUE(Controller().GetQueue().empty());
+}
+
+TEST_F(FileCommandsTest, AnStlFileBecomesANewJobWithItsStock)
+{
+    CTolvane::GetPreferences()->SetDimension("RetractHeight", Dimension::FromMM(7));
+    const fs::path stl = Write("box.stl", BoxStl(10, 20, 5));
+    json_value args = Args("filename", stl.string());
+    args["units"].set_string("mm");
+    ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+
+    ASSERT_TRUE(Model());
+    EXPECT_EQ(Model()->GetObjectCount(), 1);
+    const tl::Bounds stock = Doc()->GetJob()->GetStock()->GetBounds();
+    EXPECT_NEAR(stock.GetSize().x, 10, 1e-6);
+    EXPECT_NEAR(stock.GetSize().y, 20, 1e-6);
+    EXPECT_NEAR(stock.GetSize().z, 5, 1e-6);
+    EXPECT_NEAR(Doc()->GetJob()->GetRetractHeight(), 7, 1e-9);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->CanUndo());
+    // The orientation step follows the opening.
+    ASSERT_EQ(Queued(), std::vector<std::string>{"orientgeometry"});
+    bool fixed = false;
+    EXPECT_TRUE(Controller().GetQueue().front().args.get("fileUnitsFixed").get_bool(fixed, false));
+    EXPECT_TRUE(fixed);
+}
+
+TEST_F(FileCommandsTest, StlArgumentsDecideUnitsOrientationAndSource)
+{
+    struct Case
+    {
+        const char* name;
+        const char* units; // null: absent
+        bool noOrient;     // "no_orient" present (its value false)
+        int answer;        // units question: -1 none expected, 0 mm, 1 inch, 2 cancel
+        double expectedX;  // part size in millimetres; 0: nothing opened
+        bool orientQueued;
+    };
+    const Case cases[] = {
+        {"millimetres, no question", "mm", false, -1, 10, true},
+        {"inches scale the part", "inch", false, -1, 254, true},
+        {"no_orient false still suppresses", "mm", true, -1, 10, false},
+        {"units in capitals ask: mm", "MM", true, 0, 10, false},
+        {"no units ask: inch", nullptr, true, 1, 254, false},
+        {"the question cancelled", nullptr, true, 2, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc()->SetGeometry(std::make_shared<CPolygonModel2>());
+        Controller().ClearQueue();
+        json_value args = Args("data", BoxStl(10, 20, 5));
+        if (c.units) args["units"].set_string(c.units);
+        if (c.noOrient) args["no_orient"].set_bool(false);
+        tl::test::DialogAnswerer answerer;
+        if (c.answer >= 0)
+            answerer.Answer(c.answer == 2 ? wxID_CANCEL : wxID_OK, [&c](wxDialog& dialog) {
+                auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&dialog);
+                ASSERT_NE(choice, nullptr);
+                choice->SetSelection(c.answer == 1 ? 1 : 0);
+            });
+        Controller().RunCommand("open_stl_file", args);
+        EXPECT_TRUE(answerer.done());
+        EXPECT_EQ(answerer.unexpected(), 0);
+        if (c.expectedX == 0) {
+            EXPECT_TRUE(Model()->IsEmpty());
+        } else {
+            ASSERT_FALSE(Model()->IsEmpty());
+            EXPECT_NEAR(Model()->GetBounds(true).GetSize().x, c.expectedX, 1e-3);
+        }
+        EXPECT_EQ(!Queued().empty(), c.orientQueued);
+    }
+}
+
+TEST_F(FileCommandsTest, UnreadableStlSourcesLeaveTheDocument)
+{
+    OpenBox(10, 10, 10);
+    const auto before = Doc()->GetGeometry();
+    const std::string box = BoxStl(3, 3, 3);
+    struct Case
+    {
+        const char* name;
+        const char* key;
+        std::string bytes;
+        const char* message; // null: ok without change
+    };
+    const Case cases[] = {
+        {"bytes cut inside a facet", "data", box.substr(0, box.size() - 30),
+         "Error loading binary STL file."},
+        {"a header only", "data", box.substr(0, 60), "Error loading binary STL file."},
+        {"no facet in the file", "filename", std::string(80, '\x80') + std::string(4, '\0'), nullptr},
+        {"an ASCII syntax error", "filename",
+         "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3 4 5\n",
+         "Error loading ASCII STL file:\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.errors.clear();
+        json_value args;
+        if (std::string(c.key) == "data")
+            args["data"].set_string(c.bytes);
+        else
+            args["filename"].set_string(Write("bad.stl", c.bytes).string());
+        args["units"].set_string("mm");
+        Controller().RunCommand("open_stl_file", args);
+        EXPECT_EQ(Doc()->GetGeometry(), before);
+        if (c.message) {
+            ASSERT_EQ(shell.errors.size(), 1u);
+            EXPECT_EQ(shell.errors[0].rfind(c.message, 0), 0u) << shell.errors[0];
+        } else {
+            EXPECT_TRUE(shell.errors.empty());
+        }
+    }
+}
+
+TEST_F(FileCommandsTest, DataWinsOverAFileName)
+{
+    json_value args = Args("data", BoxStl(4, 4, 4));
+    args["filename"].set_string(Write("big.stl", BoxStl(40, 40, 40)).string());
+    args["units"].set_string("mm");
+    ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+    EXPECT_NEAR(Model()->GetBounds(true).GetSize().x, 4, 1e-6);
+}
+
+TEST_F(FileCommandsTest, ReplacingThePartKeepsTheOperations)
+{
+    OpenBox(10, 10, 10);
+    ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
+    json_value args = Args("data", BoxStl(30, 10, 10));
+    args["units"].set_string("mm");
+    args["replace"].set_bool(true);
+    args["no_orient"].set_bool(true);
+    ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+    EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 1u);
+    EXPECT_NEAR(Doc()->GetJob()->GetStock()->GetBounds().GetSize().x, 30, 1e-6);
+
+    // A string "true" is not the boolean: a new job.
+    args["replace"].set_string("true");
+    ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+    EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 0u);
+}
+
+TEST(StlUnitChoices, ShowThePartInTheDisplayUnit)
+{
+    struct Case
+    {
+        const char* name;
+        bool displayMM;
+        const char* mm;
+        const char* inch;
+    };
+    const Case cases[] = {
+        {"inch display", false, "File is MM: (0.39, 0.79, 0.20 in)", "File is Inch: (10.00, 20.00, 5.00 in)"},
+        {"mm display", true, "File is MM: (10.00, 20.00, 5.00 mm)",
+         "File is Inch: (254.00, 508.00, 127.00 mm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto lines = StlUnitChoices(Point(10, 20, 5), c.displayMM);
+        EXPECT_EQ(lines[0], c.mm);
+        EXPECT_EQ(lines[1], c.inch);
+    }
+}
+
+// The save question is answered with a path typed into the file chooser.
+void AnswerSavePath(tl::test::DialogAnswerer& answerer, const fs::path& path)
+{
+    answerer.Answer(wxID_OK, [path](wxDialog& dialog) {
+        auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
+        ASSERT_NE(chooser, nullptr);
+        chooser->SetPath(wxString(path.wstring()));
+        // The native chooser takes the path in its own time.
+        for (int i = 0; i < 100 && chooser->GetPath().empty(); ++i) wxYield();
+    });
+}
+
+TEST_F(FileCommandsTest, AJobSavedAndOpenedAgainKeepsItsValues)
+{
+    OpenBox(10, 20, 5);
+    Doc()->GetJob()->SetMaxDepth(3.5);
+    Doc()->GetJob()->SetTolerance(0.05);
+    ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
+    Doc()->SetModified();
+
+    const fs::path job = Folder() / "part.tlf";
+    tl::test::DialogAnswerer answerer;
+    AnswerSavePath(answerer, job);
+    ASSERT_TRUE(Controller().RunCommand("SaveJob"));
+    EXPECT_TRUE(answerer.done());
+    ASSERT_TRUE(fs::exists(job));
+    EXPECT_FALSE(Doc()->IsModified());
+
+    OpenBox(1, 1, 1);
+    ASSERT_TRUE(Controller().RunCommand("open_tlf_file", Args("filename", job.string())));
+    EXPECT_NEAR(Model()->GetBounds(true).GetSize().y, 20, 1e-6);
+    EXPECT_NEAR(Doc()->GetJob()->GetMaxDepth(), 3.5, 1e-9);
+    EXPECT_NEAR(Doc()->GetJob()->GetTolerance(), 0.05, 1e-9);
+    EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 1u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)
+{
+    OpenBox(10, 20, 5);
+    const auto geometry = Doc()->GetGeometry();
+    const auto job = Doc()->GetJob();
+    Doc()->SetModified();
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"not compressed", "{\"version\": 1}"},
+        {"empty", ""},
+        {"junk", std::string(1000, '\x7f')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        shell.errors.clear();
+        const fs::path path = Write("broken.tlf", c.bytes);
+        EXPECT_FALSE(Controller().RunCommand("open_tlf_file", Args("filename", path.string())));
+        ASSERT_EQ(shell.errors.size(), 1u);
+        EXPECT_EQ(shell.errors[0].rfind("The job file could not be opened: " + path.string(), 0), 0u);
+        EXPECT_EQ(Doc()->GetGeometry(), geometry);
+        EXPECT_EQ(Doc()->GetJob(), job);
+        EXPECT_TRUE(Doc()->IsModified());
+    }
+}
+
+TEST_F(FileCommandsTest, AFailedSaveKeepsTheJobModified)
+{
+    OpenBox(10, 20, 5);
+    Doc()->SetModified();
+    tl::test::DialogAnswerer answerer;
+    AnswerSavePath(answerer, Folder() / "part.tlf");
+    {
+        // As on a full disk: the job file cannot be written completely.
+        tl::test::FileSizeLimit full(64);
+        EXPECT_FALSE(Controller().RunCommand("SaveJobAs"));
+    }
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_EQ(shell.errors[0].rfind("Error saving job.\n", 0), 0u);
+    EXPECT_TRUE(Doc()->IsModified());
+
+    answerer.Answer(wxID_CANCEL);
+    shell.errors.clear();
+    EXPECT_FALSE(Controller().RunCommand("SaveJob"));
+    EXPECT_TRUE(shell.errors.empty());
+    EXPECT_TRUE(Doc()->IsModified());
+}
+
+TEST_F(FileCommandsTest, TheUnitsQuestionComesUntilItIsAnswered)
+{
+    Preferences* prefs = CTolvane::GetPreferences();
+    tl::test::DialogAnswerer answerer;
+
+    answerer.Answer(wxID_CANCEL);
+    EXPECT_TRUE(Controller().RunCommand("SetDefaultUnits"));
+    bool answered = true;
+    EXPECT_TRUE(prefs->GetBool("DID_SET_DEFAULT_UNITS", answered));
+    EXPECT_FALSE(answered);
+    bool mm = true;
+    EXPECT_FALSE(prefs->GetBool("DisplayMM", mm));
+
+    answerer.Answer(wxID_OK,
+                    [](wxDialog& dialog) { dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(1); });
+    EXPECT_TRUE(Controller().RunCommand("SetDefaultUnits"));
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[1].title, L"Select Units");
+    EXPECT_TRUE(prefs->GetBool("DisplayMM", mm));
+    EXPECT_FALSE(mm);
+    EXPECT_TRUE(prefs->GetBool("DID_SET_DEFAULT_UNITS", answered));
+    EXPECT_TRUE(answered);
+
+    // Answered once: never asked again, the display unit left as it is.
+    SetDisplayMM(*prefs, true);
+    EXPECT_TRUE(Controller().RunCommand("SetDefaultUnits"));
+    EXPECT_EQ(answerer.seen().size(), 2u);
+    EXPECT_TRUE(GetDisplayMM(*prefs));
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
+{
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    // A tool equal to 101 but for its shaft: counts as present.
+    library->AddTool(CTool::MakeInchBall(101, 0.125, 0.375, 0.25, 1.0, 2));
+    // Another 102: the default 102 still joins it.
+    library->AddTool(CTool::MakeInch(102, 0.25, 0.375, 0.25, 1.0, 2));
+
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    answerer.Answer(wxID_OK);
+    EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
+    EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[1].message, L"Default tools added.");
+
+    std::vector<int> numbers;
+    for (int i = 0; i < library->GetCount(); ++i) numbers.push_back(library->GetTool(i)->GetToolNumber());
+    EXPECT_EQ(numbers, (std::vector<int>{101, 102, 102, 111, 112, 121, 122, 201, 202}));
+}
+
+} // namespace

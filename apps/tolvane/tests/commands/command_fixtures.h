@@ -1,0 +1,59 @@
+#pragma once
+// Parts for the command tests: an axis-aligned box from the origin, as a
+// model and as the bytes of a binary STL (header starting with "solid", as
+// many exporters write it).
+
+#include "tolvane/model/MeshBuilder.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace command_fixtures {
+
+inline std::vector<CFace2> BoxFaces(double sx, double sy, double sz)
+{
+    const Point c[8] = {{0, 0, 0},  {sx, 0, 0},  {sx, sy, 0},  {0, sy, 0},
+                        {0, 0, sz}, {sx, 0, sz}, {sx, sy, sz}, {0, sy, sz}};
+    const int tri[12][3] = {{0, 2, 1}, {0, 3, 2}, {4, 5, 6}, {4, 6, 7}, {0, 1, 5}, {0, 5, 4},
+                            {1, 2, 6}, {1, 6, 5}, {2, 3, 7}, {2, 7, 6}, {3, 0, 4}, {3, 4, 7}};
+    std::vector<CFace2> faces;
+    for (const auto& t : tri) {
+        CFace2 face(c[t[0]], c[t[1]], c[t[2]], Point());
+        face.CalcNormal();
+        faces.push_back(face);
+    }
+    return faces;
+}
+
+inline std::shared_ptr<CPolygonModel2> BoxModel(double sx, double sy, double sz)
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(MakeMeshObject(0, BoxFaces(sx, sy, sz)));
+    return model;
+}
+
+inline std::string BoxStl(double sx, double sy, double sz)
+{
+    const std::vector<CFace2> faces = BoxFaces(sx, sy, sz);
+    std::string bytes(80, ' ');
+    std::memcpy(bytes.data(), "solid box", 9);
+    const auto count = static_cast<uint32_t>(faces.size());
+    bytes.append(reinterpret_cast<const char*>(&count), 4);
+    for (const CFace2& face : faces) {
+        const float normal[3] = {0, 0, 0};
+        bytes.append(reinterpret_cast<const char*>(normal), 12);
+        for (int v = 0; v < 3; ++v) {
+            const Pointf p = face[v];
+            const float xyz[3] = {static_cast<float>(p.x), static_cast<float>(p.y), static_cast<float>(p.z)};
+            bytes.append(reinterpret_cast<const char*>(xyz), 12);
+        }
+        bytes.append(2, '\0');
+    }
+    return bytes;
+}
+
+} // namespace command_fixtures

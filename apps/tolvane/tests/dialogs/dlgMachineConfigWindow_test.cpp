@@ -1,0 +1,97 @@
+// The machine definition dialog on screen: what it shows, OK refused until
+// every value is in range, and Cancel.
+#include "dialogs/dlgMachineConfig.h"
+
+#include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_window.h"
+#include "gui/DialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/textctrl.h>
+
+#include <memory>
+
+namespace {
+
+using tl::test::Click;
+using tl::test::TextById;
+using tl::test::WhileShown;
+
+class MachineConfigWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { dialog = std::make_unique<dlgMachineConfig>(nullptr); }
+    void TearDown() override { dialog.release()->Destroy(); }
+
+    wxString Text(int id) const { return TextById(*dialog, id)->GetValue(); }
+    void Type(int id, const char* text) { TextById(*dialog, id)->ChangeValue(text); }
+    bool Selected(int id) const
+    {
+        long from = 0, to = 0;
+        TextById(*dialog, id)->GetSelection(&from, &to);
+        return from == 0 && to == static_cast<long>(Text(id).length()) && to > 0;
+    }
+
+    std::unique_ptr<dlgMachineConfig> dialog;
+};
+
+TEST_F(MachineConfigWindowTest, RegisteredWithAnEmptyEventTable)
+{
+    tl::test::ExpectCreatableByName("dlgMachineConfig");
+    tl::test::ExpectEventTable(*dialog, {});
+}
+
+TEST_F(MachineConfigWindowTest, ShowsTheRecordAndCancelKeepsIt)
+{
+    dialog->machine.machineName = "Bench";
+    dialog->displayMM = false;
+    const MachineDefinition before = dialog->machine;
+    tl::test::DialogAnswerer answers;
+    answers.Answer(wxID_CANCEL, [&](wxDialog&) {
+        EXPECT_EQ(Text(10001), "Bench");
+        EXPECT_EQ(Text(10002), "750.000");
+        EXPECT_EQ(Text(10003), "10000");
+        EXPECT_EQ(Text(10006), "60.0000");
+        EXPECT_EQ(Text(10009), "3.0000");
+        Type(10002, "0");
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(dialog->machine.spindlePowerWatts, before.spindlePowerWatts) << "Cancel reads nothing";
+    EXPECT_EQ(dialog->machine.machineName, "Bench");
+    EXPECT_EQ(answers.unexpected(), 0);
+}
+
+TEST_F(MachineConfigWindowTest, OKStaysOpenUntilEveryValueIsInRange)
+{
+    dialog->displayMM = false;
+    const std::string uuid = dialog->machine.uuid;
+    std::vector<bool> openAfterOK;
+    const int code = WhileShown(
+        *dialog, [&] { return dialog->ShowModal(); },
+        [&] {
+            tl::test::SaveScreenshot(*dialog, "machine_config_dialog_inch");
+            Type(10001, "Shop router");
+            Type(10002, "0,9");
+            Type(10009, "600");
+            Click(dialog->FindWindow(wxID_OK));
+            openAfterOK.push_back(dialog->IsModal());
+            EXPECT_TRUE(Selected(10002)) << "the power is reported first";
+            Type(10002, "2200,5");
+            Click(dialog->FindWindow(wxID_OK));
+            openAfterOK.push_back(dialog->IsModal());
+            EXPECT_TRUE(Selected(10009)) << "then the Z travel";
+            Type(10009, "500");
+            Type(10006, "1000");
+            Click(dialog->FindWindow(wxID_OK));
+        });
+    EXPECT_EQ(code, wxID_OK);
+    EXPECT_EQ(openAfterOK, (std::vector<bool>{true, true}));
+    EXPECT_EQ(dialog->machine.machineName, "Shop router");
+    EXPECT_DOUBLE_EQ(dialog->machine.spindlePowerWatts, 2200.5);
+    EXPECT_NEAR(dialog->machine.z, 12700, 1e-9);
+    EXPECT_NEAR(dialog->machine.maxFeedrate, 25400, 1e-9);
+    EXPECT_EQ(dialog->machine.uuid, uuid);
+}
+
+} // namespace

@@ -1,0 +1,203 @@
+// The drill list on screen: rows and fields in inches, moving between rows
+// stores the row left, refused values keep the dialog open, OK and Cancel.
+#include "dialogs/dlgSelectDrills.h"
+
+#include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_window.h"
+#include "gui/DialogAnswerer.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tl::test::Click;
+using tl::test::DialogAnswerer;
+using tl::test::TextById;
+using tl::test::WhileShown;
+
+constexpr int kList = 10196, kDiameter = 10197, kTool = 10198, kTip = 10204, kExtra = 10200, kPlunge = 10202,
+              kRPM = 10203, kEnabled = 10201;
+
+std::vector<DrillGroup> Groups()
+{
+    std::vector<DrillGroup> groups(3);
+    groups[0].spotDrill = true;
+    groups[0].diameter = 6;
+    groups[0].spotDepth = 1;
+    groups[1].diameter = 3.175;
+    groups[1].tipAngle = 100;
+    groups[1].breakThru = 0.5;
+    groups[2].diameter = 8;
+    groups[2].tipAngle = 118;
+    return groups;
+}
+
+class DrillListWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        wxValidator::SuppressBellOnError(true);
+        dialog = std::make_unique<dlgSelectDrills>(nullptr);
+    }
+    void TearDown() override { dialog.release()->Destroy(); }
+
+    wxString Text(int id) const { return TextById(*dialog, id)->GetValue(); }
+    void Type(int id, const char* text) { TextById(*dialog, id)->ChangeValue(text); }
+    wxString ExtraLabel() const
+    {
+        // The label in the grid cell before the extra depth's field.
+        wxWindow* field = dialog->FindWindow(kExtra);
+        const wxWindowList& children = dialog->GetChildren();
+        wxWindow* before = nullptr;
+        for (wxWindow* child : children) {
+            if (child == field) break;
+            before = child;
+        }
+        return before ? before->GetLabel() : wxString();
+    }
+    void ChooseTip(int item)
+    {
+        auto* choice = dynamic_cast<wxChoice*>(dialog->FindWindow(kTip));
+        choice->SetSelection(item);
+        wxCommandEvent event(wxEVT_CHOICE, kTip);
+        event.SetEventObject(choice);
+        event.SetInt(item);
+        choice->GetEventHandler()->ProcessEvent(event);
+    }
+    wxString TipShown() const
+    {
+        return dynamic_cast<wxChoice*>(dialog->FindWindow(kTip))->GetStringSelection();
+    }
+
+    std::unique_ptr<dlgSelectDrills> dialog;
+};
+
+TEST_F(DrillListWindowTest, RegisteredWithItsEventTable)
+{
+    tl::test::ExpectCreatableByName("dlgSelectDrills");
+    tl::test::ExpectEventTable(*dialog, {
+                                            {wxEVT_LIST_ITEM_SELECTED, kList},
+                                            {wxEVT_LIST_ITEM_DESELECTED, kList},
+                                            {wxEVT_CHOICE, kTip},
+                                            {wxEVT_BUTTON, wxID_OK},
+                                        });
+}
+
+TEST_F(DrillListWindowTest, NoGroupsGiveCancelWithoutAWindow)
+{
+    DialogAnswerer answers;
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    std::vector<DrillGroup> none;
+    dialog->groups = &none;
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_TRUE(answers.seen().empty());
+}
+
+TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
+{
+    std::vector<DrillGroup> groups = Groups();
+    dialog->groups = &groups;
+    dialog->metric = false;
+    std::vector<std::vector<std::wstring>> boxes;
+    const int code = WhileShown(
+        *dialog, [&] { return dialog->ShowModal(); },
+        [&] {
+            auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(kList));
+            ASSERT_EQ(list->GetItemCount(), 3);
+            EXPECT_EQ(list->GetItemText(0), "Spot Drill");
+            EXPECT_EQ(list->GetItemText(1), "0.125");
+            EXPECT_EQ(list->GetItemText(2), "0.315");
+            EXPECT_EQ(dialog->GetCurrentRow(), 0);
+            EXPECT_EQ(ExtraLabel(), "Max Drill Depth");
+            EXPECT_TRUE(dialog->FindWindow(kDiameter)->IsEnabled()) << "the spot drill's diameter is edited";
+            tl::test::SaveScreenshot(*dialog, "drill_list_dialog");
+
+            ASSERT_TRUE(dialog->SelectRow(1));
+            EXPECT_EQ(ExtraLabel(), "Extra Breakthru");
+            EXPECT_FALSE(dialog->FindWindow(kDiameter)->IsEnabled());
+            EXPECT_EQ(Text(kDiameter), "0.1250");
+            EXPECT_EQ(TipShown(), "118") << "100 degrees is not an item";
+            Type(kPlunge, "10");
+            Type(kExtra, "0,1");
+            Type(kRPM, "1");
+            ASSERT_TRUE(dialog->SelectRow(2));
+
+            // A refused value keeps the row and the dialog.
+            DialogAnswerer answers;
+            Type(kTool, "0");
+            answers.Answer(wxID_OK);
+            answers.Answer(wxID_OK);
+            Click(dialog->FindWindow(wxID_OK));
+            EXPECT_TRUE(dialog->IsModal());
+            Type(kRPM, "0");
+            answers.Answer(wxID_OK);
+            answers.Answer(wxID_OK);
+            Click(dialog->FindWindow(wxID_OK));
+            answers.Answer(wxID_OK);
+            EXPECT_FALSE(dialog->SelectRow(0)) << "a row that fails its checks is not left";
+            EXPECT_EQ(dialog->GetCurrentRow(), 2);
+            Type(kTool, "x");
+            answers.Answer(wxID_OK);
+            Click(dialog->FindWindow(wxID_OK));
+            for (const auto& seen : answers.seen()) boxes.push_back({seen.title, seen.message});
+
+            Type(kTool, "4");
+            Type(kRPM, "9000");
+            ChooseTip(0);
+            dynamic_cast<wxCheckBox*>(dialog->FindWindow(kEnabled))->SetValue(false);
+            Click(dialog->FindWindow(wxID_OK));
+        });
+    EXPECT_EQ(code, wxID_OK);
+    const std::vector<std::vector<std::wstring>> expected = {
+        {L"Error", L"Tool number must be greater than zero"},
+        {L"ERROR", L"Validation Failed"},
+        {L"Error", L"RPM must be greater than 1"},
+        {L"ERROR", L"Validation Failed"},
+        {L"Error", L"RPM must be greater than 1"},
+    };
+    ASSERT_EQ(boxes.size(), expected.size() + 1);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(boxes[i], expected[i]) << i;
+    // The toolkit's integer validator refuses the text when it is read.
+    EXPECT_EQ(boxes.back(), (std::vector<std::wstring>{L"ERROR", L"Transfer Failed"}))
+        << "a tool number that is not an integer";
+
+    EXPECT_NEAR(groups[1].plungeRate, 254, 1e-9);
+    EXPECT_NEAR(groups[1].breakThru, 2.54, 1e-9);
+    EXPECT_EQ(groups[1].rpm, 1) << "an RPM the check accepts is stored";
+    EXPECT_EQ(groups[1].tipAngle, 100) << "kept unless the choice changes";
+    EXPECT_DOUBLE_EQ(groups[1].diameter, 3.175);
+    EXPECT_EQ(groups[2].toolNumber, 4);
+    EXPECT_EQ(groups[2].rpm, 9000);
+    EXPECT_EQ(groups[2].tipAngle, 0);
+    EXPECT_FALSE(groups[2].enabled);
+    EXPECT_NEAR(groups[0].spotDepth, 1, 0.00005 * 25.4) << "read back as shown, to 0.0001 in";
+}
+
+TEST_F(DrillListWindowTest, CancelLeavesTheGroupsAsTheyWere)
+{
+    std::vector<DrillGroup> groups = Groups();
+    dialog->groups = &groups;
+    dialog->metric = true;
+    const int code = WhileShown(
+        *dialog, [&] { return dialog->ShowModal(); },
+        [&] {
+            EXPECT_EQ(Text(kDiameter), "6.000");
+            Type(kRPM, "1234");
+            Click(dialog->FindWindow(wxID_CANCEL));
+        });
+    EXPECT_EQ(code, wxID_CANCEL);
+    EXPECT_EQ(groups[0].rpm, 5000);
+    EXPECT_NEAR(groups[0].spotDepth, 1, 0.00005 * 25.4) << "read back as shown, to 0.0001 in";
+}
+
+} // namespace

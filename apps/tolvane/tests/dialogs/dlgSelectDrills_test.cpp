@@ -1,0 +1,151 @@
+// The drill list dialog's row checks and what a row stores, without a
+// window.
+#include "dialogs/dlgSelectDrills.h"
+
+#include "core/test_locale.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+DrillRowValues GoodRow()
+{
+    DrillRowValues v;
+    v.diameter = 6;
+    v.toolNumber = 3;
+    v.tipAngle = 118;
+    v.extraDepth = 1;
+    v.plungeRate = 200;
+    v.rpm = 8000;
+    v.enabled = true;
+    return v;
+}
+
+TEST(DrillListRules, ChecksReportTheLastFailingTest)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(DrillRowValues&);
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"good values", [](DrillRowValues&) {}, L""},
+        {"tool number 0", [](DrillRowValues& v) { v.toolNumber = 0; },
+         L"Tool number must be greater than zero"},
+        {"negative tip angle", [](DrillRowValues& v) { v.tipAngle = -1; },
+         L"Tip angle must be greater than zero"},
+        {"flat tip passes", [](DrillRowValues& v) { v.tipAngle = 0; }, L""},
+        {"180 degrees passes", [](DrillRowValues& v) { v.tipAngle = 180; }, L""},
+        {"above 180", [](DrillRowValues& v) { v.tipAngle = 180.5; }, L"Tip angle must be less than 180"},
+        {"diameter 0", [](DrillRowValues& v) { v.diameter = 0; }, L"Diameter must be greater than zero"},
+        {"plunge rate 0.1 passes", [](DrillRowValues& v) { v.plungeRate = 0.1; }, L""},
+        {"plunge rate below 0.1", [](DrillRowValues& v) { v.plungeRate = 0.09; },
+         L"Plunge rate must be greater than 0.1"},
+        {"RPM of 1 passes", [](DrillRowValues& v) { v.rpm = 1; }, L""},
+        {"RPM of 0", [](DrillRowValues& v) { v.rpm = 0; }, L"RPM must be greater than 1"},
+        {"tool number 0 and RPM 0: only the RPM",
+         [](DrillRowValues& v) {
+             v.toolNumber = 0;
+             v.rpm = 0;
+         },
+         L"RPM must be greater than 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillRowValues v = GoodRow();
+        c.change(v);
+        EXPECT_EQ(DrillRowCheckMessage(v), c.message);
+    }
+}
+
+TEST(DrillListRules, EveryValueTheChecksAcceptIsStored)
+{
+    struct Case
+    {
+        const char* name;
+        bool spotDrill;
+        void (*change)(DrillRowValues&);
+        void (*expect)(const DrillGroup&);
+    };
+    const std::vector<Case> cases = {
+        {"an RPM of 1 is stored", false, [](DrillRowValues& v) { v.rpm = 1; },
+         [](const DrillGroup& g) { EXPECT_EQ(g.rpm, 1); }},
+        {"a plunge rate of 0.5 mm/min is stored", false, [](DrillRowValues& v) { v.plungeRate = 0.5; },
+         [](const DrillGroup& g) { EXPECT_DOUBLE_EQ(g.plungeRate, 0.5); }},
+        {"a plunge rate of 0.1 mm/min is stored", false, [](DrillRowValues& v) { v.plungeRate = 0.1; },
+         [](const DrillGroup& g) { EXPECT_DOUBLE_EQ(g.plungeRate, 0.1); }},
+        {"a refused RPM keeps the group's", false, [](DrillRowValues& v) { v.rpm = 0; },
+         [](const DrillGroup& g) { EXPECT_EQ(g.rpm, 5000); }},
+        {"a refused plunge rate keeps the group's", false, [](DrillRowValues& v) { v.plungeRate = 0.05; },
+         [](const DrillGroup& g) { EXPECT_DOUBLE_EQ(g.plungeRate, 10); }},
+        {"a refused diameter and tool number keep the group's", false,
+         [](DrillRowValues& v) {
+             v.diameter = 0;
+             v.toolNumber = -2;
+         },
+         [](const DrillGroup& g) {
+             EXPECT_DOUBLE_EQ(g.diameter, 0.1);
+             EXPECT_EQ(g.toolNumber, 1);
+         }},
+        {"enabled and tip angle always", false,
+         [](DrillRowValues& v) {
+             v.enabled = false;
+             v.tipAngle = 200;
+         },
+         [](const DrillGroup& g) {
+             EXPECT_FALSE(g.enabled);
+             EXPECT_DOUBLE_EQ(g.tipAngle, 200);
+         }},
+        {"extra depth is the break-through of a drill", false, [](DrillRowValues& v) { v.extraDepth = 2.54; },
+         [](const DrillGroup& g) {
+             EXPECT_DOUBLE_EQ(g.breakThru, 2.54);
+             EXPECT_DOUBLE_EQ(g.spotDepth, 0);
+         }},
+        {"extra depth is the spot depth of the spot drill", true,
+         [](DrillRowValues& v) { v.extraDepth = 0.8; },
+         [](const DrillGroup& g) {
+             EXPECT_DOUBLE_EQ(g.spotDepth, 0.8);
+             EXPECT_DOUBLE_EQ(g.breakThru, 0);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillGroup group;
+        group.spotDrill = c.spotDrill;
+        DrillRowValues v = DrillRowFromGroup(group);
+        c.change(v);
+        StoreDrillRow(v, group);
+        c.expect(group);
+    }
+}
+
+TEST(DrillListRules, RowsAndTipAnglesAsShown)
+{
+    tl::test::ScopedCommaLocale locale; // a row's diameter is written with '.'
+    DrillGroup drill;
+    drill.diameter = 3.175;
+    drill.breakThru = 1.5;
+    drill.spotDepth = 9;
+    EXPECT_EQ(DrillRowLabel(drill, true), L"3.175");
+    EXPECT_EQ(DrillRowLabel(drill, false), L"0.125");
+    EXPECT_DOUBLE_EQ(DrillRowFromGroup(drill).extraDepth, 1.5);
+    DrillGroup spot = drill;
+    spot.spotDrill = true;
+    EXPECT_EQ(DrillRowLabel(spot, true), L"Spot Drill");
+    EXPECT_DOUBLE_EQ(DrillRowFromGroup(spot).extraDepth, 9);
+
+    const struct
+    {
+        double angle;
+        int index;
+    } angles[] = {{0, 0}, {90, 1}, {118, 2}, {135, 3}, {117.6, 2}, {100, 2}, {-5, 2}};
+    for (const auto& a : angles) EXPECT_EQ(DrillTipAngleIndex(a.angle), a.index) << a.angle;
+    EXPECT_EQ(DrillTipAngleOf(L"flat"), 0);
+    EXPECT_EQ(DrillTipAngleOf(L"135"), 135);
+}
+
+} // namespace
