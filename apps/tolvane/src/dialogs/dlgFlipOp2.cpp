@@ -1,7 +1,7 @@
 #include "dialogs/dlgFlipOp2.h"
 
 #include "app/Tolvane.h"
-#include "dialogs/CommonDialog.h"
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 #include "gui/UIScale.h"

@@ -1,6 +1,6 @@
 #include "dialogs/dlgFlipStock.h"
 
-#include "dialogs/CommonDialog.h"
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
 #include "gui/UIScale.h"

@@ -1,6 +1,6 @@
 #include "dialogs/dlgSelectPostProcessor.h"
 
-#include "dialogs/CommonDialog.h"
+#include "gui/CommonDialog.h"
 #include <wx/button.h>
 #include <wx/listbox.h>
 #include <wx/sizer.h>

@@ -1,7 +1,7 @@
 #include "dialogs/dlgSelectRegionType.h"
 
 #include "app/DataFolders.h"
-#include "dialogs/CommonDialog.h"
+#include "gui/CommonDialog.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>
