@@ -213,6 +213,128 @@ def draw_maxdepth():
     picture("maxdepth.png", w, h, shapes)
 
 
+# A 5 x 7 dot font for the few letters the tool pictures name.
+GLYPHS = {
+    "A": [".###.", "#...#", "#...#", "#####", "#...#", "#...#", "#...#"],
+    "C": [".###.", "#...#", "#....", "#....", "#....", "#...#", ".###."],
+    "D": ["####.", "#...#", "#...#", "#...#", "#...#", "#...#", "####."],
+    "F": ["#####", "#....", "#....", "####.", "#....", "#....", "#...."],
+    "L": ["#....", "#....", "#....", "#....", "#....", "#....", "#####"],
+    "O": [".###.", "#...#", "#...#", "#...#", "#...#", "#...#", ".###."],
+    "R": ["####.", "#...#", "#...#", "####.", "#.#..", "#..#.", "#...#"],
+    "S": [".####", "#....", "#....", ".###.", "....#", "....#", "####."],
+    "T": ["#####", "..#..", "..#..", "..#..", "..#..", "..#..", "..#.."],
+}
+
+
+def text(x, y, word, dot, colour):
+    """`word` with its top left corner at (x, y), each font dot `dot` pixels."""
+    shapes = []
+    for k, letter in enumerate(word):
+        for row, bits in enumerate(GLYPHS[letter]):
+            for col, bit in enumerate(bits):
+                if bit == "#":
+                    x0 = x + (k * 6 + col) * dot
+                    y0 = y + row * dot
+                    shapes.append(rect(x0, y0, x0 + dot, y0 + dot, colour))
+    return shapes
+
+
+def tool_outline(cx, shank_top, shank_r, flute_top, tip_y, tip_r, corner_r, taper_to_shank):
+    """The side view of a cutter as a closed polygon, tip at `tip_y`.
+    `corner_r` rounds the tip's corners (half the tip width: a ball);
+    `taper_to_shank` widens the flutes from the tip to the shank's width."""
+    top_r = shank_r if taper_to_shank else tip_r
+    right = [(cx + shank_r, shank_top), (cx + shank_r, flute_top), (cx + top_r, flute_top)]
+    # Corner arc from the flank down to the bottom, sampled.
+    corner = []
+    if corner_r > 0:
+        ccx = cx + tip_r - corner_r
+        ccy = tip_y - corner_r
+        for i in range(0, 13):
+            a = i / 12 * math.pi / 2
+            corner.append((ccx + corner_r * math.cos(a), ccy + corner_r * math.sin(a)))
+    else:
+        corner = [(cx + tip_r, tip_y)]
+    right += corner
+    left = [(2 * cx - x, y) for (x, y) in reversed(right)]
+    return right + left
+
+
+def draw_tool(name, w, h, corner, tapered, annotate):
+    """A cutter seen from the side: shank, fluted part with helix marks and
+    the tip (flat, rounded corners or ball); `annotate` adds the dimension
+    arrows and their names."""
+    cx = w / 2
+    scale = w / 200.0
+    shank_r = 26 * scale
+    tip_r = (12 if tapered else 22) * scale
+    shank_top = 18 * scale if annotate else 2 * scale
+    flute_top = 112 * h / 250.0
+    tip_y = h - (44 if annotate else 3) * h / 250.0
+    corner_r = {"flat": 0.0, "bull": tip_r * 0.45, "ball": tip_r}[corner]
+    body = tool_outline(cx, shank_top, shank_r, flute_top, tip_y, tip_r, corner_r, tapered)
+    width = max(1.5, 3 * scale)
+    shapes = [polygon(body, TOOL)]
+    # Helix marks across the flutes, clipped to the body.
+    inside = polygon(body, TOOL)[0]
+    marks = []
+    step = 22 * h / 250.0
+    y = flute_top + step * 0.6
+    while y < tip_y - corner_r - 4 * scale:
+        seg = line(cx - shank_r, y + 10 * scale, cx + shank_r, y - 10 * scale, width * 0.8, INK)[0]
+        marks.append(((lambda t: (lambda x, yy: t(x, yy) and inside(x, yy)))(seg), INK))
+        y += step
+    shapes += marks
+    shapes += outline(body, width, INK)
+    shapes.append(line(cx - shank_r, flute_top, cx + shank_r, flute_top, width, INK))
+    if annotate:
+        d = 3 * scale
+        head = 8 * scale
+        # OL: the whole length, on the left.
+        ox = 22 * scale
+        shapes += arrow(ox, (shank_top + tip_y) / 2, ox, shank_top, d, head, ACCENT)
+        shapes += arrow(ox, (shank_top + tip_y) / 2, ox, tip_y, d, head, ACCENT)
+        shapes += text(ox + 5 * scale, (shank_top + tip_y) / 2 - 7 * scale, "OL", 2 * scale, INK)
+        # SD: across the shank, near its top.
+        sy = shank_top + 28 * scale
+        shapes += arrow(cx, sy, cx - shank_r, sy, d, head, ACCENT)
+        shapes += arrow(cx, sy, cx + shank_r, sy, d, head, ACCENT)
+        shapes += text(cx - 11 * scale, sy + 6 * scale, "SD", 2 * scale, INK)
+        # FL: the fluted length, on the right.
+        fx = w - 30 * scale
+        shapes += arrow(fx, (flute_top + tip_y) / 2, fx, flute_top, d, head, ACCENT)
+        shapes += arrow(fx, (flute_top + tip_y) / 2, fx, tip_y, d, head, ACCENT)
+        shapes += text(fx + 4 * scale, (flute_top + tip_y) / 2 - 7 * scale, "FL", 2 * scale, INK)
+        # FD: across the tip, below the tool.
+        dy = tip_y + 14 * scale
+        shapes += arrow(cx, dy, cx - tip_r, dy, d, head * 0.8, ACCENT)
+        shapes += arrow(cx, dy, cx + tip_r, dy, d, head * 0.8, ACCENT)
+        shapes += text(cx - 11 * scale, dy + 8 * scale, "FD", 2 * scale, INK)
+        if corner == "flat":
+            # CR: pointer at the tip's corner, where a radius would be.
+            shapes += arrow(cx - tip_r - 30 * scale, tip_y - 26 * scale, cx - tip_r - 1 * scale,
+                            tip_y - 2 * scale, d, head * 0.8, ACCENT)
+            shapes += text(cx - tip_r - 56 * scale, tip_y - 44 * scale, "CR", 2 * scale, INK)
+        if tapered:
+            # TA: the angle between the flank and the axis.
+            fy = flute_top + 10 * scale
+            shapes += dashed(cx + tip_r, tip_y - corner_r, cx + tip_r, flute_top + 6 * scale, d * 0.7,
+                             5 * scale, ACCENT)
+            shapes += text(cx + shank_r + 4 * scale, fy - 2 * scale, "TA", 2 * scale, ACCENT)
+    picture(name, w, h, shapes)
+
+
+def draw_tool_pictures():
+    # The tool editor's four kinds, with the dimensions its fields name.
+    draw_tool("tool_edit_flat.png", 200, 250, "flat", False, True)
+    draw_tool("tool_edit_ball.png", 200, 250, "ball", False, True)
+    draw_tool("tool_edit_tapered_flat.png", 200, 250, "flat", True, True)
+    draw_tool("tool_edit_tapered_ball.png", 200, 250, "ball", True, True)
+    # The small pictures of the code-built editor: the three tip shapes.
+    draw_tool("tool_endmill.png", 40, 45, "flat", False, False)
+    draw_tool("tool_bullmill.png", 40, 45, "bull", False, False)
+    draw_tool("tool_ballmill.png", 40, 45, "ball", False, False)
 # Program zero: a block in oblique view, far edge at the top. The marker
 # places of the XY picture are fixed by the dialog (the top-left corners of
 # 12-pixel markers at (63 + 60 i - 30 j, 7 + 30 j)), so the top face's corners
@@ -469,6 +591,7 @@ if __name__ == "__main__":
     draw_icon()
     draw_drill()
     draw_maxdepth()
+    draw_tool_pictures()
     draw_program_zero()
     draw_maxdepth_stock("maxdepthmid.png", bottom=False)
     draw_maxdepth_stock("maxdepthbot.png", bottom=True)

@@ -4,6 +4,7 @@
 #include "app/DataFolders.h"
 #include "app/Preferences.h"
 #include "app/PromptText.h"
+#include "dialogs/CdlgPickTool2.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"
@@ -15,7 +16,6 @@
 #include "tolvane/job/TolvaneDoc.h"
 
 #include <wx/app.h>
-#include <wx/choicdlg.h>
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
@@ -511,16 +511,11 @@ int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)
 std::shared_ptr<CTool> CTolvane::PickTool(std::shared_ptr<CTool> tool, wxWindow* parent)
 {
     const int preselected = PreselectTool(tool);
-    ToolLibrary* library = m_doc->GetToolLibrary();
-    if (library->GetCount() == 0) return tool;
-    wxArrayString rows;
-    for (int i = 0; i < library->GetCount(); ++i) rows.Add(wxString(library->GetTool(i)->GetDescription()));
-    wxSingleChoiceDialog dialog(parent, _("Select a tool"), _("Tools"), rows);
-    if (preselected >= 0) dialog.SetSelection(preselected);
+    CdlgPickTool2 dialog(parent, preselected, this);
     dialog.ShowModal();
-    const int picked = dialog.GetSelection();
-    if (picked >= 0) {
-        if (std::shared_ptr<CTool> chosen = library->GetTool(picked)) return chosen;
+    ToolLibrary* library = m_doc->GetToolLibrary();
+    if (dialog.m_selectedIndex >= 0) {
+        if (std::shared_ptr<CTool> chosen = library->GetTool(dialog.m_selectedIndex)) return chosen;
     }
     return tool;
 }

@@ -3,6 +3,7 @@
 #include "app/CAMCommand.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
+#include "dialogs/CdlgPickTool2.h"
 
 #include "app/controller_fixture.h"
 #include "core/test_locale.h"
@@ -14,8 +15,6 @@
 #include "tolvane/job/TolvaneDoc.h"
 
 #include <gtest/gtest.h>
-
-#include <wx/choicdlg.h>
 
 #include <atomic>
 #include <optional>
@@ -204,9 +203,15 @@ TEST_F(UserServicesTest, ThePickerPreselectsTheLibrarysToolAndAddsOnlyANewOne)
     EXPECT_EQ(Controller().PreselectTool(std::make_shared<CTool>()), -1);
     EXPECT_EQ(library->GetCount(), 3);
 
-    // The picked row's tool comes back; the library's own object.
+    // The picked row's tool comes back; the library's own object. The
+    // helper ends the list without its Done handler, so the pick is made
+    // here as Done makes it.
     answerer.Answer(wxID_OK, [](wxDialog& dialog) {
-        if (auto* choice = dynamic_cast<wxSingleChoiceDialog*>(&dialog)) choice->SetSelection(0);
+        auto* list = dynamic_cast<CdlgPickTool2*>(&dialog);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetSelectedItem(), 1);
+        list->SelectItem(0);
+        list->m_selectedIndex = list->GetSelectedItem();
     });
     EXPECT_EQ(Controller().PickTool(equalToSecond, nullptr), first);
 }

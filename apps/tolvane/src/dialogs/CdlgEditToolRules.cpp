@@ -1,0 +1,114 @@
+#include "dialogs/CdlgEditToolRules.h"
+
+#include "dialogs/EditToolDialogRules.h"
+#include "gui/TranslatedText.h"
+
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/MachineDefinition.h"
+
+CdlgEditToolValues CdlgEditToolValuesFromTool(const CTool& tool)
+{
+    const auto u = static_cast<Dimension::Units>(tool.GetUnits());
+    CdlgEditToolValues v;
+    v.overallLength = Dimension(u, tool.GetOverallLength());
+    v.shaftDiameter = Dimension(u, tool.GetShaftDiameter());
+    v.fluteDiameter = Dimension(u, tool.GetDiameter());
+    v.fluteLength = Dimension(u, tool.GetFluteLength());
+    v.cornerRadius = Dimension(u, tool.GetCornerRadius());
+    v.taperAngle = tool.GetTaperAngle();
+    v.rpm = static_cast<uint32_t>(tool.GetRPM());
+    v.toolNumberText = std::to_wstring(tool.GetToolNumber());
+    v.feedrate = tool.GetFeedrate();
+    v.plungeRate = tool.GetPlungeRate();
+    v.stepover = tool.GetStepover();
+    v.depthPerPass = tool.GetDepthPerPass();
+    v.toolType = tool.IsBallMill() ? kCdlgBallmill : tool.IsBullMill() ? kCdlgBullmill : kCdlgEndmill;
+    return v;
+}
+
+bool RecomputeTaper(CdlgEditToolValues& v, TaperField field)
+{
+    const Dimension::Units u = v.fluteDiameter.GetUnits();
+    const double R = v.fluteDiameter.GetVal() / 2;
+    const double c = v.toolType == kCdlgBallmill ? R : v.cornerRadius.GetInUnitsOf(v.fluteDiameter);
+    const double S = v.shaftDiameter.GetInUnitsOf(v.fluteDiameter) / 2;
+    const double L = v.fluteLength.GetInUnitsOf(v.fluteDiameter);
+    const double A = v.taperAngle;
+    switch (field) {
+    case TaperField::ShaftDiameter: {
+        if (!(L > 0)) return false;
+        const double T = TaperRadiusAtHeight(c, R, A, L);
+        if (S == 0)
+            v.shaftDiameter = Dimension(u, 2 * T);
+        else if (T < S && A > 0)
+            v.fluteLength = Dimension(u, TaperHeightAtRadius(c, R, A, S));
+        return true;
+    }
+    case TaperField::FluteLength: {
+        const double T = TaperRadiusAtHeight(c, R, A, L);
+        if (!(T > S)) return false;
+        v.shaftDiameter = Dimension(u, 2 * T);
+        return true;
+    }
+    case TaperField::TaperAngle: {
+        if (!(L > 0)) return false;
+        const double T = TaperRadiusAtHeight(c, R, A, L);
+        if (!(T > S && A > 0)) return false;
+        v.fluteLength = Dimension(u, TaperHeightAtRadius(c, R, A, S));
+        return true;
+    }
+    }
+    return false;
+}
+
+std::optional<CdlgEditToolRefusal> CheckCdlgEditToolValues(CdlgEditToolValues& v,
+                                                           const MachineDefinition& machine)
+{
+    if (!(v.fluteLength.GetVal() > 0))
+        return CdlgEditToolRefusal{
+            CdlgEditToolField::FluteLength, tlGUI::Translate("Flute length must be  > 0"), {}};
+    if (machine.maxRPM < 0 || v.rpm > static_cast<uint32_t>(machine.maxRPM))
+        return CdlgEditToolRefusal{
+            CdlgEditToolField::RPM, tlGUI::Translate("RPM must be < ") + std::to_wstring(machine.maxRPM), {}};
+    if (v.rpm == 0)
+        return CdlgEditToolRefusal{
+            CdlgEditToolField::RPM, tlGUI::Translate("RPM must be greater than 0"), {}};
+    const Dimension limit(Dimension::MM, machine.maxToolDiameter);
+    const std::wstring limitText = limit.ToWString(3, true);
+    if (v.shaftDiameter > limit) {
+        v.shaftDiameter = limit;
+        return CdlgEditToolRefusal{CdlgEditToolField::ShaftDiameter,
+                                   tlGUI::Translate("Shaft diameter must be < ") + limitText, limitText};
+    }
+    if (v.fluteDiameter > limit) {
+        v.fluteDiameter = limit;
+        return CdlgEditToolRefusal{CdlgEditToolField::FluteDiameter,
+                                   tlGUI::Translate("Flute diameter must be < ") + limitText, limitText};
+    }
+    return std::nullopt;
+}
+
+int32_t CdlgEditToolNumber(const std::wstring& text)
+{
+    return ReadLeadingInt(text).value_or(0);
+}
+
+void WriteCdlgEditToolValues(CdlgEditToolValues v, CTool& tool)
+{
+    if (v.toolType == kCdlgEndmill) v.cornerRadius.SetVal(0);
+    if (v.toolType == kCdlgBallmill) v.cornerRadius = v.fluteDiameter / 2;
+    const Dimension& flute = v.fluteDiameter;
+    tool.SetUnits(flute.GetUnits());
+    tool.SetOverallLength(v.overallLength.GetInUnitsOf(flute));
+    tool.SetShaftDiameter(v.shaftDiameter.GetInUnitsOf(flute));
+    tool.SetDiameter(flute.GetVal());
+    tool.SetFluteLength(v.fluteLength.GetInUnitsOf(flute));
+    tool.SetCornerRadius(v.cornerRadius.GetInUnitsOf(flute));
+    tool.SetToolNumber(CdlgEditToolNumber(v.toolNumberText));
+    tool.SetFeedrate(v.feedrate);
+    tool.SetPlungeRate(v.plungeRate);
+    tool.SetStepover(v.stepover);
+    tool.SetDepthPerPass(v.depthPerPass);
+    tool.SetTaperAngle(v.taperAngle);
+    tool.SetRPM(static_cast<int32_t>(v.rpm));
+}

@@ -1,0 +1,98 @@
+#pragma once
+/// The rules of the code-built tool editor (`CdlgEditTool`), without a
+/// window: how a tapered tool's shank, flute length and taper angle follow
+/// each other, the checks of OK against the current machine, and what OK
+/// writes into the tool.
+///
+/// Units: every length carries its own unit (`Dimension`); computations
+/// take them in the unit of the flute diameter.
+/// Thread rules: plain values; any thread (the messages use the translation
+/// catalogue, which belongs to the user-interface thread).
+
+#include "tl/core/dimension.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+class CTool;
+class MachineDefinition;
+
+/// Types of the code-built editor.
+enum CdlgEditToolType : int
+{
+    kCdlgEndmill = 0,
+    kCdlgBullmill = 1,
+    kCdlgBallmill = 2,
+};
+
+/// The values the editor's fields are bound to.
+struct CdlgEditToolValues
+{
+    Dimension overallLength;
+    Dimension shaftDiameter;
+    Dimension fluteDiameter;
+    Dimension fluteLength;
+    Dimension cornerRadius;
+    double taperAngle = 0; ///< degrees
+    std::wstring toolNumberText;
+    uint32_t rpm = 0;
+    Dimension feedrate;   ///< per minute
+    Dimension plungeRate; ///< per minute
+    Dimension stepover;
+    Dimension depthPerPass;
+    int toolType = kCdlgEndmill;
+};
+
+/// The tool's values in its own unit and its type (ball, else bull, else
+/// end mill).
+CdlgEditToolValues CdlgEditToolValuesFromTool(const CTool& tool);
+
+/// Which field a tapered tool's recomputation ran for: the one the user just
+/// left.
+enum class TaperField
+{
+    ShaftDiameter,
+    FluteLength,
+    TaperAngle,
+};
+
+/// Recomputes the dependent dimension after the user left `field`: a shank
+/// left at 0 takes the width of the flutes at their top; flutes wider than
+/// the shank widen the shank (flute length edited) or end where the flank
+/// meets it (taper angle edited); a shank wider than a tapered tool's
+/// flutes lengthens them to where the flank meets it. True when a value
+/// changed or the fields are to be rewritten.
+bool RecomputeTaper(CdlgEditToolValues& values, TaperField field);
+
+/// Which field a check of OK refused.
+enum class CdlgEditToolField
+{
+    FluteLength,
+    RPM,
+    ShaftDiameter,
+    FluteDiameter,
+};
+
+struct CdlgEditToolRefusal
+{
+    CdlgEditToolField field;
+    std::wstring message;     ///< translated, ready to show
+    std::wstring replacement; ///< text the field takes, empty to keep it
+};
+
+/// The checks of OK in their order: flute length above 0, spindle speed
+/// from 1 to the machine's highest, shank and then flute diameter no larger
+/// than the machine's largest tool. A diameter over the limit is set to the
+/// limit (in millimetres) so the next OK passes.
+std::optional<CdlgEditToolRefusal> CheckCdlgEditToolValues(CdlgEditToolValues& values,
+                                                           const MachineDefinition& machine);
+
+/// The tool number of the number field: its leading integer, 0 when there
+/// is none.
+int32_t CdlgEditToolNumber(const std::wstring& text);
+
+/// Writes the values into `tool` in the flute diameter's unit: a flat end
+/// mill gets corner radius 0 and a ball mill half its diameter; the flute
+/// count, the automatic flag, the description and the id stay.
+void WriteCdlgEditToolValues(CdlgEditToolValues values, CTool& tool);

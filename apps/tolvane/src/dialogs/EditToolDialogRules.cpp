@@ -1,0 +1,183 @@
+#include "dialogs/EditToolDialogRules.h"
+
+#include "gui/EntryHelpers.h"
+#include "gui/TranslatedText.h"
+
+#include "camlib/tools/CTool.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cwchar>
+
+namespace {
+
+// A ball's corner radius read back through millimetres differs from half
+// the diameter by rounding only.
+constexpr double kBallToleranceMM = 1e-6;
+
+std::optional<EditToolRefusal> Refuse(EditToolField field, std::wstring message)
+{
+    if (message.empty()) return std::nullopt;
+    return EditToolRefusal{field, std::move(message)};
+}
+
+} // namespace
+
+EditToolValues EditToolValuesFromTool(const CTool& tool)
+{
+    EditToolValues v;
+    v.description = tool.GetUserDescription();
+    v.toolNumber = tool.GetToolNumber();
+    v.overallLength = tool.GetOverallLengthMM();
+    v.shaftDiameter = tool.GetShaftDiameterMM();
+    v.fluteDiameter = tool.GetDiameterMM();
+    v.fluteLength = tool.GetFluteLengthMM();
+    v.cornerRadius = tool.GetCornerRadiusMM();
+    v.taperAngle = tool.GetTaperAngle();
+    const int flutes = tool.GetNumFlutes();
+    v.fluteIndex = flutes >= 1 && flutes <= 5 ? flutes - 1 : -1;
+    v.feedrate = tool.GetFeedrate().GetMM();
+    v.plungeRate = tool.GetPlungeRate().GetMM();
+    v.rpm = tool.GetRPM();
+    if (tool.GetDiameter() > 0) v.stepover = tool.GetStepoverPercent();
+    v.stepDown = tool.GetDepthPerPass().GetMM();
+    v.automatic = tool.GetAutomaticParameters();
+    v.metric = tool.GetUnits() == 1;
+    v.toolType = EditToolTypeOf(v);
+    return v;
+}
+
+int EditToolTypeOf(const EditToolValues& values)
+{
+    const bool ball =
+        values.cornerRadius > 0 && values.cornerRadius >= values.fluteDiameter / 2 - kBallToleranceMM;
+    const bool tapered = values.taperAngle > 0;
+    if (ball) return tapered ? kEditTaperedBallMill : kEditBallMill;
+    return tapered ? kEditTaperedEndmill : kEditEndmill;
+}
+
+bool EditToolTypeHasCornerRadius(int type)
+{
+    return type == kEditEndmill || type == kEditTaperedEndmill;
+}
+
+bool EditToolTypeIsTapered(int type)
+{
+    return type == kEditTaperedEndmill || type == kEditTaperedBallMill;
+}
+
+const char* EditToolTypeImage(int type)
+{
+    switch (type) {
+    case kEditBallMill:
+        return "tool_edit_ball.png";
+    case kEditTaperedEndmill:
+        return "tool_edit_tapered_flat.png";
+    case kEditTaperedBallMill:
+        return "tool_edit_tapered_ball.png";
+    default:
+        return "tool_edit_flat.png";
+    }
+}
+
+void ChooseEditToolType(EditToolValues& values, int type)
+{
+    values.toolType = type;
+    if (EditToolTypeHasCornerRadius(type)) values.cornerRadius = 0;
+}
+
+std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v)
+{
+    using tlGUI::IntRangeMessage;
+    using tlGUI::LengthRangeMessage;
+    using tlGUI::NumberRangeMessage;
+    using tlGUI::Translate;
+    const bool mm = v.metric;
+    if (auto r = Refuse(EditToolField::ToolNumber,
+                        IntRangeMessage(v.toolNumber, 1, 10000, Translate("Tool Number"))))
+        return r;
+    if (auto r =
+            Refuse(EditToolField::FluteDiameter,
+                   LengthRangeMessage(v.fluteDiameter, mm, 0.01, 100, 0.001, 4, Translate("Flute Diameter"))))
+        return r;
+    if (auto r = Refuse(EditToolField::FluteLength,
+                        LengthRangeMessage(v.fluteLength, mm, 0.1, 200, 0.005, 8, Translate("Flute Length"))))
+        return r;
+    if (auto r = Refuse(EditToolField::ShaftDiameter,
+                        LengthRangeMessage(v.shaftDiameter, mm, 1, 40, 0.05, 2, Translate("Shaft Diameter"))))
+        return r;
+    if (v.fluteLength > v.overallLength) v.overallLength = v.fluteLength;
+    if (auto r = Refuse(EditToolField::OverallLength, LengthRangeMessage(v.overallLength, mm, 0.1, 200, 0.005,
+                                                                         8, Translate("Overall Length"))))
+        return r;
+    if (EditToolTypeIsTapered(v.toolType)) {
+        if (auto r = Refuse(EditToolField::TaperAngle,
+                            NumberRangeMessage(v.taperAngle, 1, 0, 89, Translate("Taper Angle"))))
+            return r;
+    } else {
+        v.taperAngle = 0;
+    }
+    if (EditToolTypeHasCornerRadius(v.toolType)) {
+        // A corner radius beyond the tool's radius describes no cutter.
+        const double radius = v.fluteDiameter / 2;
+        if (auto r = Refuse(EditToolField::CornerRadius,
+                            LengthRangeMessage(v.cornerRadius, mm, 0, radius, 0, radius / 25.4,
+                                               Translate("Corner Radius"))))
+            return r;
+    } else {
+        v.cornerRadius = v.fluteDiameter / 2;
+    }
+    // The choice offers 1 to 5 flutes; a tool with another count must be
+    // given one of them rather than be stored with none.
+    if (auto r = Refuse(EditToolField::NumFlutes,
+                        IntRangeMessage(v.fluteIndex + 1, 1, 5, Translate("Number of Flutes"))))
+        return r;
+    if (v.automatic) return std::nullopt;
+    if (auto r = Refuse(EditToolField::Feedrate,
+                        LengthRangeMessage(v.feedrate, mm, 1, 10000, 0.1, 1000, Translate("Feedrate"))))
+        return r;
+    if (auto r = Refuse(EditToolField::PlungeRate,
+                        LengthRangeMessage(v.plungeRate, mm, 0, 10000, 0, 1000, Translate("Plunge Rate"))))
+        return r;
+    if (auto r = Refuse(EditToolField::RPM, IntRangeMessage(v.rpm, 100, 100000, Translate("RPM")))) return r;
+    // No percentage (nothing typed, or none shown for a tool without a
+    // diameter) is below the range.
+    if (auto r = Refuse(EditToolField::Stepover,
+                        NumberRangeMessage(v.stepover.value_or(0), 1, 1, 100, Translate("Stepover"))))
+        return r;
+    if (auto r = Refuse(EditToolField::StepDown,
+                        LengthRangeMessage(v.stepDown, mm, 0, 50, 0, 2, Translate("Step down"))))
+        return r;
+    return std::nullopt;
+}
+
+void WriteEditToolValues(const EditToolValues& v, CTool& tool)
+{
+    tool.SetUnits(v.metric ? 1 : 0);
+    tool.SetToolNumber(v.toolNumber);
+    tool.SetUserDescription(v.description);
+    tool.SetOverallLengthMM(v.overallLength);
+    tool.SetShaftDiameterMM(v.shaftDiameter);
+    tool.SetDiameterMM(v.fluteDiameter);
+    tool.SetFluteLengthMM(v.fluteLength);
+    tool.SetCornerRadiusMM(v.cornerRadius);
+    tool.SetTaperAngle(v.taperAngle);
+    if (v.fluteIndex >= 0 && v.fluteIndex <= 4) tool.SetNumFlutes(v.fluteIndex + 1);
+    tool.SetFeedrate(Dimension::FromMM(v.feedrate));
+    tool.SetPlungeRate(Dimension::FromMM(v.plungeRate));
+    tool.SetRPM(v.rpm);
+    if (v.stepover && tool.GetDiameter() > 0) tool.SetStepoverPercent(*v.stepover);
+    tool.SetDepthPerPass(Dimension::FromMM(v.stepDown));
+    tool.SetAutomaticParameters(v.automatic);
+}
+
+std::optional<int> ReadLeadingInt(const std::wstring& text)
+{
+    const wchar_t* start = text.c_str();
+    wchar_t* end = nullptr;
+    errno = 0;
+    const long value = std::wcstol(start, &end, 10);
+    if (end == start || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
+    return static_cast<int>(value);
+}

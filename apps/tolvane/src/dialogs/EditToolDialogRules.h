@@ -1,0 +1,111 @@
+#pragma once
+/// The rules of the XRC tool editor (`EditTool`), without a window: the
+/// working copy a tool is edited in, the tool kind it opens as, the checks
+/// of OK and what OK writes back into the tool.
+///
+/// Units: the working copy keeps lengths in millimetres and rates in
+/// millimetres per minute whatever the dialog shows; `metric` only decides
+/// how values are shown, typed and compared with their limits.
+/// Thread rules: plain values; any thread (the messages use the translation
+/// catalogue, which belongs to the user-interface thread).
+
+#include <optional>
+#include <string>
+
+class CTool;
+
+/// Items of the editor's tool-type choice.
+enum EditToolType : int
+{
+    kEditEndmill = 0,
+    kEditBallMill = 1,
+    kEditTaperedEndmill = 2,
+    kEditTaperedBallMill = 3,
+};
+
+/// The tool being edited.
+struct EditToolValues
+{
+    std::wstring description;
+    int toolNumber = 1;
+    double overallLength = 0; ///< mm
+    double shaftDiameter = 0; ///< mm
+    double fluteDiameter = 0; ///< mm, the tool's diameter
+    double fluteLength = 0;   ///< mm
+    double cornerRadius = 0;  ///< mm
+    double taperAngle = 0;    ///< degrees
+    int fluteIndex = 1;       ///< number of flutes minus 1; -1 when the choice has no item for it
+    double feedrate = 0;      ///< mm/min
+    double plungeRate = 0;    ///< mm/min
+    int rpm = 0;
+    /// Percent of the diameter; none while the tool has no diameter, since a
+    /// percentage of 0 is not defined.
+    std::optional<double> stepover;
+    double stepDown = 0; ///< mm
+    bool automatic = true;
+    int toolType = kEditEndmill;
+    bool metric = true;
+};
+
+/// The fields a check can refuse, so the dialog can focus the right one.
+enum class EditToolField
+{
+    ToolNumber,
+    FluteDiameter,
+    FluteLength,
+    ShaftDiameter,
+    OverallLength,
+    TaperAngle,
+    CornerRadius,
+    NumFlutes,
+    Feedrate,
+    PlungeRate,
+    RPM,
+    Stepover,
+    StepDown,
+};
+
+struct EditToolRefusal
+{
+    EditToolField field;
+    std::wstring message; ///< translated, ready to show
+};
+
+/// The working copy of `tool`. A flute count outside 1 to 5 gives the
+/// index -1 (no item); a tool without a diameter has no stepover percentage.
+EditToolValues EditToolValuesFromTool(const CTool& tool);
+
+/// The kind the editor opens `values` as: a ball type when the corner
+/// radius is half the diameter (within 1e-6 mm) or more, else an end mill
+/// type, which also holds bull-nose tools with their corner radius; tapered
+/// when the taper angle is above 0.
+int EditToolTypeOf(const EditToolValues& values);
+
+/// True for the types whose corner radius field is typed (the end mills).
+bool EditToolTypeHasCornerRadius(int type);
+/// True for the tapered types.
+bool EditToolTypeIsTapered(int type);
+/// The embedded picture of a type, such as "tool_edit_flat.png"; the end
+/// mill's for an unknown type.
+const char* EditToolTypeImage(int type);
+
+/// Applies the type the user chose: an end mill type starts with a corner
+/// radius of 0 (a bull nose is then typed in).
+void ChooseEditToolType(EditToolValues& values, int type);
+
+/// The checks of OK, in the editor's fixed order; the first refusal is
+/// returned. Passing checks also settle the values they decide: the overall
+/// length grows to the flute length, a straight type has taper angle 0, a
+/// ball type the corner radius of half the diameter. With `automatic` set
+/// the cutting data are not checked.
+std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values);
+
+/// Writes checked values into `tool`: the unit first, so every millimetre
+/// value lands in the tool's new unit, then the rest; the stepover
+/// percentage after the new diameter, and only when there is one.
+void WriteEditToolValues(const EditToolValues& values, CTool& tool);
+
+/// The leading base-10 integer of `text` the way strtol reads it (blanks
+/// and a sign first, digits up to the first other character); none when no
+/// digit can be read or the number does not fit 32 bits.
+std::optional<int> ReadLeadingInt(const std::wstring& text);
