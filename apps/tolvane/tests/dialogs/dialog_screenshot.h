@@ -8,8 +8,8 @@
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/toplevel.h>
 #include <wx/filename.h>
+#include <wx/toplevel.h>
 #include <wx/utils.h>
 
 #include <string>
