@@ -3,6 +3,7 @@
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
+#include "commands/CCMDOpen.h"
 #include "gui/FilePrompt.h"
 #include "gui/TranslatedText.h"
 
@@ -38,20 +39,10 @@ protected:
         if (!loaded) return Result::Error(JobLoadFailureMessage(path, why));
 
         CEventWatcher::PostOpenGeometry();
+        StartNewJobFile(controller, doc, path);
         if (CMainFrame* frame = CMainFrame::Get()) {
-            frame->AddRecentFile(wxString(path));
-            frame->OnNewFile();
             frame->SetJobPath(wxString(path));
             frame->UpdateTitle();
-            frame->CallAfter([frame, controller] {
-                if (controller->IsShuttingDown()) return;
-                frame->FitToWindow();
-                frame->RefreshView();
-                controller->QueueCommand("FitToWindow");
-            });
-        } else {
-            doc->ClearModified();
-            doc->ClearUndo();
         }
         return Result::Ok();
     }

@@ -206,23 +206,29 @@ Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedMo
     else
         document_actions::PrepareJobForGeometry(shared, GetRetractHeightPref());
 
-    if (CMainFrame* frame = CMainFrame::Get()) {
-        if (!model.path.empty()) frame->AddRecentFile(wxString(model.path));
-        frame->OnNewFile();
-        frame->CallAfter([frame, controller] {
-            if (controller->IsShuttingDown()) return;
-            frame->FitToWindow();
-            frame->RefreshView();
-            controller->QueueCommand("FitToWindow");
-        });
-    } else {
-        doc->ClearModified();
-        doc->ClearUndo();
-    }
+    StartNewJobFile(controller, doc, model.path);
     if (model.orient) {
         json_value args;
         args["fileUnitsFixed"].set_bool(true);
         controller->QueueCommand("orientgeometry", args);
     }
     return Result::Ok();
+}
+
+void StartNewJobFile(CTolvane* controller, CTolvaneDoc* doc, const std::wstring& path)
+{
+    CMainFrame* frame = CMainFrame::Get();
+    if (!frame) {
+        doc->ClearModified();
+        doc->ClearUndo();
+        return;
+    }
+    if (!path.empty()) frame->AddRecentFile(wxString(path));
+    frame->OnNewFile();
+    frame->CallAfter([frame, controller] {
+        if (controller->IsShuttingDown()) return;
+        frame->FitToWindow();
+        frame->RefreshView();
+        controller->QueueCommand("FitToWindow");
+    });
 }

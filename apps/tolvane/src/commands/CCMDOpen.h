@@ -75,3 +75,9 @@ struct OpenedModel
 /// the view once the command has returned and, for an opener with an
 /// orientation step, queues "orientgeometry" {"fileUnitsFixed": true}.
 Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedModel& model);
+
+/// The window side of every opening: `path` (when not empty) joins the
+/// recent files, a new job file starts (no job path, unmodified, empty undo
+/// list) and the view is fitted once the command has returned. Without a
+/// main window only the document's flags and undo list are cleared.
+void StartNewJobFile(CTolvane* controller, CTolvaneDoc* doc, const std::wstring& path);
