@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <limits>
 
 namespace {
@@ -60,7 +62,7 @@ TEST(MaxDepthRules, TheEntryReadsOnlyANumber)
     struct Case
     {
         const char* name;
-        const wchar_t* text;
+        std::wstring text;
         bool ok;
         double depth; // when ok
     };
@@ -80,7 +82,7 @@ TEST(MaxDepthRules, TheEntryReadsOnlyANumber)
         {"exponent", L"1e3", false, 0},
         {"not a number", L"nan", false, 0},
         {"infinite", L"inf", false, 0},
-        {"beyond a double", (std::wstring(L"1") + std::wstring(400, L'0')).c_str(), false, 0},
+        {"beyond a double", std::wstring(L"1") + std::wstring(400, L'0'), false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
