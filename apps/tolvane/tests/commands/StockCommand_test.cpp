@@ -7,6 +7,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "dialogs/dialog_screenshot.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
@@ -74,6 +75,7 @@ TEST_F(StockCommandTest, TheDialogShowsMarginsAndAppliesTypedValues)
     answerer.Answer(wxID_OK, [](wxDialog& dialog) {
         EXPECT_EQ(Text(dialog, "idLeftMargin"), "10.000");
         EXPECT_EQ(Text(dialog, "idXSize"), "120.000");
+        tl::test::SaveDialogScreenshot(dialog, "stock_dialog");
         // Not fixed: the left side moves out, the size follows.
         Enter(dialog, "idLeftMargin", "15");
         EXPECT_EQ(Text(dialog, "idXSize"), "125.000");
