@@ -5,6 +5,8 @@
 // kStillOpen, so no test waits for a person. Message boxes the action
 // raises are answered by a DialogAnswerer the action creates itself.
 
+#include "dialogs/dialog_screenshot.h"
+
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
@@ -51,23 +53,11 @@ inline wxTextCtrl* TextById(wxWindow& dialog, int id)
 }
 
 /// Saves what `window` shows as TEST_ARTIFACT_DIR/<name>.png and returns
-/// the image.
-inline wxImage SaveScreenshot(wxWindow& window, const std::string& name)
+/// the image (empty when nothing could be saved).
+inline wxImage SaveScreenshot(wxTopLevelWindow& window, const std::string& name)
 {
-    window.Update();
-    wxTheApp->Yield(true);
-    const wxSize size = window.GetSize();
-    wxBitmap shot(size);
-    {
-        wxMemoryDC memory(shot);
-        wxWindowDC screen(&window);
-        memory.Blit(0, 0, size.x, size.y, &screen, 0, 0);
-    }
-    const wxImage image = shot.ConvertToImage();
-    const std::filesystem::path dir = TEST_ARTIFACT_DIR;
-    std::filesystem::create_directories(dir);
-    image.SaveFile((dir / (name + ".png")).string(), wxBITMAP_TYPE_PNG);
-    return image;
+    const wxString path = SaveDialogScreenshot(window, name);
+    return path.empty() ? wxImage() : wxImage(path);
 }
 
 } // namespace tl::test

@@ -4,6 +4,7 @@
 // and a screenshot of a dialog to look at.
 
 #include "camlib/tools/GuiPlatform.h"
+#include "dialogs/dialog_screenshot.h"
 
 #include <gtest/gtest.h>
 
@@ -69,30 +70,10 @@ inline void Click(wxWindow& dialog, int id)
     control->GetEventHandler()->ProcessEvent(click);
 }
 
-// Shows the dialog, copies it from the screen into
-// TEST_ARTIFACT_DIR/<name>.png and hides it again.
+// Saves the dialog as TEST_ARTIFACT_DIR/<name>.png.
 inline void SaveScreenshot(wxDialog& dialog, const std::string& name)
 {
-    dialog.Show();
-    dialog.Raise();
-    // The server paints when the toolkit gets round to it; a loaded machine
-    // needs a while, and an early copy shows whatever was there before.
-    for (int i = 0; i < 50; ++i) {
-        dialog.Refresh();
-        dialog.Update();
-        wxYield();
-        wxMilliSleep(20);
-    }
-    const wxRect rect = dialog.GetScreenRect();
-    wxBitmap bitmap(rect.width, rect.height, 24);
-    {
-        wxMemoryDC memory(bitmap);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    wxFileName::Mkdir(TEST_ARTIFACT_DIR, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
-    EXPECT_TRUE(bitmap.SaveFile(wxString(TEST_ARTIFACT_DIR) + "/" + name + ".png", wxBITMAP_TYPE_PNG));
-    dialog.Hide();
+    EXPECT_FALSE(SaveDialogScreenshot(dialog, name).empty());
 }
 
 } // namespace tl::test
