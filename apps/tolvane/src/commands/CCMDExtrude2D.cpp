@@ -31,6 +31,14 @@ namespace {
 constexpr double kMMPerInch = 25.4;
 constexpr double kClosingGap = 1e-5;
 
+// How the numbers of a drawing become millimetres.
+struct DrawingScale
+{
+    double mmPerUnit = 1.0;
+    // The proposed thickness is 1 mm for a metric drawing, else one inch.
+    bool metric = true;
+};
+
 class CCMDExtrude2D : public CCAMCommand
 {
 public:
@@ -87,7 +95,8 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
         scale.mmPerUnit = scale.metric ? 1.0 : kMMPerInch;
     }
 
-    // One drawing unit is proposed, as a number in the display unit.
+    // A millimetre for a metric drawing and an inch for any other is
+    // proposed, as that number of the display unit (not converted).
     const double proposed = scale.metric ? 1.0 : kMMPerInch;
     Dimension thickness(displayMM ? Dimension::MM : Dimension::INCH, proposed);
     const double thicknessMM = controller->AskDimension(tlGUI::Translate("Enter Geometry Thickness"),

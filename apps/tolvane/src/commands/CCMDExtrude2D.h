@@ -20,15 +20,6 @@ class CPolygonModel2;
 /// numbers are millimetres (first) or inches (second).
 std::array<std::string, 2> DrawingUnitChoices(double sizeX, double sizeY, bool displayMM);
 
-/// How the numbers of a drawing become millimetres.
-struct DrawingScale
-{
-    /// Millimetres per drawing unit.
-    double mmPerUnit = 1.0;
-    /// A metric drawing: the proposed thickness is 1 mm, else one inch.
-    bool metric = true;
-};
-
 /// The slab of a drawing as a model marked 2-D: one normal mesh object over
 /// `curves` (in millimetres, closed, first point not repeated) from Z = 0 to
 /// `thickness` mm, with each curve of at least two points as a closed edge
