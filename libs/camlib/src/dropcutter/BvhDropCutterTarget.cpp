@@ -177,10 +177,11 @@ struct Bvh2d<Primitive>::SplitNode
 {
     BvhBox box;
     float topZ;
-    std::int32_t left;  // -1 in a leaf
-    std::int32_t right; // -1 in a leaf
-    std::int32_t first; // first entry of a leaf
-    std::int32_t count; // entry count of a leaf; 0 in an inner node
+    std::int32_t left;       // -1 in a leaf
+    std::int32_t right;      // -1 in a leaf
+    std::int32_t first;      // first entry of a leaf
+    std::int32_t count;      // entry count of a leaf; 0 in an inner node
+    std::int32_t height = 0; // levels below: 0 in a leaf
     float slopeX = 0.0f;
     float slopeY = 0.0f;
     float planeZ = std::numeric_limits<float>::infinity();
@@ -302,6 +303,7 @@ std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t
         node.left = left;
         node.right = right;
         node.topZ = std::max(split[left].topZ, split[right].topZ);
+        node.height = 1 + std::max(split[left].height, split[right].height);
     } else {
         std::sort(items.begin() + a, items.begin() + b,
                   [](const BuildItem& p, const BuildItem& q) { return p.topZ > q.topZ; });
@@ -313,8 +315,10 @@ std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t
     return index;
 }
 
-// The node for split node `index`: its grandchildren become the children
-// (a child that is a leaf stays one), or, for a leaf, itself the only child.
+// The node for split node `index`, or for a leaf a node with it as the only
+// child. A child with an odd number of levels below it gives way to its own
+// children, so that the folded levels end at the leaves: nodes just above
+// the leaves hold four of them rather than two.
 template <class Primitive>
 std::int32_t Bvh2d<Primitive>::Fold(const std::vector<SplitNode>& split, std::int32_t index)
 {
@@ -325,7 +329,7 @@ std::int32_t Bvh2d<Primitive>::Fold(const std::vector<SplitNode>& split, std::in
         slots[used++] = index;
     } else {
         for (const std::int32_t c : {at.left, at.right}) {
-            if (split[c].IsLeaf()) {
+            if (split[c].height % 2 == 0) {
                 slots[used++] = c;
             } else {
                 slots[used++] = split[c].left;
@@ -534,7 +538,10 @@ private:
     std::size_t m_count = 0;
 };
 
-constexpr std::int64_t kLeafSize = 24;
+// Leaf sizes: a triangle costs far more to test than a node's child, so
+// their leaves are kept small; vertices and lone edges are cheap to scan.
+constexpr std::int64_t kTriangleLeafSize = 8;
+constexpr std::int64_t kLeafSize = 16;
 
 // The XY part of the upward unit normal as the contact formulas compute it,
 // in floats; NaN for a triangle that no part can touch (vertical or
@@ -600,7 +607,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
         tlist.back().box.Extend(o.v2_);
         UnitNormalXY(Point(o.v0_), Point(o.v1_), Point(o.v2_), tlist.back().ux, tlist.back().uy);
     }
-    triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
+    triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kTriangleLeafSize);
 
     // Each edge goes to the first triangle in the tree's order that has it as
     // a side; the rest form a tree of their own.

@@ -333,14 +333,24 @@ TEST(BvhTree, LeavesSplitAtTheMedianOfTheLongerSide)
         double dx, dy;           // grid spacing
         std::vector<int> leaves; // leaf sizes in pre-order
         int splitAxis;           // of the whole set: 0 x, 1 y, -1 no split
+        int rootChildren;
+        std::size_t nodes;
     };
     const std::vector<Case> cases = {
-        {"24 entries: the root's only child is a leaf", 6, 4, 1.0, 1.0, {24}, -1},
-        {"25 entries: two leaves of 12 and 13", 5, 5, 1.0, 1.0, {12, 13}, 0},
-        {"square box splits on x, its halves on y", 8, 8, 1.0, 1.0, {16, 16, 16, 16}, 0},
-        {"wider in x splits on x", 10, 3, 1.0, 1.0, {15, 15}, 0},
-        {"taller in y splits on y", 3, 10, 1.0, 1.0, {15, 15}, 1},
-        {"a third level: the root holds nodes", 16, 8, 1.0, 1.0, {16, 16, 16, 16, 16, 16, 16, 16}, 0},
+        {"24 entries: the root's only child is a leaf", 6, 4, 1.0, 1.0, {24}, -1, 1, 1},
+        {"25 entries: two leaves of 12 and 13", 5, 5, 1.0, 1.0, {12, 13}, 0, 2, 1},
+        {"square box splits on x, its halves on y", 8, 8, 1.0, 1.0, {16, 16, 16, 16}, 0, 4, 1},
+        {"wider in x splits on x", 10, 3, 1.0, 1.0, {15, 15}, 0, 2, 1},
+        {"taller in y splits on y", 3, 10, 1.0, 1.0, {15, 15}, 1, 2, 1},
+        {"three levels: the root holds two nodes of four leaves",
+         16,
+         8,
+         1.0,
+         1.0,
+         {16, 16, 16, 16, 16, 16, 16, 16},
+         0,
+         2,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -358,10 +368,10 @@ TEST(BvhTree, LeavesSplitAtTheMedianOfTheLongerSide)
         const BvhNode& root = tree.Nodes()[0];
         int used = 0;
         while (used < BvhNode::kWidth && root.count[used] >= 0) ++used;
+        EXPECT_EQ(used, c.rootChildren);
+        EXPECT_EQ(tree.Nodes().size(), c.nodes);
         if (c.splitAxis < 0) {
-            EXPECT_EQ(used, 1);
             EXPECT_TRUE(root.IsLeaf(0));
-            EXPECT_EQ(tree.Nodes().size(), 1u);
             continue;
         }
         // The first half of the split comes first.

@@ -154,8 +154,8 @@ inline float PrimitiveTopZ(const BvhTriangle& t, const Pointf*)
 
 /// A 2-D bounding-volume hierarchy over one kind of primitive. It is split as
 /// a binary tree (at the median of the longer side of the box, down to leaves
-/// of at most `leafSize` entries) whose every other level is then folded
-/// away, so that a node holds up to four children. Every leaf owns a
+/// of at most `leafSize` entries) whose every other level, counted from the
+/// leaves, is then folded away, so that a node holds up to four children. Every leaf owns a
 /// contiguous range of entries, ordered by their highest z, highest first;
 /// the leaves follow each other in pre-order.
 template <class Primitive>
