@@ -819,9 +819,9 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         std::int32_t child;
         std::int32_t count;
     };
-    // The split halves every range, so a path has at most 16 nodes of up to
-    // three waiting children each.
-    Pending stack[3 * 17];
+    // The split halves every range, so it has at most 31 levels; each node
+    // spans at least one of them and leaves up to three children waiting.
+    Pending stack[3 * 31];
     int top = 0;
     const Primitive* hit = nullptr;
     std::int32_t index = 0;
