@@ -6,6 +6,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "commands/opener_checks.h"
 #include "gui/DialogAnswerer.h"
 #include "import/step_fixtures.h"
 
@@ -20,8 +21,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -48,12 +49,6 @@ protected:
     std::shared_ptr<CPolygonModel2> Model()
     {
         return std::dynamic_pointer_cast<CPolygonModel2>(Doc()->GetGeometry());
-    }
-    std::vector<std::string> Queued()
-    {
-        std::vector<std::string> names;
-        for (const auto& request : Controller().GetQueue()) names.push_back(request.name);
-        return names;
     }
     void OpenBoxModel()
     {
@@ -82,15 +77,9 @@ TEST_F(StepCommandTest, AStepFileBecomesANewJobAndQueuesTheOrientation)
     const tl::Bounds stock = Doc()->GetJob()->GetStock()->GetBounds();
     EXPECT_NEAR(stock.GetSize().x, box.sy, 1e-3);
     EXPECT_NEAR(stock.GetSize().z, box.sz, 1e-3);
-    EXPECT_FALSE(Doc()->IsModified());
-    EXPECT_FALSE(Doc()->CanUndo());
-
     // Without a main window the deferred "FitToWindow" is never posted, so
     // the orientation step is all that the opening itself queues.
-    ASSERT_EQ(Queued(), std::vector<std::string>{"orientgeometry"});
-    bool fixed = false;
-    EXPECT_TRUE(Controller().GetQueue().front().args.get("fileUnitsFixed").get_bool(fixed, false));
-    EXPECT_TRUE(fixed);
+    opener_checks::ExpectNewJobThenOrientation(Controller());
 }
 
 TEST_F(StepCommandTest, FilesThatGiveNoSolidLeaveTheDocument)
