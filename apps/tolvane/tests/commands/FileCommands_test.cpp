@@ -11,6 +11,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "commands/opener_checks.h"
 #include "core/test_file_limit.h"
 #include "gui/DialogAnswerer.h"
 
@@ -191,13 +192,7 @@ TEST_F(FileCommandsTest, AnStlFileBecomesANewJobWithItsStock)
     EXPECT_NEAR(stock.GetSize().y, 20, 1e-6);
     EXPECT_NEAR(stock.GetSize().z, 5, 1e-6);
     EXPECT_NEAR(Doc()->GetJob()->GetRetractHeight(), 7, 1e-9);
-    EXPECT_FALSE(Doc()->IsModified());
-    EXPECT_FALSE(Doc()->CanUndo());
-    // The orientation step follows the opening.
-    ASSERT_EQ(Queued(), std::vector<std::string>{"orientgeometry"});
-    bool fixed = false;
-    EXPECT_TRUE(Controller().GetQueue().front().args.get("fileUnitsFixed").get_bool(fixed, false));
-    EXPECT_TRUE(fixed);
+    opener_checks::ExpectNewJobThenOrientation(Controller());
 }
 
 TEST_F(FileCommandsTest, StlArgumentsDecideUnitsOrientationAndSource)
