@@ -35,7 +35,7 @@ protected:
         if (std::dynamic_pointer_cast<tlReliefModel>(geometry))
             return Result::Error("A relief cannot be rotated.");
         const std::shared_ptr<const CStock> stock = doc->GetJob()->GetStock();
-        if (!stock) return Result::Error("The job has no stock to turn the part in.");
+        if (!stock) return Result::Error("The job has no stock to fit to the part.");
 
         dlgRotateGeometry dialog(CTolvane::GetMainFrame(), dlgRotateGeometry::ID_DIALOG,
                                  wxString(tlGUI::Translate("Rotate Geometry")), wxDefaultPosition,

@@ -58,6 +58,7 @@ double ExtentAlong(const tl::Bounds& box, int axis)
 
 namespace {
 
+constexpr const char* kNoStock = "The job has no stock to fit to the part.";
 constexpr const char* kNoExtent = "The geometry has no extent along the chosen axis, so it cannot be sized.";
 
 /// The change shared by both commands: scale, record, mark every operation
@@ -80,6 +81,7 @@ protected:
     {
         const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
+        if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
         CdlgScale dialog(CTolvane::GetMainFrame());
         Point min, max;
@@ -111,6 +113,7 @@ protected:
     {
         const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
+        if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
         wxMessageDialog question(CTolvane::GetMainFrame(), wxString(tlGUI::Translate("Select axis to set")),
                                  wxString(tlGUI::Translate("Set Geometry Size")),

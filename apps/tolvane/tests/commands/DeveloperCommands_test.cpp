@@ -13,7 +13,6 @@
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/PolygonModel2.h"
 
-#include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/json_value.h"
 
@@ -65,16 +64,6 @@ TEST_F(DeveloperCommandTest, TestIsRefusedWhileAnotherCommandRuns)
     EXPECT_TRUE(shell.errors.empty());
 }
 
-// A job whose setups are all gone: it has no stock.
-class JobWithoutSetup : public CJob
-{
-public:
-    unsigned GetSetupCount() const override { return 0; }
-    std::shared_ptr<cam_setup> GetSetup(unsigned) const override { return nullptr; }
-    std::vector<std::shared_ptr<cam_setup>> GetSetups() const override { return {}; }
-    std::shared_ptr<const CStock> GetStock() const override { return nullptr; }
-};
-
 TEST_F(DeveloperCommandTest, TheNetViewNeedsAPartAndAStock)
 {
     auto* command = dynamic_cast<CCMDShowCLNet*>(Controller().FindCommand("show_clnet"));
@@ -85,7 +74,7 @@ TEST_F(DeveloperCommandTest, TheNetViewNeedsAPartAndAStock)
     EXPECT_EQ(shell.errors[0], "No file loaded.");
 
     Doc()->SetGeometry(BoxModel(10, 20, 30));
-    Doc()->SetJob(std::make_shared<JobWithoutSetup>());
+    Doc()->SetJob(std::make_shared<command_fixtures::JobWithoutSetup>());
     EXPECT_FALSE(Controller().RunCommand("show_clnet"));
     ASSERT_EQ(shell.errors.size(), 2u);
     EXPECT_EQ(shell.errors[1], "The job has no setup, so there is no stock to show the net over.");

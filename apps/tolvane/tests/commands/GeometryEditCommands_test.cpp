@@ -121,16 +121,33 @@ protected:
     std::shared_ptr<CountingJob> job;
 };
 
-TEST_F(GeometryEditTest, NothingToEditWithoutAPart)
+TEST_F(GeometryEditTest, WithoutAPartOrAStockNothingIsAsked)
 {
-    for (const char* name : {"RotateGeometry", "ScaleGeometry", "SetGeometrySize"}) {
-        SCOPED_TRACE(name);
-        shell.errors.clear();
-        DialogAnswerer answerer;
-        EXPECT_FALSE(Controller().RunCommand(name));
-        ASSERT_EQ(shell.errors.size(), 1u);
-        EXPECT_EQ(shell.errors[0], "No file loaded.");
-        EXPECT_TRUE(answerer.seen().empty());
+    struct Case
+    {
+        const char* name;
+        bool part;
+        bool stock;
+        std::string error;
+    };
+    const Case cases[] = {
+        {"no part", false, true, "No file loaded."},
+        {"a job without a stock", true, false, "The job has no stock to fit to the part."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc()->SetGeometry(c.part ? BoxModel(10, 20, 30) : std::make_shared<CPolygonModel2>());
+        if (!c.stock) Doc()->SetJob(std::make_shared<command_fixtures::JobWithoutSetup>());
+        const std::vector<Pointf> before = PartVertices();
+        for (const char* name : {"RotateGeometry", "ScaleGeometry", "SetGeometrySize"}) {
+            SCOPED_TRACE(name);
+            shell.errors.clear();
+            DialogAnswerer answerer;
+            EXPECT_FALSE(Controller().RunCommand(name));
+            EXPECT_EQ(shell.errors, std::vector<std::string>{c.error});
+            EXPECT_TRUE(answerer.seen().empty());
+            ExpectSameVertices(PartVertices(), before);
+        }
     }
 }
 
