@@ -650,6 +650,48 @@ def write_sample_part():
         f.write(out)
 
 
+# The side-to-machine buttons: a see-through cube in oblique view with the
+# face that is to come up filled in the accent colour and an arrow showing it
+# turning towards the tool. Hidden edges are dashed.
+ROTATE_SIZE = 56
+
+
+def draw_rotate_sides():
+    s = ROTATE_SIZE
+    w, d = 26, 12                      # cube edge and oblique depth
+    x0, y0 = 8, 44                     # front face, bottom left corner
+    # Corners: front face (f*) and back face (b*), l/r and b(ottom)/t(op).
+    flb, frb = (x0, y0), (x0 + w, y0)
+    flt, frt = (x0, y0 - w), (x0 + w, y0 - w)
+    blb, brb = (x0 + d, y0 - d), (x0 + w + d, y0 - d)
+    blt, brt = (x0 + d, y0 - w - d), (x0 + w + d, y0 - w - d)
+    faces = {
+        "bottom": [flb, frb, brb, blb],
+        "front": [flb, frb, frt, flt],
+        "back": [blb, brb, brt, blt],
+        "left": [flb, blb, blt, flt],
+        "right": [frb, brb, brt, frt],
+    }
+    visible = [[flb, frb, frt, flt], [flt, frt, brt, blt], [frb, brb, brt, frt]]
+    hidden_edges = [(blb, brb), (blb, blt), (blb, flb)]
+    visible_edges = [(flb, frb), (frb, frt), (frt, flt), (flt, flb), (flt, blt), (blt, brt), (brt, frt),
+                     (frb, brb), (brb, brt)]
+    for name, face in faces.items():
+        shapes = [polygon(v, PART) for v in visible]
+        shapes.append(polygon(face, ACCENT))
+        for a, b in hidden_edges:
+            shapes += dashed(a[0], a[1], b[0], b[1], 1.2, 2.5, INK)
+        for a, b in visible_edges:
+            shapes.append(line(a[0], a[1], b[0], b[1], 1.6, INK))
+        # The chosen face's turn towards the tool: an arrow from its centre
+        # up past the cube's top.
+        cx = sum(p[0] for p in face) / 4
+        cy = sum(p[1] for p in face) / 4
+        ax = min(max(cx, 8), s - 8)
+        shapes += arrow(ax, min(cy, y0 - 4), ax, 3, 2.2, 7, INK)
+        picture("rotate-%s.png" % name, s, s, shapes)
+
+
 if __name__ == "__main__":
     os.makedirs(os.path.join(HERE, "img"), exist_ok=True)
     os.makedirs(os.path.join(HERE, "Sample Files"), exist_ok=True)
@@ -666,6 +708,7 @@ if __name__ == "__main__":
     draw_z_offset()
     draw_face_depth()
     draw_edge_dimensions()
+    draw_rotate_sides()
     draw_job_pictures()
     write_fuzzydots()
     write_sample_part()

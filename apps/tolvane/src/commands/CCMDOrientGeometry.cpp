@@ -3,6 +3,7 @@
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
 #include "dialogs/OrientDialog.h"
+#include "dialogs/dlgRotateGeometry.h"
 #include "gui/TranslatedText.h"
 
 #include "tolvane/job/DocumentActions.h"
@@ -35,25 +36,10 @@ int FlipOrientSide(int side)
 
 void RotateToSide(CGeometry& geometry, const Point& centre, int side)
 {
-    switch (side) {
-    case 1:
-        geometry.RotateXAndNotify(centre, 180);
-        break;
-    case 2:
-        geometry.RotateXAndNotify(centre, 90);
-        break;
-    case 3:
-        geometry.RotateXAndNotify(centre, -90);
-        break;
-    case 4:
-        geometry.RotateYAndNotify(centre, -90);
-        break;
-    case 5:
-        geometry.RotateYAndNotify(centre, 90);
-        break;
-    default:
-        break;
-    }
+    const std::optional<RotationAngles> angles = SideToMachineAngles(side);
+    if (!angles) return;
+    if (angles->x != 0.0) geometry.RotateXAndNotify(centre, angles->x);
+    if (angles->y != 0.0) geometry.RotateYAndNotify(centre, angles->y);
 }
 
 CCMDOrientGeometry::CCMDOrientGeometry() : CCAMCommand(15, "orientgeometry", false)

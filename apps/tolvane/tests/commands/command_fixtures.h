@@ -1,8 +1,9 @@
 #pragma once
 // Parts for the command tests: an axis-aligned box from the origin, as a
 // model and as the bytes of a binary STL (header starting with "solid", as
-// many exporters write it).
+// many exporters write it), and a job whose setups are all gone.
 
+#include "tolvane/job/Job.h"
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
 
@@ -55,5 +56,15 @@ inline std::string BoxStl(double sx, double sy, double sz)
     }
     return bytes;
 }
+
+// A job without setups, and so without a stock.
+class JobWithoutSetup : public CJob
+{
+public:
+    unsigned GetSetupCount() const override { return 0; }
+    std::shared_ptr<cam_setup> GetSetup(unsigned) const override { return nullptr; }
+    std::vector<std::shared_ptr<cam_setup>> GetSetups() const override { return {}; }
+    std::shared_ptr<const CStock> GetStock() const override { return nullptr; }
+};
 
 } // namespace command_fixtures
