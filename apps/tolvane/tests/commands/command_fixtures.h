@@ -1,10 +1,12 @@
 #pragma once
 // Parts for the command tests: an axis-aligned box from the origin, as a
 // model and as the bytes of a binary STL (header starting with "solid", as
-// many exporters write it).
+// many exporters write it); a point compared axis by axis.
 
 #include "tolvane/model/MeshBuilder.h"
+
 #include "tolvane/model/PolygonModel2.h"
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -54,6 +56,16 @@ inline std::string BoxStl(double sx, double sy, double sz)
         bytes.append(2, '\0');
     }
     return bytes;
+}
+
+// Each coordinate of `actual` within `tol` of `expected`; `what` names the
+// point in the failure.
+inline void ExpectPointNear(const Point& actual, const Point& expected, double tol, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
 } // namespace command_fixtures

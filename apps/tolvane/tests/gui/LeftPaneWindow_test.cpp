@@ -208,8 +208,9 @@ TEST_F(LeftPaneWindowTest, ShowsTheDocumentsValuesInBothUnits)
         const char* tolerance;
         const char* margin;
     };
-    for (const Case& c : {Case{"millimetres", true, "12.7000 mm", "0.0250 mm", "8.0000 mm"},
-                          Case{"inches", false, "0.5000 in", "0.0010 in", "0.3150 in"}}) {
+    // The maximum depth follows the 25 mm stock set up above.
+    for (const Case& c : {Case{"millimetres", true, "25.0000 mm", "0.0250 mm", "8.0000 mm"},
+                          Case{"inches", false, "0.9843 in", "0.0010 in", "0.3150 in"}}) {
         SCOPED_TRACE(c.name);
         Refresh(c.mm);
         EXPECT_EQ(LinkText(ids::kRotateScale), "Edit");
