@@ -87,7 +87,7 @@ protected:
             existing ? FirstOp<tlOpStockEdgePrep>(top) : nullptr;
         std::optional<double> oldEdgeDepth;
         if (oldEdge) oldEdgeDepth = oldEdge->GetSettings().maxDepth;
-        const QuickFlipOffsets start = QuickFlipStartOffsets(
+        const FlipOpValues start = QuickFlipStartOffsets(
             part, stockSize, existing ? bottom.GetStock() : nullptr, oldEdgeDepth, displayMM);
 
         dlgFlipOp2 opDialog(CMainFrame::Get());
@@ -102,7 +102,7 @@ protected:
         opDialog.displayMM = displayMM;
         if (!opDialog.Run()) return Result::Cancelled();
 
-        QuickFlipOffsets offsets;
+        FlipOpValues offsets;
         offsets.bottomOffset = opDialog.bottomOffset;
         offsets.facingDepth = opDialog.facingDepth;
         offsets.edgeDistance = opDialog.edgeDistance;

@@ -17,8 +17,7 @@ std::shared_ptr<const CStock> QuickFlipCentredStock(const tl::Bounds& geometry, 
     return CRectStock::Make(Point(0, 0, 0), stockSize)->CenterOn(geometry);
 }
 
-QuickFlipLayout MakeQuickFlipLayout(const tl::Bounds& geometry, Point stockSize,
-                                    const QuickFlipOffsets& offsets)
+QuickFlipLayout MakeQuickFlipLayout(const tl::Bounds& geometry, Point stockSize, const FlipOpValues& offsets)
 {
     QuickFlipLayout layout;
     layout.top = QuickFlipCentredStock(geometry, stockSize)->PlaceBelow(geometry, offsets.bottomOffset);
@@ -37,18 +36,20 @@ QuickFlipLayout MakeQuickFlipLayout(const tl::Bounds& geometry, Point stockSize,
     return layout;
 }
 
-QuickFlipOffsets QuickFlipStartOffsets(const tl::Bounds& geometry, Point stockSize,
-                                       const std::shared_ptr<const CStock>& bottomStock,
-                                       std::optional<double> edgeDepth, bool displayMM)
+FlipOpValues QuickFlipStartOffsets(const tl::Bounds& geometry, Point stockSize,
+                                   const std::shared_ptr<const CStock>& bottomStock,
+                                   std::optional<double> edgeDepth, bool displayMM)
 {
     const double offset = displayMM ? kOffsetMM : kOffsetInchMM;
     const double depth = displayMM ? kEdgeDepthMM : kEdgeDepthInchMM;
-    if (!bottomStock) return {offset, offset, offset, depth};
+    FlipOpValues start;
+    start.bottomOffset = start.facingDepth = start.edgeDistance = offset;
+    start.edgeDepth = depth;
+    if (!bottomStock) return start;
     // The bottom stock shares its bottom with the top stock, which the
     // layout placed below the geometry; the block's top follows from the
     // entered thickness.
     const tl::Bounds b = bottomStock->GetBounds();
-    QuickFlipOffsets start;
     start.bottomOffset = geometry.GetMin().z - b.GetMin().z;
     start.facingDepth = b.GetMin().z + stockSize.z - b.GetMax().z;
     start.edgeDistance = (stockSize.x - b.GetSize().x) / 2.0;

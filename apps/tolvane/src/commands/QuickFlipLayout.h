@@ -10,6 +10,8 @@
 /// Units and frame: millimetres, world coordinates.
 /// Thread rules: plain functions on values; any thread.
 
+#include "dialogs/dlgFlipOp2.h"
+
 #include "tl/geometry/Bounds.h"
 #include "tl/geometry/Point.h"
 #include "tl/geometry/Transform.h"
@@ -18,19 +20,6 @@
 #include <optional>
 
 class CStock;
-
-/// The set-up dialog's lengths, mm.
-struct QuickFlipOffsets
-{
-    /// Height of the geometry's bottom above the block's bottom.
-    double bottomOffset = 0.0;
-    /// Depth faced off the block's top.
-    double facingDepth = 0.0;
-    /// Width cut off each side of the block in X and in Y.
-    double edgeDistance = 0.0;
-    /// Depth of the reference-edge pass.
-    double edgeDepth = 0.0;
-};
 
 /// The two setups' stocks, program zeros and maximum depths.
 struct QuickFlipLayout
@@ -56,17 +45,18 @@ struct QuickFlipLayout
 std::shared_ptr<const CStock> QuickFlipCentredStock(const tl::Bounds& geometry, Point stockSize);
 
 /// The layout for the geometry box `geometry` (supports left out), a block
-/// of `stockSize` and the dialog's `offsets` (the edge depth is not used).
-QuickFlipLayout MakeQuickFlipLayout(const tl::Bounds& geometry, Point stockSize,
-                                    const QuickFlipOffsets& offsets);
+/// of `stockSize` and the set-up dialog's lengths in `offsets` (mm; the
+/// edge depth and the flags are not used).
+QuickFlipLayout MakeQuickFlipLayout(const tl::Bounds& geometry, Point stockSize, const FlipOpValues& offsets);
 
-/// The lengths the set-up dialog starts from. A new set-up (`bottomStock`
+/// The lengths the set-up dialog starts from (mm; the flags are left
+/// false). A new set-up (`bottomStock`
 /// empty) gets 2 mm for the three offsets and 8 mm for the edge depth, or
 /// 0.08 in and 0.375 in when lengths are shown in inches. An existing
 /// set-up gives back the offsets its stocks were made with, measured against
 /// the geometry box and the block of `stockSize`, so that confirming the
 /// dialog unchanged leaves the stocks where they are; its edge depth is
 /// `edgeDepth` when the top setup holds a reference-edge pass.
-QuickFlipOffsets QuickFlipStartOffsets(const tl::Bounds& geometry, Point stockSize,
-                                       const std::shared_ptr<const CStock>& bottomStock,
-                                       std::optional<double> edgeDepth, bool displayMM);
+FlipOpValues QuickFlipStartOffsets(const tl::Bounds& geometry, Point stockSize,
+                                   const std::shared_ptr<const CStock>& bottomStock,
+                                   std::optional<double> edgeDepth, bool displayMM);

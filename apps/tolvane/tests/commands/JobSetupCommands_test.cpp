@@ -45,10 +45,7 @@ constexpr double kTol = 1e-4;
 
 void ExpectPoint(const Point& actual, const Point& expected, const char* what)
 {
-    SCOPED_TRACE(what);
-    EXPECT_NEAR(actual.x, expected.x, kTol);
-    EXPECT_NEAR(actual.y, expected.y, kTol);
-    EXPECT_NEAR(actual.z, expected.z, kTol);
+    command_fixtures::ExpectPointNear(actual, expected, kTol, what);
 }
 
 void ExpectBox(const std::shared_ptr<const CStock>& stock, Point min, Point max, const char* what)

@@ -3,6 +3,8 @@
 // from.
 #include "commands/QuickFlipLayout.h"
 
+#include "commands/command_fixtures.h"
+
 #include "camlib/tools/Stock.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +17,7 @@ constexpr double kTol = 1e-4;
 
 void ExpectPoint(const Point& actual, const Point& expected, const char* what)
 {
-    SCOPED_TRACE(what);
-    EXPECT_NEAR(actual.x, expected.x, kTol);
-    EXPECT_NEAR(actual.y, expected.y, kTol);
-    EXPECT_NEAR(actual.z, expected.z, kTol);
+    command_fixtures::ExpectPointNear(actual, expected, kTol, what);
 }
 
 struct LayoutCase
@@ -26,7 +25,7 @@ struct LayoutCase
     const char* name;
     tl::Bounds geometry;
     Point stockSize;
-    QuickFlipOffsets offsets;
+    FlipOpValues offsets;
     tl::Bounds top;
     tl::Bounds bottom;
     double topDepth;
@@ -39,7 +38,7 @@ TEST(QuickFlipLayout, StocksZerosAndDepths)
         {"worked example: 90 x 70 x 20 part in a 100 x 80 x 30 block",
          tl::Bounds(Point(5, 5, 0), Point(95, 75, 20)),
          Point(100, 80, 30),
-         {2, 2, 2, 8},
+         {2, 2, 2, 8, true, true},
          tl::Bounds(Point(0, 0, -2), Point(100, 80, 28)),
          tl::Bounds(Point(2, 2, -2), Point(98, 78, 26)),
          28,
@@ -47,7 +46,7 @@ TEST(QuickFlipLayout, StocksZerosAndDepths)
         {"part below zero, unequal offsets",
          tl::Bounds(Point(-20, 10, -10), Point(20, 40, 5)),
          Point(50, 40, 25),
-         {5, 1, 3, 6},
+         {5, 1, 3, 6, true, true},
          tl::Bounds(Point(-25, 5, -15), Point(25, 45, 10)),
          tl::Bounds(Point(-22, 8, -15), Point(22, 42, 9)),
          20,
@@ -55,7 +54,7 @@ TEST(QuickFlipLayout, StocksZerosAndDepths)
         {"nothing faced or cut off: both stocks alike",
          tl::Bounds(Point(0, 0, 0), Point(10, 10, 10)),
          Point(10, 10, 12),
-         {0, 0, 0, 0},
+         {0, 0, 0, 0, false, false},
          tl::Bounds(Point(0, 0, 0), Point(10, 10, 12)),
          tl::Bounds(Point(0, 0, 0), Point(10, 10, 12)),
          12,
@@ -97,8 +96,7 @@ TEST(QuickFlipLayout, ANewSetUpStartsFromRoundNumbersInTheShownUnit)
     };
     for (const Case& c : {Case{"millimetres", true, 2.0, 8.0}, Case{"inches", false, 2.032, 9.525}}) {
         SCOPED_TRACE(c.name);
-        const QuickFlipOffsets start =
-            QuickFlipStartOffsets(part, Point(100, 80, 30), nullptr, 4.0, c.displayMM);
+        const FlipOpValues start = QuickFlipStartOffsets(part, Point(100, 80, 30), nullptr, 4.0, c.displayMM);
         EXPECT_NEAR(start.bottomOffset, c.offset, 1e-9);
         EXPECT_NEAR(start.facingDepth, c.offset, 1e-9);
         EXPECT_NEAR(start.edgeDistance, c.offset, 1e-9);
@@ -116,24 +114,27 @@ TEST(QuickFlipLayout, AnExistingSetUpReopensWithItsOwnOffsets)
         const char* name;
         tl::Bounds geometry;
         Point stockSize;
-        QuickFlipOffsets offsets;
+        FlipOpValues offsets;
     };
     const Case cases[] = {
-        {"worked example", tl::Bounds(Point(5, 5, 0), Point(95, 75, 20)), Point(100, 80, 30), {2, 2, 2, 8}},
+        {"worked example",
+         tl::Bounds(Point(5, 5, 0), Point(95, 75, 20)),
+         Point(100, 80, 30),
+         {2, 2, 2, 8, true, true}},
         {"offsets all different",
          tl::Bounds(Point(-20, 10, -10), Point(20, 40, 5)),
          Point(50, 40, 25),
-         {5, 1, 3, 6}},
+         {5, 1, 3, 6, true, true}},
         {"block as thick as the part",
          tl::Bounds(Point(0, 0, 0), Point(10, 10, 10)),
          Point(14, 14, 10),
-         {0, 0.5, 2, 3}},
+         {0, 0.5, 2, 3, true, true}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const QuickFlipLayout made = MakeQuickFlipLayout(c.geometry, c.stockSize, c.offsets);
         for (bool displayMM : {true, false}) {
-            const QuickFlipOffsets start =
+            const FlipOpValues start =
                 QuickFlipStartOffsets(c.geometry, c.stockSize, made.bottom, c.offsets.edgeDepth, displayMM);
             EXPECT_NEAR(start.bottomOffset, c.offsets.bottomOffset, kTol);
             EXPECT_NEAR(start.facingDepth, c.offsets.facingDepth, kTol);

@@ -1,11 +1,14 @@
 #pragma once
 // Parts for the command tests: an axis-aligned box from the origin, as a
 // model and as the bytes of a binary STL (header starting with "solid", as
-// many exporters write it), and a job whose setups are all gone.
+// many exporters write it); a job whose setups are all gone; a point compared
+// axis by axis.
 
 #include "tolvane/job/Job.h"
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
+
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstring>
@@ -66,5 +69,15 @@ public:
     std::vector<std::shared_ptr<cam_setup>> GetSetups() const override { return {}; }
     std::shared_ptr<const CStock> GetStock() const override { return nullptr; }
 };
+
+// Each coordinate of `actual` within `tol` of `expected`; `what` names the
+// point in the failure.
+inline void ExpectPointNear(const Point& actual, const Point& expected, double tol, const char* what)
+{
+    SCOPED_TRACE(what);
+    EXPECT_NEAR(actual.x, expected.x, tol);
+    EXPECT_NEAR(actual.y, expected.y, tol);
+    EXPECT_NEAR(actual.z, expected.z, tol);
+}
 
 } // namespace command_fixtures
