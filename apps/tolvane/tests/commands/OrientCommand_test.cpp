@@ -8,6 +8,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "gui/DialogAnswerer.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -100,10 +101,7 @@ TEST_F(OrientCommandTest, PreviewsTheSuggestionFlipsAndKeepsTheLastChoice)
         // Flip twice comes back: the part is never turned twice.
         CCMDOrientGeometry::Instance()->Flip();
         CCMDOrientGeometry::Instance()->Flip();
-        wxWindow* ok = wxWindow::FindWindowByName("idOk", dialog);
-        wxCommandEvent click(wxEVT_BUTTON, ok->GetId());
-        click.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(click);
+        tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
     });
     EXPECT_TRUE(Controller().RunCommand("orientgeometry"));
 
