@@ -1,16 +1,19 @@
 // The first half of the main road, walked as a user walks it in the real
 // program: a part opened from a binary STL through "Open", turned in the
-// orientation dialog, its stock defined in the stock dialog, the units and
-// the default tools set, the job saved, another part opened and the job
-// opened again with every value as it was; then damaged job files refused
-// with a message and the open job left as it was. The main window is kept
-// as a screenshot after every step.
+// orientation dialog, its stock defined in the stock dialog, the units, the
+// default tools, the maximum depth, the tolerance, program zero, the machine
+// and the material set, the job saved, another part opened and the job
+// opened again with every value as it was (program zero's choices come back
+// as a typed point: the job file keeps the point only); then damaged job
+// files refused with a message and the open job left as it was. The main
+// window is kept as a screenshot after every step.
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "dialogs/CdlgProgramZero3A.h"
 #include "dialogs/OrientDialog.h"
 
 #include "commands/command_fixtures.h"
@@ -29,6 +32,7 @@
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/listbox.h>
 #include <wx/radiobut.h>
 #include <wx/textctrl.h>
 #include <wx/timer.h>
@@ -90,6 +94,7 @@ struct JobValues
     double maxDepth = 0;
     double tolerance = 0;
     Point programZero;
+    std::string machine;
     std::string material;
 };
 
@@ -105,6 +110,7 @@ JobValues Values()
     values.maxDepth = job->GetMaxDepth();
     values.tolerance = job->GetTolerance();
     values.programZero = job->GetProgramZero();
+    values.machine = GetController()->GetCurrentMachineUuid();
     values.material = Doc()->GetMaterial().uuid;
     return values;
 }
@@ -123,6 +129,14 @@ void ExpectSameValues(const JobValues& got, const JobValues& expected)
     EXPECT_NEAR(got.maxDepth, expected.maxDepth, 1e-9);
     EXPECT_NEAR(got.tolerance, expected.tolerance, 1e-12);
     EXPECT_EQ(got.material, expected.material);
+    EXPECT_EQ(got.machine, expected.machine);
+}
+
+std::vector<int> ZeroModes()
+{
+    int x = -1, y = -1, z = -1;
+    Doc()->GetJob()->GetProgramZeroModes(x, y, z);
+    return {x, y, z};
 }
 
 // Nothing queued or running: the step the user took has ended.
@@ -271,9 +285,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     EXPECT_NEAR(stock.GetMax().z, part.GetMax().z + 2, 1e-9);
     // Program zero keeps its place on the stock: the south-west corner of
     // its top.
-    int xMode = -1, yMode = -1, zMode = -1;
-    Doc()->GetJob()->GetProgramZeroModes(xMode, yMode, zMode);
-    EXPECT_EQ(std::vector<int>({xMode, yMode, zMode}), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(ZeroModes(), (std::vector<int>{0, 0, 1}));
     const Point zero = Doc()->GetJob()->GetProgramZero();
     EXPECT_NEAR(zero.x, stock.GetMin().x, 1e-9);
     EXPECT_NEAR(zero.y, stock.GetMin().y, 1e-9);
@@ -305,6 +317,89 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     EXPECT_GE(Doc()->GetToolLibrary()->GetCount(), 7);
     Screenshot("05_default_tools");
 
+    // The maximum depth: three quarters of an inch, typed and confirmed.
+    {
+        DialogAnswerer answerer;
+        answerer.Press(wxID_OK, [](wxDialog& dialog) {
+            auto* entry = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"));
+            ASSERT_NE(entry, nullptr);
+            entry->SetValue("0.75");
+        });
+        ASSERT_TRUE(GetController()->RunCommand("setmaxdepth"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_NEAR(Doc()->GetJob()->GetMaxDepth(), 19.05, 1e-9);
+    Screenshot("06_max_depth");
+
+    // The tolerance: two thousandths of an inch.
+    {
+        DialogAnswerer answerer;
+        answerer.Type("0.002", wxID_OK);
+        ASSERT_TRUE(GetController()->RunCommand("settolerance"));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].message, L"Enter Toolpath Tolerance (in)");
+    }
+    EXPECT_NEAR(Doc()->GetJob()->GetTolerance(), 0.0508, 1e-9);
+    Screenshot("07_tolerance");
+
+    // Program zero: the middle of the stock's height, then the centre point
+    // of the plan clicked, then OK.
+    {
+        constexpr int kMiddleZ = 10179, kGrid = 10190;
+        DialogAnswerer answerer;
+        answerer.Within([](wxDialog& d) {
+            auto& dialog = dynamic_cast<CdlgProgramZero3A&>(d);
+            tl::test::Click(dialog, kMiddleZ);
+            wxWindow* grid = dialog.FindWindow(kGrid);
+            ASSERT_NE(grid, nullptr);
+            ASSERT_GT(dialog.GetGridPoints().size(), 4u);
+            wxMouseEvent down(wxEVT_LEFT_DOWN);
+            down.SetEventObject(grid);
+            down.m_x = dialog.GetGridPoints()[4].x;
+            down.m_y = dialog.GetGridPoints()[4].y;
+            grid->GetEventHandler()->ProcessEvent(down);
+            tl::test::SaveDialogScreenshot(dialog, "setup_road_08_program_zero_dialog");
+            tl::test::Click(dialog, wxID_OK);
+        });
+        ASSERT_TRUE(GetController()->RunCommand("SetProgramZero3a"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    {
+        EXPECT_EQ(ZeroModes(), (std::vector<int>{2, 2, 2}));
+        const tl::Bounds box = Doc()->GetJob()->GetStock()->GetBounds();
+        EXPECT_LT(Doc()->GetJob()->GetProgramZero().Distance((box.GetMin() + box.GetMax()) / 2.0), 1e-9);
+    }
+    Screenshot("08_program_zero");
+
+    // The machine: the second entry of the list, selected.
+    {
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, [](wxDialog& dialog) {
+            auto* list = dynamic_cast<wxListBox*>(dialog.FindWindow(10001));
+            ASSERT_NE(list, nullptr);
+            ASSERT_GT(list->GetCount(), 1u);
+            list->SetSelection(1);
+        });
+        ASSERT_TRUE(GetController()->RunCommand("selectmachine"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_EQ(GetController()->GetCurrentMachineUuid(), GetController()->GetMachines()[1].uuid);
+    Screenshot("09_machine");
+
+    // The material: the ninth of the list.
+    {
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, [](wxDialog& dialog) {
+            auto& choice = dynamic_cast<wxSingleChoiceDialog&>(dialog);
+            EXPECT_EQ(choice.GetTitle(), "Select Material");
+            choice.SetSelection(8);
+        });
+        ASSERT_TRUE(GetController()->RunCommand("selectmaterial"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_EQ(Doc()->GetMaterial().uuid, CTolvane::GetMaterials()[8].uuid);
+    Screenshot("10_material");
+
     // Saved under a name of the user's choosing.
     const JobValues saved = Values();
     const fs::path jobFile = folder / "stepblock.tlf";
@@ -323,7 +418,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     }
     ASSERT_TRUE(fs::exists(jobFile));
     EXPECT_FALSE(Doc()->IsModified());
-    Screenshot("06_saved");
+    Screenshot("11_saved");
 
     // Closed: another part opened in its place, a plain box.
     const fs::path other = folder / "other.stl";
@@ -342,7 +437,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         user.Stop();
     }
     EXPECT_NEAR(Doc()->GetGeometry()->GetBounds(true).GetSize().y, 20, 1e-4);
-    Screenshot("07_other_part");
+    Screenshot("12_other_part");
 
     // Opened again: every value as it was saved.
     {
@@ -351,9 +446,10 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         EXPECT_EQ(answerer.unexpected(), 0);
     }
     ExpectSameValues(Values(), saved);
+    EXPECT_EQ(ZeroModes(), (std::vector<int>{3, 3, 3}));
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_TRUE(CMainFrame::Get()->GetTitle().EndsWith(" - stepblock.tlf")) << CMainFrame::Get()->GetTitle();
-    Screenshot("08_reopened");
+    Screenshot("13_reopened");
 
     // Damaged job files: refused with a message, the open job unchanged.
     std::string bytes;
@@ -389,7 +485,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         EXPECT_EQ(Doc()->GetJob(), job);
         ExpectSameValues(Values(), saved);
         EXPECT_FALSE(Doc()->IsModified());
-        Screenshot(std::string("09_refused_") + c.name);
+        Screenshot(std::string("14_refused_") + c.name);
     }
 }
 
