@@ -1,14 +1,13 @@
-// The real program started in this process: the same start-up as the
-// executable, with a part named on its command line, a temporary home and an
-// X server of its own. Each case runs in a fresh process.
+// The main window of the real program started in this process
+// (mainframe_main.cpp): its menus, the drawn part, the preferences and the
+// close prompt.
+#include "app/mainframe_fixture.h"
+
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
-#include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
-#include "commands/CCMDOrientGeometry.h"
-#include "dialogs/OrientDialog.h"
 #include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
@@ -23,14 +22,9 @@
 #include <gtest/gtest.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/evtloop.h>
 #include <wx/hyperlink.h>
-#include <wx/init.h>
 #include <wx/menu.h>
-#include <wx/modalhook.h>
-#include <wx/timer.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -38,60 +32,8 @@
 
 namespace {
 
-std::filesystem::path g_home;
-std::filesystem::path g_part;
-TolvaneApp* g_app = nullptr;
-
-std::filesystem::path DataFolder()
-{
-    return g_home / "xdg" / "Tolvane";
-}
-
-// Answers every modal dialog with a fixed id and counts them.
-class Answer : public wxModalDialogHook
-{
-public:
-    explicit Answer(int id) : m_id(id) { Register(); }
-    ~Answer() override { Unregister(); }
-    int asked = 0;
-
-protected:
-    int Enter(wxDialog*) override
-    {
-        ++asked;
-        return m_id;
-    }
-    void Exit(wxDialog*) override {}
-
-private:
-    int m_id;
-};
-
-// Pumps events until `done` or five seconds.
-template <class Done>
-bool PumpUntil(Done done)
-{
-    const wxStopWatch watch;
-    while (!done() && watch.Time() < 5000) {
-        viewtest::Pump(20);
-        // Without the toolkit's main loop the frame's posted events are not
-        // handed on; the toolkit asserts when there are none, which is fine.
-        if (CMainFrame* frame = CMainFrame::Get()) {
-            const wxAssertHandler_t old = wxSetAssertHandler(nullptr);
-            frame->GetEventHandler()->ProcessPendingEvents();
-            wxSetAssertHandler(old);
-        }
-        // Idle time drains the controller's queue, as in the program.
-        wxTheApp->ProcessIdle();
-    }
-    return done();
-}
-
-bool PartLoaded()
-{
-    auto model = std::dynamic_pointer_cast<CPolygonModel2>(GetController()->GetDoc()->GetGeometry());
-    return model && model->GetObjectCount() > 0;
-}
+using mainframe::PartLoaded;
+using mainframe::PumpUntil;
 
 // Records which command a menu item ran.
 std::string g_lastRun;
@@ -277,7 +219,7 @@ TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
 
     for (int answer : std::vector<int>{wxID_CANCEL, wxID_CLOSE, wxID_OK, wxID_NONE - 1}) {
         SCOPED_TRACE(answer);
-        Answer hook(answer);
+        mainframe::FixedAnswer hook(answer);
         EXPECT_FALSE(frame->Close(false));
         EXPECT_EQ(hook.asked, 1);
         viewtest::Pump(50);
@@ -287,16 +229,16 @@ TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
 
     const wxSize size = frame->GetSize();
     {
-        Answer dontSave(wxID_NO);
+        mainframe::FixedAnswer dontSave(wxID_NO);
         EXPECT_TRUE(frame->Close(false));
         EXPECT_EQ(dontSave.asked, 1);
     }
     EXPECT_TRUE(PumpUntil([] { return CMainFrame::Get() == nullptr; }));
     EXPECT_TRUE(GetController()->IsShuttingDown());
-    g_app->OnExit();
+    mainframe::App().OnExit();
 
     json_value saved;
-    std::ifstream in(DataFolder() / "config.json");
+    std::ifstream in(mainframe::DataFolder() / "config.json");
     std::stringstream text;
     text << in.rdbuf();
     ASSERT_TRUE(saved.parse(text.str()));
@@ -307,65 +249,4 @@ TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
     EXPECT_EQ(width, size.x);
     EXPECT_EQ(height, size.y);
     EXPECT_TRUE(saved.get("GLOBAL_PREFS").has_member("RoughingPercent"));
-}
-
-int main(int argc, char** argv)
-{
-    ::testing::InitGoogleTest(&argc, argv);
-    g_home = std::filesystem::temp_directory_path() / ("tolvane_mainframe_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(g_home);
-    std::filesystem::create_directories(g_home / "home");
-    ::setenv("HOME", (g_home / "home").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (g_home / "xdg").c_str(), 1);
-    ::unsetenv("TOLVANE_USER_DATA_DIR");
-    g_part = g_home / "part.stl";
-    {
-        std::ofstream out(g_part, std::ios::binary);
-        const std::string bytes = base64Decode(GetSampleModelBase64());
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    }
-
-    // The program's own arguments: its path and the part.
-    std::string program = "tolvane";
-    std::string part = g_part.string();
-    char* args[] = {program.data(), part.data(), nullptr};
-    int count = 2;
-    g_app = static_cast<TolvaneApp*>(CreateTolvaneApp());
-    wxApp::SetInstance(g_app);
-    if (!wxEntryStart(count, args) || !wxTheApp->CallOnInit()) {
-        fprintf(stderr, "The program did not start (is DISPLAY set?)\n");
-        return 1;
-    }
-    // Deferred calls and posted commands run from an active loop, as in the
-    // program.
-    int result = 0;
-    {
-        wxGUIEventLoop loop;
-        wxEventLoopActivator activator(&loop);
-        // Without the toolkit's own main loop the deferred first activation
-        // is not delivered; run it as that loop's first pass would.
-        g_app->FirstActivation();
-        {
-            // Start-up asks for the part's units and the display unit and
-            // shows the orientation dialog: answered as a user would (OK),
-            // the orientation closed once it shows.
-            Answer startup(wxID_OK);
-            wxTimer closer;
-            closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-                if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
-                    dialog && dialog->IsShown())
-                    dialog->Hide();
-            });
-            closer.Start(50);
-            const auto settled = [] {
-                return PartLoaded() && GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
-            };
-            for (int tries = 0; tries < 12 && !PumpUntil(settled); ++tries) {}
-        }
-        result = RUN_ALL_TESTS();
-    }
-    if (wxTheApp) wxTheApp->OnExit();
-    wxEntryCleanup();
-    std::filesystem::remove_all(g_home);
-    return result;
 }

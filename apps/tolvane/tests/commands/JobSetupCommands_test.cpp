@@ -11,7 +11,6 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "relief/relief_fixtures.h"
@@ -249,11 +248,11 @@ TEST_F(JobSetupCommandsTest, MaxDepthOkAndCancel)
         for (const auto& any : ops) any->ClearDirty();
         DialogAnswerer answerer;
         wxString shown;
-        answerer.Answer(wxID_NONE, tl::test::PressInLoop(c.button, [&](wxDialog& dialog) {
-                            auto* entry = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"));
-                            shown = entry->GetValue();
-                            entry->SetValue(c.typed);
-                        }));
+        answerer.Press(c.button, [&](wxDialog& dialog) {
+            auto* entry = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"));
+            shown = entry->GetValue();
+            entry->SetValue(c.typed);
+        });
         EXPECT_TRUE(Controller().RunCommand("setmaxdepth"));
         EXPECT_EQ(answerer.seen().at(0).title, L"Set Max Depth");
         EXPECT_EQ(shown, c.quickFlip ? "28" : "4");
@@ -279,9 +278,9 @@ TEST_F(JobSetupCommandsTest, TheDepthFollowsTheStockUntilTheUserSetsIt)
     EXPECT_NEAR(doc->GetJob()->GetMaxDepth(), 25, 1e-9);
 
     DialogAnswerer answerer;
-    answerer.Answer(wxID_NONE, tl::test::PressInLoop(wxID_OK, [](wxDialog& dialog) {
-                        dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"))->SetValue("10");
-                    }));
+    answerer.Press(wxID_OK, [](wxDialog& dialog) {
+        dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"))->SetValue("10");
+    });
     program->RunCommand("setmaxdepth");
     EXPECT_NEAR(doc->GetJob()->GetMaxDepth(), 10, 1e-9);
     doc->GetJob()->SetStock(CRectStock::Make(Point(0, 0, -10), Point(50, 40, 20)));
@@ -494,10 +493,9 @@ TEST_F(JobSetupCommandsTest, TheJobTypeButtons)
         ASSERT_TRUE(Job()->AddMachineOp(std::make_shared<tlOpRough>()));
         DialogAnswerer answerer;
         if (c.button) {
-            answerer.Answer(wxID_NONE,
-                            tl::test::PressInLoop(wxXmlResource::GetXRCID(c.button), [&](wxDialog& d) {
-                                if (c.type == 0) tl::test::SaveScreenshot(d, "select_job_dialog");
-                            }));
+            answerer.Press(wxXmlResource::GetXRCID(c.button), [&](wxDialog& d) {
+                if (c.type == 0) tl::test::SaveScreenshot(d, "select_job_dialog");
+            });
         } else {
             answerer.Answer(wxID_CANCEL);
         }
@@ -526,7 +524,7 @@ TEST_F(JobSetupCommandsTest, QuickFlipIsChosenThroughTheJobType)
 {
     LoadPart();
     DialogAnswerer answerer;
-    answerer.Answer(wxID_NONE, tl::test::PressInLoop(wxXmlResource::GetXRCID("ID_QUICK_FLIP")));
+    answerer.Press(wxXmlResource::GetXRCID("ID_QUICK_FLIP"));
     EXPECT_TRUE(Controller().RunCommand("SetJobType"));
     EXPECT_TRUE(Job()->IsThreeAxis());
     EXPECT_EQ(Job()->GetSetup(0)->GetMachineOpCount(), 1u);

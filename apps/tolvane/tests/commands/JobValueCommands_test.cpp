@@ -8,7 +8,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "tolvane/job/Job.h"
@@ -200,7 +200,7 @@ DialogAnswerer::Fill PickZero(int x, int y, int z, const char* typedX = nullptr,
         auto& dialog = dynamic_cast<CdlgProgramZero3A&>(d);
         const std::pair<int, const char*> typed[] = {{kXField, typedX}, {kYField, typedY}, {kZField, typedZ}};
         for (const auto& [id, text] : typed)
-            if (text) tl::test::TextById(dialog, id)->ChangeValue(text);
+            if (text) tl::test::TextField(dialog, id)->ChangeValue(text);
         dialog.xChoice = x;
         dialog.yChoice = y;
         dialog.zChoice = z;
@@ -249,7 +249,7 @@ TEST_F(JobValueCommandTest, ProgramZeroInInchesOnAFlipJobMovesTheBottomSetupToo)
     Display(false);
     DialogAnswerer answerer;
     answerer.Answer(wxID_OK, [](wxDialog& d) {
-        EXPECT_TRUE(tl::test::TextById(d, kZField)->GetValue().EndsWith(" in"));
+        EXPECT_TRUE(tl::test::TextField(d, kZField)->GetValue().EndsWith(" in"));
         PickZero(3, 3, 3, "1", "1", "0.5")(d);
     });
     ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));

@@ -11,7 +11,7 @@
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "tolvane/job/TolvaneDoc.h"
@@ -65,7 +65,7 @@ protected:
         return [name, expectedName](wxDialog& d) {
             auto& editor = dynamic_cast<dlgMachineConfig&>(d);
             EXPECT_EQ(editor.GetTitle(), "Machine Configuration");
-            wxTextCtrl* entry = tl::test::TextById(editor, kNameEntry);
+            wxTextCtrl* entry = tl::test::TextField(editor, kNameEntry);
             EXPECT_EQ(entry->GetValue(), expectedName);
             entry->ChangeValue(name);
             EXPECT_TRUE(editor.ReadAndCheck());

@@ -1,13 +1,16 @@
-// The orientation command: the suggested side as a table, and the modeless
-// dialog driven inside the command's own loop (Flip, then OK).
+// The orientation command: the suggested side as a table, the modeless
+// dialog driven inside the command's own loop (Flip, then OK), and the
+// panel layout carried beside the dialog's.
 #include "commands/CCMDOrientGeometry.h"
 #include "dialogs/OrientDialog.h"
 
+#include "app/EmbeddedFiles.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "gui/DialogAnswerer.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -20,7 +23,11 @@
 
 #include <wx/app.h>
 #include <wx/button.h>
+#include <wx/frame.h>
+#include <wx/panel.h>
+#include <wx/radiobut.h>
 #include <wx/stattext.h>
+#include <wx/xrc/xmlres.h>
 
 #include <cmath>
 #include <limits>
@@ -100,10 +107,7 @@ TEST_F(OrientCommandTest, PreviewsTheSuggestionFlipsAndKeepsTheLastChoice)
         // Flip twice comes back: the part is never turned twice.
         CCMDOrientGeometry::Instance()->Flip();
         CCMDOrientGeometry::Instance()->Flip();
-        wxWindow* ok = wxWindow::FindWindowByName("idOk", dialog);
-        wxCommandEvent click(wxEVT_BUTTON, ok->GetId());
-        click.SetEventObject(ok);
-        ok->GetEventHandler()->ProcessEvent(click);
+        tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
     });
     EXPECT_TRUE(Controller().RunCommand("orientgeometry"));
 
@@ -125,6 +129,45 @@ TEST_F(OrientCommandTest, NeedsAMeshPart)
     EXPECT_FALSE(Controller().RunCommand("orientgeometry"));
     ASSERT_EQ(shell.errors.size(), 1u);
     EXPECT_EQ(shell.errors[0], "No file loaded.");
+}
+
+TEST(OrientPanelLayout, IsEmbeddedAndCreatesThePanelWithTheDialogsControls)
+{
+    ASSERT_NE(FindEmbeddedFile("img/orient.xrc"), nullptr);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Orient");
+    wxPanel* panel = wxXmlResource::Get()->LoadPanel(frame, "ID_ORIENTGEOMETRY");
+    ASSERT_NE(panel, nullptr) << "the layout is loaded with the others at start-up";
+    struct Case
+    {
+        const char* name;
+        wxClassInfo* kind;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"idTop", wxCLASSINFO(wxRadioButton), "Top"},
+        {"idBottom", wxCLASSINFO(wxRadioButton), "Bottom"},
+        {"idFront", wxCLASSINFO(wxRadioButton), "Front"},
+        {"idBack", wxCLASSINFO(wxRadioButton), "Back"},
+        {"idLeft", wxCLASSINFO(wxRadioButton), "Left"},
+        {"idRight", wxCLASSINFO(wxRadioButton), "Right"},
+        {"idFlip", wxCLASSINFO(wxButton), "Flip"},
+        {"idSizeX", wxCLASSINFO(wxStaticText), "Static text"},
+        {"idSizeY", wxCLASSINFO(wxStaticText), "Static text"},
+        {"idSizeZ", wxCLASSINFO(wxStaticText), "Static text"},
+        {"idOk", wxCLASSINFO(wxButton), "OK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        wxWindow* control = wxWindow::FindWindowByName(c.name, panel);
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->IsKindOf(c.kind)) << control->GetClassInfo()->GetClassName();
+        EXPECT_EQ(control->GetLabel(), c.label);
+    }
+    // The six sides are one group: picking one clears the others.
+    auto* right = dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("idRight", panel));
+    right->SetValue(true);
+    EXPECT_FALSE(dynamic_cast<wxRadioButton*>(wxWindow::FindWindowByName("idTop", panel))->GetValue());
+    frame->Destroy();
 }
 
 } // namespace

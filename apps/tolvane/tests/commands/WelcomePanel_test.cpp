@@ -6,6 +6,7 @@
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,14 +42,11 @@ protected:
         std::ofstream(path) << "x";
         return path;
     }
-    // Shows the dialog modally and runs `action` inside its loop; a dialog
-    // the action did not end is ended with the code 999.
+    // Shows the dialog modally and runs `action` inside its loop.
     int RunModal(NoFileDialog& dialog, std::function<void()> action)
     {
-        dialog.CallAfter([&dialog, action] {
-            action();
-            if (dialog.IsModal()) dialog.CallAfter([&dialog] { dialog.EndModal(999); });
-        });
+        tl::test::DialogAnswerer answerer;
+        answerer.Within([action](wxDialog&) { action(); });
         return dialog.ShowModal();
     }
     static wxWindow* Find(wxWindow& dialog, const char* name)
@@ -103,7 +101,7 @@ TEST_F(WelcomePanelTest, ALinkToAMissingFileKeepsTheDialogOpen)
     SetRecent(0, L"/parts/first.stl");
     SetRecent(1, L"/parts/gone.stl");
     auto* dialog = new NoFileDialog(nullptr, &Controller());
-    EXPECT_EQ(RunModal(*dialog, [&] { dialog->OnLink(L"/parts/gone.stl", 1); }), 999);
+    EXPECT_EQ(RunModal(*dialog, [&] { dialog->OnLink(L"/parts/gone.stl", 1); }), tl::test::kStillOpen);
     dialog->Destroy();
     EXPECT_EQ(Recent(0), L"/parts/first.stl");
     EXPECT_TRUE(Controller().GetQueue().empty());
@@ -116,13 +114,7 @@ TEST_F(WelcomePanelTest, LoadQueuesOpenAndCloses)
     auto* dialog = new NoFileDialog(nullptr, &Controller());
     wxWindow* load = Find(*dialog, "idLoad");
     ASSERT_NE(load, nullptr);
-    EXPECT_EQ(RunModal(*dialog,
-                       [load] {
-                           wxCommandEvent click(wxEVT_BUTTON, load->GetId());
-                           click.SetEventObject(load);
-                           load->GetEventHandler()->ProcessEvent(click);
-                       }),
-              wxID_OK);
+    EXPECT_EQ(RunModal(*dialog, [load] { tl::test::Click(load); }), wxID_OK);
     dialog->Destroy();
     ASSERT_EQ(Controller().GetQueue().size(), 1u);
     EXPECT_EQ(Controller().GetQueue().front().name, "Open");

@@ -1,8 +1,8 @@
 #pragma once
 // Parts for the command tests: an axis-aligned box from the origin, as a
 // model and as the bytes of a binary STL (header starting with "solid", as
-// many exporters write it); a job whose setups are all gone; a point compared
-// axis by axis.
+// many exporters write it), and the bytes of any faces as such a file; a job
+// whose setups are all gone; a point compared axis by axis.
 
 #include "tolvane/job/Job.h"
 #include "tolvane/model/MeshBuilder.h"
@@ -40,9 +40,9 @@ inline std::shared_ptr<CPolygonModel2> BoxModel(double sx, double sy, double sz)
     return model;
 }
 
-inline std::string BoxStl(double sx, double sy, double sz)
+// The bytes of a binary STL holding `faces`.
+inline std::string StlBytes(const std::vector<CFace2>& faces)
 {
-    const std::vector<CFace2> faces = BoxFaces(sx, sy, sz);
     std::string bytes(80, ' ');
     std::memcpy(bytes.data(), "solid box", 9);
     const auto count = static_cast<uint32_t>(faces.size());
@@ -58,6 +58,11 @@ inline std::string BoxStl(double sx, double sy, double sz)
         bytes.append(2, '\0');
     }
     return bytes;
+}
+
+inline std::string BoxStl(double sx, double sy, double sz)
+{
+    return StlBytes(BoxFaces(sx, sy, sz));
 }
 
 // A job without setups, and so without a stock.

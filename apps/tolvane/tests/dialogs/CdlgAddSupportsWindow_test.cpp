@@ -2,9 +2,9 @@
 // "Done" or by closing it, which only hide it.
 #include "dialogs/CdlgAddSupports.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(CdlgAddSupportsWindow, DoneAndTheCloseBoxHideThePromptAndKeepItAlive)
         prompt.Show();
         ASSERT_TRUE(prompt.IsShown());
         if (useDone)
-            tl::test::Press(prompt, 10017);
+            tl::test::Click(prompt, 10017);
         else
             prompt.Close();
         EXPECT_FALSE(prompt.IsShown());

@@ -133,7 +133,8 @@ TEST(FacingWindow, OkWithoutAToolIsRefusedBeforeAnyRangeCheck)
     RecordingPlatform& platform = RecordedErrors();
     platform.errors.clear();
     CdlgFacingToolpath dialog(nullptr);
-    dialog.CallAfter([&] {
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
         Type(dialog, CdlgFacingToolpath::ID_RPM, "5");
         Click(dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsModal());
@@ -143,10 +144,7 @@ TEST(FacingWindow, OkWithoutAToolIsRefusedBeforeAnyRangeCheck)
         EXPECT_EQ(platform.errors.back(), L"RPM must be between '100' and '100000'");
         Type(dialog, CdlgFacingToolpath::ID_RPM, "12000");
         Click(dialog, wxID_OK);
-        if (dialog.IsModal()) {
-            ADD_FAILURE() << "a mended OK ends the dialog";
-            dialog.EndModal(wxID_CANCEL);
-        }
+        EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
     });
     EXPECT_TRUE(dialog.Run());
     EXPECT_EQ(dialog.settings.rpm, 12000);

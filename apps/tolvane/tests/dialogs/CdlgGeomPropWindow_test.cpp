@@ -2,9 +2,9 @@
 // where it looks its labels up, and how it ends.
 #include "dialogs/CdlgGeomProp.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 #include "model/model_fixtures.h"
 
 #include "tl/core/Exception.h"
@@ -39,7 +39,8 @@ TEST(CdlgGeomPropWindow, IsNotCreatableByNameAndEndsWithOneOnOK)
     tl::test::ExpectEventTable(dialog, {{wxEVT_BUTTON, wxID_OK}});
     EXPECT_EQ(dialog.GetTitle(), "Geometry Properties");
     EXPECT_EQ(dialog.GetName(), "dialog");
-    tl::test::PressOnceShown(dialog, wxID_OK);
+    tl::test::DialogAnswerer answerer;
+    answerer.Press(wxID_OK);
     EXPECT_EQ(dialog.ShowModal(), 1);
 }
 

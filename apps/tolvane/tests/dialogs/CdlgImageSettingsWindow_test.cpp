@@ -3,7 +3,6 @@
 // other, and what OK accepts, refuses and asks.
 #include "dialogs/CdlgImageSettings.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -242,7 +241,8 @@ TEST_F(ImageSettingsTest, OKAcceptsRefusesAndAsksAboutAHighDensity)
 TEST_F(ImageSettingsTest, OKThroughTheRealLoopHandsBackTheReliefAndCancelEndsIt)
 {
     auto dialog = Open(true);
-    tl::test::PressOnceShown(*dialog, wxID_OK, [&] {
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK, [&](wxDialog&) {
         static_cast<wxCheckBox*>(dialog->FindWindow(kResize))->SetValue(true);
         Field(*dialog, kX).ChangeValue("200");
         Field(*dialog, kY).ChangeValue("100");
@@ -258,7 +258,7 @@ TEST_F(ImageSettingsTest, OKThroughTheRealLoopHandsBackTheReliefAndCancelEndsIt)
     EXPECT_TRUE(dialog->blackIsZMinus);
 
     auto other = Open(false);
-    tl::test::PressOnceShown(*other, wxID_CANCEL);
+    answerer.Press(wxID_CANCEL);
     EXPECT_EQ(other->ShowModal(), wxID_CANCEL);
 }
 

@@ -5,7 +5,6 @@
 #include "app/Tolvane.h"
 #include "view/DrawPrimitives.h"
 
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -20,7 +19,6 @@
 namespace {
 
 using tl::test::DialogAnswerer;
-using tl::test::PressInLoop;
 
 wxCheckBox* Check(wxDialog& dialog, int id)
 {
@@ -79,7 +77,7 @@ TEST_F(PrefsDialogTest, OkStoresEveryChangeAndEndsWithOne)
 {
     DialogAnswerer answerer;
     CdlgPrefs dialog(nullptr);
-    answerer.Answer(wxID_NONE, PressInLoop(CdlgPrefs::ID_OK, ChangeEverything));
+    answerer.Press(CdlgPrefs::ID_OK, ChangeEverything);
     EXPECT_EQ(dialog.ShowModal(), 1);
     EXPECT_EQ(answerer.unexpected(), 0);
 
@@ -103,7 +101,7 @@ TEST_F(PrefsDialogTest, CancelStoresNothing)
 {
     DialogAnswerer answerer;
     CdlgPrefs dialog(nullptr);
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_CANCEL, ChangeEverything));
+    answerer.Press(wxID_CANCEL, ChangeEverything);
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(GetPreferences()->Has("DisplayMM"));
     EXPECT_FALSE(GetPreferences()->Has("DisplayThickLines"));
@@ -119,14 +117,12 @@ TEST_F(PrefsDialogTest, TheResetForgetsTheKeptAnswersEvenWhenCancelled)
     GetPreferences()->SetBool("DisplayMM", true);
     DialogAnswerer answerer;
     CdlgPrefs dialog(nullptr);
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_CANCEL, [](wxDialog& d) {
-                        auto* reset = d.FindWindow(CdlgPrefs::ID_RESET_DONT_ASK);
-                        wxCommandEvent click(wxEVT_BUTTON, CdlgPrefs::ID_RESET_DONT_ASK);
-                        click.SetEventObject(reset);
-                        d.GetEventHandler()->ProcessEvent(click);
-                        EXPECT_FALSE(reset->IsEnabled());
-                        Units(d)->SetSelection(0);
-                    }));
+    answerer.Press(wxID_CANCEL, [](wxDialog& d) {
+        auto* reset = d.FindWindow(CdlgPrefs::ID_RESET_DONT_ASK);
+        tl::test::Click(reset);
+        EXPECT_FALSE(reset->IsEnabled());
+        Units(d)->SetSelection(0);
+    });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_FALSE(GetPreferences()->Has("dontask_DPITooHigh"));
     EXPECT_FALSE(GetPreferences()->Has("dontask_Other"));

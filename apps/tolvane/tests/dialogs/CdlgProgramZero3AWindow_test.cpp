@@ -4,7 +4,7 @@
 #include "dialogs/CdlgProgramZero3A.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "camlib/tools/Stock.h"
@@ -22,8 +22,8 @@
 namespace {
 
 using tl::test::Click;
-using tl::test::TextById;
-using tl::test::WhileShown;
+using tl::test::DialogAnswerer;
+using tl::test::TextField;
 
 constexpr int kTop = 10178, kMiddle = 10179, kBottom = 10180;
 constexpr int kZ = 10003, kX = 10013, kY = 10014;
@@ -103,7 +103,7 @@ protected:
         key.m_keyCode = keyCode;
         field->GetEventHandler()->ProcessEvent(key);
     }
-    wxString Text(int id) const { return TextById(*dialog, id)->GetValue(); }
+    wxString Text(int id) const { return TextField(*dialog, id)->GetValue(); }
 
     std::unique_ptr<CdlgProgramZero3A> dialog;
 };
@@ -147,7 +147,7 @@ TEST_F(ProgramZeroWindowTest, OpensWithTheJobsModesAndPointInTheDisplayUnit)
         Fresh();
         const auto job = Job(c.modes[0], c.modes[1], c.modes[2]);
         dialog->SetPositions(Point(0, 0, -10), Point(100, 60, 0), 1, c.mm);
-        tl::test::DialogAnswerer answers;
+        DialogAnswerer answers;
         answers.Answer(wxID_OK, [&](wxDialog&) {
             EXPECT_EQ(MarkedPoint(), c.marked);
             for (int id : {kTop, kMiddle, kBottom}) EXPECT_EQ(ZHighlighted(id), id == c.highlighted) << id;
@@ -173,40 +173,38 @@ TEST_F(ProgramZeroWindowTest, PickTypeAndZButtonsOnScreenThenOK)
     const auto job = Job(0, 0, 1);
     dialog->SetPositions(Point(0, 0, -10), Point(100, 60, 0), 1, true);
     std::vector<std::vector<int>> seen;
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->LoadFromJob(job); },
-        [&] {
-            tl::test::SaveScreenshot(*dialog, "program_zero_dialog");
-            const GridPoint four = dialog->GetGridPoints()[4];
-            ClickGrid(four.x + 20, four.y);
-            EXPECT_EQ(MarkedPoint(), 4);
-            EXPECT_EQ(Text(kX), "50.000 mm");
-            EXPECT_EQ(Text(kY), "30.000 mm");
-            ClickGrid(10, 10); // 25 px or more from every marker
-            EXPECT_EQ(MarkedPoint(), 4);
-            Click(dialog->FindWindow(kMiddle));
-            EXPECT_EQ(Text(kZ), "-5.000 mm");
-            EXPECT_TRUE(ZHighlighted(kMiddle));
-            EXPECT_FALSE(ZHighlighted(kTop));
-            seen.push_back(Choices());
-            tl::test::SaveScreenshot(*dialog, "program_zero_dialog_centre_middle");
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        tl::test::SaveScreenshot(*dialog, "program_zero_dialog");
+        const GridPoint four = dialog->GetGridPoints()[4];
+        ClickGrid(four.x + 20, four.y);
+        EXPECT_EQ(MarkedPoint(), 4);
+        EXPECT_EQ(Text(kX), "50.000 mm");
+        EXPECT_EQ(Text(kY), "30.000 mm");
+        ClickGrid(10, 10); // 25 px or more from every marker
+        EXPECT_EQ(MarkedPoint(), 4);
+        Click(*dialog, kMiddle);
+        EXPECT_EQ(Text(kZ), "-5.000 mm");
+        EXPECT_TRUE(ZHighlighted(kMiddle));
+        EXPECT_FALSE(ZHighlighted(kTop));
+        seen.push_back(Choices());
+        tl::test::SaveScreenshot(*dialog, "program_zero_dialog_centre_middle");
 
-            ClickGrid(dialog->GetGridPoints()[2].x, dialog->GetGridPoints()[2].y);
-            for (int key : {WXK_TAB, WXK_LEFT, WXK_BACK, WXK_DELETE, WXK_HOME, WXK_NUMPAD_PAGEDOWN})
-                Key(kX, key);
-            EXPECT_EQ(MarkedPoint(), 2) << "moving about in a field is not typing";
-            seen.push_back(Choices());
-            Key(kY, '7');
-            EXPECT_EQ(MarkedPoint(), -1);
-            EXPECT_TRUE(ZHighlighted(kMiddle)) << "typing X or Y leaves Z alone";
-            seen.push_back(Choices());
-            TextById(*dialog, kX)->ChangeValue("1,5in");
-            Key(kZ, '1');
-            EXPECT_FALSE(ZHighlighted(kMiddle));
-            seen.push_back(Choices());
-            Click(dialog->FindWindow(wxID_OK));
-        });
-    EXPECT_EQ(code, wxID_OK);
+        ClickGrid(dialog->GetGridPoints()[2].x, dialog->GetGridPoints()[2].y);
+        for (int key : {WXK_TAB, WXK_LEFT, WXK_BACK, WXK_DELETE, WXK_HOME, WXK_NUMPAD_PAGEDOWN}) Key(kX, key);
+        EXPECT_EQ(MarkedPoint(), 2) << "moving about in a field is not typing";
+        seen.push_back(Choices());
+        Key(kY, '7');
+        EXPECT_EQ(MarkedPoint(), -1);
+        EXPECT_TRUE(ZHighlighted(kMiddle)) << "typing X or Y leaves Z alone";
+        seen.push_back(Choices());
+        TextField(*dialog, kX)->ChangeValue("1,5in");
+        Key(kZ, '1');
+        EXPECT_FALSE(ZHighlighted(kMiddle));
+        seen.push_back(Choices());
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->LoadFromJob(job), wxID_OK);
     const std::vector<std::vector<int>> expected = {{2, 2, 2}, {1, 1, 2}, {3, 3, 2}, {3, 3, 3}};
     EXPECT_EQ(seen, expected);
     EXPECT_NEAR(dialog->GetPosition().x, 38.1, 1e-9) << "a typed inch value comes back in millimetres";
@@ -218,27 +216,26 @@ TEST_F(ProgramZeroWindowTest, GeometryZeroAWrongFieldAndCancel)
 {
     const auto job = Job(1, 1, 0);
     dialog->SetPositions(Point(0, 0, -10), Point(100, 60, 0), 1, false);
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->LoadFromJob(job); },
-        [&] {
-            Click(dialog->FindWindow(kGeometryZero));
-            EXPECT_EQ(Text(kX), "0.0000 in");
-            EXPECT_EQ(Text(kY), "0.0000 in");
-            EXPECT_EQ(Text(kZ), "0.0000 in");
-            EXPECT_EQ(MarkedPoint(), -1);
-            EXPECT_FALSE(ZHighlighted(kBottom));
-            EXPECT_EQ(Choices(), (std::vector<int>{3, 3, 3}));
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        Click(*dialog, kGeometryZero);
+        EXPECT_EQ(Text(kX), "0.0000 in");
+        EXPECT_EQ(Text(kY), "0.0000 in");
+        EXPECT_EQ(Text(kZ), "0.0000 in");
+        EXPECT_EQ(MarkedPoint(), -1);
+        EXPECT_FALSE(ZHighlighted(kBottom));
+        EXPECT_EQ(Choices(), (std::vector<int>{3, 3, 3}));
 
-            tl::test::DialogAnswerer answers;
-            answers.Answer(wxID_OK);
-            TextById(*dialog, kY)->ChangeValue("abc");
-            Click(dialog->FindWindow(wxID_OK));
-            EXPECT_TRUE(dialog->IsModal()) << "a field that is not a length keeps the dialog open";
-            ASSERT_EQ(answers.seen().size(), 1u);
-            EXPECT_EQ(answers.seen()[0].message, L"'abc' is not a dimension");
-            Click(dialog->FindWindow(wxID_CANCEL));
-        });
-    EXPECT_EQ(code, wxID_CANCEL);
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK);
+        TextField(*dialog, kY)->ChangeValue("abc");
+        Click(*dialog, wxID_OK);
+        EXPECT_TRUE(dialog->IsModal()) << "a field that is not a length keeps the dialog open";
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].message, L"'abc' is not a dimension");
+        Click(*dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog->LoadFromJob(job), wxID_CANCEL);
     EXPECT_EQ(job->GetProgramZero(), Point(100, 60, -10)) << "the job is only read";
 }
 
@@ -246,7 +243,7 @@ TEST_F(ProgramZeroWindowTest, PaintsTheStockAndOneFilledMarker)
 {
     const auto job = Job(2, 0, 1);
     dialog->SetPositions(Point(0, 0, -10), Point(100, 60, 0), 1, true);
-    tl::test::DialogAnswerer answers;
+    DialogAnswerer answers;
     answers.Answer(wxID_CANCEL);
     EXPECT_EQ(dialog->LoadFromJob(job), wxID_CANCEL);
     ASSERT_EQ(MarkedPoint(), 7);

@@ -1,7 +1,6 @@
 // The retract-height command's dialog driven through OK and Cancel.
 #include "dialogs/CdlgRetractHeight2.h"
 
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -14,7 +13,6 @@ namespace {
 
 using tl::test::DialogAnswerer;
 using tl::test::kStillOpen;
-using tl::test::PressInLoop;
 
 TEST(RetractHeight2Dialog, IsRegisteredWithAnEmptyEventTable)
 {
@@ -55,12 +53,11 @@ TEST(RetractHeight2Dialog, OkKeepsTheTypedHeightWithItsUnit)
         DialogAnswerer answerer;
         CdlgRetractHeight2 dialog(nullptr);
         wxString shown;
-        answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, [&](wxDialog& d) {
-                            auto* field =
-                                dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight2::ID_HEIGHT));
-                            shown = field->GetValue();
-                            if (c.typed) field->SetValue(c.typed);
-                        }));
+        answerer.Press(wxID_OK, [&](wxDialog& d) {
+            auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight2::ID_HEIGHT));
+            shown = field->GetValue();
+            if (c.typed) field->SetValue(c.typed);
+        });
         if (c.result == kStillOpen) answerer.Answer(wxID_OK); // the validator's message
         EXPECT_EQ(dialog.Run(c.given), c.result);
         EXPECT_EQ(shown, c.shown);
@@ -74,10 +71,9 @@ TEST(RetractHeight2Dialog, CancelLeavesTheHeightAsGiven)
 {
     DialogAnswerer answerer;
     CdlgRetractHeight2 dialog(nullptr);
-    answerer.Answer(
-        wxID_NONE, PressInLoop(wxID_CANCEL, [](wxDialog& d) {
-            dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight2::ID_HEIGHT))->SetValue("9 mm");
-        }));
+    answerer.Press(wxID_CANCEL, [](wxDialog& d) {
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight2::ID_HEIGHT))->SetValue("9 mm");
+    });
     EXPECT_EQ(dialog.Run(Dimension::FromInch(0.2)), wxID_CANCEL);
     EXPECT_TRUE(dialog.m_height.IsInch());
     EXPECT_DOUBLE_EQ(dialog.m_height.GetVal(), 0.2);

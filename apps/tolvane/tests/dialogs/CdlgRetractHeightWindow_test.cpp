@@ -2,7 +2,6 @@
 // shows, what OK gives back in the caller's unit, and what it refuses.
 #include "dialogs/CdlgRetractHeight.h"
 
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -15,7 +14,6 @@ namespace {
 
 using tl::test::DialogAnswerer;
 using tl::test::kStillOpen;
-using tl::test::PressInLoop;
 
 TEST(RetractHeightDialog, HasItsOkHandlerAndNoRegisteredName)
 {
@@ -56,12 +54,11 @@ TEST(RetractHeightDialog, OkGivesTheTypedHeightBackInTheCallersUnit)
         DialogAnswerer answerer;
         CdlgRetractHeight dialog(nullptr, c.given);
         wxString shown;
-        answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, [&](wxDialog& d) {
-                            auto* field =
-                                dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight::ID_HEIGHT));
-                            shown = field->GetValue();
-                            field->SetValue(c.typed);
-                        }));
+        answerer.Press(wxID_OK, [&](wxDialog& d) {
+            auto* field = dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight::ID_HEIGHT));
+            shown = field->GetValue();
+            field->SetValue(c.typed);
+        });
         if (c.result == kStillOpen) answerer.Answer(wxID_OK); // the validator's message
         EXPECT_EQ(dialog.ShowModal(), c.result);
         EXPECT_EQ(shown, c.shown);
@@ -79,10 +76,9 @@ TEST(RetractHeightDialog, CancelKeepsTheGivenHeight)
 {
     DialogAnswerer answerer;
     CdlgRetractHeight dialog(nullptr, Dimension::FromInch(0.1));
-    answerer.Answer(
-        wxID_NONE, PressInLoop(wxID_CANCEL, [](wxDialog& d) {
-            dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight::ID_HEIGHT))->SetValue("7 mm");
-        }));
+    answerer.Press(wxID_CANCEL, [](wxDialog& d) {
+        dynamic_cast<wxTextCtrl*>(d.FindWindow(CdlgRetractHeight::ID_HEIGHT))->SetValue("7 mm");
+    });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_TRUE(dialog.m_height.IsInch());
     EXPECT_DOUBLE_EQ(dialog.m_height.GetVal(), 0.1);

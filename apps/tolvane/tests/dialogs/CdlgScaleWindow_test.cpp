@@ -2,7 +2,6 @@
 // OK with fit and unfit factors, Cancel, and showing the same object again.
 #include "dialogs/CdlgScale.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -13,12 +12,10 @@
 
 #include <wx/textctrl.h>
 
-#include <optional>
-
 namespace {
 
+using tl::test::DialogAnswerer;
 using tl::test::kStillOpen;
-using tl::test::PressOnceShown;
 
 constexpr int kX = 20022, kY = 20023, kZ = 20029, kUniform = 20036;
 
@@ -44,7 +41,8 @@ TEST(CdlgScaleWindow, FirstShowingIsUniformOnesAndOKEndsWithOne)
     CdlgScale dialog(nullptr);
     wxString shown[3];
     bool enabled[3] = {};
-    PressOnceShown(dialog, wxID_OK, [&] {
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK, [&](wxDialog&) {
         const int ids[3] = {kX, kY, kZ};
         for (int i = 0; i < 3; ++i) {
             const int id = ids[i];
@@ -71,7 +69,8 @@ TEST(CdlgScaleWindow, UniformTypingCopiesEveryKeystrokeAndOKReturnsIt)
         SCOPED_TRACE(typed);
         CdlgScale dialog(nullptr);
         wxString afterFirstKey;
-        PressOnceShown(dialog, wxID_OK, [&] {
+        DialogAnswerer answerer;
+        answerer.Press(wxID_OK, [&](wxDialog&) {
             Field(dialog, kX).SetValue("2");
             afterFirstKey = Field(dialog, kZ).GetValue();
             Field(dialog, kX).SetValue(typed);
@@ -117,7 +116,7 @@ TEST(CdlgScaleWindow, UnreadableTextKeepsTheFieldsOpenWhenUniformIsTicked)
 {
     // The report may be a message box when the program's controller is
     // the installed platform; it is answered.
-    tl::test::DialogAnswerer reports;
+    DialogAnswerer reports;
     CdlgScale dialog(nullptr);
     dialog.TransferDataToWindow();
     tl::test::Tick(dialog, kUniform, false);
@@ -151,33 +150,32 @@ TEST(CdlgScaleWindow, OKRefusesFactorsThatAreNotPositiveNumbersOrOverflowTheMode
         SCOPED_TRACE(c.name);
         CdlgScale dialog(nullptr);
         dialog.SetModelCorners(Point(-500, 0, 0), Point(500, 200, 50));
-        // Made once the dialog is modal, so it answers only the report.
-        std::optional<tl::test::DialogAnswerer> reports;
-        PressOnceShown(dialog, wxID_OK, [&] {
-            reports.emplace();
-            Field(dialog, kX).SetValue(c.typed);
-        });
+        // The report, when it is a message box, is answered with Cancel.
+        DialogAnswerer answerer;
+        answerer.Press(wxID_OK, [&](wxDialog&) { Field(dialog, kX).SetValue(c.typed); });
         EXPECT_EQ(dialog.ShowModal(), kStillOpen);
     }
     CdlgScale dialog(nullptr);
     dialog.SetModelCorners(Point(-500, 0, 0), Point(500, 200, 50));
-    PressOnceShown(dialog, wxID_OK, [&] { Field(dialog, kX).SetValue("1e30"); });
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK, [&](wxDialog&) { Field(dialog, kX).SetValue("1e30"); });
     EXPECT_EQ(dialog.ShowModal(), 1) << "large but representable";
 }
 
 TEST(CdlgScaleWindow, CancelLeavesTheFactorsAndTheSameObjectShowsThemAgain)
 {
     CdlgScale dialog(nullptr);
-    PressOnceShown(dialog, wxID_OK, [&] { Field(dialog, kX).SetValue("3"); });
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK, [&](wxDialog&) { Field(dialog, kX).SetValue("3"); });
     ASSERT_EQ(dialog.ShowModal(), 1);
 
-    PressOnceShown(dialog, wxID_CANCEL, [&] { Field(dialog, kX).SetValue("7"); });
+    answerer.Press(wxID_CANCEL, [&](wxDialog&) { Field(dialog, kX).SetValue("7"); });
     EXPECT_EQ(dialog.ShowModal(), wxID_CANCEL);
     EXPECT_EQ(dialog.scaleX, 3);
     EXPECT_EQ(dialog.scaleZ, 3);
 
     wxString shown;
-    PressOnceShown(dialog, wxID_CANCEL, [&] { shown = Field(dialog, kX).GetValue(); });
+    answerer.Press(wxID_CANCEL, [&](wxDialog&) { shown = Field(dialog, kX).GetValue(); });
     dialog.ShowModal();
     EXPECT_EQ(shown, "3") << "each showing writes the members afresh";
 }

@@ -3,7 +3,7 @@
 #include "dialogs/CdlgYesNo.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/modal_click.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +22,13 @@ TEST(YesNoDialog, TheAnswerFollowsTheLastButton)
 {
     CdlgYesNo dialog(nullptr);
     EXPECT_FALSE(dialog.m_answer);
-    tl::test::ClickInModalLoop(dialog, CdlgYesNo::kYesId);
+    tl::test::DialogAnswerer answerer;
+    answerer.Press(CdlgYesNo::kYesId);
+    dialog.ShowModal();
     EXPECT_TRUE(dialog.m_answer);
     EXPECT_FALSE(dialog.IsShown());
-    tl::test::ClickInModalLoop(dialog, CdlgYesNo::kNoId);
+    answerer.Press(CdlgYesNo::kNoId);
+    dialog.ShowModal();
     EXPECT_FALSE(dialog.m_answer);
     EXPECT_FALSE(dialog.IsShown());
 }

@@ -1,21 +1,15 @@
 #pragma once
 // Helpers for tests that build dialogs under Xvfb: the errors the dialogs
-// report, the controls reached by id, a button click as the user makes it,
-// and a screenshot of a dialog to look at.
+// report, the text fields reached by id, and a screenshot of a dialog to
+// look at. Clicks and the answers to modal dialogs are DialogAnswerer's.
 
 #include "camlib/tools/GuiPlatform.h"
 #include "dialogs/dialog_screenshot.h"
 
 #include <gtest/gtest.h>
 
-#include <wx/bitmap.h>
-#include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
-#include <wx/dialog.h>
-#include <wx/filename.h>
 #include <wx/textctrl.h>
-#include <wx/utils.h>
+#include <wx/toplevel.h>
 
 #include <string>
 #include <vector>
@@ -59,19 +53,8 @@ inline void Type(wxWindow& dialog, int id, const wxString& text)
     if (wxTextCtrl* field = TextField(dialog, id)) field->ChangeValue(text);
 }
 
-// A click on the control with `id`, delivered to the control itself, where
-// the dialogs bind their button handlers.
-inline void Click(wxWindow& dialog, int id)
-{
-    wxWindow* control = dialog.FindWindow(id);
-    ASSERT_NE(control, nullptr) << "no control " << id;
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(control);
-    control->GetEventHandler()->ProcessEvent(click);
-}
-
 // Saves the dialog as TEST_ARTIFACT_DIR/<name>.png.
-inline void SaveScreenshot(wxDialog& dialog, const std::string& name)
+inline void SaveScreenshot(wxTopLevelWindow& dialog, const std::string& name)
 {
     EXPECT_FALSE(SaveDialogScreenshot(dialog, name).empty());
 }

@@ -2,9 +2,9 @@
 // kept between dialogs of one run, and the selection enabling its groups.
 #include "dialogs/dlgArrange.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
@@ -119,7 +119,7 @@ TEST_F(ArrangeTest, AlignPassesFaceAndOffsetInMillimetresAndKeepsThemForTheNextD
             auto dialog = Open(c.mm, &target);
             Face(*dialog).SetSelection(c.face);
             Offset(*dialog).SetValue(c.typed);
-            tl::test::Press(*dialog, 10003);
+            tl::test::Click(*dialog, 10003);
         }
         EXPECT_EQ(target.calls, std::vector<std::string>{c.call});
         ASSERT_EQ(target.offsets.size(), 1u);
@@ -139,9 +139,9 @@ TEST_F(ArrangeTest, FlipDoneAndCloseReachTheTargetOnceAndChangeNothingKept)
     auto dialog = Open(true, &target);
     Face(*dialog).SetSelection(1);
     Offset(*dialog).SetValue("7");
-    tl::test::Press(*dialog, 10009);
+    tl::test::Click(*dialog, 10009);
     EXPECT_EQ(target.calls, std::vector<std::string>{"flip"});
-    tl::test::Press(*dialog, 10002);
+    tl::test::Click(*dialog, 10002);
     EXPECT_EQ(target.calls, (std::vector<std::string>{"flip", "finish"}));
     dialog->Close();
     EXPECT_EQ(target.calls, (std::vector<std::string>{"flip", "finish", "finish"}));
@@ -155,7 +155,7 @@ TEST_F(ArrangeTest, WithoutATargetNothingHappens)
     auto dialog = Open(true, nullptr);
     Face(*dialog).SetSelection(1);
     Offset(*dialog).SetValue("7");
-    for (const int id : {10009, 10003, 10002}) tl::test::Press(*dialog, id);
+    for (const int id : {10009, 10003, 10002}) tl::test::Click(*dialog, id);
     dialog->Close();
     EXPECT_EQ(GetArrangeAlignSettings().alignTo, 0);
     EXPECT_EQ(GetArrangeAlignSettings().offsetMM, 0.0);

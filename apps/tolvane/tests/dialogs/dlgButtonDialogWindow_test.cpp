@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
-#include "dialogs/modal_click.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,9 @@ TEST(ButtonDialog, EachButtonEndsTheModalRunWithItsOwnId)
         // Left to right in the order added.
         EXPECT_LT(Button(dialog, ids[0])->GetPosition().x, Button(dialog, ids[1])->GetPosition().x);
         EXPECT_LT(Button(dialog, ids[1])->GetPosition().x, Button(dialog, ids[2])->GetPosition().x);
-        EXPECT_EQ(tl::test::ClickInModalLoop(dialog, ids[pressed]), ids[pressed]);
+        tl::test::DialogAnswerer answerer;
+        answerer.Press(ids[pressed]);
+        EXPECT_EQ(dialog.ShowModal(), ids[pressed]);
         EXPECT_FALSE(dialog.IsShown());
     }
 }
@@ -57,9 +59,7 @@ TEST(ButtonDialog, AModelessClickHidesSetsTheCodeAndThenRunsTheHandler)
         shownWhenRun = dialog->IsShown();
     });
     dialog->Show();
-    wxCommandEvent click(wxEVT_BUTTON, stop);
-    click.SetEventObject(Button(*dialog, stop));
-    Button(*dialog, stop)->ProcessWindowEvent(click);
+    tl::test::Click(*dialog, stop);
     EXPECT_EQ(runs, 0) << "the handler runs after the click, not inside it";
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(dialog->GetReturnCode(), stop);
@@ -74,9 +74,7 @@ TEST(ButtonDialog, AHandlerOfADestroyedDialogNeverRuns)
     auto* dialog = new dlgButtonDialog(nullptr, dlgButtonDialog::kDefaultId, "Generic Dialog");
     int runs = 0;
     const int id = dialog->AddButton(wxString("Stop"), [&] { ++runs; });
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(Button(*dialog, id));
-    Button(*dialog, id)->ProcessWindowEvent(click);
+    tl::test::Click(*dialog, id);
     delete dialog;
     wxTheApp->ProcessPendingEvents();
     EXPECT_EQ(runs, 0);

@@ -23,13 +23,6 @@ namespace {
 
 using namespace tl::test;
 
-void Tick(wxWindow& dialog, int id, bool ticked)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(id));
-    ASSERT_NE(box, nullptr);
-    box->SetValue(ticked);
-}
-
 bool Ticked(wxWindow& dialog, int id)
 {
     auto* box = dynamic_cast<wxCheckBox*>(dialog.FindWindow(id));
@@ -174,7 +167,8 @@ TEST(FlipOpWindow, OkRefusesAMissingFacingToolBeforeAnythingElse)
     platform.errors.clear();
     dlgFlipOp2 dialog(nullptr);
     FillNewJob(dialog, true);
-    dialog.CallAfter([&] {
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
         Type(dialog, dlgFlipOp2::ID_BOTTOM_OFFSET, "-1");
         Click(dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsModal());
@@ -186,10 +180,7 @@ TEST(FlipOpWindow, OkRefusesAMissingFacingToolBeforeAnythingElse)
         EXPECT_EQ(platform.errors.back(), L"Bottom Offset must be between '0.000' and '200.000'");
         Type(dialog, dlgFlipOp2::ID_BOTTOM_OFFSET, "0");
         Click(dialog, wxID_OK);
-        if (dialog.IsModal()) {
-            ADD_FAILURE() << "a mended OK ends the dialog";
-            dialog.EndModal(wxID_CANCEL);
-        }
+        EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
     });
     EXPECT_TRUE(dialog.Run());
     EXPECT_EQ(dialog.bottomOffset, 0.0);

@@ -91,7 +91,8 @@ TEST(FlipStockWindow, OkRefusesTextWithoutANumberUntilItIsMended)
     dlgFlipStock dialog(nullptr);
     dialog.displayMM = true;
     dialog.stockSize = Point(60, 50, 25);
-    dialog.CallAfter([&] {
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
         Type(dialog, dlgFlipStock::ID_STOCK_HEIGHT, "abc");
         Click(dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsModal()) << "a refused OK leaves the dialog open";
@@ -102,10 +103,7 @@ TEST(FlipStockWindow, OkRefusesTextWithoutANumberUntilItIsMended)
         EXPECT_EQ(to - from, 3) << "the refused text is selected";
         Type(dialog, dlgFlipStock::ID_STOCK_HEIGHT, "7");
         Click(dialog, wxID_OK);
-        if (dialog.IsModal()) {
-            ADD_FAILURE() << "a mended OK ends the dialog";
-            dialog.EndModal(wxID_CANCEL);
-        }
+        EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
     });
     EXPECT_TRUE(dialog.Run());
     EXPECT_EQ(dialog.stockSize.y, 7);

@@ -3,7 +3,7 @@
 #include "dialogs/dlgMachineConfig.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -15,8 +15,7 @@
 namespace {
 
 using tl::test::Click;
-using tl::test::TextById;
-using tl::test::WhileShown;
+using tl::test::TextField;
 
 class MachineConfigWindowTest : public ::testing::Test
 {
@@ -24,12 +23,12 @@ protected:
     void SetUp() override { dialog = std::make_unique<dlgMachineConfig>(nullptr); }
     void TearDown() override { dialog.release()->Destroy(); }
 
-    wxString Text(int id) const { return TextById(*dialog, id)->GetValue(); }
-    void Type(int id, const char* text) { TextById(*dialog, id)->ChangeValue(text); }
+    wxString Text(int id) const { return TextField(*dialog, id)->GetValue(); }
+    void Type(int id, const char* text) { TextField(*dialog, id)->ChangeValue(text); }
     bool Selected(int id) const
     {
         long from = 0, to = 0;
-        TextById(*dialog, id)->GetSelection(&from, &to);
+        TextField(*dialog, id)->GetSelection(&from, &to);
         return from == 0 && to == static_cast<long>(Text(id).length()) && to > 0;
     }
 
@@ -67,25 +66,24 @@ TEST_F(MachineConfigWindowTest, OKStaysOpenUntilEveryValueIsInRange)
     dialog->displayMM = false;
     const std::string uuid = dialog->machine.uuid;
     std::vector<bool> openAfterOK;
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->ShowModal(); },
-        [&] {
-            tl::test::SaveScreenshot(*dialog, "machine_config_dialog_inch");
-            Type(10001, "Shop router");
-            Type(10002, "0,9");
-            Type(10009, "600");
-            Click(dialog->FindWindow(wxID_OK));
-            openAfterOK.push_back(dialog->IsModal());
-            EXPECT_TRUE(Selected(10002)) << "the power is reported first";
-            Type(10002, "2200,5");
-            Click(dialog->FindWindow(wxID_OK));
-            openAfterOK.push_back(dialog->IsModal());
-            EXPECT_TRUE(Selected(10009)) << "then the Z travel";
-            Type(10009, "500");
-            Type(10006, "1000");
-            Click(dialog->FindWindow(wxID_OK));
-        });
-    EXPECT_EQ(code, wxID_OK);
+    tl::test::DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        tl::test::SaveScreenshot(*dialog, "machine_config_dialog_inch");
+        Type(10001, "Shop router");
+        Type(10002, "0,9");
+        Type(10009, "600");
+        Click(*dialog, wxID_OK);
+        openAfterOK.push_back(dialog->IsModal());
+        EXPECT_TRUE(Selected(10002)) << "the power is reported first";
+        Type(10002, "2200,5");
+        Click(*dialog, wxID_OK);
+        openAfterOK.push_back(dialog->IsModal());
+        EXPECT_TRUE(Selected(10009)) << "then the Z travel";
+        Type(10009, "500");
+        Type(10006, "1000");
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     EXPECT_EQ(openAfterOK, (std::vector<bool>{true, true}));
     EXPECT_EQ(dialog->machine.machineName, "Shop router");
     EXPECT_DOUBLE_EQ(dialog->machine.spindlePowerWatts, 2200.5);

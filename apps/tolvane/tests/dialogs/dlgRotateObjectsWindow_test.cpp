@@ -2,9 +2,9 @@
 // end it with their own ids whatever the angle field holds.
 #include "dialogs/dlgRotateObjects.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -33,7 +33,8 @@ TEST(dlgRotateObjectsWindow, EndsWithTheIdOfTheButtonPressed)
         auto* angle = dynamic_cast<wxTextCtrl*>(dialog.FindWindow(10002));
         ASSERT_NE(angle, nullptr);
         EXPECT_EQ(angle->GetValue(), "");
-        tl::test::PressOnceShown(dialog, button, [&] { angle->SetValue("not an angle"); });
+        tl::test::DialogAnswerer answerer;
+        answerer.Press(button, [&](wxDialog&) { angle->SetValue("not an angle"); });
         EXPECT_EQ(dialog.ShowModal(), button);
     }
 }

@@ -2,9 +2,9 @@
 // while typing, and what OK and Cancel hand back.
 #include "dialogs/dlgScaleHeight.h"
 
-#include "dialogs/dialog_drive.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/DialogAnswerer.h"
 
 #include "core/test_locale.h"
 #include "tl/core/dimension.h"
@@ -89,7 +89,8 @@ TEST_F(ScaleHeightTest, OKHandsBackTheTypedRangeAndCancelLeavesIt)
         SCOPED_TRACE(c.name);
         SetUp();
         double minAfter = 2, maxAfter = 10;
-        tl::test::PressOnceShown(*m_dialog, c.button, [&] {
+        tl::test::DialogAnswerer answerer;
+        answerer.Press(c.button, [&](wxDialog&) {
             Field(kMax).SetValue(c.top);
             Field(kMin).SetValue(c.bottom);
         });

@@ -3,7 +3,7 @@
 #include "dialogs/dlgSelectDrills.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -21,8 +21,7 @@ namespace {
 
 using tl::test::Click;
 using tl::test::DialogAnswerer;
-using tl::test::TextById;
-using tl::test::WhileShown;
+using tl::test::TextField;
 
 constexpr int kList = 10196, kDiameter = 10197, kTool = 10198, kTip = 10204, kExtra = 10200, kPlunge = 10202,
               kRPM = 10203, kEnabled = 10201;
@@ -51,8 +50,8 @@ protected:
     }
     void TearDown() override { dialog.release()->Destroy(); }
 
-    wxString Text(int id) const { return TextById(*dialog, id)->GetValue(); }
-    void Type(int id, const char* text) { TextById(*dialog, id)->ChangeValue(text); }
+    wxString Text(int id) const { return TextField(*dialog, id)->GetValue(); }
+    void Type(int id, const char* text) { TextField(*dialog, id)->ChangeValue(text); }
     wxString ExtraLabel() const
     {
         // The label in the grid cell before the extra depth's field.
@@ -109,55 +108,54 @@ TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
     dialog->groups = &groups;
     dialog->metric = false;
     std::vector<std::vector<std::wstring>> boxes;
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->ShowModal(); },
-        [&] {
-            auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(kList));
-            ASSERT_EQ(list->GetItemCount(), 3);
-            EXPECT_EQ(list->GetItemText(0), "Spot Drill");
-            EXPECT_EQ(list->GetItemText(1), "0.125");
-            EXPECT_EQ(list->GetItemText(2), "0.315");
-            EXPECT_EQ(dialog->GetCurrentRow(), 0);
-            EXPECT_EQ(ExtraLabel(), "Max Drill Depth");
-            EXPECT_TRUE(dialog->FindWindow(kDiameter)->IsEnabled()) << "the spot drill's diameter is edited";
-            tl::test::SaveScreenshot(*dialog, "drill_list_dialog");
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        auto* list = dynamic_cast<wxListCtrl*>(dialog->FindWindow(kList));
+        ASSERT_EQ(list->GetItemCount(), 3);
+        EXPECT_EQ(list->GetItemText(0), "Spot Drill");
+        EXPECT_EQ(list->GetItemText(1), "0.125");
+        EXPECT_EQ(list->GetItemText(2), "0.315");
+        EXPECT_EQ(dialog->GetCurrentRow(), 0);
+        EXPECT_EQ(ExtraLabel(), "Max Drill Depth");
+        EXPECT_TRUE(dialog->FindWindow(kDiameter)->IsEnabled()) << "the spot drill's diameter is edited";
+        tl::test::SaveScreenshot(*dialog, "drill_list_dialog");
 
-            ASSERT_TRUE(dialog->SelectRow(1));
-            EXPECT_EQ(ExtraLabel(), "Extra Breakthru");
-            EXPECT_FALSE(dialog->FindWindow(kDiameter)->IsEnabled());
-            EXPECT_EQ(Text(kDiameter), "0.1250");
-            EXPECT_EQ(TipShown(), "118") << "100 degrees is not an item";
-            Type(kPlunge, "10");
-            Type(kExtra, "0,1");
-            Type(kRPM, "1");
-            ASSERT_TRUE(dialog->SelectRow(2));
+        ASSERT_TRUE(dialog->SelectRow(1));
+        EXPECT_EQ(ExtraLabel(), "Extra Breakthru");
+        EXPECT_FALSE(dialog->FindWindow(kDiameter)->IsEnabled());
+        EXPECT_EQ(Text(kDiameter), "0.1250");
+        EXPECT_EQ(TipShown(), "118") << "100 degrees is not an item";
+        Type(kPlunge, "10");
+        Type(kExtra, "0,1");
+        Type(kRPM, "1");
+        ASSERT_TRUE(dialog->SelectRow(2));
 
-            // A refused value keeps the row and the dialog.
-            DialogAnswerer answers;
-            Type(kTool, "0");
-            answers.Answer(wxID_OK);
-            answers.Answer(wxID_OK);
-            Click(dialog->FindWindow(wxID_OK));
-            EXPECT_TRUE(dialog->IsModal());
-            Type(kRPM, "0");
-            answers.Answer(wxID_OK);
-            answers.Answer(wxID_OK);
-            Click(dialog->FindWindow(wxID_OK));
-            answers.Answer(wxID_OK);
-            EXPECT_FALSE(dialog->SelectRow(0)) << "a row that fails its checks is not left";
-            EXPECT_EQ(dialog->GetCurrentRow(), 2);
-            Type(kTool, "x");
-            answers.Answer(wxID_OK);
-            Click(dialog->FindWindow(wxID_OK));
-            for (const auto& seen : answers.seen()) boxes.push_back({seen.title, seen.message});
+        // A refused value keeps the row and the dialog.
+        DialogAnswerer answers;
+        Type(kTool, "0");
+        answers.Answer(wxID_OK);
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        EXPECT_TRUE(dialog->IsModal());
+        Type(kRPM, "0");
+        answers.Answer(wxID_OK);
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        answers.Answer(wxID_OK);
+        EXPECT_FALSE(dialog->SelectRow(0)) << "a row that fails its checks is not left";
+        EXPECT_EQ(dialog->GetCurrentRow(), 2);
+        Type(kTool, "x");
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        for (const auto& seen : answers.seen()) boxes.push_back({seen.title, seen.message});
 
-            Type(kTool, "4");
-            Type(kRPM, "9000");
-            ChooseTip(0);
-            dynamic_cast<wxCheckBox*>(dialog->FindWindow(kEnabled))->SetValue(false);
-            Click(dialog->FindWindow(wxID_OK));
-        });
-    EXPECT_EQ(code, wxID_OK);
+        Type(kTool, "4");
+        Type(kRPM, "9000");
+        ChooseTip(0);
+        dynamic_cast<wxCheckBox*>(dialog->FindWindow(kEnabled))->SetValue(false);
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
     const std::vector<std::vector<std::wstring>> expected = {
         {L"Error", L"Tool number must be greater than zero"},
         {L"ERROR", L"Validation Failed"},
@@ -188,14 +186,13 @@ TEST_F(DrillListWindowTest, CancelLeavesTheGroupsAsTheyWere)
     std::vector<DrillGroup> groups = Groups();
     dialog->groups = &groups;
     dialog->metric = true;
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->ShowModal(); },
-        [&] {
-            EXPECT_EQ(Text(kDiameter), "6.000");
-            Type(kRPM, "1234");
-            Click(dialog->FindWindow(wxID_CANCEL));
-        });
-    EXPECT_EQ(code, wxID_CANCEL);
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        EXPECT_EQ(Text(kDiameter), "6.000");
+        Type(kRPM, "1234");
+        Click(*dialog, wxID_CANCEL);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
     EXPECT_EQ(groups[0].rpm, 5000);
     EXPECT_NEAR(groups[0].spotDepth, 1, 0.00005 * 25.4) << "read back as shown, to 0.0001 in";
 }

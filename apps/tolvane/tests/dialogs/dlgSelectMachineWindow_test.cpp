@@ -3,7 +3,7 @@
 #include "dialogs/dlgSelectMachine.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/dialog_window.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@ namespace {
 
 using tl::test::Click;
 using tl::test::DialogAnswerer;
-using tl::test::WhileShown;
 
 constexpr int kList = 10001;
 
@@ -77,20 +76,19 @@ TEST_F(MachineListWindowTest, PresetsCannotBeEditedOrDeletedAndADoubleClickSelec
 {
     dialog->selectedIndex = 0;
     std::vector<std::pair<bool, bool>> states; // Edit, Delete
-    const int code = WhileShown(
-        *dialog, [&] { return dialog->ShowModalWithAction(); },
-        [&] {
-            tl::test::SaveScreenshot(*dialog, "machine_list_dialog");
-            states.push_back({Enabled("Edit"), Enabled("Delete")});
-            Choose(*dialog, 1);
-            states.push_back({Enabled("Edit"), Enabled("Delete")});
-            Choose(*dialog, 2);
-            states.push_back({Enabled("Edit"), Enabled("Delete")});
-            EXPECT_TRUE(Enabled("Add"));
-            EXPECT_TRUE(Enabled("Select"));
-            Choose(*dialog, 0, wxEVT_LISTBOX_DCLICK);
-        });
-    EXPECT_EQ(code, wxID_OK);
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        tl::test::SaveScreenshot(*dialog, "machine_list_dialog");
+        states.push_back({Enabled("Edit"), Enabled("Delete")});
+        Choose(*dialog, 1);
+        states.push_back({Enabled("Edit"), Enabled("Delete")});
+        Choose(*dialog, 2);
+        states.push_back({Enabled("Edit"), Enabled("Delete")});
+        EXPECT_TRUE(Enabled("Add"));
+        EXPECT_TRUE(Enabled("Select"));
+        Choose(*dialog, 0, wxEVT_LISTBOX_DCLICK);
+    });
+    EXPECT_EQ(dialog->ShowModalWithAction(), wxID_OK);
     EXPECT_EQ(dialog->selectedIndex, 0);
     const std::vector<std::pair<bool, bool>> expected = {{false, false}, {true, true}, {false, false}};
     EXPECT_EQ(states, expected);
@@ -99,40 +97,36 @@ TEST_F(MachineListWindowTest, PresetsCannotBeEditedOrDeletedAndADoubleClickSelec
 TEST_F(MachineListWindowTest, DeleteAsksFirstAndTheCloseBoxCancels)
 {
     dialog->selectedIndex = 3;
-    int code = WhileShown(
-        *dialog, [&] { return dialog->ShowModalWithAction(); },
-        [&] {
-            DialogAnswerer answers;
-            answers.Answer(wxID_NO);
-            Click(Button("Delete"));
-            EXPECT_TRUE(dialog->IsModal()) << "No keeps the list open";
-            EXPECT_EQ(List(*dialog)->GetSelection(), 3);
-            ASSERT_EQ(answers.seen().size(), 1u);
-            EXPECT_EQ(answers.seen()[0].title, L"Confirm");
-            EXPECT_EQ(answers.seen()[0].message, L"Are you sure you want to delete this machine?");
-            answers.Answer(wxID_YES);
-            Click(Button("Delete"));
-        });
-    EXPECT_EQ(code, wxID_DELETE);
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        DialogAnswerer answers;
+        answers.Answer(wxID_NO);
+        Click(Button("Delete"));
+        EXPECT_TRUE(dialog->IsModal()) << "No keeps the list open";
+        EXPECT_EQ(List(*dialog)->GetSelection(), 3);
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].title, L"Confirm");
+        EXPECT_EQ(answers.seen()[0].message, L"Are you sure you want to delete this machine?");
+        answers.Answer(wxID_YES);
+        Click(Button("Delete"));
+    });
+    EXPECT_EQ(dialog->ShowModalWithAction(), wxID_DELETE);
     EXPECT_EQ(dialog->selectedIndex, 3);
 
     dialog->selectedIndex = 1;
-    code = WhileShown(
-        *dialog, [&] { return dialog->ShowModalWithAction(); },
-        [&] {
-            Choose(*dialog, 3);
-            dialog->Close();
-        });
-    EXPECT_EQ(code, wxID_CANCEL);
+    answerer.Within([&](wxDialog&) {
+        Choose(*dialog, 3);
+        dialog->Close();
+    });
+    EXPECT_EQ(dialog->ShowModalWithAction(), wxID_CANCEL);
     EXPECT_EQ(dialog->selectedIndex, 3);
 
     for (const auto& [label, expected] :
          {std::pair{"Add", wxID_ADD}, {"Edit", wxID_EDIT}, {"Select", wxID_OK}}) {
         SCOPED_TRACE(label);
         dialog->selectedIndex = 1;
-        code = WhileShown(
-            *dialog, [&] { return dialog->ShowModalWithAction(); }, [&] { Click(Button(label)); });
-        EXPECT_EQ(code, expected);
+        answerer.Within([&](wxDialog&) { Click(Button(label)); });
+        EXPECT_EQ(dialog->ShowModalWithAction(), expected);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,6 @@
 // The maximum depth dialog driven through OK and Cancel, in both units.
 #include "dialogs/dlgSetMaxDepth3.h"
 
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -14,22 +13,15 @@
 
 namespace {
 
+using tl::test::Click;
 using tl::test::DialogAnswerer;
 using tl::test::kStillOpen;
-using tl::test::PressInLoop;
 
 const tl::Bounds kStock(Point(0, 0, -20), Point(50, 40, 0));
 
 wxTextCtrl* Entry(wxDialog& dialog)
 {
     return dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "tcDepth_"));
-}
-
-void Click(wxDialog& dialog, int id)
-{
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(dialog.FindWindow(id));
-    dialog.GetEventHandler()->ProcessEvent(click);
 }
 
 TEST(MaxDepthDialog, IsRegisteredWithItsStockButtons)
@@ -74,12 +66,12 @@ TEST(MaxDepthDialog, OkGivesTheDepthBackInMillimetres)
         DialogAnswerer answerer;
         dlgSetMaxDepth3 dialog(nullptr);
         wxString shown, after, units;
-        answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, [&](wxDialog& d) {
-                            shown = Entry(d)->GetValue();
-                            if (c.button) Click(d, c.button);
-                            if (c.typed) Entry(d)->SetValue(c.typed);
-                            after = Entry(d)->GetValue();
-                        }));
+        answerer.Press(wxID_OK, [&](wxDialog& d) {
+            shown = Entry(d)->GetValue();
+            if (c.button) Click(d, c.button);
+            if (c.typed) Entry(d)->SetValue(c.typed);
+            after = Entry(d)->GetValue();
+        });
         EXPECT_EQ(dialog.Run(c.isMM, kStock, c.depthMM), c.result);
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(after, c.after);
@@ -94,10 +86,10 @@ TEST(MaxDepthDialog, CancelKeepsTheDepthGiven)
 {
     DialogAnswerer answerer;
     dlgSetMaxDepth3 dialog(nullptr);
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_CANCEL, [](wxDialog& d) {
-                        Click(d, dlgSetMaxDepth3::ID_BOTTOM);
-                        Entry(d)->SetValue("3");
-                    }));
+    answerer.Press(wxID_CANCEL, [](wxDialog& d) {
+        Click(d, dlgSetMaxDepth3::ID_BOTTOM);
+        Entry(d)->SetValue("3");
+    });
     EXPECT_EQ(dialog.Run(0, kStock, 12.7), wxID_CANCEL);
     EXPECT_NEAR(dialog.GetDepthMM(), 12.7, 1e-9);
 }

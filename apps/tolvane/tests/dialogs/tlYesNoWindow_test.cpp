@@ -4,7 +4,6 @@
 #include "dialogs/tlYesNo.h"
 
 #include "dialogs/dialog_registration.h"
-#include "dialogs/modal_click.h"
 #include "gui/DialogAnswerer.h"
 
 #include "tl/core/Exception.h"
@@ -27,10 +26,9 @@ TEST(YesNoMessage, EachButtonEndsWithItsCode)
     for (const int button : {wxID_YES, wxID_NO}) {
         SCOPED_TRACE(button);
         tlYesNo dialog(nullptr, wxID_ANY, "Question");
-        const int result = tl::test::ClickInModalLoop(dialog, button, [&dialog] {
-            return dialog.ShowModal("Replace Geometry", "Replace the geometry of this job?");
-        });
-        EXPECT_EQ(result, button);
+        tl::test::DialogAnswerer answerer;
+        answerer.Press(button);
+        EXPECT_EQ(dialog.ShowModal("Replace Geometry", "Replace the geometry of this job?"), button);
     }
 }
 

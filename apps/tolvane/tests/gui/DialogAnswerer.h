@@ -1,13 +1,18 @@
 #pragma once
 // Answers modal dialogs in tests: each dialog shown while an answerer lives
-// takes the next scripted answer, which may fill the dialog's controls
-// (found by name) and ends it with a button id without the dialog ever
-// appearing. What each dialog said is recorded. A dialog nobody scripted is
-// ended with Cancel and recorded as unexpected, so no test waits for a
-// person.
+// takes the next scripted answer. An answer either ends the dialog at once
+// with a button id, after filling its controls (found by name), without the
+// dialog ever appearing; or lets the dialog run its own modal loop and acts
+// inside it as a user would (fills controls, clicks a button), so the
+// dialog's own handlers decide how it ends. What each dialog said is
+// recorded. A dialog nobody scripted is ended with Cancel and recorded as
+// unexpected, and a dialog a scripted action leaves open is ended with
+// kStillOpen, so no test waits for a person.
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -22,6 +27,40 @@
 #include <vector>
 
 namespace tl::test {
+
+/// What a dialog's modal loop returns when a scripted action left it open.
+inline constexpr int kStillOpen = -2;
+
+/// Sends a click to `control` from the control itself, so it reaches the
+/// handlers a real click reaches.
+inline void Click(wxWindow* control)
+{
+    ASSERT_NE(control, nullptr) << "no control to click";
+    wxCommandEvent click(wxEVT_BUTTON, control->GetId());
+    click.SetEventObject(control);
+    control->GetEventHandler()->ProcessEvent(click);
+}
+
+/// Clicks the control with `id` inside `parent`.
+inline void Click(wxWindow& parent, int id)
+{
+    wxWindow* control = parent.FindWindow(id);
+    ASSERT_NE(control, nullptr) << "no control " << id;
+    Click(control);
+}
+
+/// Ticks or clears the check box `id` inside `parent` as a click does
+/// (value, then event).
+inline void Tick(wxWindow& parent, int id, bool ticked)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(parent.FindWindow(id));
+    ASSERT_NE(box, nullptr) << "no check box " << id;
+    box->SetValue(ticked);
+    wxCommandEvent click(wxEVT_CHECKBOX, id);
+    click.SetInt(ticked ? 1 : 0);
+    click.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(click);
+}
 
 class DialogAnswerer : public wxModalDialogHook
 {
@@ -41,13 +80,26 @@ public:
     DialogAnswerer(const DialogAnswerer&) = delete;
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
-    // The next dialog runs `fill` and ends with `buttonId`.
-    void Answer(int buttonId, Fill fill = {}) { m_answers.push_back({buttonId, std::move(fill)}); }
-    // The next dialog gets `text` typed into its control named `name` and
-    // ends with `buttonId` (text-entry dialogs name theirs "text").
+    /// The next dialog runs `fill` and ends with `buttonId` without being
+    /// shown.
+    void Answer(int buttonId, Fill fill = {}) { m_answers.push_back({buttonId, std::move(fill), false}); }
+    /// The next dialog gets `text` typed into its control named `name` and
+    /// ends with `buttonId` (text-entry dialogs name theirs "text").
     void Type(const wxString& text, int buttonId, const wxString& name = "text")
     {
         Answer(buttonId, [text, name](wxDialog& dialog) { SetText(dialog, name, text); });
+    }
+    /// The next dialog is shown and runs its own modal loop; inside it, once
+    /// the dialog has filled its controls, `action` runs (it may click
+    /// buttons itself). A dialog still open afterwards ends with kStillOpen.
+    void Within(Fill action) { m_answers.push_back({wxID_NONE, std::move(action), true}); }
+    /// As Within, then the button `buttonId` is clicked.
+    void Press(int buttonId, Fill fill = {})
+    {
+        Within([buttonId, fill = std::move(fill)](wxDialog& dialog) {
+            if (fill) fill(dialog);
+            if (dialog.IsModal()) Click(dialog, buttonId);
+        });
     }
 
     static wxWindow* Find(wxDialog& dialog, const wxString& name)
@@ -81,13 +133,24 @@ protected:
             ++m_unexpected;
             return wxID_CANCEL;
         }
-        auto [buttonId, fill] = std::move(m_answers.front());
+        Scripted answer = std::move(m_answers.front());
         m_answers.pop_front();
-        if (fill) fill(*dialog);
+        if (answer.inLoop) {
+            // Runs once the loop has started and the dialog is on screen; the
+            // dialog is reached through its handle, not this answerer, which
+            // may be gone by then.
+            dialog->CallAfter([dialog, action = std::move(answer.fill)] {
+                for (int i = 0; i < 3; ++i) wxTheApp->Yield(true);
+                if (action) action(*dialog);
+                if (dialog->IsModal()) dialog->EndModal(kStillOpen);
+            });
+            return wxID_NONE;
+        }
+        if (answer.fill) answer.fill(*dialog);
         // An OK press moves the controls' values into the dialog, as the
         // dialog's own OK handler does.
-        if (buttonId == wxID_OK) dialog->TransferDataFromWindow();
-        return buttonId;
+        if (answer.buttonId == wxID_OK) dialog->TransferDataFromWindow();
+        return answer.buttonId;
     }
     void Exit(wxDialog*) override {}
 
@@ -111,6 +174,7 @@ private:
     {
         int buttonId;
         Fill fill;
+        bool inLoop;
     };
     std::deque<Scripted> m_answers;
     std::vector<Seen> m_seen;

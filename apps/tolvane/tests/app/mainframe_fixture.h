@@ -1,0 +1,51 @@
+#pragma once
+// The real program started in the test process by the program's own start-up
+// (mainframe_main.cpp), with a part named on its command line, a temporary
+// home and an X server of its own; each case runs in a fresh process. What
+// the cases share: the run's folders and the pumping of events the toolkit's
+// main loop would do.
+
+#include <wx/modalhook.h>
+
+#include <filesystem>
+#include <functional>
+
+class TolvaneApp;
+
+namespace mainframe {
+
+/// The temporary home of this run (removed when the program ends).
+const std::filesystem::path& Home();
+/// The program's user data folder under that home.
+std::filesystem::path DataFolder();
+TolvaneApp& App();
+
+/// Pumps events (and the controller's idle-time queue) until `done` or
+/// `milliseconds`; returns `done()`.
+bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+/// True when the document holds a polygon model with at least one object.
+bool PartLoaded();
+
+/// Answers every modal dialog with a fixed id and counts them.
+class FixedAnswer : public wxModalDialogHook
+{
+public:
+    explicit FixedAnswer(int id) : m_id(id) { Register(); }
+    ~FixedAnswer() override { Unregister(); }
+    FixedAnswer(const FixedAnswer&) = delete;
+    FixedAnswer& operator=(const FixedAnswer&) = delete;
+    int asked = 0;
+
+protected:
+    int Enter(wxDialog*) override
+    {
+        ++asked;
+        return m_id;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    int m_id;
+};
+
+} // namespace mainframe
