@@ -289,14 +289,23 @@ TEST_F(JobValueCommandTest, CancelLeavesProgramZeroAndItsChoicesAlone)
     EXPECT_LT(Job()->GetProgramZero().Distance(Point(100, 50, 40)), 1e-9);
 }
 
-TEST_F(JobValueCommandTest, QuickFlipJobsAreRefused)
+// A job whose setups have no stock, as a job without any setup answers.
+class JobWithoutStock : public CJob
+{
+public:
+    std::shared_ptr<const CStock> GetStock() const override { return {}; }
+};
+
+TEST_F(JobValueCommandTest, QuickFlipJobsAndJobsWithoutStockAreRefused)
 {
     LoadBox();
     Job()->MakeQuickFlipSetups();
     DialogAnswerer answerer;
     EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
-    ASSERT_EQ(shell.errors.size(), 1u);
-    EXPECT_EQ(shell.errors[0], "Program Zero cannot be changed for Quick Flip jobs.");
+    Doc()->SetJob(std::make_shared<JobWithoutStock>());
+    EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_EQ(shell.errors, (std::vector<std::string>{"Program Zero cannot be changed for Quick Flip jobs.",
+                                                      "The job has no stock."}));
     EXPECT_TRUE(answerer.seen().empty());
 }
 
