@@ -32,7 +32,10 @@ protected:
             return Result::Error("Program Zero cannot be changed for Quick Flip jobs.");
         const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded");
-        const tl::Bounds box = job->GetStock()->GetBounds(CTransform());
+        const std::shared_ptr<const CStock> stock = job->GetStock();
+        if (!stock) return Result::Error("The job has no stock.");
+
+        const tl::Bounds box = stock->GetBounds(CTransform());
         CdlgProgramZero3A dialog(CTolvane::GetMainFrame(), 10088, wxString(tlGUI::Translate("Program Zero")),
                                  wxDefaultPosition, wxSize(400, 300),
                                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);

@@ -6,6 +6,7 @@
 #include "commands/JobLengthPrompt.h"
 
 #include "app/CAMCommand.h"
+#include "app/MainFrame.h"
 #include "app/PromptText.h"
 #include "app/Tolvane.h"
 
@@ -91,11 +92,17 @@ TEST(JobSetupCommands, AreRegisteredUnderTheNamesTheirEntriesRun)
         const char* name;
         int32_t availability;
         bool mayNest;
+        const char* menuLabel; // null: reached from the side panel only
     };
     const Case cases[] = {
-        {"RetractHeight", 31, false},    {"settolerance", 31, false},     {"setmachiningmargin", 31, false},
-        {"SetAreaToMachine", 31, false}, {"SetProgramZero3a", 29, false}, {"selectmachine", 31, true},
-        {"selectmaterial", 31, false},   {"ListTools", 31, true},
+        {"RetractHeight", 31, false, "Set &Retract Height"},
+        {"settolerance", 31, false, nullptr},
+        {"setmachiningmargin", 31, false, nullptr},
+        {"SetAreaToMachine", 31, false, nullptr},
+        {"SetProgramZero3a", 29, false, "Set Program Zero"},
+        {"selectmachine", 31, true, "Select Machine"},
+        {"selectmaterial", 31, false, nullptr},
+        {"ListTools", 31, true, "List Tools"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -104,6 +111,14 @@ TEST(JobSetupCommands, AreRegisteredUnderTheNamesTheirEntriesRun)
         EXPECT_STREQ(command->GetName(), c.name);
         EXPECT_EQ(command->GetAvailability(), c.availability);
         EXPECT_EQ(command->MayNest(), c.mayNest);
+        int items = 0;
+        for (const MenuEntry& entry : GetMenuTable())
+            if (entry.command && std::string(entry.command) == c.name) {
+                ++items;
+                EXPECT_STREQ(entry.menu, "&Job Setup");
+                EXPECT_STREQ(entry.label, c.menuLabel);
+            }
+        EXPECT_EQ(items, c.menuLabel ? 1 : 0);
     }
 }
 

@@ -15,6 +15,7 @@
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/PolygonModel2.h"
 
+#include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/dimension.h"
@@ -45,6 +46,14 @@ protected:
         Job()->SetStock(CRectStock::Make(Point(0, 0, 0), Point(100, 50, 20)));
     }
     void Display(bool mm) { SetDisplayMM(*CTolvane::GetPreferences(), mm); }
+    // An operation of the job, marked calculated.
+    std::shared_ptr<tlOpRough> CalculatedOp()
+    {
+        auto op = std::make_shared<tlOpRough>();
+        EXPECT_TRUE(Job()->AddMachineOp(op));
+        op->ClearDirty();
+        return op;
+    }
     std::vector<int> Modes()
     {
         int x = -1, y = -1, z = -1;
@@ -97,8 +106,10 @@ TEST_F(JobValueCommandTest, ToleranceAndMarginAreClampedToTheDisplayUnitsRange)
     EXPECT_NEAR(Job()->GetTolerance(), 0.00254, 1e-9);
 
     Display(true);
+    const auto op = CalculatedOp();
     answerer.Type("60", wxID_OK);
     ASSERT_TRUE(Controller().RunCommand("setmachiningmargin"));
+    EXPECT_TRUE(op->IsDirty()) << "the operations are to be calculated again";
     EXPECT_EQ(answerer.seen().back().message, L"Enter Distance Around Geometry (mm)");
     EXPECT_EQ(answerer.seen().back().text, L"8.000");
     EXPECT_NEAR(Job()->GetMargin(), 50, 1e-9);
@@ -224,8 +235,10 @@ TEST_F(JobValueCommandTest, ProgramZeroByStockPositionOrTypedCoordinates)
     };
     LoadBox();
     Display(true);
+    const auto op = CalculatedOp();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        op->ClearDirty();
         DialogAnswerer answerer;
         answerer.Answer(wxID_OK, c.fill);
         ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));
@@ -233,6 +246,7 @@ TEST_F(JobValueCommandTest, ProgramZeroByStockPositionOrTypedCoordinates)
         EXPECT_EQ(answerer.seen()[0].title, L"Program Zero");
         EXPECT_LT(Job()->GetProgramZero().Distance(c.zero), 1e-9);
         EXPECT_EQ(Modes(), c.modes);
+        EXPECT_TRUE(op->IsDirty());
     }
 
     // A typed point stays where it was put when the stock changes.
@@ -261,6 +275,7 @@ TEST_F(JobValueCommandTest, CancelLeavesProgramZeroAndItsChoicesAlone)
 {
     LoadBox();
     ASSERT_TRUE(Job()->SetProgramZeroModes(2, 2, 1));
+    const auto op = CalculatedOp();
     DialogAnswerer answerer;
     answerer.Answer(wxID_CANCEL, PickZero(3, 3, 3, "1", "2", "3"));
     shell.errors.clear();
@@ -268,19 +283,29 @@ TEST_F(JobValueCommandTest, CancelLeavesProgramZeroAndItsChoicesAlone)
     EXPECT_TRUE(shell.errors.empty());
     EXPECT_LT(Job()->GetProgramZero().Distance(Point(50, 25, 20)), 1e-9);
     EXPECT_EQ(Modes(), (std::vector<int>{2, 2, 1}));
+    EXPECT_FALSE(op->IsDirty()) << "nothing changed, nothing to calculate again";
     // The kept choices still follow the stock.
     Job()->SetStock(CRectStock::Make(Point(0, 0, 0), Point(200, 100, 40)));
     EXPECT_LT(Job()->GetProgramZero().Distance(Point(100, 50, 40)), 1e-9);
 }
 
-TEST_F(JobValueCommandTest, QuickFlipJobsAreRefused)
+// A job whose setups have no stock, as a job without any setup answers.
+class JobWithoutStock : public CJob
+{
+public:
+    std::shared_ptr<const CStock> GetStock() const override { return {}; }
+};
+
+TEST_F(JobValueCommandTest, QuickFlipJobsAndJobsWithoutStockAreRefused)
 {
     LoadBox();
     Job()->MakeQuickFlipSetups();
     DialogAnswerer answerer;
     EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
-    ASSERT_EQ(shell.errors.size(), 1u);
-    EXPECT_EQ(shell.errors[0], "Program Zero cannot be changed for Quick Flip jobs.");
+    Doc()->SetJob(std::make_shared<JobWithoutStock>());
+    EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_EQ(shell.errors, (std::vector<std::string>{"Program Zero cannot be changed for Quick Flip jobs.",
+                                                      "The job has no stock."}));
     EXPECT_TRUE(answerer.seen().empty());
 }
 
