@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
@@ -42,13 +43,20 @@ public:
     DialogAnswerer& operator=(const DialogAnswerer&) = delete;
 
     // The next dialog runs `fill` and ends with `buttonId`.
-    void Answer(int buttonId, Fill fill = {}) { m_answers.push_back({buttonId, std::move(fill)}); }
+    void Answer(int buttonId, Fill fill = {})
+    {
+        m_answers.push_back({buttonId, std::move(fill), wxString()});
+    }
     // The next dialog gets `text` typed into its control named `name` and
     // ends with `buttonId` (text-entry dialogs name theirs "text").
     void Type(const wxString& text, int buttonId, const wxString& name = "text")
     {
         Answer(buttonId, [text, name](wxDialog& dialog) { SetText(dialog, name, text); });
     }
+
+    // The next dialog ends with the id of its button labelled `label`
+    // (buttons added at run time have ids nobody knows beforehand).
+    void Press(const wxString& label) { m_answers.push_back({wxID_NONE, {}, label}); }
 
     static wxWindow* Find(wxDialog& dialog, const wxString& name)
     {
@@ -81,9 +89,10 @@ protected:
             ++m_unexpected;
             return wxID_CANCEL;
         }
-        auto [buttonId, fill] = std::move(m_answers.front());
+        auto [buttonId, fill, label] = std::move(m_answers.front());
         m_answers.pop_front();
         if (fill) fill(*dialog);
+        if (!label.empty()) buttonId = ButtonId(*dialog, label);
         // An OK press moves the controls' values into the dialog, as the
         // dialog's own OK handler does.
         if (buttonId == wxID_OK) dialog->TransferDataFromWindow();
@@ -107,10 +116,27 @@ private:
         return text;
     }
 
+    // The id of the first button labelled `label` (mnemonics ignored);
+    // wxID_CANCEL, with a test failure, when there is none.
+    static int ButtonId(wxWindow& window, const wxString& label)
+    {
+        for (wxWindow* child : window.GetChildren()) {
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabelText() == label)
+                return button->GetId();
+            if (const int id = ButtonId(*child, label); id != wxID_NONE) return id;
+        }
+        if (window.IsTopLevel()) {
+            ADD_FAILURE() << "no button labelled " << label;
+            return wxID_CANCEL;
+        }
+        return wxID_NONE;
+    }
+
     struct Scripted
     {
         int buttonId;
         Fill fill;
+        wxString label;
     };
     std::deque<Scripted> m_answers;
     std::vector<Seen> m_seen;
