@@ -101,21 +101,21 @@ def arrow(ax, ay, bx, by, width, head, colour):
 
 # ---------------------------------------------------------------- output
 
-def render(width, height, shapes):
-    """RGBA rows, each pixel the mean of SUPERSAMPLE^2 samples."""
+def render(width, height, shapes, scale=1, n=SUPERSAMPLE):
+    """RGBA rows, each pixel the mean of n^2 samples; the shapes are drawn
+    `scale` times larger than their coordinates."""
     flat = []
     for s in shapes:
         flat.extend(s if isinstance(s, list) else [s])
     rows = []
-    n = SUPERSAMPLE
     for py in range(height):
         row = bytearray()
         for px in range(width):
             acc = [0, 0, 0, 0]
             for sy in range(n):
                 for sx in range(n):
-                    x = px + (sx + 0.5) / n
-                    y = py + (sy + 0.5) / n
+                    x = (px + (sx + 0.5) / n) / scale
+                    y = (py + (sy + 0.5) / n) / scale
                     colour = CLEAR
                     for test, c in flat:
                         if test(x, y):
@@ -147,8 +147,12 @@ def write_png(path, width, height, rows):
         f.write(data)
 
 
-def picture(name, width, height, shapes):
-    write_png(os.path.join(HERE, "img", name), width, height, render(width, height, shapes))
+def picture(name, width, height, shapes, scale=1):
+    """Writes the picture at `scale` times its size in pixels; a picture
+    three times larger is shown at a third and needs no supersampling."""
+    w, h = width * scale, height * scale
+    n = 1 if scale >= 3 else SUPERSAMPLE
+    write_png(os.path.join(HERE, "img", name), w, h, render(w, h, shapes, scale, n))
 
 
 # ---------------------------------------------------------------- pictures
@@ -499,6 +503,68 @@ def draw_edge_dimensions():
     picture("edge_dimensions.png", FLIP_W, FLIP_H, shapes)
 
 
+# The job type pictures: 200 x 250 shown, drawn three times larger. A cutter
+# comes down from above onto the block; a flip job turns the block over and
+# cuts it again; a quick flip first faces the top and cuts reference edges.
+JOB_W, JOB_H, JOB_SCALE = 200, 250, 3
+
+
+def cutter(cx, tip_y, length=46):
+    """A flat end mill pointing down, its tip at (cx, tip_y)."""
+    shank = [(cx - 7, tip_y - length), (cx + 7, tip_y - length), (cx + 7, tip_y - length + 20),
+             (cx - 7, tip_y - length + 20)]
+    flutes = [(cx - 9, tip_y - length + 20), (cx + 9, tip_y - length + 20), (cx + 9, tip_y), (cx - 9, tip_y)]
+    shapes = [polygon(shank, TOOL), polygon(flutes, GREY)]
+    shapes += outline(shank, 2, INK) + outline(flutes, 2, INK)
+    y = tip_y - length + 25
+    while y + 6 < tip_y:
+        shapes.append(line(cx - 8, y + 4, cx + 8, y, 2, INK))
+        y += 7
+    return shapes
+
+
+def job_block(x0, y0, upside_down, faced=False):
+    """The stock with the part's dome on top, or hanging below after a
+    turn. `faced`: the faced layer and the reference edges shown grey."""
+    w, h, d = 110, 34, 22
+    shapes = block(x0, y0, w, h, d, STOCK, 2)
+    if faced:
+        shapes += block(x0, y0, w, 6, d, GREY, 2)
+        shapes += [rect(x0 + 1, y0 + 7, x0 + 8, y0 + h - 1, GREY), line(x0 + 8, y0 + 7, x0 + 8, y0 + h, 2, INK)]
+    cx = x0 + w / 2 + d / 2
+    if upside_down:
+        dome = [(cx - 30, y0 + h), (cx - 20, y0 + h + 14), (cx, y0 + h + 19), (cx + 20, y0 + h + 14),
+                (cx + 30, y0 + h)]
+    else:
+        dome = [(cx - 30, y0 - d / 2), (cx - 20, y0 - d / 2 - 14), (cx, y0 - d / 2 - 19),
+                (cx + 20, y0 - d / 2 - 14), (cx + 30, y0 - d / 2)]
+    shapes.append(polygon(dome, PART))
+    shapes += outline(dome, 2, INK, closed=False)
+    return shapes
+
+
+def turn_arrow(cx, cy, r):
+    """Half a turn on the right, from the upper block down to the lower."""
+    shapes = [ring(cx, cy, r, 4, ACCENT, lower_half=False)]
+    shapes = [(lambda x, y, t=shapes[0][0]: x >= cx and t(x, y), ACCENT)]
+    shapes.append(polygon([(cx - 2, cy + r - 8), (cx - 2, cy + r + 8), (cx - 14, cy + r)], ACCENT))
+    return shapes
+
+
+def draw_job_pictures():
+    shapes = job_block(35, 150, False) + cutter(100, 96, 70) + arrow(150, 40, 150, 86, 4, 12, ACCENT)
+    picture("job-3.png", JOB_W, JOB_H, shapes, JOB_SCALE)
+    draw_flip_pictures()
+
+
+def draw_flip_pictures():
+    for name, faced in (("job-flip.png", False), ("job-quick-flip.png", True)):
+        shapes = job_block(25, 86, False, faced) + cutter(90, 40, 38)
+        shapes += job_block(25, 186, True, faced)
+        shapes += turn_arrow(150, 146, 44)
+        picture(name, JOB_W, JOB_H, shapes, JOB_SCALE)
+
+
 # ---------------------------------------------------------------- samples
 
 def write_fuzzydots():
@@ -600,5 +666,6 @@ if __name__ == "__main__":
     draw_z_offset()
     draw_face_depth()
     draw_edge_dimensions()
+    draw_job_pictures()
     write_fuzzydots()
     write_sample_part()

@@ -96,12 +96,24 @@ std::wstring TranslatedW(const char* text)
 
 } // namespace
 
+namespace {
+
+std::atomic<CTolvane*> g_processController{nullptr};
+
+} // namespace
+
 CTolvane& CTolvane::Get()
 {
     static CTolvane controller;
     static const bool installed = NullPlatform::Install(&controller);
     (void)installed;
+    g_processController.store(&controller);
     return controller;
+}
+
+CTolvane* CTolvane::GetExisting()
+{
+    return g_processController.load();
 }
 
 CTolvane::CTolvane() : m_doc(std::make_shared<CTolvaneDoc>())
@@ -125,7 +137,11 @@ CTolvane::CTolvane() : m_doc(std::make_shared<CTolvaneDoc>())
     }
 }
 
-CTolvane::~CTolvane() = default;
+CTolvane::~CTolvane()
+{
+    CTolvane* self = this;
+    g_processController.compare_exchange_strong(self, nullptr);
+}
 
 Preferences* CTolvane::GetPreferences()
 {

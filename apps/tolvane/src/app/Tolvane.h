@@ -75,6 +75,9 @@ public:
     /// The process's controller, made on the first call (which also creates
     /// the user's data and machines folders and loads the preferences).
     static CTolvane& Get();
+    /// The process's controller once `Get` has made it, else null. For code
+    /// that must not make it as a side effect (a document watcher).
+    static CTolvane* GetExisting();
 
     /// A controller with a new document: creates the user's data folder and
     /// its "machines" folder when missing, loads "config.json" from the data

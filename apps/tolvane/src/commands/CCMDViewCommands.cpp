@@ -1,7 +1,10 @@
-// "FitToWindow" fits the 3-D view to the part and the stock; "removecaps"
-// takes every cap object out of the mesh model in one step.
+// "FitToWindow" fits the 3-D view to the part and the stock; "GeomProps"
+// shows the part's size and triangle count; "removecaps" takes every cap
+// object out of the mesh model in one step.
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
+#include "app/Tolvane.h"
+#include "dialogs/CdlgGeomProp.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -30,6 +33,22 @@ protected:
     }
 };
 
+class CCMDGeometryProps : public CCAMCommand
+{
+public:
+    CCMDGeometryProps() : CCAMCommand(kAvailableAlways, "GeomProps", false) {}
+
+protected:
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&) override
+    {
+        const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
+        if (!geometry) return Result::Error("No file loaded.");
+        CdlgGeomProp dialog(CMainFrame::Get(), geometry.get(), controller->IsDisplayMM() ? 1 : 0);
+        dialog.ShowModal();
+        return Result::Ok();
+    }
+};
+
 class CCMDRemoveCaps : public CCAMCommand
 {
 public:
@@ -53,6 +72,7 @@ protected:
 };
 
 const CCMDFitToWindow g_fitToWindow;
+const CCMDGeometryProps g_geometryProps;
 const CCMDRemoveCaps g_removeCaps;
 
 } // namespace

@@ -198,7 +198,11 @@ void PolygonTessellator::FreeRecords()
     m_records.shrink_to_fit();
 }
 
-std::shared_ptr<tlPolygonObject> ExtrudeLoops(const std::vector<CPolyline>& loops, float topZ, float bottomZ)
+namespace {
+
+// The filled area of `loops` under the odd rule; the shared triangle list is
+// left empty for the next user.
+std::vector<PolygonTessellator::Triangle> TessellateOdd(const std::vector<CPolyline>& loops)
 {
     PolygonTessellator* tess = GetTessellator();
     tess->triangles.clear();
@@ -206,41 +210,30 @@ std::shared_ptr<tlPolygonObject> ExtrudeLoops(const std::vector<CPolyline>& loop
     tess->BeginPolygon();
     for (const CPolyline& loop : loops) tess->AddContour(loop);
     tess->EndPolygon();
+    std::vector<PolygonTessellator::Triangle> triangles = std::move(tess->triangles);
+    tess->triangles.clear();
+    return triangles;
+}
 
-    const double top = topZ;
-    const double bottom = bottomZ;
+// Two faces per loop edge between the heights `z0` and `z1`, the normal to
+// the right of the loop's direction (outward for a counter-clockwise loop
+// rising from z0 to z1); loops are not re-oriented. An edge of no length (a
+// loop that repeats its first point, as SVG outlines do) would only give two
+// faces of no area without a normal, so it makes none.
+void AppendWalls(const std::vector<CPolyline>& loops, double z0, double z1, std::vector<CFace2>& faces)
+{
     const Point up(0, 0, 1);
-    const Point down(0, 0, -1);
-    // GLU emits zero-area triangles at collinear corners to keep its
-    // triangulation edge to edge; FixOrder cannot orient those, so they take
-    // the sense shared by all triangles of the polygon instead, which keeps
-    // the solid's surface consistently oriented.
-    double totalArea = 0.0;
-    for (const PolygonTessellator::Triangle& t : tess->triangles) totalArea += SignedAreaXY(t);
-
-    std::vector<CFace2> faces;
-    faces.reserve(tess->triangles.size() * 2);
-    for (const PolygonTessellator::Triangle& t : tess->triangles) {
-        const double area = SignedAreaXY(t);
-        const bool ccw = area != 0.0 ? area > 0.0 : totalArea >= 0.0;
-        const Point& p0 = ccw ? t[0] : t[1];
-        const Point& p1 = ccw ? t[1] : t[0];
-        const Point& p2 = t[2];
-        faces.emplace_back(Point(p0.x, p0.y, top), Point(p1.x, p1.y, top), Point(p2.x, p2.y, top), up);
-        faces.emplace_back(Point(p1.x, p1.y, bottom), Point(p0.x, p0.y, bottom), Point(p2.x, p2.y, bottom),
-                           down);
-    }
-
     for (const CPolyline& loop : loops) {
         const int n = loop.Size();
         if (n < 3) continue;
         for (int k = 0; k < n; ++k) {
             const Point p = loop[k];
             const Point q = loop[(k + 1) % n];
-            const Point a(p.x, p.y, top);
-            const Point b(q.x, q.y, top);
-            const Point a1(p.x, p.y, bottom);
-            const Point b1(q.x, q.y, bottom);
+            if (p.IsNear(q)) continue;
+            const Point a(p.x, p.y, z0);
+            const Point b(q.x, q.y, z0);
+            const Point a1(p.x, p.y, z1);
+            const Point b1(q.x, q.y, z1);
             Point normal = (b - a).Cross(up);
             normal.Normalize();
             CFace2 f1(a, b, a1, normal);
@@ -251,7 +244,55 @@ std::shared_ptr<tlPolygonObject> ExtrudeLoops(const std::vector<CPolyline>& loop
             faces.push_back(f2);
         }
     }
+}
 
-    tess->triangles.clear();
+} // namespace
+
+std::shared_ptr<tlPolygonObject> ExtrudeLoops(const std::vector<CPolyline>& loops, float topZ, float bottomZ)
+{
+    const std::vector<PolygonTessellator::Triangle> caps = TessellateOdd(loops);
+
+    const double top = topZ;
+    const double bottom = bottomZ;
+    const Point up(0, 0, 1);
+    const Point down(0, 0, -1);
+    // GLU emits zero-area triangles at collinear corners to keep its
+    // triangulation edge to edge; FixOrder cannot orient those, so they take
+    // the sense shared by all triangles of the polygon instead, which keeps
+    // the solid's surface consistently oriented.
+    double totalArea = 0.0;
+    for (const PolygonTessellator::Triangle& t : caps) totalArea += SignedAreaXY(t);
+
+    std::vector<CFace2> faces;
+    faces.reserve(caps.size() * 2);
+    for (const PolygonTessellator::Triangle& t : caps) {
+        const double area = SignedAreaXY(t);
+        const bool ccw = area != 0.0 ? area > 0.0 : totalArea >= 0.0;
+        const Point& p0 = ccw ? t[0] : t[1];
+        const Point& p1 = ccw ? t[1] : t[0];
+        const Point& p2 = t[2];
+        faces.emplace_back(Point(p0.x, p0.y, top), Point(p1.x, p1.y, top), Point(p2.x, p2.y, top), up);
+        faces.emplace_back(Point(p1.x, p1.y, bottom), Point(p0.x, p0.y, bottom), Point(p2.x, p2.y, bottom),
+                           down);
+    }
+    AppendWalls(loops, top, bottom, faces);
     return MakeMeshObject(tlPolygonObject::TYPE_NORMAL, std::move(faces));
+}
+
+void ExtrudeClosedCurves(const std::vector<CPolyline>& curves, std::vector<CFace2>& faces, double thickness)
+{
+    const std::vector<PolygonTessellator::Triangle> caps = TessellateOdd(curves);
+    const Point up(0, 0, 1);
+    const Point down(0, 0, -1);
+    faces.reserve(faces.size() + caps.size() * 2);
+    for (const PolygonTessellator::Triangle& t : caps) {
+        CFace2 bottom(Point(t[0].x, t[0].y, 0.0), Point(t[1].x, t[1].y, 0.0), Point(t[2].x, t[2].y, 0.0), up);
+        CFace2 top(Point(t[0].x, t[0].y, thickness), Point(t[1].x, t[1].y, thickness),
+                   Point(t[2].x, t[2].y, thickness), down);
+        bottom.FixOrder();
+        top.FixOrder();
+        faces.push_back(bottom);
+        faces.push_back(top);
+    }
+    AppendWalls(curves, 0.0, thickness, faces);
 }

@@ -3,7 +3,8 @@
 /// layer over the GLU polygon tessellator that cleans each contour, owns the
 /// vertex memory GLU needs while a polygon is processed and collects
 /// independent triangles. `ExtrudeLoops` turns closed loops into a solid mesh
-/// object between two heights.
+/// object between two heights; `ExtrudeClosedCurves` turns the outlines of a
+/// drawing into the triangles of a slab standing on Z = 0.
 ///
 /// Thread rules: one process-wide tessellator without a lock; use it from the
 /// user-interface thread only, one polygon at a time. The callbacks run
@@ -109,3 +110,17 @@ private:
 /// solid. Loops should not repeat their first point at the end. Uses the
 /// process-wide tessellator: user-interface thread only.
 std::shared_ptr<tlPolygonObject> ExtrudeLoops(const std::vector<CPolyline>& loops, float topZ, float bottomZ);
+
+/// Appends to `faces` the triangles of a slab from Z = 0 to `thickness` (in
+/// the curves' unit) over the closed `curves`, which should not repeat their
+/// first point: for every triangle of the curves' filled area under the odd
+/// winding rule (nested curves make holes) a bottom triangle at Z = 0 with
+/// the normal (0, 0, 1), then a top triangle at `thickness` with the normal
+/// (0, 0, -1), so both caps face into the slab; then two wall triangles per
+/// curve segment whose normal points to the right of the curve's direction
+/// (outward for counter-clockwise curves); a segment whose ends lie within
+/// 1e-5 of each other makes no wall. Every triangle runs
+/// counter-clockwise about its normal. Curves of fewer than three points
+/// add nothing. Uses the process-wide tessellator: user-interface thread
+/// only.
+void ExtrudeClosedCurves(const std::vector<CPolyline>& curves, std::vector<CFace2>& faces, double thickness);

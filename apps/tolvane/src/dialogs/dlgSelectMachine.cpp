@@ -1,8 +1,5 @@
 #include "dialogs/dlgSelectMachine.h"
 
-#include "dialogs/dlgMachineConfig.h"
-
-#include "app/Tolvane.h"
 #include "gui/CommonDialog.h"
 #include "gui/TranslatedText.h"
 
@@ -18,8 +15,6 @@ wxString T(const char* text)
 {
     return wxString(tlGUI::Translate(text));
 }
-
-constexpr long kFramedStyle = wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER | wxTAB_TRAVERSAL;
 
 } // namespace
 
@@ -42,47 +37,6 @@ int MachineListIndex(const std::vector<MachineDefinition>& machines, const std::
 bool IsPresetLabel(const wxString& label)
 {
     return label.StartsWith("*");
-}
-
-bool SelectMachineStep(CTolvane& controller, wxWindow* parent)
-{
-    const std::vector<MachineDefinition> machines = controller.GetMachines();
-    int code = wxID_CANCEL;
-    int selected = -1;
-    {
-        dlgSelectMachine list(parent, 10000, T("Select Machine"), wxDefaultPosition, wxSize(400, 300),
-                              kFramedStyle);
-        for (const MachineDefinition& machine : machines) list.machineNames.Add(MachineListLabel(machine));
-        list.selectedIndex = MachineListIndex(machines, controller.GetCurrentMachineUuid());
-        code = list.ShowModalWithAction();
-        selected = list.selectedIndex;
-    }
-    const bool hasSelection = selected >= 0 && selected < static_cast<int>(machines.size());
-    switch (code) {
-    case wxID_CANCEL:
-        return false;
-    case wxID_OK:
-        if (hasSelection) controller.SetCurrentMachineUuid(machines[selected].uuid);
-        return false;
-    case wxID_DELETE:
-        if (hasSelection) controller.DeleteMachine(machines[selected].uuid);
-        return true;
-    case wxID_EDIT:
-        if (!hasSelection) return true;
-        break;
-    default:
-        break;
-    }
-    MachineDefinition machine(code == wxID_EDIT ? machines[selected] : MachineDefinition(std::string()));
-    dlgMachineConfig editor(parent, 10000, T("Machine Configuration"), wxDefaultPosition, wxSize(400, 300),
-                            kFramedStyle);
-    editor.machine = machine;
-    editor.displayMM = controller.IsDisplayMM();
-    if (editor.ShowModal() == wxID_OK) {
-        controller.SaveMachine(editor.machine);
-        controller.SetCurrentMachineUuid(editor.machine.uuid);
-    }
-    return true;
 }
 
 wxIMPLEMENT_DYNAMIC_CLASS(dlgSelectMachine, wxDialog);

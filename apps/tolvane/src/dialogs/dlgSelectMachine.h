@@ -6,9 +6,7 @@
 /// wxID_CANCEL. It changes nothing itself. Entries beginning with "*" are
 /// presets: while one is selected "Edit" and "Delete" are disabled.
 ///
-/// `SelectMachineStep` is one pass of the machine selection loop: it builds
-/// the list from the controller's machines, shows it, and acts on the answer
-/// (opening the machine definition dialog for Add and Edit).
+/// The command "selectmachine" fills it, shows it and acts on the answer.
 ///
 /// Thread rules: user-interface thread only.
 
@@ -20,7 +18,6 @@
 #include <string>
 #include <vector>
 
-class CTolvane;
 class wxButton;
 class wxListBox;
 
@@ -33,15 +30,6 @@ int MachineListIndex(const std::vector<MachineDefinition>& machines, const std::
 
 /// True for an entry text that stands for a preset (it begins with "*").
 bool IsPresetLabel(const wxString& label);
-
-/// One pass of the machine selection loop on `controller`'s machines, the
-/// dialogs being children of `parent`. Select makes the selected machine
-/// current; Delete deletes it; Add and Edit open the machine definition
-/// dialog on a new default machine or on a copy of the selected one, and an
-/// OK there saves it and makes it current. True when the list is to be shown
-/// again (after Add, Edit and Delete). Without a selected entry, Select,
-/// Edit and Delete change nothing.
-bool SelectMachineStep(CTolvane& controller, wxWindow* parent);
 
 class dlgSelectMachine : public wxDialog
 {

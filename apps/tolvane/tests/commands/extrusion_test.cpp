@@ -1,10 +1,16 @@
 #include "commands/extrusion.h"
 
+#include "commands/CCMDExtrude2D.h"
+#include "commands/slab_checks.h"
+
+#include "tolvane/model/PolygonModel2.h"
+
 #include <GL/glu.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -368,6 +374,136 @@ TEST(ExtrudeLoopsTest, LeavesTheSharedTriangleListEmpty)
     ExtrudeLoops({Loop({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}})}, 1.0f, 0.0f);
     EXPECT_TRUE(GetTessellator()->triangles.empty());
     EXPECT_EQ(GetTessellator()->GetVertexRecordCount(), 0u);
+}
+
+// --- ExtrudeClosedCurves and the drawing slab --------------------------------
+
+// A circle of `n` points, counter-clockwise unless `cw`.
+CPolyline Circle(double cx, double cy, double r, int n, bool cw = false)
+{
+    CPolyline loop;
+    for (int i = 0; i < n; ++i) {
+        const double a = 2.0 * M_PI * i / n;
+        loop.AddPoint(cx + r * std::cos(a), cy + r * std::sin(a), 0.0);
+    }
+    if (cw) loop.Reverse();
+    return loop;
+}
+
+double PolygonArea(int n, double r)
+{
+    return 0.5 * n * r * r * std::sin(2.0 * M_PI / n);
+}
+
+using slabcheck::ExpectClosed;
+using slabcheck::IsCap;
+using slabcheck::SlabVolume;
+
+TEST(ExtrudeClosedCurvesTest, BuildsClosedSlabsOfTheRightVolume)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<CPolyline> curves;
+        double thickness;
+        int wallPoints; // the points of the outlines whose walls face out
+        double volume;
+    };
+    const std::vector<Case> cases = {
+        {"square", {Square(0, 0, 10, 10)}, 2.0, 4, 200.0},
+        {"rectangle with a round hole",
+         {Square(0, 0, 40, 20), Circle(20, 10, 5, 64, true)},
+         3.0,
+         4 + 64,
+         (800.0 - PolygonArea(64, 5)) * 3.0},
+        {"island inside a hole",
+         {Square(0, 0, 30, 30), Square(5, 5, 25, 25, true), Square(10, 10, 20, 20)},
+         1.5,
+         12,
+         (900.0 - 400.0 + 100.0) * 1.5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CFace2> faces;
+        ExtrudeClosedCurves(c.curves, faces, c.thickness);
+        ExpectClosed(faces);
+        EXPECT_NEAR(SlabVolume(faces), c.volume, 1e-6 * c.volume);
+
+        int caps = 0;
+        for (std::size_t i = 0; i < faces.size(); ++i) {
+            const CFace2& f = faces[i];
+            EXPECT_TRUE(f.CheckOrder()) << i;
+            if (!IsCap(f)) continue;
+            // Caps come in pairs: bottom at 0 facing up, then top facing down.
+            const bool bottom = caps % 2 == 0;
+            ++caps;
+            EXPECT_FLOAT_EQ(f.Normal().z, bottom ? 1.0f : -1.0f) << i;
+            for (int k = 0; k < 3; ++k)
+                EXPECT_FLOAT_EQ(f[k].z, bottom ? 0.0f : static_cast<float>(c.thickness));
+        }
+        EXPECT_EQ(faces.size() - static_cast<std::size_t>(caps), 2u * static_cast<std::size_t>(c.wallPoints));
+        EXPECT_TRUE(GetTessellator()->triangles.empty());
+    }
+}
+
+TEST(ExtrudeClosedCurvesTest, CurvesThatEncloseNothingAddNoCaps)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<CPolyline> curves;
+        std::size_t caps;
+        std::size_t walls;
+    };
+    const std::vector<Case> cases = {
+        {"nothing", {}, 0, 0},
+        {"two points", {Loop({{0, 0}, {1, 0}})}, 0, 0},
+        // The odd rule cancels an outline drawn twice; both copies get walls.
+        {"one outline twice", {Square(0, 0, 1, 1), Square(0, 0, 1, 1)}, 0, 16},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CFace2> faces(1, CFace2()); // appended to
+        ExtrudeClosedCurves(c.curves, faces, 1.0);
+        ASSERT_EQ(faces.size(), 1 + c.caps + c.walls);
+        for (std::size_t i = 1; i < faces.size(); ++i) EXPECT_FALSE(IsCap(faces[i]));
+    }
+}
+
+TEST(DrawingSlabTest, OneTwoDimensionalObjectWithTwoEdgesPerOutline)
+{
+    const std::vector<CPolyline> curves = {Square(0, 0, 40, 20), Circle(20, 10, 5, 32, true),
+                                           Loop({{50, 0}, {51, 0}})};
+    const auto model = MakeDrawingSlab(curves, 3.0);
+    ASSERT_TRUE(model);
+    EXPECT_TRUE(model->Is2D());
+    ASSERT_EQ(model->GetObjectCount(), 1);
+    const auto object = model->GetObjects()[0];
+    EXPECT_EQ(object->GetType(), tlPolygonObject::TYPE_NORMAL);
+    EXPECT_TRUE(object->GetOpenChains().empty());
+    const std::vector<CPolylinef> edges = object->GetClosedLoops();
+    ASSERT_EQ(edges.size(), 6u);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CPolylinef& edge = edges[i];
+        EXPECT_EQ(edge.Size(), curves[i / 2].Size() + 1);
+        EXPECT_TRUE(edge.Front() == edge.Back());
+        for (int k = 0; k < edge.Size(); ++k) EXPECT_FLOAT_EQ(edge[k].z, i % 2 == 0 ? 0.0f : 3.0f);
+    }
+    const tl::Bounds bounds = object->GetBounds();
+    EXPECT_NEAR(bounds.GetSize().x, 40, 1e-5);
+    EXPECT_NEAR(bounds.GetSize().z, 3, 1e-5);
+
+    EXPECT_FALSE(MakeDrawingSlab({Loop({{0, 0}, {1, 0}})}, 3.0));
+}
+
+TEST(DrawingSlabTest, UnitChoicesShowTheSizeUnderEitherReading)
+{
+    using Choices = std::array<std::string, 2>;
+    EXPECT_EQ(DrawingUnitChoices(100, 50, true),
+              (Choices{"File is MM: (100.00, 50.00 mm)", "File is Inch: (2540.00, 1270.00 mm)"}));
+    EXPECT_EQ(DrawingUnitChoices(100, 50, false),
+              (Choices{"File is MM: (3.94, 1.97 in)", "File is Inch: (100.00, 50.00 in)"}));
 }
 
 } // namespace

@@ -4,7 +4,6 @@
 // temporary user data folder, and screenshots of each dialog.
 #include "app/Startup.h"
 #include "app/Tolvane.h"
-#include "commands/ListTools.h"
 #include "dialogs/CdlgEditTool.h"
 #include "dialogs/CdlgPickTool2.h"
 #include "dialogs/EditToolDialog.h"
@@ -436,11 +435,10 @@ TEST_F(ToolDialogsTest, ThePickerAndListToolsOpenTheList)
     {
         DialogAnswerer answers;
         answers.Answer(wxID_OK);
-        EXPECT_TRUE(ListTools(Controller(), nullptr).IsOk());
+        EXPECT_TRUE(Controller().RunCommand("ListTools"));
         ASSERT_EQ(answers.seen().size(), 1u);
         EXPECT_EQ(answers.seen()[0].title, L"Select Tool");
     }
-    EXPECT_NE(Controller().FindCommand("ListTools"), nullptr);
 }
 
 } // namespace

@@ -1,12 +1,7 @@
-// The machine list on screen (buttons for presets and user machines, double
-// click, the delete question, the close box) and the selection loop's add,
-// edit, select and delete on a temporary machines folder.
+// The machine list on screen: buttons for presets and user machines, double
+// click, the delete question, the close box.
 #include "dialogs/dlgSelectMachine.h"
 
-#include "dialogs/dlgMachineConfig.h"
-
-#include "app/Tolvane.h"
-#include "app/controller_fixture.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window.h"
 #include "gui/DialogAnswerer.h"
@@ -16,9 +11,9 @@
 #include <wx/button.h>
 #include <wx/listbox.h>
 
-#include <algorithm>
-#include <filesystem>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -139,85 +134,6 @@ TEST_F(MachineListWindowTest, DeleteAsksFirstAndTheCloseBoxCancels)
             *dialog, [&] { return dialog->ShowModalWithAction(); }, [&] { Click(Button(label)); });
         EXPECT_EQ(code, expected);
     }
-}
-
-class MachineSelectionTest : public tl::test::ControllerTest
-{
-protected:
-    std::vector<MachineDefinition> UserMachines()
-    {
-        std::vector<MachineDefinition> user;
-        for (const MachineDefinition& m : Controller().GetMachines())
-            if (!m.isPreset) user.push_back(m);
-        return user;
-    }
-    int IndexOf(const std::string& uuid) { return MachineListIndex(Controller().GetMachines(), uuid); }
-
-    // Answers the machine definition dialog with `name` typed, as its OK does.
-    static DialogAnswerer::Fill Edit(const wxString& name, const wxString& expectedName)
-    {
-        return [name, expectedName](wxDialog& d) {
-            auto& editor = dynamic_cast<dlgMachineConfig&>(d);
-            wxTextCtrl* entry = tl::test::TextById(editor, 10001);
-            EXPECT_EQ(entry->GetValue(), expectedName);
-            entry->ChangeValue(name);
-            EXPECT_TRUE(editor.ReadAndCheck());
-        };
-    }
-};
-
-TEST_F(MachineSelectionTest, AddEditSelectAndDeleteOnTheMachinesFolder)
-{
-    CTolvane& controller = Controller();
-    const std::filesystem::path folder = UserDataPath() / "machines";
-    const size_t presets = controller.GetMachines().size();
-    DialogAnswerer answers;
-
-    // Add, then cancel the editor: nothing is stored.
-    answers.Answer(wxID_ADD);
-    answers.Answer(wxID_CANCEL);
-    EXPECT_TRUE(SelectMachineStep(controller, nullptr));
-    EXPECT_TRUE(UserMachines().empty());
-
-    // Add with OK: stored in the folder and made current.
-    answers.Answer(wxID_ADD);
-    answers.Answer(wxID_OK, Edit("Shop router", "NEW MACHINE"));
-    EXPECT_TRUE(SelectMachineStep(controller, nullptr));
-    ASSERT_EQ(UserMachines().size(), 1u);
-    const MachineDefinition added = UserMachines()[0];
-    EXPECT_EQ(added.machineName, "Shop router");
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), added.uuid);
-    EXPECT_TRUE(std::filesystem::exists(folder / added.GetFileName()));
-
-    // Edit: the list opens on the current machine; the copy keeps its id.
-    answers.Answer(wxID_EDIT, [&](wxDialog& d) {
-        EXPECT_EQ(List(d)->GetSelection(), IndexOf(added.uuid));
-        EXPECT_EQ(List(d)->GetStringSelection(), "Shop router");
-    });
-    answers.Answer(wxID_OK, Edit("Shop router 2", "Shop router"));
-    EXPECT_TRUE(SelectMachineStep(controller, nullptr));
-    ASSERT_EQ(UserMachines().size(), 1u);
-    EXPECT_EQ(UserMachines()[0].machineName, "Shop router 2");
-    EXPECT_EQ(UserMachines()[0].uuid, added.uuid);
-
-    // Select a preset: it becomes current and the loop ends.
-    answers.Answer(wxID_OK, [](wxDialog& d) { List(d)->SetSelection(1); });
-    EXPECT_FALSE(SelectMachineStep(controller, nullptr));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), controller.GetMachines()[1].uuid);
-
-    // Delete the user machine: its file goes and the list comes again.
-    answers.Answer(wxID_DELETE, [&](wxDialog& d) { List(d)->SetSelection(IndexOf(added.uuid)); });
-    EXPECT_TRUE(SelectMachineStep(controller, nullptr));
-    EXPECT_TRUE(UserMachines().empty());
-    EXPECT_FALSE(std::filesystem::exists(folder / added.GetFileName()));
-    EXPECT_EQ(controller.GetMachines().size(), presets);
-
-    // The close box ends the loop without a change.
-    answers.Answer(wxID_CANCEL);
-    EXPECT_FALSE(SelectMachineStep(controller, nullptr));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), controller.GetMachines()[1].uuid);
-    EXPECT_TRUE(answers.done());
-    EXPECT_EQ(answers.unexpected(), 0);
 }
 
 } // namespace

@@ -81,6 +81,9 @@ protected:
         m_doc->SetJob(CJob::Create());
         m_job = m_doc->GetJob();
         m_job->SetStock(CRectStock::Make(Point(0, 0, 0), Point(100, 60, 25)));
+        // A new stock sets the depth to its height; the panel must show a depth
+        // of its own.
+        m_job->SetMaxDepth(12.7);
         ASSERT_TRUE(m_job->SetProgramZeroModes(2, 1, 1));
         m_job->GetMachineBoundary().resize(2);
         m_job->GetMachineExclusion().resize(1);

@@ -171,6 +171,24 @@ struct Bvh2d<Primitive>::BuildItem
     std::uint32_t index;
 };
 
+// A node of the binary split, before every other level is folded away.
+template <class Primitive>
+struct Bvh2d<Primitive>::SplitNode
+{
+    BvhBox box;
+    float topZ;
+    std::int32_t left;       // -1 in a leaf
+    std::int32_t right;      // -1 in a leaf
+    std::int32_t first;      // first entry of a leaf
+    std::int32_t count;      // entry count of a leaf; 0 in an inner node
+    std::int32_t height = 0; // levels below: 0 in a leaf
+    float slopeX = 0.0f;
+    float slopeY = 0.0f;
+    float planeZ = std::numeric_limits<float>::infinity();
+
+    bool IsLeaf() const { return count > 0; }
+};
+
 template <class Primitive>
 Bvh2d<Primitive>::Bvh2d(std::vector<Primitive> primitives, const std::vector<Pointf>& points,
                         std::int64_t leafSize)
@@ -190,25 +208,38 @@ Bvh2d<Primitive>::Bvh2d(std::vector<Primitive> primitives, const std::vector<Poi
             PrimitiveTopZ(m_entries[i], points.data()),
             static_cast<std::uint32_t>(i)};
     }
-    m_nodes.reserve(2 * m_entries.size());
-    Build(items, 0, n);
-    m_nodes.shrink_to_fit();
+    std::vector<SplitNode> split;
+    split.reserve(2 * m_entries.size());
+    Build(items, 0, n, split);
 
     std::vector<Primitive> ordered;
     ordered.reserve(m_entries.size());
     for (const BuildItem& item : items) ordered.push_back(m_entries[item.index]);
     m_entries = std::move(ordered);
-    FitPlanes(points);
+    FitPlanes(split, points);
+
+    m_nodes.reserve(split.size() / 2 + 1);
+    Fold(split, 0);
+    m_nodes.shrink_to_fit();
+    m_tilts.resize(m_nodes.size());
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        for (int k = 0; k < BvhNode::kWidth; ++k) {
+            const double gx = m_nodes[i].slopeX[k], gy = m_nodes[i].slopeY[k];
+            const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+            m_tilts[i].tx[k] = gx / s;
+            m_tilts[i].ty[k] = gy / s;
+            m_tilts[i].lift[k] = s - 1.0;
+        }
 }
 
 // Each node's plane: the least-squares plane of the points below it, raised
 // until no point lies above it. The slopes are rounded to float first and the
 // height is rounded up, so the stored plane still bounds every point.
 template <class Primitive>
-void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
+void Bvh2d<Primitive>::FitPlanes(std::vector<SplitNode>& split, const std::vector<Pointf>& points) const
 {
-    const std::size_t count = m_nodes.size();
-    const BvhBox& root = m_nodes[0].box;
+    const std::size_t count = split.size();
+    const BvhBox& root = split[0].box;
     const double ox = (static_cast<double>(root.xmin) + root.xmax) * 0.5;
     const double oy = (static_cast<double>(root.ymin) + root.ymax) * 0.5;
     std::vector<PlaneSums> sums(count);
@@ -216,7 +247,7 @@ void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
     // Pre-order: children come after their parent, so a backward pass
     // finishes both children before the parent.
     for (std::size_t i = count; i-- > 0;) {
-        const BvhNode& node = m_nodes[i];
+        const SplitNode& node = split[i];
         if (node.IsLeaf()) {
             begin[i] = node.first;
             end[i] = node.first + node.count;
@@ -231,37 +262,32 @@ void Bvh2d<Primitive>::FitPlanes(const std::vector<Pointf>& points)
         }
     }
     for (std::size_t i = 0; i < count; ++i) {
-        BvhNode& node = m_nodes[i];
+        SplitNode& node = split[i];
         double gx, gy;
         sums[i].Slopes(gx, gy);
-        node.m_slopeX = static_cast<float>(gx);
-        node.m_slopeY = static_cast<float>(gy);
+        node.slopeX = static_cast<float>(gx);
+        node.slopeY = static_cast<float>(gy);
         const double cx = (static_cast<double>(node.box.xmin) + node.box.xmax) * 0.5;
         const double cy = (static_cast<double>(node.box.ymin) + node.box.ymax) * 0.5;
         double top = -std::numeric_limits<double>::infinity();
         for (std::int32_t k = begin[i]; k < end[i]; ++k)
             ForEachPoint(m_entries[k], points.data(), [&](const Pointf& p) {
-                top = std::max(top, p.z - node.m_slopeX * (p.x - cx) - node.m_slopeY * (p.y - cy));
+                top = std::max(top, p.z - node.slopeX * (p.x - cx) - node.slopeY * (p.y - cy));
             });
         float z = static_cast<float>(top);
         if (static_cast<double>(z) < top) z = std::nextafter(z, std::numeric_limits<float>::infinity());
-        node.m_planeZ = z;
-    }
-    m_tilts.resize(count);
-    for (std::size_t i = 0; i < count; ++i) {
-        const double gx = m_nodes[i].m_slopeX, gy = m_nodes[i].m_slopeY;
-        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
-        m_tilts[i] = {gx / s, gy / s, s - 1.0};
+        node.planeZ = z;
     }
 }
 
 template <class Primitive>
-std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b)
+std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b,
+                                     std::vector<SplitNode>& split)
 {
     BvhBox box = BvhBox::Empty();
     for (std::int32_t i = a; i < b; ++i) box.Extend(items[i].box);
-    const std::int32_t index = static_cast<std::int32_t>(m_nodes.size());
-    m_nodes.push_back({box, 0.0f, -1, -1, 0, 0});
+    const std::int32_t index = static_cast<std::int32_t>(split.size());
+    split.push_back({box, 0.0f, -1, -1, 0, 0});
     const std::int32_t n = b - a;
     if (n > m_leafSize) {
         // A square box splits on x.
@@ -271,21 +297,78 @@ std::int32_t Bvh2d<Primitive>::Build(std::vector<BuildItem>& items, std::int32_t
         std::nth_element(
             items.begin() + a, items.begin() + mid, items.begin() + b,
             [axis](const BuildItem& p, const BuildItem& q) { return p.centre[axis] < q.centre[axis]; });
-        const std::int32_t left = Build(items, a, mid);
-        const std::int32_t right = Build(items, mid, b);
-        BvhNode& node = m_nodes[index];
+        const std::int32_t left = Build(items, a, mid, split);
+        const std::int32_t right = Build(items, mid, b, split);
+        SplitNode& node = split[index];
         node.left = left;
         node.right = right;
-        node.topZ = std::max(m_nodes[left].topZ, m_nodes[right].topZ);
+        node.topZ = std::max(split[left].topZ, split[right].topZ);
+        node.height = 1 + std::max(split[left].height, split[right].height);
     } else {
         std::sort(items.begin() + a, items.begin() + b,
                   [](const BuildItem& p, const BuildItem& q) { return p.topZ > q.topZ; });
-        BvhNode& node = m_nodes[index];
+        SplitNode& node = split[index];
         node.first = a;
         node.count = n;
         node.topZ = items[a].topZ;
     }
     return index;
+}
+
+// The node for split node `index`, or for a leaf a node with it as the only
+// child. A child with an odd number of levels below it gives way to its own
+// children, so that the folded levels end at the leaves: nodes just above
+// the leaves hold four of them rather than two.
+template <class Primitive>
+std::int32_t Bvh2d<Primitive>::Fold(const std::vector<SplitNode>& split, std::int32_t index)
+{
+    std::int32_t slots[BvhNode::kWidth];
+    int used = 0;
+    const SplitNode& at = split[index];
+    if (at.IsLeaf()) {
+        slots[used++] = index;
+    } else {
+        for (const std::int32_t c : {at.left, at.right}) {
+            if (split[c].height % 2 == 0) {
+                slots[used++] = c;
+            } else {
+                slots[used++] = split[c].left;
+                slots[used++] = split[c].right;
+            }
+        }
+    }
+    const std::int32_t self = static_cast<std::int32_t>(m_nodes.size());
+    BvhNode empty;
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    for (int k = 0; k < BvhNode::kWidth; ++k) {
+        empty.xmin[k] = empty.ymin[k] = inf;
+        empty.xmax[k] = empty.ymax[k] = -inf;
+        empty.topZ[k] = -inf;
+        empty.planeZ[k] = inf;
+        empty.slopeX[k] = empty.slopeY[k] = 0.0f;
+        empty.child[k] = -1;
+        empty.count[k] = -1;
+    }
+    m_nodes.push_back(empty);
+    for (int k = 0; k < used; ++k) {
+        const SplitNode& c = split[slots[k]];
+        BvhNode& node = m_nodes[self];
+        node.xmin[k] = c.box.xmin;
+        node.ymin[k] = c.box.ymin;
+        node.xmax[k] = c.box.xmax;
+        node.ymax[k] = c.box.ymax;
+        node.topZ[k] = c.topZ;
+        node.planeZ[k] = c.planeZ;
+        node.slopeX[k] = c.slopeX;
+        node.slopeY[k] = c.slopeY;
+        node.count[k] = c.IsLeaf() ? c.count : 0;
+        node.child[k] = c.IsLeaf() ? c.first : -1;
+        if (!c.IsLeaf()) {
+            const std::int32_t below = Fold(split, slots[k]);
+            m_nodes[self].child[k] = below;
+        }
+    }
+    return self;
 }
 
 template class Bvh2d<BvhVertex>;
@@ -455,7 +538,10 @@ private:
     std::size_t m_count = 0;
 };
 
-constexpr std::int64_t kLeafSize = 24;
+// Leaf sizes: a triangle costs far more to test than a node's child, so
+// their leaves are kept small; vertices and lone edges are cheap to scan.
+constexpr std::int64_t kTriangleLeafSize = 8;
+constexpr std::int64_t kLeafSize = 16;
 
 // The XY part of the upward unit normal as the contact formulas compute it,
 // in floats; NaN for a triangle that no part can touch (vertical or
@@ -521,7 +607,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
         tlist.back().box.Extend(o.v2_);
         UnitNormalXY(Point(o.v0_), Point(o.v1_), Point(o.v2_), tlist.back().ux, tlist.back().uy);
     }
-    triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kLeafSize);
+    triangles = Bvh2d<BvhTriangle>(std::move(tlist), points, kTriangleLeafSize);
 
     // Each edge goes to the first triangle in the tree's order that has it as
     // a side; the rest form a tree of their own.
@@ -688,25 +774,28 @@ struct PrimitiveSearch
     }
 };
 
-// Whether nothing under the node's plane, within its box, can lift the part
-// above `result`.
+// The highest the part can stand on what lies under slot k's plane within
+// its box, rounding allowed for.
 template <class Kernel>
-[[gnu::always_inline]] inline bool PlaneCannotBeat(const Kernel& kernel, const BvhNode& n,
-                                                   const BvhPlaneTilt& t, double x, double y, double result)
+[[gnu::always_inline]] inline double PlaneBound(const Kernel& kernel, const BvhNode& n, const BvhPlaneTilt& t,
+                                                int k, double x, double y)
 {
-    const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
-    const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
-    const double gx = n.m_slopeX, gy = n.m_slopeY;
-    const double pa = n.m_planeZ + gx * (x - cx) + gy * (y - cy);
-    const double bound = kernel.PlaneBound(
-        pa, t.tx, t.ty, t.lift, SlackBox{n.box.xmin, n.box.ymin, n.box.xmax, n.box.ymax, 0.0}, x, y);
-    return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ)))) <= result;
+    const double cx = (static_cast<double>(n.xmin[k]) + n.xmax[k]) * 0.5;
+    const double cy = (static_cast<double>(n.ymin[k]) + n.ymax[k]) * 0.5;
+    const double gx = n.slopeX[k], gy = n.slopeY[k];
+    const double pa = n.planeZ[k] + gx * (x - cx) + gy * (y - cy);
+    const double bound = kernel.PlaneBound(pa, t.tx[k], t.ty[k], t.lift[k],
+                                           SlackBox{n.xmin[k], n.ymin[k], n.xmax[k], n.ymax[k], 0.0}, x, y);
+    return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ[k]))));
 }
 
-// Branch and bound over one tree: subtrees whose highest point, lowered by
-// the least the part's surface rises at their distance, cannot beat the
-// running best are skipped; of two children the one with the higher such
-// bound is visited first (the left one when they are equal).
+// Branch and bound over one tree. Each child of a node gets a bound on the
+// contacts it can hold, the smallest of its top, its top lowered by the least
+// the part's surface rises at its distance, and (where the part uses them)
+// its plane's bound, each with its rounding margin; children out of reach or
+// whose bound cannot beat the running best are skipped, the others visited
+// highest bound first (of equal ones the earlier slot), and a child waiting
+// its turn is skipped when the best has meanwhile reached its bound.
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
@@ -724,68 +813,55 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
     const PrimitiveSearch<Kernel> search{kernel, points, x, y, rp * rp, slack};
     const BvhNode* nd = nodes.data();
 
-    // A child is tested for its top and reach before it is queued, and the
-    // child visited first is entered at once; the order of the visits stays
-    // that of a plain depth-first walk.
-    auto inReach = [&](std::int32_t i, double& d2) {
-        const BvhNode& c = nd[i];
-        if (result >= c.topZ) return false;
-        d2 = BoxDistance2(c.box, x, y);
-        return search.reach2 >= d2;
-    };
     struct Pending
     {
-        std::int32_t index;
-        double d2;
+        double bound;
+        std::int32_t child;
+        std::int32_t count;
     };
-    Pending stack[96];
+    // The split halves every range, so it has at most 31 levels; each node
+    // spans at least one of them and leaves up to three children waiting.
+    Pending stack[3 * 31];
     int top = 0;
     const Primitive* hit = nullptr;
     std::int32_t index = 0;
-    double d2;
-    if (!inReach(0, d2)) return nullptr;
     for (;;) {
         const BvhNode& node = nd[index];
-        const double nodeTop = node.topZ;
-        bool open = result < nodeTop;
-        open = open && !kernel.CannotBeat(nodeTop, d2, result);
-        if constexpr (Kernel::kUsePlanes)
-            open = open && !PlaneCannotBeat(kernel, node, tilts[index], x, y, result);
-        if (open) {
-            if (node.IsLeaf()) {
-                if (const Primitive* h = search.ScanLeaf(entries + node.first, node.count, result, sub))
-                    hit = h;
-            } else {
-                std::int32_t first = node.left, second = node.right;
-                double d2First = 0.0, d2Second = 0.0;
-                const bool goFirst = inReach(first, d2First);
-                const bool goSecond = inReach(second, d2Second);
-                if (goFirst && goSecond &&
-                    kernel.UpperBound(nd[second].topZ, d2Second) >
-                        kernel.UpperBound(nd[first].topZ, d2First)) {
-                    std::swap(first, second);
-                    std::swap(d2First, d2Second);
-                }
-                if (goFirst) {
-                    if (goSecond) stack[top++] = {second, d2Second};
-                    index = first;
-                    d2 = d2First;
-                    continue;
-                }
-                if (goSecond) {
-                    index = second;
-                    d2 = d2Second;
-                    continue;
-                }
+        Pending open[BvhNode::kWidth];
+        int count = 0;
+        for (int k = 0; k < BvhNode::kWidth; ++k) {
+            const double t = node.topZ[k];
+            if (result >= t) continue;
+            const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
+            if (!(search.reach2 >= d2)) continue;
+            double bound = std::min(t, kernel.UpperBound(t, d2) + RoundingMargin(t));
+            if (bound <= result) continue;
+            if constexpr (Kernel::kUsePlanes) {
+                bound = std::min(bound, PlaneBound(kernel, node, tilts[index], k, x, y));
+                if (bound <= result) continue;
             }
+            int at = count++;
+            for (; at > 0 && open[at - 1].bound < bound; --at) open[at] = open[at - 1];
+            open[at] = {bound, node.child[k], node.count[k]};
         }
-        if (top == 0) break;
-        --top;
-        index = stack[top].index;
-        d2 = stack[top].d2;
+        for (int k = count; k-- > 1;) stack[top++] = open[k];
+        Pending next = count > 0 ? open[0] : Pending{0.0, -1, -1};
+        for (;;) {
+            if (next.count > 0) {
+                if (const Primitive* h = search.ScanLeaf(entries + next.child, next.count, result, sub))
+                    hit = h;
+            } else if (next.count == 0) {
+                break;
+            }
+            if (top == 0) {
+                resultInOut = result;
+                return hit;
+            }
+            next = stack[--top];
+            if (next.bound <= result) next.count = -1;
+        }
+        index = next.child;
     }
-    resultInOut = result;
-    return hit;
 }
 
 constexpr std::int32_t kVertexContact = 1;

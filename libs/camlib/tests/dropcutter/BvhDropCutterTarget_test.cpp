@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -283,6 +284,42 @@ std::vector<StoredEdge> StoredEdges(const BvhTreeSet& set)
     return all;
 }
 
+// The entry range [first, end) below each slot of every node of a tree; an
+// unused slot gets (0, 0). Children follow their parent in pre-order, so a
+// backward pass finishes them first.
+using SlotRange = std::array<std::pair<int, int>, BvhNode::kWidth>;
+
+std::vector<SlotRange> SlotRanges(const std::vector<BvhNode>& nodes)
+{
+    std::vector<SlotRange> ranges(nodes.size());
+    for (std::size_t i = nodes.size(); i-- > 0;)
+        for (int k = 0; k < BvhNode::kWidth; ++k) {
+            const BvhNode& n = nodes[i];
+            if (n.IsLeaf(k)) {
+                ranges[i][k] = {n.child[k], n.child[k] + n.count[k]};
+            } else if (n.IsNode(k)) {
+                const SlotRange& below = ranges[n.child[k]];
+                int first = below[0].first, end = below[0].second;
+                for (const auto& r : below)
+                    if (r.second > r.first) end = r.second;
+                ranges[i][k] = {first, end};
+            } else {
+                ranges[i][k] = {0, 0};
+            }
+        }
+    return ranges;
+}
+
+// The leaves' entry counts in pre-order.
+void LeafSizes(const std::vector<BvhNode>& nodes, int index, std::vector<int>& out)
+{
+    const BvhNode& n = nodes[index];
+    for (int k = 0; k < BvhNode::kWidth; ++k) {
+        if (n.IsLeaf(k)) out.push_back(n.count[k]);
+        if (n.IsNode(k)) LeafSizes(nodes, n.child[k], out);
+    }
+}
+
 } // namespace
 
 // ---- construction ---------------------------------------------------------------
@@ -295,14 +332,25 @@ TEST(BvhTree, LeavesSplitAtTheMedianOfTheLongerSide)
         int columns, rows;       // points on a grid
         double dx, dy;           // grid spacing
         std::vector<int> leaves; // leaf sizes in pre-order
-        int splitAxis;           // of the root: 0 x, 1 y, -1 no split
+        int splitAxis;           // of the whole set: 0 x, 1 y, -1 no split
+        int rootChildren;
+        std::size_t nodes;
     };
     const std::vector<Case> cases = {
-        {"24 entries: the root is the only leaf", 6, 4, 1.0, 1.0, {24}, -1},
-        {"25 entries: two leaves of 12 and 13", 5, 5, 1.0, 1.0, {12, 13}, 0},
-        {"square box splits on x", 8, 8, 1.0, 1.0, {16, 16, 16, 16}, 0},
-        {"wider in x splits on x", 10, 3, 1.0, 1.0, {15, 15}, 0},
-        {"taller in y splits on y", 3, 10, 1.0, 1.0, {15, 15}, 1},
+        {"24 entries: the root's only child is a leaf", 6, 4, 1.0, 1.0, {24}, -1, 1, 1},
+        {"25 entries: two leaves of 12 and 13", 5, 5, 1.0, 1.0, {12, 13}, 0, 2, 1},
+        {"square box splits on x, its halves on y", 8, 8, 1.0, 1.0, {16, 16, 16, 16}, 0, 4, 1},
+        {"wider in x splits on x", 10, 3, 1.0, 1.0, {15, 15}, 0, 2, 1},
+        {"taller in y splits on y", 3, 10, 1.0, 1.0, {15, 15}, 1, 2, 1},
+        {"three levels: the root holds two nodes of four leaves",
+         16,
+         8,
+         1.0,
+         1.0,
+         {16, 16, 16, 16, 16, 16, 16, 16},
+         0,
+         2,
+         3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -315,24 +363,24 @@ TEST(BvhTree, LeavesSplitAtTheMedianOfTheLongerSide)
             }
         const Bvh2d<BvhVertex> tree(verts, pts, 24);
         std::vector<int> leaves;
-        for (const BvhNode& n : tree.Nodes())
-            if (n.IsLeaf()) leaves.push_back(n.count);
+        LeafSizes(tree.Nodes(), 0, leaves);
         EXPECT_EQ(leaves, c.leaves);
         const BvhNode& root = tree.Nodes()[0];
+        int used = 0;
+        while (used < BvhNode::kWidth && root.count[used] >= 0) ++used;
+        EXPECT_EQ(used, c.rootChildren);
+        EXPECT_EQ(tree.Nodes().size(), c.nodes);
         if (c.splitAxis < 0) {
-            EXPECT_TRUE(root.IsLeaf());
-            EXPECT_EQ(root.left, -1);
-            EXPECT_EQ(root.right, -1);
+            EXPECT_TRUE(root.IsLeaf(0));
             continue;
         }
-        ASSERT_FALSE(root.IsLeaf());
-        EXPECT_EQ(root.left, 1);
-        const BvhBox& l = tree.Nodes()[root.left].box;
-        const BvhBox& r = tree.Nodes()[root.right].box;
+        // The first half of the split comes first.
+        ASSERT_GE(used, 2);
+        const BvhBox l = root.Box(0), r = root.Box(used - 1);
         if (c.splitAxis == 0)
-            EXPECT_LE(l.xmin + l.xmax, r.xmin + r.xmax);
+            EXPECT_LT(l.xmin + l.xmax, r.xmin + r.xmax);
         else
-            EXPECT_LE(l.ymin + l.ymax, r.ymin + r.ymax);
+            EXPECT_LT(l.ymin + l.ymax, r.ymin + r.ymax);
     }
 }
 
@@ -346,34 +394,60 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
         const auto& nodes = tree.Nodes();
         const auto& entries = tree.Entries();
         ASSERT_EQ(entries.size(), expectedEntries);
-        std::vector<int> owner(entries.size(), 0);
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            const BvhNode& n = nodes[i];
-            if (!n.IsLeaf()) {
-                EXPECT_EQ(n.left, static_cast<int>(i) + 1); // pre-order
-                EXPECT_GT(n.right, n.left);
-                EXPECT_EQ(n.topZ, std::max(nodes[n.left].topZ, nodes[n.right].topZ));
-                for (int c : {n.left, n.right}) {
-                    EXPECT_LE(n.box.xmin, nodes[c].box.xmin);
-                    EXPECT_GE(n.box.xmax, nodes[c].box.xmax);
-                    EXPECT_LE(n.box.ymin, nodes[c].box.ymin);
-                    EXPECT_GE(n.box.ymax, nodes[c].box.ymax);
-                }
-                continue;
-            }
-            EXPECT_LE(n.count, 24);
-            EXPECT_EQ(n.topZ, PrimitiveTopZ(entries[n.first], set.points.data()));
-            for (int k = n.first; k < n.first + n.count; ++k) {
-                ++owner[k];
-                const BvhBox b = PrimitiveBox(entries[k], set.points.data());
-                EXPECT_TRUE(n.box.xmin <= b.xmin && b.xmax <= n.box.xmax && n.box.ymin <= b.ymin &&
-                            b.ymax <= n.box.ymax);
-                if (k > n.first) {
-                    EXPECT_GE(PrimitiveTopZ(entries[k - 1], set.points.data()),
-                              PrimitiveTopZ(entries[k], set.points.data()));
-                }
-            }
+        if (entries.empty()) {
+            EXPECT_TRUE(nodes.empty());
+            return;
         }
+        std::vector<int> owner(entries.size(), 0);
+        int nextLeaf = 0; // leaves follow each other in pre-order
+        std::vector<int> order;
+        std::function<void(int)> walk = [&](int i) {
+            order.push_back(i);
+            const BvhNode& n = nodes[i];
+            for (int k = 0; k < BvhNode::kWidth; ++k) {
+                if (k > 0 && n.count[k - 1] < 0) {
+                    EXPECT_LT(n.count[k], 0) << "used slots come first";
+                }
+                if (n.count[k] < 0) {
+                    EXPECT_EQ(n.topZ[k], -std::numeric_limits<float>::infinity());
+                    continue;
+                }
+                const BvhBox box = n.Box(k);
+                if (n.IsNode(k)) {
+                    const BvhNode& c = nodes[n.child[k]];
+                    float top = -std::numeric_limits<float>::infinity();
+                    for (int j = 0; j < BvhNode::kWidth; ++j) {
+                        if (c.count[j] < 0) continue;
+                        top = std::max(top, c.topZ[j]);
+                        const BvhBox b = c.Box(j);
+                        EXPECT_TRUE(box.xmin <= b.xmin && b.xmax <= box.xmax && box.ymin <= b.ymin &&
+                                    b.ymax <= box.ymax);
+                    }
+                    EXPECT_EQ(n.topZ[k], top);
+                    walk(n.child[k]);
+                    continue;
+                }
+                EXPECT_LE(n.count[k], 24);
+                EXPECT_EQ(n.child[k], nextLeaf);
+                nextLeaf = n.child[k] + n.count[k];
+                EXPECT_EQ(n.topZ[k], PrimitiveTopZ(entries[n.child[k]], set.points.data()));
+                for (int e = n.child[k]; e < n.child[k] + n.count[k]; ++e) {
+                    ++owner[e];
+                    const BvhBox b = PrimitiveBox(entries[e], set.points.data());
+                    EXPECT_TRUE(box.xmin <= b.xmin && b.xmax <= box.xmax && box.ymin <= b.ymin &&
+                                b.ymax <= box.ymax);
+                    if (e > n.child[k]) {
+                        EXPECT_GE(PrimitiveTopZ(entries[e - 1], set.points.data()),
+                                  PrimitiveTopZ(entries[e], set.points.data()));
+                    }
+                }
+            }
+        };
+        walk(0);
+        // Every node is reached once, in the order the nodes are stored.
+        std::vector<int> stored(nodes.size());
+        for (std::size_t i = 0; i < stored.size(); ++i) stored[i] = static_cast<int>(i);
+        EXPECT_EQ(order, stored);
         EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), static_cast<long>(owner.size()));
     };
     // 31 x 31 shared corners; 3 edges per cell plus the two borders, each
@@ -530,33 +604,29 @@ TEST(BvhTree, NodePlanesBoundEveryPointBelowThemAndFollowASlope)
             SCOPED_TRACE(c.name + ", " + kind);
             const auto& nodes = tree.Nodes();
             const auto& entries = tree.Entries();
-            // Entries below a node are contiguous in pre-order.
-            std::vector<std::pair<int, int>> range(nodes.size());
-            for (std::size_t i = nodes.size(); i-- > 0;) {
-                const BvhNode& n = nodes[i];
-                range[i] = n.IsLeaf() ? std::make_pair(n.first, n.first + n.count)
-                                      : std::make_pair(range[n.left].first, range[n.right].second);
-            }
-            for (std::size_t i = 0; i < nodes.size(); ++i) {
-                const BvhNode& n = nodes[i];
-                ASSERT_TRUE(std::isfinite(n.m_planeZ));
-                const double cx = (static_cast<double>(n.box.xmin) + n.box.xmax) * 0.5;
-                const double cy = (static_cast<double>(n.box.ymin) + n.box.ymax) * 0.5;
-                double gap = std::numeric_limits<double>::infinity();
-                for (int k = range[i].first; k < range[i].second; ++k)
-                    for (std::uint32_t pi : Corners(entries[k])) {
-                        const Pointf& p = set.points[pi];
-                        const double below =
-                            n.m_planeZ + n.m_slopeX * (p.x - cx) + n.m_slopeY * (p.y - cy) - p.z;
-                        ASSERT_GE(below, 0.0) << "node " << i << ", point " << pi;
-                        gap = std::min(gap, below);
+            const std::vector<SlotRange> range = SlotRanges(nodes);
+            for (std::size_t i = 0; i < nodes.size(); ++i)
+                for (int k = 0; k < BvhNode::kWidth; ++k) {
+                    const BvhNode& n = nodes[i];
+                    if (n.count[k] < 0) continue;
+                    ASSERT_TRUE(std::isfinite(n.planeZ[k]));
+                    const double cx = (static_cast<double>(n.xmin[k]) + n.xmax[k]) * 0.5;
+                    const double cy = (static_cast<double>(n.ymin[k]) + n.ymax[k]) * 0.5;
+                    double gap = std::numeric_limits<double>::infinity();
+                    for (int e = range[i][k].first; e < range[i][k].second; ++e)
+                        for (std::uint32_t pi : Corners(entries[e])) {
+                            const Pointf& p = set.points[pi];
+                            const double below =
+                                n.planeZ[k] + n.slopeX[k] * (p.x - cx) + n.slopeY[k] * (p.y - cy) - p.z;
+                            ASSERT_GE(below, 0.0) << "node " << i << ", slot " << k << ", point " << pi;
+                            gap = std::min(gap, below);
+                        }
+                    if (c.tilted) {
+                        EXPECT_NEAR(n.slopeX[k], 0.5, 1e-4) << "node " << i << ", slot " << k;
+                        EXPECT_NEAR(n.slopeY[k], -0.25, 1e-4) << "node " << i << ", slot " << k;
+                        EXPECT_LT(gap, 1e-4) << "node " << i << ", slot " << k;
                     }
-                if (c.tilted) {
-                    EXPECT_NEAR(n.m_slopeX, 0.5, 1e-4) << "node " << i;
-                    EXPECT_NEAR(n.m_slopeY, -0.25, 1e-4) << "node " << i;
-                    EXPECT_LT(gap, 1e-4) << "node " << i;
                 }
-            }
         };
         check(set.vertices, "vertices");
         check(set.edges, "edges");

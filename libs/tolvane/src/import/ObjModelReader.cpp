@@ -1,5 +1,8 @@
 #include "tolvane/import/ObjModelReader.h"
 
+#include "tolvane/model/PolygonModel2.h"
+#include "tolvane/model/PolygonObject.h"
+
 #include "tl/core/assert.h"
 #include "tl/core/file_utils.h"
 #include "tl/core/num_utils.h"
@@ -217,4 +220,41 @@ bool ReadObjModel(ObjModel& model, const std::string& path)
     std::string line;
     while (ReadObjLine(in, line)) ParseObjLine(model, current, line);
     return true;
+}
+
+std::shared_ptr<CPolygonModel2> BuildObjPolygonModel(const ObjModel& model)
+{
+    std::shared_ptr<CPolygonModel2> result;
+    const auto vertex = [&model](int32_t index) { return model.vertices[static_cast<size_t>(index)]; };
+    const auto valid = [&model](int32_t index) {
+        return index >= 0 && static_cast<size_t>(index) < model.vertices.size();
+    };
+    for (const ObjGroup& group : model.groups) {
+        std::vector<CFace2> triangles;
+        triangles.reserve(group.triangles.size());
+        for (const IndexTriangle& t : group.triangles) {
+            if (!valid(t.a) || !valid(t.b) || !valid(t.c)) continue;
+            const Point p0 = vertex(t.a);
+            const Point p1 = vertex(t.b);
+            const Point p2 = vertex(t.c);
+            Point normal = (p2 - p1).Cross(p0 - p1);
+            if (normal.Length() != 0.0) normal.Normalize();
+            triangles.emplace_back(p0, p1, p2, normal);
+        }
+        if (triangles.empty()) continue;
+        std::vector<CPolylinef> open;
+        std::vector<CPolylinef> closed;
+        for (const std::vector<int32_t>& indices : group.polylines) {
+            if (indices.empty()) continue;
+            CPolyline polyline;
+            for (const int32_t index : indices)
+                if (valid(index)) polyline.AddPoint(vertex(index));
+            if (polyline.Size() == 0) continue;
+            (indices.front() == indices.back() ? closed : open).emplace_back(polyline);
+        }
+        if (!result) result = std::make_shared<CPolygonModel2>();
+        result->AddObject(std::make_shared<tlPolygonObject>(
+            tlPolygonObject::TYPE_NORMAL, std::move(triangles), std::move(open), std::move(closed)));
+    }
+    return result;
 }

@@ -1,5 +1,8 @@
 #include "tolvane/import/ObjModelReader.h"
 
+#include "tolvane/model/PolygonModel2.h"
+#include "tolvane/model/PolygonObject.h"
+
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 
@@ -237,6 +240,54 @@ TEST(ObjModelReaderTest, FileThatCannotBeReadGivesAnEmptyModelAndFalse)
     const ObjModel empty = readText("empty.tlq", "");
     EXPECT_TRUE(empty.vertices.empty());
     EXPECT_EQ(groupNames(empty), std::vector<std::string>{"DEFAULT"});
+}
+
+TEST(BuildObjPolygonModelTest, EachGroupWithFacesBecomesAMeshObject)
+{
+    const ObjModel m = readText("build.tlq", "v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nv 2 2 0\n"
+                                             "f 1 2 3\nf 1 3 2\nf 1 3 5\n"
+                                             "l 1 2 3 4 1\nl 1 2\n"
+                                             "g lines\nl 1 2 3\n"
+                                             "g second\nf 1 2 4\n");
+    const std::shared_ptr<CPolygonModel2> model = BuildObjPolygonModel(m);
+    ASSERT_TRUE(model);
+    const auto objects = model->GetObjects();
+    ASSERT_EQ(objects.size(), 2u); // the group of polylines only adds nothing
+    const tlPolygonObject& first = *objects[0];
+    EXPECT_EQ(first.GetType(), tlPolygonObject::TYPE_NORMAL);
+    ASSERT_EQ(first.GetTriangleCount(), 3);
+    struct Case
+    {
+        const char* name;
+        int triangle;
+        Pointf normal;
+    };
+    const Case cases[] = {
+        {"counter-clockwise from +Z", 0, Pointf(0, 0, 1)},
+        {"clockwise from +Z", 1, Pointf(0, 0, -1)},
+        {"collinear corners", 2, Pointf(0, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Pointf n = first.GetTriangle(c.triangle).Normal();
+        EXPECT_FLOAT_EQ(n.x, c.normal.x);
+        EXPECT_FLOAT_EQ(n.y, c.normal.y);
+        EXPECT_FLOAT_EQ(n.z, c.normal.z);
+    }
+    ASSERT_EQ(first.GetClosedLoops().size(), 1u);
+    EXPECT_EQ(first.GetClosedLoops()[0].Size(), 5);
+    ASSERT_EQ(first.GetOpenChains().size(), 1u);
+    EXPECT_EQ(first.GetOpenChains()[0].Size(), 2);
+    EXPECT_EQ(objects[1]->GetTriangleCount(), 1);
+    EXPECT_TRUE(objects[1]->GetClosedLoops().empty() && objects[1]->GetOpenChains().empty());
+}
+
+TEST(BuildObjPolygonModelTest, NoFaceGivesNoModel)
+{
+    EXPECT_FALSE(BuildObjPolygonModel(readText("noface.tlq", "v 0 0 0\nv 1 0 0\nv 1 1 0\nl 1 2 3\n")));
+    // Cut off inside its vertex list: the faces name vertices it never got.
+    EXPECT_FALSE(BuildObjPolygonModel(readText("cut.tlq", "v 0 0 0\nv 1 0 0\nf 1 2 3\n")));
+    EXPECT_FALSE(BuildObjPolygonModel(ObjModel()));
 }
 
 } // namespace

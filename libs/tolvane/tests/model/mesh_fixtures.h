@@ -29,6 +29,31 @@ inline void AddQuad(std::vector<CFace2>& out, const Point& p0, const Point& p1, 
     out.push_back(Face(p0, p2, p3));
 }
 
+// A closed block of two steps with outward normals, 20 triangles: 20 long
+// in X, 10 deep in Y, 10 high over 0 <= x <= 10 and 5 high over
+// 10 <= x <= 20. Its flat faces: the bottom (area 200) and the two step tops
+// (area 100 each).
+inline std::vector<CFace2> SteppedBlock()
+{
+    std::vector<CFace2> f;
+    auto plusX = [&f](double x, double z0, double z1) {
+        AddQuad(f, Point(x, 0, z0), Point(x, 10, z0), Point(x, 10, z1), Point(x, 0, z1));
+    };
+    auto frontAndBack = [&f](double x0, double x1, double z1) {
+        AddQuad(f, Point(x0, 0, 0), Point(x1, 0, 0), Point(x1, 0, z1), Point(x0, 0, z1));
+        AddQuad(f, Point(x0, 10, 0), Point(x0, 10, z1), Point(x1, 10, z1), Point(x1, 10, 0));
+    };
+    AddQuad(f, Point(0, 0, 0), Point(0, 10, 0), Point(20, 10, 0), Point(20, 0, 0));
+    AddQuad(f, Point(0, 0, 10), Point(10, 0, 10), Point(10, 10, 10), Point(0, 10, 10));
+    AddQuad(f, Point(10, 0, 5), Point(20, 0, 5), Point(20, 10, 5), Point(10, 10, 5));
+    plusX(10, 5, 10);
+    plusX(20, 0, 5);
+    AddQuad(f, Point(0, 0, 0), Point(0, 0, 10), Point(0, 10, 10), Point(0, 10, 0));
+    frontAndBack(0, 10, 10);
+    frontAndBack(10, 20, 5);
+    return f;
+}
+
 // Axis-aligned box from lo to hi with outward normals: 12 triangles, or 10
 // when the top face is left out.
 inline std::vector<CFace2> Cube(const Point& lo = Point(0, 0, 0), const Point& hi = Point(1, 1, 1),

@@ -51,36 +51,47 @@ struct BvhBox
 /// True when the XY distance from (x, y) to the box is at most r.
 bool BoxWithinRadius(const BvhBox& box, double x, double y, double r);
 
-/// One node of a tree. Nodes are stored in pre-order (a node, its left
-/// subtree, its right subtree); node 0 is the root.
+/// One node of a tree: up to four children side by side, so that a drop
+/// tests them together. A child is a node of its own or a leaf, a contiguous
+/// range of entries. Nodes are stored in pre-order (a node, then the subtrees
+/// of its children in slot order); node 0 is the root, which stands for the
+/// whole tree only through its children.
 ///
-/// Besides its box and top each node carries a plane that no point below it
-/// lies above: z = `m_planeZ` + `m_slopeX` (x - cx) + `m_slopeY` (y - cy), with
-/// (cx, cy) the centre of its box. On a slope it bounds what the node can hold
-/// near a cutter far more tightly than the top alone.
+/// Per child slot: its box, its top (the largest z of all entries below)
+/// and a plane that no point below it lies above: z = `planeZ` + `slopeX`
+/// (x - cx) + `slopeY` (y - cy), with (cx, cy) the centre of its box. On a
+/// slope it bounds what the child can hold near a cutter far more tightly
+/// than the top alone. An unused slot has an empty box, a top of minus
+/// infinity and a count below zero.
 struct BvhNode
 {
-    BvhBox box;         ///< union of the boxes of all entries below
-    float topZ;         ///< largest z of all entries below
-    std::int32_t left;  ///< left child, -1 in a leaf
-    std::int32_t right; ///< right child, -1 in a leaf
-    std::int32_t first; ///< first entry of a leaf, 0 in an inner node
-    std::int32_t count; ///< entry count of a leaf; below 1 in an inner node
-    float m_slopeX = 0.0f;
-    float m_slopeY = 0.0f;
-    float m_planeZ = std::numeric_limits<float>::infinity();
+    static constexpr int kWidth = 4;
 
-    bool IsLeaf() const { return count > 0; }
+    float xmin[kWidth];
+    float ymin[kWidth];
+    float xmax[kWidth];
+    float ymax[kWidth];
+    float topZ[kWidth];
+    float planeZ[kWidth];
+    float slopeX[kWidth];
+    float slopeY[kWidth];
+    std::int32_t child[kWidth]; ///< a node's index, or a leaf's first entry
+    std::int32_t count[kWidth]; ///< a leaf's entry count; 0 for a node, -1 unused
+
+    bool IsLeaf(int k) const { return count[k] > 0; }
+    bool IsNode(int k) const { return count[k] == 0; }
+    BvhBox Box(int k) const { return {xmin[k], ymin[k], xmax[k], ymax[k]}; }
 };
 
-/// Terms of a node's plane that a drop would otherwise derive from its slopes
-/// (gx, gy) again and again: with s = sqrt(1 + gx^2 + gy^2), the horizontal
-/// part of its upward unit normal, negated, (gx / s, gy / s), and s - 1.
+/// Terms of the child planes of one node that a drop would otherwise derive
+/// from their slopes (gx, gy) again and again: with s = sqrt(1 + gx^2 + gy^2),
+/// the horizontal part of the upward unit normal, negated, (gx / s, gy / s),
+/// and s - 1.
 struct BvhPlaneTilt
 {
-    double tx;
-    double ty;
-    double lift;
+    double tx[BvhNode::kWidth];
+    double ty[BvhNode::kWidth];
+    double lift[BvhNode::kWidth];
 };
 
 /// A vertex: index of its point in the set's point list, and the largest
@@ -141,8 +152,12 @@ inline float PrimitiveTopZ(const BvhTriangle& t, const Pointf*)
     return t.topZ;
 }
 
-/// A 2-D bounding-volume hierarchy over one kind of primitive. Every leaf owns
-/// a contiguous range of entries, ordered by their highest z, highest first.
+/// A 2-D bounding-volume hierarchy over one kind of primitive. It is split as
+/// a binary tree (at the median of the longer side of the box, down to leaves
+/// of at most `leafSize` entries) whose every other level, counted from the
+/// leaves, is then folded away, so that a node holds up to four children. Every leaf owns a
+/// contiguous range of entries, ordered by their highest z, highest first;
+/// the leaves follow each other in pre-order.
 template <class Primitive>
 class Bvh2d
 {
@@ -171,8 +186,11 @@ public:
 
 private:
     struct BuildItem;
-    std::int32_t Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b);
-    void FitPlanes(const std::vector<Pointf>& points);
+    struct SplitNode;
+    std::int32_t Build(std::vector<BuildItem>& items, std::int32_t a, std::int32_t b,
+                       std::vector<SplitNode>& split);
+    void FitPlanes(std::vector<SplitNode>& split, const std::vector<Pointf>& points) const;
+    std::int32_t Fold(const std::vector<SplitNode>& split, std::int32_t index);
 
     std::int32_t m_leafSize = 24;
     std::vector<Primitive> m_entries;
@@ -238,9 +256,10 @@ public:
     /// reported: set 0 before set 1, the cutter's parts from the tip up, and
     /// for each part the vertices, the edges that are no side of a triangle,
     /// then the triangles with the edges they own, of which each triangle
-    /// tries its face, then its edges; within a tree the child
-    /// whose top, lowered by the part's rise at its distance, is higher is
-    /// searched first (the left one of two equal), and a leaf's triangles
+    /// tries its face, then its edges; within a tree the children of a node
+    /// in the order of the highest contact they can give (the bound from
+    /// their top, the part's rise at their distance and, for a ball, their
+    /// plane; of equal ones the earlier slot first), and a leaf's triangles
     /// highest first (equal ones in an order fixed by the build). The choice
     /// depends on nothing but the point and the target, so it is the same on
     /// any number of threads. Any thread; allocates nothing.

@@ -19,6 +19,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,8 @@ struct ObjModel
 };
 
 /// The group that face and polyline lines go to.
+class CPolygonModel2;
+
 struct ObjCurrentGroup
 {
     std::string name = "DEFAULT";
@@ -62,3 +65,12 @@ void ParseObjLine(ObjModel& model, ObjCurrentGroup& current, std::string line);
 /// Reads the next line (without its CR, LF or CR LF end) into `line`; false
 /// once the stream is at its end.
 bool ReadObjLine(std::istream& in, std::string& line);
+
+/// A new polygon-mesh model with one normal mesh object per group that has
+/// a face, in group order. Each face becomes a triangle whose normal follows
+/// its corner order (counter-clockwise seen from the normal; zero for three
+/// collinear corners). A group's polylines go with it, closed when their
+/// first and last index are the same vertex; the polylines of a group
+/// without faces are dropped. Indices outside the vertex list are left
+/// out. Null when no group has a face.
+std::shared_ptr<CPolygonModel2> BuildObjPolygonModel(const ObjModel& model);

@@ -1,0 +1,36 @@
+// "SetAreaToMachine": machine the part's outline only, or the whole stock
+// block (which leaves no distance around the geometry).
+#include "app/CAMCommand.h"
+#include "app/MainFrame.h"
+#include "app/Tolvane.h"
+#include "gui/TranslatedText.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include <wx/choicdlg.h>
+
+namespace {
+
+class CCMDAreaToMachine : public CCAMCommand
+{
+public:
+    CCMDAreaToMachine() : CCAMCommand(kAvailableAlways, "SetAreaToMachine", false) {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc* doc, const json_value&) override
+    {
+        const std::shared_ptr<CJob> job = doc->GetJob();
+        wxArrayString choices;
+        choices.Add(wxString(tlGUI::Translate("Machine Geometry Only")));
+        choices.Add(wxString(tlGUI::Translate("Machine Whole Stock")));
+        const int chosen = wxGetSingleChoiceIndex(wxString(tlGUI::Translate("Select the area to machine.")),
+                                                  wxEmptyString, choices, job->GetWholeStock() ? 1 : 0);
+        if (chosen >= 0) job->SetWholeStock(chosen == 1);
+        return Result::Ok();
+    }
+};
+
+const CCMDAreaToMachine g_areaToMachine;
+
+} // namespace

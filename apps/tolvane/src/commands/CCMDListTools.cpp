@@ -1,0 +1,20 @@
+#include "commands/CCMDListTools.h"
+
+#include "app/MainFrame.h"
+#include "app/Tolvane.h"
+
+#include "camlib/tools/CTool.h"
+
+CCMDListTools::CCMDListTools() : CCAMCommand(kAvailableAlways, "ListTools", true) {}
+
+Result CCMDListTools::Run(CTolvane* controller, CTolvaneDoc*, const json_value&)
+{
+    controller->PickTool(std::shared_ptr<CTool>(), CTolvane::GetMainFrame());
+    return Result::Ok();
+}
+
+namespace {
+
+const CCMDListTools g_listTools;
+
+} // namespace

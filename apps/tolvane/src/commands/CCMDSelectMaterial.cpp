@@ -1,0 +1,46 @@
+#include "commands/CCMDSelectMaterial.h"
+
+#include "app/CAMCommand.h"
+#include "app/Tolvane.h"
+#include "gui/TranslatedText.h"
+
+#include "tolvane/job/TolvaneDoc.h"
+
+#include <wx/choicdlg.h>
+
+int MaterialListIndex(const std::vector<Material>& presets, const Material& current)
+{
+    int index = 0;
+    for (size_t i = 0; i < presets.size(); ++i)
+        if (presets[i].desc == current.desc) index = static_cast<int>(i);
+    return index;
+}
+
+namespace {
+
+class CCMDSelectMaterial : public CCAMCommand
+{
+public:
+    CCMDSelectMaterial() : CCAMCommand(kAvailableAlways, "selectmaterial", false) {}
+
+protected:
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&) override
+    {
+        const Material current = doc->GetMaterial();
+        const std::vector<Material> presets = CTolvane::GetMaterials();
+        wxArrayString labels;
+        for (const Material& material : presets) labels.Add(wxString::FromUTF8(material.desc));
+        const int chosen =
+            wxGetSingleChoiceIndex(wxEmptyString, wxString(tlGUI::Translate("Select Material")), labels,
+                                   MaterialListIndex(presets, current));
+        if (chosen >= 0 && chosen < static_cast<int>(presets.size())) {
+            doc->SetMaterial(presets[chosen]);
+            controller->SetMaterialPreference(presets[chosen]);
+        }
+        return Result::Ok();
+    }
+};
+
+const CCMDSelectMaterial g_selectMaterial;
+
+} // namespace

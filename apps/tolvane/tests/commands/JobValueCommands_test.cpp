@@ -1,0 +1,287 @@
+// The job value and program zero commands run by name through the
+// controller, their dialogs and prompts answered as a user would: what each
+// stores in either display unit, Cancel, and every refusal.
+#include "dialogs/CdlgProgramZero3A.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "dialogs/dialog_window.h"
+#include "gui/DialogAnswerer.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/Stock.h"
+#include "tl/core/dimension.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/choicdlg.h>
+#include <wx/textctrl.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using tl::test::DialogAnswerer;
+
+constexpr int kZField = 10003, kXField = 10013, kYField = 10014;
+
+class JobValueCommandTest : public tl::test::ControllerTest
+{
+protected:
+    CTolvaneDoc* Doc() { return Controller().GetDoc(); }
+    std::shared_ptr<CJob> Job() { return Doc()->GetJob(); }
+    // A 100 x 50 x 20 mm part in a stock block of the same size.
+    void LoadBox()
+    {
+        Doc()->SetGeometry(command_fixtures::BoxModel(100, 50, 20));
+        Job()->SetStock(CRectStock::Make(Point(0, 0, 0), Point(100, 50, 20)));
+    }
+    void Display(bool mm) { SetDisplayMM(*CTolvane::GetPreferences(), mm); }
+    std::vector<int> Modes()
+    {
+        int x = -1, y = -1, z = -1;
+        Job()->GetProgramZeroModes(x, y, z);
+        return {x, y, z};
+    }
+};
+
+TEST_F(JobValueCommandTest, WithoutAPartEachRefusesBeforeAskingAndTheAreaStillWorks)
+{
+    struct Case
+    {
+        const char* command;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"RetractHeight", "No file loaded"},
+        {"settolerance", "No file loaded."},
+        {"setmachiningmargin", "No file loaded"},
+        {"SetProgramZero3a", "No file loaded"},
+    };
+    DialogAnswerer answerer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        shell.errors.clear();
+        EXPECT_FALSE(Controller().RunCommand(c.command));
+        ASSERT_EQ(shell.errors.size(), 1u);
+        EXPECT_EQ(shell.errors[0], c.error);
+    }
+    EXPECT_TRUE(answerer.seen().empty());
+
+    answerer.Answer(wxID_OK, [](wxDialog& d) { dynamic_cast<wxSingleChoiceDialog&>(d).SetSelection(1); });
+    EXPECT_TRUE(Controller().RunCommand("SetAreaToMachine"));
+    EXPECT_TRUE(Job()->GetWholeStock());
+}
+
+TEST_F(JobValueCommandTest, ToleranceAndMarginAreClampedToTheDisplayUnitsRange)
+{
+    LoadBox();
+    DialogAnswerer answerer;
+
+    Display(false);
+    answerer.Type("0.01", wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("settolerance"));
+    EXPECT_EQ(answerer.seen().back().message, L"Enter Toolpath Tolerance (in)");
+    EXPECT_EQ(answerer.seen().back().text, L"0.0010") << "0.025 mm shown in inches";
+    EXPECT_NEAR(Job()->GetTolerance(), 0.127, 1e-9);
+    answerer.Type("0.00001", wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("settolerance"));
+    EXPECT_NEAR(Job()->GetTolerance(), 0.00254, 1e-9);
+
+    Display(true);
+    answerer.Type("60", wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("setmachiningmargin"));
+    EXPECT_EQ(answerer.seen().back().message, L"Enter Distance Around Geometry (mm)");
+    EXPECT_EQ(answerer.seen().back().text, L"8.000");
+    EXPECT_NEAR(Job()->GetMargin(), 50, 1e-9);
+
+    // Cancel: no change and no message.
+    shell.errors.clear();
+    answerer.Type("1", wxID_CANCEL);
+    EXPECT_FALSE(Controller().RunCommand("setmachiningmargin"));
+    answerer.Type("0.1", wxID_CANCEL);
+    EXPECT_FALSE(Controller().RunCommand("settolerance"));
+    EXPECT_NEAR(Job()->GetMargin(), 50, 1e-9);
+    EXPECT_NEAR(Job()->GetTolerance(), 0.00254, 1e-9);
+    EXPECT_TRUE(shell.errors.empty());
+    EXPECT_TRUE(answerer.done());
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(JobValueCommandTest, TheWholeStockLeavesNoMarginUntilOneIsSetAgain)
+{
+    LoadBox();
+    Display(true);
+    DialogAnswerer answerer;
+    const auto choose = [](int line, int preselected) {
+        return [line, preselected](wxDialog& d) {
+            auto& choice = dynamic_cast<wxSingleChoiceDialog&>(d);
+            EXPECT_EQ(choice.GetSelection(), preselected);
+            choice.SetSelection(line);
+        };
+    };
+
+    answerer.Answer(wxID_OK, choose(1, 0));
+    ASSERT_TRUE(Controller().RunCommand("SetAreaToMachine"));
+    EXPECT_EQ(answerer.seen().back().message, L"Select the area to machine.");
+    EXPECT_EQ(answerer.seen().back().title, L"");
+    EXPECT_TRUE(Job()->GetWholeStock());
+    EXPECT_EQ(Job()->GetMargin(), 0);
+
+    answerer.Answer(wxID_OK, choose(0, 1));
+    ASSERT_TRUE(Controller().RunCommand("SetAreaToMachine"));
+    EXPECT_FALSE(Job()->GetWholeStock());
+    EXPECT_EQ(Job()->GetMargin(), 0);
+
+    // Cancel is not a refusal and changes nothing.
+    answerer.Answer(wxID_CANCEL, choose(1, 0));
+    EXPECT_TRUE(Controller().RunCommand("SetAreaToMachine"));
+    EXPECT_FALSE(Job()->GetWholeStock());
+
+    answerer.Type("3", wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("setmachiningmargin"));
+    EXPECT_NEAR(Job()->GetMargin(), 3, 1e-9);
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(JobValueCommandTest, TheRetractHeightIsStoredInMillimetresAndRememberedAsTyped)
+{
+    LoadBox();
+    Job()->SetRetractHeight(2.54);
+    Display(false);
+    DialogAnswerer answerer;
+
+    answerer.Answer(wxID_OK, [](wxDialog& d) {
+        EXPECT_EQ(d.GetTitle(), "Set Retract Height");
+        // What showing the dialog does first.
+        d.InitDialog();
+        auto* field = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "text"));
+        ASSERT_NE(field, nullptr);
+        EXPECT_EQ(field->GetValue(), "0.1000 in");
+        field->SetValue("0.25");
+    });
+    ASSERT_TRUE(Controller().RunCommand("RetractHeight"));
+    EXPECT_NEAR(Job()->GetRetractHeight(), 6.35, 1e-9);
+    Dimension remembered;
+    ASSERT_TRUE(CTolvane::GetPreferences()->GetDimension("RetractHeight", remembered));
+    EXPECT_TRUE(remembered.IsInch());
+    EXPECT_NEAR(remembered.GetVal(), 0.25, 1e-9);
+
+    // A length typed with its unit is remembered in that unit.
+    answerer.Type("5 mm", wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("RetractHeight"));
+    EXPECT_NEAR(Job()->GetRetractHeight(), 5, 1e-9);
+    ASSERT_TRUE(CTolvane::GetPreferences()->GetDimension("RetractHeight", remembered));
+    EXPECT_TRUE(remembered.IsMM());
+    EXPECT_NEAR(remembered.GetVal(), 5, 1e-9);
+
+    shell.errors.clear();
+    answerer.Type("9", wxID_CANCEL);
+    EXPECT_FALSE(Controller().RunCommand("RetractHeight"));
+    EXPECT_NEAR(Job()->GetRetractHeight(), 5, 1e-9);
+    EXPECT_TRUE(shell.errors.empty());
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+// Answers the program zero dialog with the choices picked and, where given,
+// coordinates typed (in the display unit).
+DialogAnswerer::Fill PickZero(int x, int y, int z, const char* typedX = nullptr, const char* typedY = nullptr,
+                              const char* typedZ = nullptr)
+{
+    return [=](wxDialog& d) {
+        auto& dialog = dynamic_cast<CdlgProgramZero3A&>(d);
+        const std::pair<int, const char*> typed[] = {{kXField, typedX}, {kYField, typedY}, {kZField, typedZ}};
+        for (const auto& [id, text] : typed)
+            if (text) tl::test::TextById(dialog, id)->ChangeValue(text);
+        dialog.xChoice = x;
+        dialog.yChoice = y;
+        dialog.zChoice = z;
+    };
+}
+
+TEST_F(JobValueCommandTest, ProgramZeroByStockPositionOrTypedCoordinates)
+{
+    struct Case
+    {
+        const char* name;
+        DialogAnswerer::Fill fill;
+        Point zero;
+        std::vector<int> modes;
+    };
+    const std::vector<Case> cases = {
+        {"near left corner on top", PickZero(0, 0, 1), Point(0, 0, 20), {0, 0, 1}},
+        {"centre, typed Z", PickZero(2, 2, 3, nullptr, nullptr, "5"), Point(50, 25, 5), {2, 2, 3}},
+        {"far right at the bottom", PickZero(1, 1, 0), Point(100, 50, 0), {1, 1, 0}},
+        {"every coordinate typed", PickZero(3, 3, 3, "12", "7", "3"), Point(12, 7, 3), {3, 3, 3}},
+    };
+    LoadBox();
+    Display(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, c.fill);
+        ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].title, L"Program Zero");
+        EXPECT_LT(Job()->GetProgramZero().Distance(c.zero), 1e-9);
+        EXPECT_EQ(Modes(), c.modes);
+    }
+
+    // A typed point stays where it was put when the stock changes.
+    Job()->SetStock(CRectStock::Make(Point(-5, -5, -5), Point(105, 55, 25)));
+    EXPECT_LT(Job()->GetProgramZero().Distance(Point(12, 7, 3)), 1e-9);
+}
+
+TEST_F(JobValueCommandTest, ProgramZeroInInchesOnAFlipJobMovesTheBottomSetupToo)
+{
+    LoadBox();
+    Job()->MakeFlipSetups();
+    ASSERT_EQ(Job()->GetSetupCount(), 2u);
+    const Point bottomBefore = Job()->GetSetup(1)->GetProgramZero().GetOrigin();
+    Display(false);
+    DialogAnswerer answerer;
+    answerer.Answer(wxID_OK, [](wxDialog& d) {
+        EXPECT_TRUE(tl::test::TextById(d, kZField)->GetValue().EndsWith(" in"));
+        PickZero(3, 3, 3, "1", "1", "0.5")(d);
+    });
+    ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_LT(Job()->GetProgramZero().Distance(Point(25.4, 25.4, 12.7)), 1e-9);
+    EXPECT_GT(Job()->GetSetup(1)->GetProgramZero().GetOrigin().Distance(bottomBefore), 1);
+}
+
+TEST_F(JobValueCommandTest, CancelLeavesProgramZeroAndItsChoicesAlone)
+{
+    LoadBox();
+    ASSERT_TRUE(Job()->SetProgramZeroModes(2, 2, 1));
+    DialogAnswerer answerer;
+    answerer.Answer(wxID_CANCEL, PickZero(3, 3, 3, "1", "2", "3"));
+    shell.errors.clear();
+    EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_TRUE(shell.errors.empty());
+    EXPECT_LT(Job()->GetProgramZero().Distance(Point(50, 25, 20)), 1e-9);
+    EXPECT_EQ(Modes(), (std::vector<int>{2, 2, 1}));
+    // The kept choices still follow the stock.
+    Job()->SetStock(CRectStock::Make(Point(0, 0, 0), Point(200, 100, 40)));
+    EXPECT_LT(Job()->GetProgramZero().Distance(Point(100, 50, 40)), 1e-9);
+}
+
+TEST_F(JobValueCommandTest, QuickFlipJobsAreRefused)
+{
+    LoadBox();
+    Job()->MakeQuickFlipSetups();
+    DialogAnswerer answerer;
+    EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_EQ(shell.errors[0], "Program Zero cannot be changed for Quick Flip jobs.");
+    EXPECT_TRUE(answerer.seen().empty());
+}
+
+} // namespace
