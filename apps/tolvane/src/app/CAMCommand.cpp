@@ -9,6 +9,7 @@
 #include <wx/busyinfo.h>
 #include <wx/evtloop.h>
 #include <wx/string.h>
+#include <wx/window.h>
 
 #include <algorithm>
 #include <atomic>
@@ -179,6 +180,17 @@ private:
     std::thread m_thread;
 };
 
+// The window the progress dialog belongs to. Without a main window the
+// toolkit names the first top-level window, which may be one destroyed a
+// moment ago and about to be deleted: the dialog would then re-enable a
+// deleted window when it closes.
+wxWindow* ProgressParent()
+{
+    wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    if (!top || top->IsBeingDeleted() || wxPendingDelete.Member(top)) return nullptr;
+    return top;
+}
+
 void YieldOnce()
 {
     if (wxTheApp) wxTheApp->Yield(false);
@@ -240,7 +252,7 @@ bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progres
 
 bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task, std::string text)
 {
-    ProgressWindow window(wxTheApp ? wxTheApp->GetTopWindow() : nullptr);
+    ProgressWindow window(ProgressParent());
     return RunWithProgress(std::move(task), window, wxString(text.c_str(), *wxConvCurrent).ToStdWstring());
 }
 

@@ -61,7 +61,10 @@ bool ProgressWindow::Update(int value)
 void ProgressWindow::Finish()
 {
     if (!m_dialog) return;
-    m_dialog->Destroy();
+    // Deleted at once rather than at the next idle time: a dialog made while
+    // no event loop runs brings a loop of its own, and the yield below runs
+    // that loop, which the dialog's deletion would pull from under it.
+    delete m_dialog;
     m_dialog = nullptr;
     if (wxTheApp) wxTheApp->Yield(false);
 }

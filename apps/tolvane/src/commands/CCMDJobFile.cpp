@@ -51,11 +51,7 @@ protected:
 // The save question: OK gives the chosen path, anything else an empty one.
 std::wstring AskSavePath(const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(nullptr, wxString(tlGUI::Translate("Select a file")), folder, name, kJobFileFilter,
-                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
-                        "filedlg");
-    if (dialog.ShowModal() != wxID_OK) return std::wstring();
-    return dialog.GetPath().ToStdWstring();
+    return AskSaveFileName(kJobFileFilter, folder, name).ToStdWstring();
 }
 
 class CCMDSaveJobBase : public CCAMCommand

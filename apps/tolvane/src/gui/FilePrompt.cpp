@@ -18,6 +18,15 @@ wxString AskOpenFileName(const wxString& wildcard)
     return dialog.GetPath();
 }
 
+wxString AskSaveFileName(const wxString& wildcard, const wxString& folder, const wxString& name)
+{
+    wxFileDialog dialog(nullptr, _("Select a file"), folder, name, wildcard,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
+                        "filedlg");
+    if (dialog.ShowModal() != wxID_OK) return wxString();
+    return dialog.GetPath();
+}
+
 Dimension GetRetractHeightPref()
 {
     Dimension height = Dimension::FromInch(0.1);

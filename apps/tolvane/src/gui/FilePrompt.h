@@ -15,6 +15,14 @@
 /// the user cancelled.
 wxString AskOpenFileName(const wxString& wildcard);
 
+/// Asks for a file to write: the save question of the program, titled
+/// "Select a file", asking before it overwrites a file and making the
+/// chosen folder the working folder. `folder` and `name` are where it
+/// starts (may be empty). Returns the chosen full path, or an empty text
+/// when the user cancelled.
+wxString AskSaveFileName(const wxString& wildcard, const wxString& folder = wxString(),
+                         const wxString& name = wxString());
+
 /// The "RetractHeight" preference in its stored unit, or 0.1 inch when it is
 /// missing or not a length with a unit.
 Dimension GetRetractHeightPref();

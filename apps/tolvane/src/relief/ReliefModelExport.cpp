@@ -15,6 +15,7 @@
 
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/wfstream.h>
 
 #include <algorithm>
 #include <cmath>
@@ -191,5 +192,10 @@ bool tlReliefModel::SaveHeightImage(const std::string& fileName)
     InitImageHandlers();
     // The caller reports a failed write; the toolkit must not open its own box.
     wxLogNull quiet;
-    return image.SaveFile(wxString::FromUTF8(fileName), wxBITMAP_TYPE_PNG);
+    // Through a stream of our own: the picture saver ignores a write that
+    // fails part way (a full disk), the stream remembers it.
+    wxFileOutputStream out(wxString::FromUTF8(fileName));
+    if (!out.IsOk() || !image.SaveFile(out, wxBITMAP_TYPE_PNG)) return false;
+    const bool written = out.GetLastError() == wxSTREAM_NO_ERROR;
+    return out.Close() && written;
 }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
 #include <wx/modalhook.h>
@@ -82,7 +83,10 @@ public:
 
     /// The next dialog runs `fill` and ends with `buttonId` without being
     /// shown.
-    void Answer(int buttonId, Fill fill = {}) { m_answers.push_back({buttonId, std::move(fill), false}); }
+    void Answer(int buttonId, Fill fill = {})
+    {
+        m_answers.push_back({buttonId, std::move(fill), false, wxString()});
+    }
     /// The next dialog gets `text` typed into its control named `name` and
     /// ends with `buttonId` (text-entry dialogs name theirs "text").
     void Type(const wxString& text, int buttonId, const wxString& name = "text")
@@ -92,7 +96,7 @@ public:
     /// The next dialog is shown and runs its own modal loop; inside it, once
     /// the dialog has filled its controls, `action` runs (it may click
     /// buttons itself). A dialog still open afterwards ends with kStillOpen.
-    void Within(Fill action) { m_answers.push_back({wxID_NONE, std::move(action), true}); }
+    void Within(Fill action) { m_answers.push_back({wxID_NONE, std::move(action), true, wxString()}); }
     /// As Within, then the button `buttonId` is clicked.
     void Press(int buttonId, Fill fill = {})
     {
@@ -101,6 +105,10 @@ public:
             if (dialog.IsModal()) Click(dialog, buttonId);
         });
     }
+
+    // The next dialog ends with the id of its button labelled `label`
+    // (buttons added at run time have ids nobody knows beforehand).
+    void Press(const wxString& label) { m_answers.push_back({wxID_NONE, {}, false, label}); }
 
     static wxWindow* Find(wxDialog& dialog, const wxString& name)
     {
@@ -147,6 +155,7 @@ protected:
             return wxID_NONE;
         }
         if (answer.fill) answer.fill(*dialog);
+        if (!answer.label.empty()) answer.buttonId = ButtonId(*dialog, answer.label);
         // An OK press moves the controls' values into the dialog, as the
         // dialog's own OK handler does.
         if (answer.buttonId == wxID_OK) dialog->TransferDataFromWindow();
@@ -170,11 +179,28 @@ private:
         return text;
     }
 
+    // The id of the first button labelled `label` (mnemonics ignored);
+    // wxID_CANCEL, with a test failure, when there is none.
+    static int ButtonId(wxWindow& window, const wxString& label)
+    {
+        for (wxWindow* child : window.GetChildren()) {
+            if (auto* button = dynamic_cast<wxButton*>(child); button && button->GetLabelText() == label)
+                return button->GetId();
+            if (const int id = ButtonId(*child, label); id != wxID_NONE) return id;
+        }
+        if (window.IsTopLevel()) {
+            ADD_FAILURE() << "no button labelled " << label;
+            return wxID_CANCEL;
+        }
+        return wxID_NONE;
+    }
+
     struct Scripted
     {
         int buttonId;
         Fill fill;
         bool inLoop;
+        wxString label;
     };
     std::deque<Scripted> m_answers;
     std::vector<Seen> m_seen;
