@@ -9,7 +9,6 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
-#include "dialogs/dialog_press.h"
 #include "gui/DialogAnswerer.h"
 #include "relief/relief_fixtures.h"
 
@@ -35,7 +34,6 @@ namespace {
 
 using command_fixtures::BoxModel;
 using tl::test::DialogAnswerer;
-using tl::test::PressInLoop;
 
 // Every vertex of every triangle, in order.
 std::vector<Pointf> Vertices(const CGeometry& geometry)
@@ -103,7 +101,7 @@ protected:
     bool Rotate(int button, DialogAnswerer::Fill fill = {})
     {
         DialogAnswerer answerer;
-        answerer.Answer(wxID_NONE, PressInLoop(button, std::move(fill)));
+        answerer.Press(button, std::move(fill));
         const bool ok = Controller().RunCommand("RotateGeometry");
         EXPECT_TRUE(answerer.done());
         EXPECT_EQ(answerer.unexpected(), 0);
@@ -238,7 +236,7 @@ TEST_F(GeometryEditTest, ZeroAnglesCancelAndReliefChangeNothing)
     // Cancel changes nothing, whatever was typed.
     {
         DialogAnswerer answerer;
-        answerer.Answer(wxID_NONE, PressInLoop(wxID_CANCEL, Angles("30", "0", "0")));
+        answerer.Press(wxID_CANCEL, Angles("30", "0", "0"));
         EXPECT_FALSE(Controller().RunCommand("RotateGeometry"));
         EXPECT_TRUE(shell.errors.empty());
         ExpectSameVertices(PartVertices(), before);
@@ -293,12 +291,11 @@ TEST_F(ScaleCommandTest, TooLargeForTheMachineAsksAndUndoGivesThePartBack)
 
     DialogAnswerer answerer;
     wxString shownAgain;
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, Factor("2")));
+    answerer.Press(wxID_OK, Factor("2"));
     answerer.Answer(wxID_NO);
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, [&shownAgain](wxDialog& dialog) {
-                        shownAgain =
-                            dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "scaleX"))->GetValue();
-                    }));
+    answerer.Press(wxID_OK, [&shownAgain](wxDialog& dialog) {
+        shownAgain = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "scaleX"))->GetValue();
+    });
     answerer.Answer(wxID_YES);
     ASSERT_TRUE(Controller().RunCommand("ScaleGeometry"));
     EXPECT_TRUE(answerer.done());
@@ -326,7 +323,7 @@ TEST_F(ScaleCommandTest, TooLargeForTheMachineAsksAndUndoGivesThePartBack)
     EXPECT_EQ(Stock().GetMax(), stockBefore.GetMax());
 
     // Scaling again with the same answers gives the same part.
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_OK, Factor("2")));
+    answerer.Press(wxID_OK, Factor("2"));
     answerer.Answer(wxID_YES);
     ASSERT_TRUE(Controller().RunCommand("ScaleGeometry"));
     ExpectSameVertices(PartVertices(), scaled);
@@ -341,14 +338,14 @@ TEST_F(ScaleCommandTest, OneToOneStillRecordsAndCancelDoesNothing)
     const std::vector<Pointf> before = PartVertices();
     {
         DialogAnswerer answerer;
-        answerer.Answer(wxID_NONE, PressInLoop(wxID_CANCEL, Factor("3")));
+        answerer.Press(wxID_CANCEL, Factor("3"));
         EXPECT_FALSE(Controller().RunCommand("ScaleGeometry"));
         EXPECT_TRUE(shell.errors.empty());
         EXPECT_FALSE(Doc()->CanUndo());
         EXPECT_EQ(job->invalidated, 0);
     }
     DialogAnswerer answerer;
-    answerer.Answer(wxID_NONE, PressInLoop(wxID_OK));
+    answerer.Press(wxID_OK);
     ASSERT_TRUE(Controller().RunCommand("ScaleGeometry"));
     EXPECT_EQ(answerer.seen().size(), 1u) << "no machine warning";
     ExpectSameVertices(PartVertices(), before);

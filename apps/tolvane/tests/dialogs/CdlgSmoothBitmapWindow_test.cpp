@@ -5,7 +5,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
-#include "dialogs/modal_click.h"
+#include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
 
@@ -76,8 +76,9 @@ TEST(SmoothBitmapDialog, OkTakesTheSliderAndCancelLeavesTheLevel)
         SCOPED_TRACE(button == wxID_OK ? "OK" : "Cancel");
         CdlgSmoothBitmap* dialog = MakeDialog();
         dialog->level = 20;
-        dialog->CallAfter([dialog] { Slider(*dialog)->SetValue(80); });
-        EXPECT_EQ(tl::test::ClickInModalLoop(*dialog, button), button);
+        tl::test::DialogAnswerer answerer;
+        answerer.Press(button, [](wxDialog& shown) { Slider(shown)->SetValue(80); });
+        EXPECT_EQ(dialog->ShowModal(), button);
         EXPECT_EQ(dialog->level, button == wxID_OK ? 80 : 20);
         dialog->Destroy();
     }

@@ -2,7 +2,6 @@
 // typed angles, Cancel, and what it looks like.
 #include "dialogs/dlgRotateGeometry.h"
 
-#include "dialogs/dialog_press.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -15,7 +14,6 @@
 namespace {
 
 using tl::test::DialogAnswerer;
-using tl::test::PressInLoop;
 
 constexpr long kStyle = wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL;
 
@@ -60,12 +58,11 @@ TEST(RotateGeometryDialog, SidesAndTypedAnglesComeBackWithOk)
         dlgRotateGeometry dialog(nullptr, dlgRotateGeometry::ID_DIALOG, "Rotate Geometry", wxDefaultPosition,
                                  wxSize(400, 300), kStyle);
         wxString shownX;
-        answerer.Answer(wxID_NONE, PressInLoop(c.button, [&](wxDialog& d) {
-                            shownX =
-                                dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idAngleX"))->GetValue();
-                            if (c.typedX) DialogAnswerer::SetText(d, "idAngleX", c.typedX);
-                            if (c.typedZ) DialogAnswerer::SetText(d, "idAngleZ", c.typedZ);
-                        }));
+        answerer.Press(c.button, [&](wxDialog& d) {
+            shownX = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idAngleX"))->GetValue();
+            if (c.typedX) DialogAnswerer::SetText(d, "idAngleX", c.typedX);
+            if (c.typedZ) DialogAnswerer::SetText(d, "idAngleZ", c.typedZ);
+        });
         EXPECT_EQ(dialog.ShowModal(), c.result);
         EXPECT_EQ(shownX, "0");
         if (c.result != wxID_OK) continue;
