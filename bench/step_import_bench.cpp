@@ -1,8 +1,8 @@
 // Reading a STEP file to welded mesh objects: OpenCASCADE's reading,
 // transfer and meshing, the conversion into mesh objects, and the welding
 // into the indexed form the machining calculation reads. The part is a plate
-// with a grid of through bores (more than 1,000 faces), written once by
-// OpenCASCADE before any timing.
+// with a grid of square through holes (more than 1,000 faces), written once
+// by OpenCASCADE before any timing.
 //
 // The reader logs a line per face on standard output; run with
 // --benchmark_out=<file> and standard output sent elsewhere to keep the
@@ -33,7 +33,7 @@ struct PlateFile
         path = (std::filesystem::temp_directory_path() /
                 ("tolvane_bench_plate_" + std::to_string(::getpid()) + ".step"))
                    .string();
-        faces = step_fixtures::WritePlateWithBores(path, 32, 32, 6, 8, 1.5);
+        faces = step_fixtures::WritePlateWithSquareHoles(path, 16, 16, 6, 8, 3);
     }
     ~PlateFile() { std::filesystem::remove(path); }
     std::string path;

@@ -98,22 +98,22 @@ bool WriteShellOnly(const std::string& path, const BoredBox& box)
     }
 }
 
-int WritePlateWithBores(const std::string& path, int rows, int cols, double pitch, double thickness,
-                        double radius)
+int WritePlateWithSquareHoles(const std::string& path, int rows, int cols, double pitch, double thickness,
+                              double side)
 {
     try {
         const TopoDS_Shape plate = BRepPrimAPI_MakeBox(cols * pitch, rows * pitch, thickness).Shape();
-        TopTools_ListOfShape bores;
+        TopTools_ListOfShape holes;
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < cols; ++c) {
-                const gp_Ax2 axis(gp_Pnt((c + 0.5) * pitch, (r + 0.5) * pitch, -1), gp_Dir(0, 0, 1));
-                bores.Append(BRepPrimAPI_MakeCylinder(axis, radius, thickness + 2).Shape());
+                const gp_Pnt corner((c + 0.5) * pitch - side / 2, (r + 0.5) * pitch - side / 2, -1);
+                holes.Append(BRepPrimAPI_MakeBox(corner, side, side, thickness + 2).Shape());
             }
         TopTools_ListOfShape arguments;
         arguments.Append(plate);
         BRepAlgoAPI_Cut cut;
         cut.SetArguments(arguments);
-        cut.SetTools(bores);
+        cut.SetTools(holes);
         cut.Build();
         if (!cut.IsDone() || !Write(path, cut.Shape(), false)) return 0;
         int faces = 0;

@@ -53,10 +53,12 @@ bool WriteAssembly(const std::string& path, const BoredBox& box, const Placement
                    const Placement& second);
 // The bored box's faces as a shell alone, not made into a solid.
 bool WriteShellOnly(const std::string& path, const BoredBox& box);
-// A plate of rows x cols cells of `pitch`, `thickness` thick, with a through
-// bore of `radius` in the middle of every cell. Answers the plate's face
-// count, 0 when it could not be written.
-int WritePlateWithBores(const std::string& path, int rows, int cols, double pitch, double thickness,
-                        double radius);
+// A plate of rows x cols cells of `pitch`, `thickness` thick, with a square
+// through hole of side `side` in the middle of every cell. Square holes keep
+// the plate's faces quick to mesh at a fine deflection while each hole still
+// adds four faces. Answers the plate's face count, 0 when it could not be
+// written.
+int WritePlateWithSquareHoles(const std::string& path, int rows, int cols, double pitch, double thickness,
+                              double side);
 
 } // namespace step_fixtures
