@@ -105,9 +105,11 @@ std::atomic<CTolvane*> g_processController{nullptr};
 CTolvane& CTolvane::Get()
 {
     static CTolvane controller;
-    static const bool installed = NullPlatform::Install(&controller);
+    static const bool installed = [] {
+        g_processController.store(&controller);
+        return NullPlatform::Install(&controller);
+    }();
     (void)installed;
-    g_processController.store(&controller);
     return controller;
 }
 
