@@ -34,6 +34,17 @@ std::string UuidArgument(const json_value& args)
     return uuid;
 }
 
+// The operation the "UUID" argument names, or the error to end with:
+// `noId` without an id, "Toolpath not found" when no setup holds it.
+Result FindNamedOp(CTolvaneDoc& doc, const json_value& args, const char* noId,
+                   std::shared_ptr<CMachineOp>& op)
+{
+    const std::string uuid = UuidArgument(args);
+    if (uuid.empty()) return Result::Error(noId);
+    op = FindMachineOpByUuid(doc.GetJob(), uuid);
+    return op ? Result::Ok() : Result::Error(kNotFound);
+}
+
 template <class Op>
 bool IsA(const CMachineOp& op)
 {
@@ -70,10 +81,9 @@ public:
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
     {
-        const std::string uuid = UuidArgument(args);
-        if (uuid.empty()) return Result::Error("No toolpath ID to edit.");
-        const std::shared_ptr<CMachineOp> op = FindMachineOpByUuid(doc->GetJob(), uuid);
-        if (!op) return Result::Error(kNotFound);
+        std::shared_ptr<CMachineOp> op;
+        if (Result found = FindNamedOp(*doc, args, "No toolpath ID to edit.", op); !found.IsOk())
+            return found;
         for (const EditCommand& row : kEditCommands) {
             if (row.matches(*op)) {
                 // Queued, not run: this command may nest, the editor may not.
@@ -134,10 +144,8 @@ public:
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
     {
-        const std::string uuid = UuidArgument(args);
-        if (uuid.empty()) return Result::Error("No toolpath ID.");
-        const std::shared_ptr<CMachineOp> op = FindMachineOpByUuid(doc->GetJob(), uuid);
-        if (!op) return Result::Error(kNotFound);
+        std::shared_ptr<CMachineOp> op;
+        if (Result found = FindNamedOp(*doc, args, "No toolpath ID.", op); !found.IsOk()) return found;
         std::wstring name = op->GetName();
         if (controller->AskText(tlGUI::Translate("Enter new toolpath name"), name)) {
             if (name != op->GetName()) {
