@@ -2,6 +2,7 @@
 // made it, delete one or all operations, rename one.
 #include "app/CAMCommand.h"
 #include "app/Tolvane.h"
+#include "commands/OperationCommand.h"
 #include "gui/TranslatedText.h"
 
 #include "camlib/ops/tlOp2D.h"
@@ -26,20 +27,12 @@ namespace {
 
 constexpr const char* kNotFound = "Toolpath not found";
 
-// The "UUID" argument; empty when absent or not a string.
-std::string UuidArgument(const json_value& args)
-{
-    std::string uuid;
-    if (args.is_object() && args.get("UUID").is_string()) args.get("UUID").get_string(uuid);
-    return uuid;
-}
-
 // The operation the "UUID" argument names, or the error to end with:
 // `noId` without an id, "Toolpath not found" when no setup holds it.
 Result FindNamedOp(CTolvaneDoc& doc, const json_value& args, const char* noId,
                    std::shared_ptr<CMachineOp>& op)
 {
-    const std::string uuid = UuidArgument(args);
+    const std::string uuid = OperationFlow::ReadOperationId(args);
     if (uuid.empty()) return Result::Error(noId);
     op = FindMachineOpByUuid(doc.GetJob(), uuid);
     return op ? Result::Ok() : Result::Error(kNotFound);
@@ -105,7 +98,7 @@ protected:
     {
         const std::shared_ptr<CJob> job = doc->GetJob();
         const std::wstring confirm = tlGUI::Translate("Confirm");
-        const std::string uuid = UuidArgument(args);
+        const std::string uuid = OperationFlow::ReadOperationId(args);
         if (uuid.empty()) {
             if (controller->AskYesNo(
                     tlGUI::Translate(
