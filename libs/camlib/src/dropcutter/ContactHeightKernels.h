@@ -520,24 +520,49 @@ struct TorusKernel
             best = std::max(best, g(std::clamp(tlo, 0.0, 1.0)));
             return std::max(best, g(std::clamp(thi, 0.0, 1.0)));
         }
-        double ts[5] = {tlo, thi, 0.0, 0.0, 0.0};
-        int n = 2;
+        // The candidates in increasing order: where the edge enters the
+        // reach, meets the flat's rim, passes nearest the axis, leaves the rim
+        // and leaves the reach. The rim crossings stand symmetrically about
+        // the nearest point, so no sorting is needed.
+        double ts[5];
+        int n = 0;
+        ts[n++] = tlo;
         auto inside = [&](double t) {
             if (t > tlo && t < thi) ts[n++] = t;
         };
-        inside(e.tmin);
         const double E = e.B * e.B - 4.0 * e.A * (e.C - Rc * Rc);
-        if (E >= 0.0) {
-            const double se = std::sqrt(E);
-            inside((-e.B - se) / (2.0 * e.A));
-            inside((-e.B + se) / (2.0 * e.A));
-        }
-        for (int i = 1; i < n; ++i)
-            for (int j = i; j > 0 && ts[j] < ts[j - 1]; --j) std::swap(ts[j], ts[j - 1]);
-        for (int i = 0; i < n; ++i) best = std::max(best, g(ts[i]));
-        for (int i = 0; i + 1 < n; ++i) {
-            const double a = ts[i], b = ts[i + 1];
-            best = std::max(best, BracketMax(e, a, b, std::max(floor, best)));
+        const double se = E >= 0.0 ? std::sqrt(E) : 0.0;
+        if (E >= 0.0) inside((-e.B - se) / (2.0 * e.A));
+        inside(e.tmin);
+        if (E >= 0.0) inside((-e.B + se) / (2.0 * e.A));
+        ts[n++] = thi;
+        // Within reach the contact height along the edge is concave (the rise
+        // is convex and never decreasing in the distance, the distance convex
+        // along the edge), so its largest value lies in the one bracket where
+        // its slope turns from rising to falling, and the candidates past it
+        // are lower. An end of the edge at 0 or 1 is its vertex's contact,
+        // which the ends or the vertex tree answer for.
+        auto at = [&](int i, double& gi, double& si) {
+            if (Slope(e, ts[i], gi, si)) {
+                if (ts[i] > 0.0 && ts[i] < 1.0) best = std::max(best, gi);
+            } else {
+                // Out of reach by rounding: only at the outer candidates.
+                gi = kNoContact;
+                si = i == 0 ? std::numeric_limits<double>::infinity()
+                            : -std::numeric_limits<double>::infinity();
+            }
+        };
+        double ga, sa;
+        at(0, ga, sa);
+        for (int i = 1; i < n && sa > 0.0; ++i) {
+            double gb, sb;
+            at(i, gb, sb);
+            if (sb < 0.0) {
+                best = std::max(best, BracketMax(e, ts[i - 1], ga, sa, ts[i], gb, sb, std::max(floor, best)));
+                break;
+            }
+            ga = gb;
+            sa = sb;
         }
         return best;
     }
@@ -561,26 +586,30 @@ struct TorusKernel
     }
 
     // The largest contact height g(t) on the bracket [a, b], whose ends the
-    // caller has tried, when it is above `floor`.
+    // caller has tried (values ga, gb, slopes sa > 0 > sb), when it is above
+    // `floor`.
     // The brackets between the edge's candidate parameters each lie wholly
     // under the flat (d <= Rc) or wholly under the tube, and on either the
     // contact height along the edge, g(t) = z(t) - rise(d(t)), is concave: z
     // is linear and the rise convex in t. So g stays below the tangents at
     // the bracket's ends, and its largest value is where its slope changes
-    // sign: found by regula falsi on the slope (with the Illinois halving,
-    // and a plain halving every third step or where a slope is infinite).
-    // The search stops once the end tangents meet within a rounding margin
-    // of the best value found or of `floor`. The slope is unavailable only
-    // out of reach, which a point between two points in reach is not but for
-    // rounding.
-    double BracketMax(const EdgeLine& e, double a, double b, double floor) const
+    // sign. Each step takes Newton's point from the last point tried where
+    // it falls inside the bracket (under the tube g is smooth, so that
+    // converges fast); otherwise regula falsi on the slope (with the
+    // Illinois halving, and a plain halving every third step or where a
+    // slope is infinite). Every point tried narrows the bracket, so the
+    // search cannot stall. It stops once the end tangents meet within a
+    // rounding margin of the best value found or of `floor`. The slope is
+    // unavailable only out of reach, which a point between two points in
+    // reach is not but for rounding.
+    double BracketMax(const EdgeLine& e, double a, double ga, double sa, double b, double gb, double sb,
+                      double floor) const
     {
-        double ga, sa, gb, sb;
-        if (!Slope(e, a, ga, sa) || !Slope(e, b, gb, sb)) return kNoContact;
         auto finite = [](double v) { return std::isinf(v) ? 0.0 : std::fabs(v); };
         double best = kNoContact;
         int lastMoved = 0; // +1 when a moved last, -1 when b did
         bool twice = false;
+        double newton = std::numeric_limits<double>::quiet_NaN(); // from the last point tried
         for (int k = 0; k < 200; ++k) {
             if (sa <= 0.0 || sb >= 0.0) return best; // largest at an end, already tried
             double tm, bound;
@@ -590,14 +619,17 @@ struct TorusKernel
                 1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb)) + 1e-14 * (b - a) * (finite(sa) + finite(sb));
             if (bound <= std::max({best, ga, gb, floor}) + margin || !(b - a > 1e-15)) return best;
             double t = 0.5 * (a + b);
-            if (k % 3 != 2 && !std::isinf(sa) && !std::isinf(sb)) {
+            if (newton > a && newton < b) {
+                t = newton;
+            } else if (k % 3 != 2 && !std::isinf(sa) && !std::isinf(sb)) {
                 const double wa = twice && lastMoved < 0 ? 0.5 : 1.0, wb = twice && lastMoved > 0 ? 0.5 : 1.0;
                 const double u = a + (b - a) * (wa * sa) / (wa * sa - wb * sb);
                 if (u > a && u < b) t = u;
             }
-            double gt, st;
-            if (!Slope(e, t, gt, st)) return best;
+            double gt, st, bend;
+            if (!Slope(e, t, gt, st, &bend)) return best;
             best = std::max(best, gt);
+            newton = bend < 0.0 ? t - st / bend : std::numeric_limits<double>::quiet_NaN();
             const int moved = st > 0.0 ? 1 : -1;
             if (moved > 0) {
                 a = t;
@@ -615,8 +647,9 @@ struct TorusKernel
     }
 
     // The contact height along the edge at t and its slope in t (infinite at
-    // the rim of the tube); false when t is out of reach.
-    bool Slope(const EdgeLine& e, double t, double& g, double& slope) const
+    // the rim of the tube), and where asked its second derivative `bend`
+    // (NaN at the rim); false when t is out of reach.
+    bool Slope(const EdgeLine& e, double t, double& g, double& slope, double* bend = nullptr) const
     {
         const double d2 = e.Dist2(t);
         const double d = std::sqrt(d2);
@@ -625,6 +658,7 @@ struct TorusKernel
         if (h <= 0.0) {
             g = e.z0 + e.dz * t;
             slope = e.dz;
+            if (bend) *bend = 0.0;
             return true;
         }
         const double s = std::sqrt(std::max(0.0, r * r - h * h));
@@ -634,9 +668,11 @@ struct TorusKernel
             slope =
                 dd > 0.0 ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
             if (dd == 0.0) slope = e.dz;
+            if (bend) *bend = std::numeric_limits<double>::quiet_NaN();
             return true;
         }
         slope = e.dz - h * dd / s;
+        if (bend) *bend = -(dd * dd * r * r / (s * s * s) + h * (e.A - dd * dd) / (d * s));
         return true;
     }
 

@@ -303,3 +303,123 @@ TEST(ContactHeight, PrimitivesAgreeWithSampledShapes)
         }
     }
 }
+
+namespace {
+
+// The highest point of a bull nose resting on an edge, found without the
+// formulas' solve: the edge's stretch within reach sampled finely, then the
+// best sample's neighbourhood narrowed by golden sections, all in long
+// double. Along that stretch the contact is concave, so the narrowing keeps
+// the largest value.
+double FineTorusEdge(const TorusPart& part, const Point& p0, const Point& p1, double x, double y)
+{
+    using ld = long double;
+    const ld R = part.majorRadius, r = part.minorRadius, rc = R - r;
+    const ld dx = ld(p1.x) - p0.x, dy = ld(p1.y) - p0.y, dz = ld(p1.z) - p0.z;
+    const ld ex = ld(p0.x) - x, ey = ld(p0.y) - y;
+    auto lift = [&](ld t) {
+        const ld d = std::sqrt((ex + dx * t) * (ex + dx * t) + (ey + dy * t) * (ey + dy * t));
+        const ld h = std::max(ld(0), d - rc);
+        return ld(p0.z) + dz * t - r + std::sqrt(std::max(ld(0), r * r - h * h));
+    };
+    const ld A = dx * dx + dy * dy, B = 2 * (dx * ex + dy * ey), C = ex * ex + ey * ey - R * R;
+    ld lo = 0, hi = 1;
+    if (A > 0) {
+        const ld disc = B * B - 4 * A * C;
+        if (disc < 0) return kNone;
+        lo = std::max(lo, (-B - std::sqrt(disc)) / (2 * A));
+        hi = std::min(hi, (-B + std::sqrt(disc)) / (2 * A));
+        if (lo > hi) return kNone;
+    } else if (C > 0) {
+        return kNone;
+    }
+    const int n = 4000;
+    int bestI = 0;
+    ld best = lift(lo);
+    for (int i = 1; i <= n; ++i) {
+        const ld v = lift(lo + (hi - lo) * i / n);
+        if (v > best) {
+            best = v;
+            bestI = i;
+        }
+    }
+    ld a = lo + (hi - lo) * std::max(0, bestI - 1) / n, b = lo + (hi - lo) * std::min(n, bestI + 1) / n;
+    const ld phi = (std::sqrt(ld(5)) - 1) / 2;
+    for (int k = 0; k < 200; ++k) {
+        const ld u = b - phi * (b - a), v = a + phi * (b - a);
+        if (lift(u) < lift(v))
+            a = u;
+        else
+            b = v;
+    }
+    return static_cast<double>(std::max(best, lift((a + b) / 2)));
+}
+
+} // namespace
+
+// The bull nose's edge contact is solved iteratively; it must land within
+// the drops' 1e-9 mm of the exact contact on the edges that stress such a
+// solve, and on random edges crossing the tube, some near its rim. (A steep
+// edge grazing the rim far more closely than these puts its contact where
+// the tube is nearly upright, and there the rounding of the edge's distance
+// from the axis alone moves the height by more.)
+TEST(ContactHeight, BullNoseEdgeMatchesAFineSearch)
+{
+    struct Case
+    {
+        std::string name;
+        TorusPart part;
+        Point p0, p1;
+        double x = 0, y = 0;
+    };
+    const double pi = 3.141592653589793;
+    const std::vector<Case> cases = {
+        {"steep edge a hair inside the reach", Torus(3, 1), Point(-5, 3 - 1e-9, -40), Point(5, 3 - 1e-9, 60)},
+        {"level edge a hair inside the reach", Torus(3, 1), Point(-5, 3 - 1e-7, 2), Point(5, 3 - 1e-7, 2)},
+        {"sloped edge nearly tangent to the reach", Torus(3, 1), Point(-5, 2.999, 0), Point(5, 2.999, 4)},
+        {"edge nearly parallel to the axis", Torus(3, 1), Point(2.5, 0.5, 0), Point(2.5 + 1e-7, 0.5, 50)},
+        {"edge nearly parallel to the axis, under the flat", Torus(3, 1), Point(1, 0.5, 0),
+         Point(1 + 1e-9, 0.5 + 1e-9, 100)},
+        {"vertical edge under the tube", Torus(3, 1), Point(2.5, 0.5, 0), Point(2.5, 0.5, 5)},
+        {"vertical edge under the flat", Torus(3, 1), Point(1, 1, 0), Point(1, 1, 5)},
+        {"sloped edge through the hole", Torus(3, 1), Point(-5, 0.5, 0), Point(5, 0.5, 3)},
+        {"level edge through the hole", Torus(3, 1), Point(-5, 1.2, 1), Point(5, 1.2, 1)},
+        {"edge through the axis", Torus(3, 1), Point(-4, 0, 0), Point(4, 0, 4)},
+        {"edge just touching the flat's rim", Torus(3, 1), Point(-5, 2, 0), Point(5, 2, 7)},
+        {"steep edge under the tube only", Torus(3, 1), Point(-5, 2.7, -100), Point(5, 2.7, 100)},
+        {"very short edge under the tube", Torus(3, 1), Point(2.2, 0.3, 1),
+         Point(2.2 + 1e-6, 0.3 + 1e-6, 1 + 1e-6)},
+        {"very short edge across the rim of the flat", Torus(3, 1), Point(2 - 1e-7, 0, 1),
+         Point(2 + 1e-7, 1e-7, 1 + 1e-6)},
+        {"thin tube, steep edge", Torus(3, 0.05), Point(-1, 2.97, -30), Point(1, 2.97, 30)},
+        {"tube nearly the whole radius", Torus(3, 2.95), Point(-4, 1, -2), Point(4, 2, 9)},
+        {"large part, edge far from the origin", Torus(25, 5), Point(1000, 1020, 300), Point(1060, 1030, 360),
+         1030, 1010},
+    };
+    auto check = [](const std::string& name, const TorusPart& part, const Point& p0, const Point& p1,
+                    double x, double y) {
+        SCOPED_TRACE(name);
+        const double expected = FineTorusEdge(part, p0, p1, x, y);
+        const double h = ContactHeight(part, p0, p1, x, y);
+        if (std::isinf(expected))
+            EXPECT_EQ(h, expected);
+        else
+            EXPECT_NEAR(h, expected, 1e-9);
+    };
+    for (const Case& c : cases) check(c.name, c.part, c.p0, c.p1, c.x, c.y);
+    std::mt19937 rng(17);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int i = 0; i < 3000; ++i) {
+        const double R = 1 + 5 * u(rng), r = R * (0.05 + 0.9 * u(rng));
+        // Lines passing the axis anywhere from its middle out to a hair
+        // inside the reach, at any slope.
+        const double pass = i % 3 == 0 ? R * (1 - std::pow(10.0, -2 - 5 * u(rng))) : R * u(rng);
+        const double dir = 2 * pi * u(rng);
+        const double cx = -std::sin(dir) * pass, cy = std::cos(dir) * pass;
+        const double half = R * (0.05 + 2 * u(rng)), along = R * (2 * u(rng) - 1);
+        const double z0 = 10 * u(rng) - 5, rise = std::tan(pi * (u(rng) - 0.5) * 0.999) * 2 * half;
+        const Point p0(cx + std::cos(dir) * (along - half), cy + std::sin(dir) * (along - half), z0);
+        const Point p1(cx + std::cos(dir) * (along + half), cy + std::sin(dir) * (along + half), z0 + rise);
+        check("random " + std::to_string(i), Torus(R, r), p0, p1, 0, 0);
+    }
+}

@@ -188,6 +188,57 @@ TEST(DropCrossCheckTest, GrazingDropsOnAGridMatchBruteForce)
     EXPECT_GT(hits, 300);
 }
 
+// Edges that stress the bull nose's edge solve, each the side of a triangle
+// of its own, dropped on at and around an axis that they graze, pass nearly
+// parallel to, stand upright beside, cross through the hole of or barely
+// span. Each drop also starts just below its contact, where the search's
+// bounds decide whether the edge is worth solving at all.
+TEST(DropCrossCheckTest, BullNoseOnEdgesThatStressItsSolveMatchesBruteForce)
+{
+    struct Case
+    {
+        std::string name;
+        Point p0, p1;
+    };
+    const std::vector<Case> cases = {
+        {"steep edge grazing the reach", Point(-5, 2.99999, -40), Point(5, 2.99999, 60)},
+        {"sloped edge nearly tangent to the reach", Point(-5, 2.999, 0), Point(5, 2.999, 4)},
+        {"edge nearly parallel to the axis", Point(2.5, 0.5, 0), Point(2.5 + 1e-5, 0.5, 50)},
+        {"vertical edge under the tube", Point(2.5, 0.5, 0), Point(2.5, 0.5, 5)},
+        {"sloped edge through the hole", Point(-5, 0.5, 0), Point(5, 0.5, 3)},
+        {"edge through the axis", Point(-4, 0, 0), Point(4, 0, 4)},
+        {"steep edge under the tube only", Point(-5, 2.7, -100), Point(5, 2.7, 100)},
+        {"very short edge under the tube", Point(2.2, 0.3, 1), Point(2.2 + 1e-4, 0.3 + 1e-4, 1 + 1e-4)},
+    };
+    const std::vector<NamedCutter> kinds = CutterKinds();
+    std::vector<NamedCutter> bulls;
+    for (const NamedCutter& c : kinds)
+        if (c.name.find("bull nose") != std::string::npos) bulls.push_back(c);
+    const Point axis(50, 50, 0);
+    std::mt19937 rng(71);
+    std::uniform_real_distribution<double> jitter(-0.6, 0.6);
+    std::vector<Point> at = {axis};
+    for (int i = 0; i < 30; ++i) at.push_back(axis + Point(jitter(rng), jitter(rng), 0));
+    int hits = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Point a = axis + c.p0, b = axis + c.p1;
+        const Mesh mesh = {{a, b, a + Point(0.4, -0.3, -30)}};
+        for (const NamedCutter& bull : bulls) {
+            std::vector<Sample> samples;
+            for (const Point& p : at) {
+                samples.push_back({p.x, p.y, -200});
+                const ReferenceDrop contact =
+                    BruteForceDrop(mesh, bull.cutter, p.x, p.y, -200, kLineTolerance);
+                if (!contact.hit) continue;
+                for (double below : {1e-3, 1e-6, 1e-8}) samples.push_back({p.x, p.y, contact.z - below});
+            }
+            CrossCheck(mesh, {bull}, samples, hits);
+        }
+    }
+    EXPECT_GT(hits, 1500);
+}
+
 // Level terraces joined by cliffs, a band rising steeply across the grid,
 // spikes of a single raised vertex and upright walls standing on it.
 Mesh RuggedTerrain(unsigned seed, int n, double size)
