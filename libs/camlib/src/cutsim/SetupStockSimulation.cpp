@@ -59,6 +59,8 @@ bool SimulateSetupStock(const cam_setup& setup, double retractHeight, int32_t un
 
     std::vector<tri> mesh;
     simulation.BuildStockMesh(mesh, mm ? 0.001 : 0.001 / 25.4, limits.triangleBudget);
+    // Meshing a large grid takes a while: a cancel pressed meanwhile counts.
+    if (progress->is_killed()) return false;
     progress->finish();
     faces = FacesFromStockMesh(mesh);
     return true;
