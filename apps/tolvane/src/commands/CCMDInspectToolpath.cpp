@@ -176,7 +176,8 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
     });
     m_dialog->Show();
 
-    RunModalLoop([this] { return m_dialogOpen; });
+    // A dialog hidden some other way would leave the loop waiting forever.
+    RunModalLoop([this] { return m_dialogOpen && m_dialog && m_dialog->IsShown(); });
     // Closed other than through Done: the toolkit only hid it.
     if (m_dialog) {
         m_dialog->Destroy();

@@ -31,6 +31,7 @@
 #include <wx/progdlg.h>
 #include <wx/timer.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -336,6 +337,8 @@ TEST_F(InspectCommandTest, TheDialogHidesOperationsRapidsAndThePartAndDoneRestor
 
     WhenInspecting inspect([&](InspectDialog& dialog) {
         CCMDInspectToolpath& command = Command();
+        EXPECT_EQ(wxWindow::FindWindowByName("INSPECT_TOOLPATH"), &dialog) << "found by its layout's name";
+        EXPECT_EQ(dialog.GetTitle(), "Inspect Toolpath");
         EXPECT_TRUE(Control<wxCheckBox>(dialog, "idShowGeometry")->GetValue());
         EXPECT_TRUE(Control<wxCheckBox>(dialog, "idShowRapids")->GetValue());
         EXPECT_EQ(command.GetFeedOverlays().size(), 2u);
@@ -362,6 +365,11 @@ TEST_F(InspectCommandTest, TheDialogHidesOperationsRapidsAndThePartAndDoneRestor
         EXPECT_TRUE(command.IsHidingGeometry());
         SetCheck(dialog, "idShowGeometry", true);
         EXPECT_FALSE(command.IsHidingGeometry());
+        // Simulate shows the part's box ticked first, whatever it shows then.
+        SetCheck(dialog, "idShowGeometry", false);
+        tl::test::Click(wxWindow::FindWindowByName("idSimulate", &dialog));
+        EXPECT_TRUE(Control<wxCheckBox>(dialog, "idShowGeometry")->GetValue());
+        EXPECT_TRUE(command.GetShowGeometry());
 
         // Hidden when Done is pressed: Done shows it again.
         SetRow(dialog, 1, false);
@@ -382,6 +390,48 @@ TEST_F(InspectCommandTest, TheDialogHidesOperationsRapidsAndThePartAndDoneRestor
     EXPECT_EQ(Command().GetJob(), nullptr);
     EXPECT_EQ(Command().GetDoc(), nullptr);
     EXPECT_FALSE(Command().IsHidingGeometry());
+}
+
+TEST_F(InspectCommandTest, EndedOtherThanByDoneTheOverlaysStayUntilTheNextInspection)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(InspectDialog&)> end;
+    };
+    const Case cases[] = {
+        {"the program stops", [](InspectDialog&) { CCMDInspectToolpath::Instance()->Stop(); }},
+        {"the dialog is closed", [](InspectDialog& dialog) { dialog.Close(); }},
+    };
+    scene2::registry& registry = scene2::registry::Get();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<CJob> job = BoxJob();
+        auto a = Op(L"A", 500, 100, Cuts(0, 0, -1, {{100, 0}}));
+        auto b = Op(L"B", 500, 100, Cuts(0, 50, -1, {{100, 50}}));
+        job->AddMachineOp(a);
+        job->AddMachineOp(b);
+        WhenInspecting inspect([&](InspectDialog& dialog) {
+            SetRow(dialog, 0, false);
+            c.end(dialog);
+        });
+        EXPECT_TRUE(Controller().RunCommand("InspectToolpath"));
+        ASSERT_TRUE(inspect.ran());
+        EXPECT_EQ(Command().GetDialog(), nullptr);
+        EXPECT_FALSE(a->IsVisible()) << "hidden until the next inspection";
+        const std::vector<int> left = Command().GetFeedOverlays();
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_TRUE(registry.IsVisible(left[0]));
+
+        WhenInspecting next([&](InspectDialog& dialog) {
+            EXPECT_TRUE(a->IsVisible()) << "every inspection starts with all shown";
+            EXPECT_EQ(dialog.GetShownOps().size(), 2u);
+            EXPECT_EQ(Command().GetFeedOverlays().size(), 2u);
+        });
+        EXPECT_TRUE(Controller().RunCommand("InspectToolpath"));
+        ASSERT_TRUE(next.ran());
+        EXPECT_FALSE(registry.IsVisible(left[0])) << "replaced by the next inspection's overlays";
+    }
 }
 
 TEST_F(InspectCommandTest, ChoosingTheSecondSetupOfAFlipJobShowsItsOperations)

@@ -1,0 +1,28 @@
+#include "post/WxPostDialogs.h"
+
+#include <wx/filedlg.h>
+#include <wx/msgdlg.h>
+
+PostDialogs::SaveAnswer WxPostDialogs::ShowSaveDialog(const SaveRequest& request)
+{
+    wxFileDialog dialog(nullptr, request.title, request.defaultDir, wxString(), request.wildcard,
+                        wxFD_SAVE | wxFD_CHANGE_DIR);
+    dialog.SetFilterIndex(request.filterIndex);
+    SaveAnswer answer;
+    answer.code = dialog.ShowModal() == wxID_OK ? kOk : kCancel;
+    answer.filterIndex = dialog.GetFilterIndex();
+    answer.path = dialog.GetPath().ToStdWstring();
+    return answer;
+}
+
+int WxPostDialogs::AskOkCancel(const std::wstring& message, const std::wstring& caption)
+{
+    wxMessageDialog dialog(nullptr, message, caption, wxOK | wxCANCEL | wxCENTRE);
+    return dialog.ShowModal() == wxID_OK ? kOk : kCancel;
+}
+
+void WxPostDialogs::ShowMessage(const std::wstring& message, const std::wstring& caption)
+{
+    wxMessageDialog dialog(nullptr, message, caption, wxOK | wxCENTRE);
+    dialog.ShowModal();
+}
