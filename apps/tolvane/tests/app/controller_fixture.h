@@ -7,6 +7,10 @@
 
 #include "app/temp_user_data.h"
 
+#include "tl/core/json_value.h"
+
+#include <gtest/gtest.h>
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,6 +57,17 @@ protected:
             m_controller->SetShell(&shell);
         }
         return *m_controller;
+    }
+
+    /// Runs `command` by name and expects it to fail with `error` as the one
+    /// message shown.
+    void ExpectRefused(const std::string& command, const std::string& error,
+                       const json_value& args = json_value())
+    {
+        SCOPED_TRACE(command);
+        shell.errors.clear();
+        EXPECT_FALSE(Controller().RunCommand(command, args));
+        EXPECT_EQ(shell.errors, std::vector<std::string>{error});
     }
 
     RecordingShell shell;

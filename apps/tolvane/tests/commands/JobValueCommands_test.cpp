@@ -76,13 +76,7 @@ TEST_F(JobValueCommandTest, WithoutAPartEachRefusesBeforeAskingAndTheAreaStillWo
         {"SetProgramZero3a", "No file loaded"},
     };
     DialogAnswerer answerer;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        shell.errors.clear();
-        EXPECT_FALSE(Controller().RunCommand(c.command));
-        ASSERT_EQ(shell.errors.size(), 1u);
-        EXPECT_EQ(shell.errors[0], c.error);
-    }
+    for (const Case& c : cases) ExpectRefused(c.command, c.error);
     EXPECT_TRUE(answerer.seen().empty());
 
     answerer.Answer(wxID_OK, [](wxDialog& d) { dynamic_cast<wxSingleChoiceDialog&>(d).SetSelection(1); });

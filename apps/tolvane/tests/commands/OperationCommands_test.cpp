@@ -155,13 +155,7 @@ TEST_F(OperationCommandsTest, WithoutAPartEachCommandRefusesWithItsOwnText)
         {"parallel_finish_toolpath", "No file loaded"},
     };
     DialogAnswerer answerer;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.command);
-        shell.errors.clear();
-        EXPECT_FALSE(Controller().RunCommand(c.command));
-        ASSERT_EQ(shell.errors.size(), 1u);
-        EXPECT_EQ(shell.errors[0], c.message);
-    }
+    for (const Case& c : cases) ExpectRefused(c.command, c.message);
     EXPECT_TRUE(answerer.seen().empty());
 }
 
@@ -207,8 +201,10 @@ TEST_F(OperationCommandsTest, OkChecksTheToolAndTheRangesInTheDisplayUnit)
     SetDisplayMM(*CTolvane::GetPreferences(), false);
     LoadBox();
     DialogAnswerer answerer;
+    const double allowanceInch = Doc()->GetMaterial().finishAllowance;
     answerer.Within([&](wxDialog& dialog) {
         EXPECT_EQ(Label(dialog, "idUnitsText"), "All units are in inches");
+        EXPECT_EQ(Text(dialog, "idStockToLeave"), tlGUI::FormatNumber(allowanceInch, 4));
         // 2.5 in is beyond the inch limit; with a bad RPM too, only RPM shows.
         Type(dialog, "idDepthPerPass", "2.5");
         Type(dialog, "idRPM", "50");
@@ -392,7 +388,11 @@ TEST_F(OperationCommandsTest, AnIdOfAnotherKindOrOfNothingEndsTheRunAsEachComman
     DialogAnswerer answerer;
     answerer.Press(wxID_OK);
     ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
-    const auto rough = OnlyOp<tlOpRough>();
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("finishing3d_toolpath"));
+    ASSERT_EQ(Ops().size(), 2u);
+    const auto rough = std::dynamic_pointer_cast<tlOpRough>(Ops()[0]);
+    const auto finish = Ops()[1];
     ASSERT_TRUE(rough);
     // Its own tolerance differs from the job's, so a run that gave it the
     // job's would show.
@@ -410,25 +410,25 @@ TEST_F(OperationCommandsTest, AnIdOfAnotherKindOrOfNothingEndsTheRunAsEachComman
         {"finishing3d_toolpath", "no-such-id", "No toolpath to edit."},
         {"parallel_finish_toolpath", rough->GetUuid(), nullptr},
         {"roughing_toolpath", "no-such-id", nullptr},
+        {"roughing_toolpath", finish->GetUuid(), nullptr},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.command) + " " + c.id);
-        shell.errors.clear();
+        SCOPED_TRACE(c.id);
         json_value args;
         args["UUID"].set_string(c.id);
-        EXPECT_FALSE(Controller().RunCommand(c.command, args));
         if (c.error) {
-            ASSERT_EQ(shell.errors.size(), 1u);
-            EXPECT_EQ(shell.errors[0], c.error);
+            ExpectRefused(c.command, c.error, args);
         } else {
+            shell.errors.clear();
+            EXPECT_FALSE(Controller().RunCommand(c.command, args));
             EXPECT_TRUE(shell.errors.empty());
         }
     }
-    EXPECT_TRUE(answerer.seen().size() == 1u);
+    EXPECT_EQ(answerer.seen().size(), 2u);
     // The roughing operation found under another kind is not touched.
     EXPECT_FALSE(rough->IsDirty());
     EXPECT_NEAR(rough->GetTolerance().GetMM(), 0.2, 1e-12);
-    EXPECT_EQ(Ops().size(), 1u);
+    EXPECT_EQ(Ops().size(), 2u);
 }
 
 TEST_F(OperationCommandsTest, OkWithoutAToolIsRefusedBeforeAnyRange)
