@@ -372,19 +372,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     // Closed: another part opened in its place, a plain box.
     const fs::path other = folder / "other.stl";
     std::ofstream(other, std::ios::binary) << command_fixtures::BoxStl(20, 20, 20);
-    {
-        DialogAnswerer answerer;
-        answerer.Answer(wxID_OK); // its units: as the chooser proposes
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
-                dialog && dialog->IsShown())
-                tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
-        });
-        user.Start(50);
-        Open(other);
-        user.Stop();
-    }
+    road::OpenAsSuggested(other);
     EXPECT_NEAR(Doc()->GetGeometry()->GetBounds(true).GetSize().y, 20, 1e-4);
     Screenshot("12_other_part");
 

@@ -1,11 +1,13 @@
 #pragma once
 // The steps the road tests take in the real program as a user takes them:
 // waiting until a step has ended, keeping the main window as a screenshot,
-// opening a file through "Open" and typing into a dialog's field.
+// opening a file through "Open" (a part as suggested) and typing into a dialog's field.
 
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
 #include "app/mainframe_fixture.h"
+#include "commands/CCMDOrientGeometry.h"
+#include "dialogs/OrientDialog.h"
 
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
@@ -16,6 +18,7 @@
 
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <filesystem>
 #include <string>
@@ -51,6 +54,23 @@ inline void Open(const std::filesystem::path& path)
 {
     ASSERT_TRUE(GetController()->RunCommand("Open", FileArgs(path)));
     ASSERT_TRUE(mainframe::PumpUntil(Settled, 20000));
+}
+
+/// "Open" with a part file, its units taken as the chooser proposes them
+/// and the orientation as suggested (OK in each).
+inline void OpenAsSuggested(const std::filesystem::path& path)
+{
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    wxTimer user;
+    user.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+        if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog(); dialog && dialog->IsShown())
+            tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
+    });
+    user.Start(50);
+    Open(path);
+    user.Stop();
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 /// Types `text` into the field named `name` and confirms it with Enter.
