@@ -1,0 +1,8 @@
+#include "commands/CCMDInspectToolpath.h"
+
+void CCMDInspectToolpath::SaveToolpaths()
+{
+    WriteFiles(m_doc, m_job);
+}
+
+void CCMDInspectToolpath::WriteFiles(CTolvaneDoc*, std::shared_ptr<CJob>) {}

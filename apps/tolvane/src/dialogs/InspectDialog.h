@@ -1,0 +1,53 @@
+#pragma once
+/// `InspectDialog`: the modeless "Inspect Toolpath" dialog of the inspection
+/// command. It lists the enabled operations of the chosen setup with their
+/// estimated machining time, lets the user choose the setup, hide single
+/// operations, the part and the rapid moves, start or remove the cut
+/// simulation, write G-code and end the inspection. Built from the embedded
+/// layout "INSPECT_TOOLPATH"; its handlers act on the one inspection command
+/// object, which keeps every flag and the chosen setup.
+///
+/// Thread rules: user-interface thread.
+
+#include <wx/dialog.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CMachineOp;
+class wxButton;
+class wxCheckListBox;
+class wxChoice;
+
+/// A row of the list: `name`, then the minutes with one decimal and '.'
+/// whatever the locale, the translated "minutes", in brackets:
+/// "Rough Operation (12.3 minutes)".
+std::wstring InspectRowText(const std::wstring& name, double minutes);
+
+class InspectDialog : public wxDialog
+{
+public:
+    /// Builds the dialog over `parent`; the inspection command must be
+    /// running (its job is read).
+    explicit InspectDialog(wxWindow* parent);
+
+    /// Loads the layout, ticks the two check boxes, fills the setup choice
+    /// and the list and binds the handlers.
+    void InitWidgetsFromXRC(wxWindow* parent);
+    /// Refills the list from the setup chosen in the setup choice; nothing
+    /// changes when no valid setup is chosen.
+    void FillToolpathList();
+
+    /// True once Done was pressed.
+    bool IsDone() const { return m_done; }
+    /// The listed operations in row order.
+    const std::vector<std::shared_ptr<CMachineOp>>& GetShownOps() const { return m_shownOps; }
+
+private:
+    wxCheckListBox* m_list = nullptr;
+    wxChoice* m_setupChoice = nullptr;
+    wxButton* m_simulateButton = nullptr;
+    bool m_done = false;
+    std::vector<std::shared_ptr<CMachineOp>> m_shownOps;
+};
