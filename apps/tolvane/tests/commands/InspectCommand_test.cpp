@@ -42,6 +42,8 @@ using command_fixtures::BoxModel;
 using inspect_fixtures::Cuts;
 using inspect_fixtures::Op;
 using inspect_fixtures::PlannedOp;
+using inspect_fixtures::SetCheck;
+using inspect_fixtures::SetRow;
 using inspect_fixtures::WhenInspecting;
 using tl::test::DialogAnswerer;
 
@@ -51,30 +53,6 @@ T* Control(wxWindow& dialog, const char* name)
     auto* control = dynamic_cast<T*>(wxWindow::FindWindowByName(name, &dialog));
     EXPECT_NE(control, nullptr) << "no control " << name;
     return control;
-}
-
-// Ticks or clears a check box as a click does: value, then event.
-void SetCheck(wxWindow& dialog, const char* name, bool ticked)
-{
-    auto* box = Control<wxCheckBox>(dialog, name);
-    if (!box) return;
-    box->SetValue(ticked);
-    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-    click.SetInt(ticked ? 1 : 0);
-    click.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(click);
-}
-
-// Ticks or clears row `row` of the operation list as a click on its box does.
-void SetRow(wxWindow& dialog, unsigned row, bool ticked)
-{
-    auto* list = Control<wxCheckListBox>(dialog, "idList");
-    if (!list) return;
-    list->Check(row, ticked);
-    wxCommandEvent click(wxEVT_CHECKLISTBOX, list->GetId());
-    click.SetInt(static_cast<int>(row));
-    click.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(click);
 }
 
 void ChooseSetup(wxWindow& dialog, int index)

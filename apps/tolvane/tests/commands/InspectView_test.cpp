@@ -58,27 +58,8 @@ void SaveMainWindow(const std::string& name)
     viewtest::SaveArtifact(shot.ConvertToImage(), name);
 }
 
-void SetRow(wxWindow& dialog, unsigned row, bool ticked)
-{
-    auto* list = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("idList", &dialog));
-    ASSERT_NE(list, nullptr);
-    list->Check(row, ticked);
-    wxCommandEvent click(wxEVT_CHECKLISTBOX, list->GetId());
-    click.SetInt(static_cast<int>(row));
-    click.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(click);
-}
-
-void SetCheck(wxWindow& dialog, const char* name, bool ticked)
-{
-    auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName(name, &dialog));
-    ASSERT_NE(box, nullptr);
-    box->SetValue(ticked);
-    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
-    click.SetInt(ticked ? 1 : 0);
-    click.SetEventObject(box);
-    box->GetEventHandler()->ProcessEvent(click);
-}
+using inspect_fixtures::SetCheck;
+using inspect_fixtures::SetRow;
 
 } // namespace
 

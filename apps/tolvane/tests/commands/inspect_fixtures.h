@@ -2,7 +2,7 @@
 // Jobs for the inspection tests, built through the job API: an operation
 // whose calculation stores moves the test planned (or steps until the
 // calculation is cancelled), the moves of a few straight cuts with known
-// lengths, and a wait for the inspection dialog that acts in it once the
+// lengths, clicks on the dialog's boxes, and a wait for the inspection dialog that acts in it once the
 // command's loop runs.
 
 #include "commands/CCMDInspectToolpath.h"
@@ -17,6 +17,8 @@
 #include "tl/core/progress.h"
 
 #include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/checklst.h>
 #include <wx/timer.h>
 
 #include <atomic>
@@ -82,6 +84,30 @@ inline std::shared_ptr<PlannedOp> Op(const std::wstring& name, double feed, doub
     op->SetPlungeRateMM(plunge);
     op->planned = std::move(moves);
     return op;
+}
+
+// Ticks or clears the check box `name` as a click does: value, then event.
+inline void SetCheck(wxWindow& dialog, const char* name, bool ticked)
+{
+    auto* box = dynamic_cast<wxCheckBox*>(wxWindow::FindWindowByName(name, &dialog));
+    ASSERT_NE(box, nullptr) << "no check box " << name;
+    box->SetValue(ticked);
+    wxCommandEvent click(wxEVT_CHECKBOX, box->GetId());
+    click.SetInt(ticked ? 1 : 0);
+    click.SetEventObject(box);
+    box->GetEventHandler()->ProcessEvent(click);
+}
+
+// Ticks or clears row `row` of the operation list as a click on its box does.
+inline void SetRow(wxWindow& dialog, unsigned row, bool ticked)
+{
+    auto* list = dynamic_cast<wxCheckListBox*>(wxWindow::FindWindowByName("idList", &dialog));
+    ASSERT_NE(list, nullptr) << "no operation list";
+    list->Check(row, ticked);
+    wxCommandEvent click(wxEVT_CHECKLISTBOX, list->GetId());
+    click.SetInt(static_cast<int>(row));
+    click.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(click);
 }
 
 // Runs `action` once the inspection dialog is open and the command's loop

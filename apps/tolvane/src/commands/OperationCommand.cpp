@@ -1,0 +1,62 @@
+#include "commands/OperationCommand.h"
+
+#include "gui/EntryHelpers.h"
+
+#include "tolvane/model/CGeometry.h"
+
+#include "camlib/ops/CMachineOp.h"
+#include "camlib/tools/CTool.h"
+#include "tl/core/dimension.h"
+#include "tl/core/json_value.h"
+
+namespace OperationFlow {
+
+std::optional<Result> RefuseWithoutPart(const CTolvaneDoc& doc, const char* message)
+{
+    const std::shared_ptr<CGeometry> geometry = doc.GetGeometry();
+    if (!geometry || geometry->IsEmpty()) return Result::Error(message);
+    return std::nullopt;
+}
+
+std::string ReadOperationId(const json_value& args)
+{
+    std::string id;
+    args.get("UUID").get_string(id);
+    return id;
+}
+
+Result NotFound(const OperationMessages& messages)
+{
+    return messages.notFound ? Result::Error(messages.notFound) : Result::Cancelled();
+}
+
+std::shared_ptr<CTool> StartNewOperation(const std::shared_ptr<CMachineOp>& op)
+{
+    LoadOpDefaults(op);
+    op->SetEnabled(true);
+    std::shared_ptr<CTool> tool = op->GetTool();
+    if (!tool || !tool->IsValid()) {
+        tool = CTool::MakeDefault();
+        op->SetTool(tool);
+    }
+    return tool;
+}
+
+FeedsAndSpeeds Calculate(CTolvane& controller, const CTolvaneDoc& doc, FeedsAndSpeedsCalculator calculator,
+                         std::shared_ptr<CTool> tool)
+{
+    return calculator(controller.GetCurrentMachine(), doc.GetMaterial(), std::move(tool), false);
+}
+
+void ApplyJobTolerance(CMachineOp& op, const CJob& job)
+{
+    op.SetTolerance(Dimension::Millimetres(job.GetTolerance()));
+}
+
+void StoreAndAdd(const std::shared_ptr<CMachineOp>& op, CJob& job, bool addToJob)
+{
+    SaveOpDefaults(op);
+    if (addToJob) job.AddMachineOp(op);
+}
+
+} // namespace OperationFlow

@@ -1,0 +1,152 @@
+#pragma once
+/// The create-or-edit flow every operation command runs, written once.
+///
+/// A run: refuse without a part; read the "UUID" argument; with none, make a
+/// new operation from its kind's last-used settings (enabled, a valid tool,
+/// feeds and speeds calculated for the current machine and material); with
+/// one, find that operation in the job (of the kind's class only); give it
+/// the job tolerance; show the dialog; on OK apply the dialog's values, store
+/// them as the kind's last-used settings and hand the operation to the job.
+/// Nothing is calculated and no undo entry is recorded.
+///
+/// The steps are free functions so that commands whose dialog takes a whole
+/// settings record (rather than a layout filled field by field) reuse them;
+/// `OperationCommand<Kind>` strings them together for the layout dialogs.
+///
+/// A kind (`Kind`) supplies:
+///  - `Op`, the operation class; `Dialog`, the dialog, which derives from
+///    `OperationDialog` and from the kind's value struct;
+///  - `kName` (the command name) and `kMessages` (`OperationMessages`);
+///  - `kCalculator`, the feeds-and-speeds rule of a new operation;
+///  - `TakeNewOperationValues(calculated, material, op)`: the kind's values
+///    of a new operation beyond the rates;
+///  - `Prepare(op)`: what every run does after the tolerance (may be empty);
+///  - `Fill(op, values)` and `Apply(values, op)`, in the kind's order.
+///
+/// Known and kept: the tolerance (and any `Prepare` change) is given before
+/// the dialog opens, so a cancelled edit still leaves it, and the operation
+/// marked for recalculation.
+///
+/// Thread rules: user-interface thread (the controller runs commands there).
+
+#include "app/CAMCommand.h"
+#include "app/Result.h"
+#include "app/Tolvane.h"
+#include "dialogs/OperationDialog.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include "camlib/tools/FeedsAndSpeeds.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class CMachineOp;
+class json_value;
+
+/// The texts a kind ends a run with.
+struct OperationMessages
+{
+    /// The error when no part is loaded.
+    const char* noFile;
+    /// The error when the id names no operation of the kind; null ends such
+    /// a run silently as cancelled.
+    const char* notFound;
+};
+
+namespace OperationFlow {
+
+/// An error result with `message` when the document has no geometry or an
+/// empty one; nothing otherwise.
+std::optional<Result> RefuseWithoutPart(const CTolvaneDoc& doc, const char* message);
+/// The "UUID" argument as a string; empty (create mode) when absent, not a
+/// string or empty.
+std::string ReadOperationId(const json_value& args);
+/// The end of a run whose id names no operation of the kind.
+Result NotFound(const OperationMessages& messages);
+/// A new operation's start: the kind's last-used settings and a fresh id,
+/// enabled, and the default tool when the stored one is missing or invalid.
+/// Returns the operation's tool.
+std::shared_ptr<CTool> StartNewOperation(const std::shared_ptr<CMachineOp>& op);
+/// `calculator` for the controller's current machine, the document's
+/// material and `tool`, not forced.
+FeedsAndSpeeds Calculate(CTolvane& controller, const CTolvaneDoc& doc, FeedsAndSpeedsCalculator calculator,
+                         std::shared_ptr<CTool> tool);
+/// Gives `op` the job tolerance (marking it for recalculation).
+void ApplyJobTolerance(CMachineOp& op, const CJob& job);
+/// After OK: stores the operation's settings as its kind's last-used ones
+/// and, when `addToJob`, hands it to the job (a new one is appended to the
+/// first setup and copied into further ones; one the job holds stays put).
+void StoreAndAdd(const std::shared_ptr<CMachineOp>& op, CJob& job, bool addToJob);
+
+/// The operation a run works on, or the result the run ends with.
+template <class Op>
+struct Opened
+{
+    std::shared_ptr<Op> op;
+    bool created = false;
+    std::optional<Result> end;
+};
+
+/// The flow up to the dialog: the no-part check, create (with `onNew(op)`
+/// after `StartNewOperation`) or find, and the job tolerance.
+template <class Op, class NewStep>
+Opened<Op> Open(CTolvaneDoc& doc, const json_value& args, const OperationMessages& messages, NewStep&& onNew)
+{
+    Opened<Op> opened;
+    if ((opened.end = RefuseWithoutPart(doc, messages.noFile))) return opened;
+    const std::shared_ptr<CJob> job = doc.GetJob();
+    const std::string id = ReadOperationId(args);
+    if (id.empty()) {
+        opened.op = std::make_shared<Op>();
+        opened.created = true;
+        StartNewOperation(opened.op);
+        onNew(*opened.op);
+    } else {
+        opened.op = std::dynamic_pointer_cast<Op>(FindMachineOpByUuid(job, id));
+        if (!opened.op) {
+            opened.end = NotFound(messages);
+            return opened;
+        }
+    }
+    ApplyJobTolerance(*opened.op, *job);
+    return opened;
+}
+
+} // namespace OperationFlow
+
+/// An operation command whose dialog is built from a layout; see the file
+/// comment for what `Kind` supplies.
+template <class Kind>
+class OperationCommand : public CCAMCommand
+{
+public:
+    OperationCommand() : CCAMCommand(kAvailableAlways, Kind::kName, false) {}
+
+protected:
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
+    {
+        using Op = typename Kind::Op;
+        OperationFlow::Opened<Op> opened = OperationFlow::Open<Op>(*doc, args, Kind::kMessages, [&](Op& op) {
+            const FeedsAndSpeeds calculated =
+                OperationFlow::Calculate(*controller, *doc, Kind::kCalculator, op.GetTool());
+            OperationRules::TakeCalculatedRates(calculated, op);
+            Kind::TakeNewOperationValues(calculated, doc->GetMaterial(), op);
+        });
+        if (opened.end) return *opened.end;
+        Op& op = *opened.op;
+        Kind::Prepare(op);
+
+        typename Kind::Dialog dialog;
+        dialog.SetContext(controller, doc);
+        Kind::Fill(op, dialog);
+        dialog.displayMM = controller->IsDisplayMM();
+        if (!dialog.Execute()) return Result::Cancelled();
+
+        Kind::Apply(dialog, op);
+        OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), true);
+        return Result::Ok();
+    }
+};

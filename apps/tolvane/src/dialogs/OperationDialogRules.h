@@ -1,0 +1,86 @@
+#pragma once
+/// What every operation dialog built from a layout shares, without a window:
+/// the values the command and the dialog exchange (lengths in millimetres,
+/// rates in millimetres per minute, whatever the display unit), the stepover
+/// shown as a percentage of the tool diameter, and the ordered range checks
+/// run when OK is pressed.
+///
+/// Thread rules: plain values and functions; any thread (the messages are
+/// translated, so build them on the user-interface thread).
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class CMachineOp;
+class CTool;
+struct FeedsAndSpeeds;
+
+/// The values every operation dialog shows.
+struct OperationValues
+{
+    /// The tool while the dialog is open; empty means none.
+    std::shared_ptr<CTool> tool;
+    double feedrate = 0.0;   ///< mm per minute
+    double plungerate = 0.0; ///< mm per minute
+    int rpm = 0;             ///< revolutions per minute
+    /// Lengths are shown in millimetres (else inches).
+    bool displayMM = true;
+};
+
+namespace OperationRules {
+
+/// The stepover shown: `stepoverMM` as a percentage of the diameter of
+/// `tool`, clamped to [1, 100]; `defaultPercent` when there is no tool or
+/// its diameter is not above zero.
+double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double defaultPercent);
+/// The stepover stored: the diameter of `tool` in mm times `percent` / 100.
+double StepoverFromPercent(const CTool& tool, double percent);
+
+/// The tool, rates and rpm of `op` (rates in mm per minute).
+void FillCommon(CMachineOp& op, OperationValues& values);
+/// Applies the tool, then the feed rate, plunge rate and rpm: setting the
+/// tool copies the tool's own rpm, which the dialog's rpm then replaces.
+void ApplyCommon(const OperationValues& values, CMachineOp& op);
+/// A calculation's feed rate, plunge rate and rpm (truncated toward zero).
+void TakeCalculatedRates(const FeedsAndSpeeds& calculated, OperationValues& values);
+void TakeCalculatedRates(const FeedsAndSpeeds& calculated, CMachineOp& op);
+
+/// One range check of the OK button.
+struct RangeEntry
+{
+    enum class Kind
+    {
+        Int,    ///< compared as an integer
+        Length, ///< a length or rate in mm, compared in the display unit
+        Number, ///< a plain number, the limits shown with `decimals`
+    };
+    const char* control; ///< the name of the field in the layout
+    const char* name;    ///< the field's name in the message, untranslated
+    Kind kind;
+    double value; ///< mm for lengths
+    double min;   ///< mm for lengths
+    double max;
+    double minInch = 0.0; ///< lengths only
+    double maxInch = 0.0;
+    int decimals = 1; ///< plain numbers only
+};
+
+/// The checks every kind shares, with their limits.
+RangeEntry RpmRange(const OperationValues& values);
+RangeEntry FeedrateRange(const OperationValues& values);
+RangeEntry PlungeRateRange(const OperationValues& values);
+RangeEntry StepoverRange(double stepoverPercent);
+
+/// The first failing check of `entries` in order, as its index and its
+/// message; nothing when all pass. Limits are inclusive.
+struct RangeFailure
+{
+    std::size_t index;
+    std::wstring message;
+};
+std::optional<RangeFailure> FirstRangeFailure(std::span<const RangeEntry> entries, bool isMM);
+
+} // namespace OperationRules

@@ -1,0 +1,447 @@
+// The roughing, 3-D finishing and parallel finishing commands run by name
+// through the controller, their dialogs answered as a user would: refusals
+// without a part, a new operation's first values, typed values checked at
+// OK, Select Tool's recalculation, the enabling rules, and what a cancelled
+// or confirmed edit leaves in the operation, the job and the stored
+// settings.
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+#include "dialogs/RoughDialog.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "dialogs/dialog_screenshot.h"
+#include "dialogs/dialog_window_helpers.h"
+#include "gui/DialogAnswerer.h"
+#include "gui/EntryHelpers.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include "camlib/ops/tlOpFinish.h"
+#include "camlib/ops/tlOpParallelFinish.h"
+#include "camlib/ops/tlOpRough.h"
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/FeedsAndSpeeds.h"
+#include "camlib/tools/Material.h"
+#include "camlib/tools/Stock.h"
+#include "tl/core/dimension.h"
+#include "tl/core/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using command_fixtures::BoxModel;
+using tl::test::DialogAnswerer;
+
+wxTextCtrl* Field(wxDialog& dialog, const char* name)
+{
+    auto* field = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, name));
+    EXPECT_NE(field, nullptr) << name;
+    return field;
+}
+
+wxString Text(wxDialog& dialog, const char* name)
+{
+    wxTextCtrl* field = Field(dialog, name);
+    return field ? field->GetValue() : wxString("<missing>");
+}
+
+void Type(wxDialog& dialog, const char* name, const wxString& text)
+{
+    if (wxTextCtrl* field = Field(dialog, name)) field->ChangeValue(text);
+}
+
+bool Enabled(wxDialog& dialog, const char* name)
+{
+    wxWindow* control = DialogAnswerer::Find(dialog, name);
+    EXPECT_NE(control, nullptr) << name;
+    return control && control->IsEnabled();
+}
+
+wxString Label(wxDialog& dialog, const char* name)
+{
+    auto* label = dynamic_cast<wxStaticText*>(DialogAnswerer::Find(dialog, name));
+    return label ? label->GetLabel() : wxString("<missing>");
+}
+
+// Selects item `index` of the choice `name` as a user does (value, then event).
+void Choose(wxDialog& dialog, const char* name, int index)
+{
+    auto* choice = dynamic_cast<wxChoice*>(DialogAnswerer::Find(dialog, name));
+    ASSERT_NE(choice, nullptr) << name;
+    choice->SetSelection(index);
+    wxCommandEvent event(wxEVT_CHOICE, choice->GetId());
+    event.SetInt(index);
+    event.SetEventObject(choice);
+    choice->GetEventHandler()->ProcessEvent(event);
+}
+
+int Selection(wxDialog& dialog, const char* name)
+{
+    auto* choice = dynamic_cast<wxChoice*>(DialogAnswerer::Find(dialog, name));
+    return choice ? choice->GetSelection() : -2;
+}
+
+class OperationCommandsTest : public tl::test::ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        tl::test::RecordedErrors().errors.clear();
+    }
+    CTolvaneDoc* Doc() { return Controller().GetDoc(); }
+    void LoadBox()
+    {
+        Doc()->SetGeometry(BoxModel(100, 50, 20));
+        Doc()->GetJob()->SetStock(CRectStock::Make(Point(-10, -10, -10), Point(110, 60, 30)));
+    }
+    std::vector<std::shared_ptr<CMachineOp>> Ops() { return Doc()->GetJob()->GetSetup(0)->GetMachineOps(); }
+    template <class Op>
+    std::shared_ptr<Op> OnlyOp()
+    {
+        const auto ops = Ops();
+        EXPECT_EQ(ops.size(), 1u);
+        return ops.empty() ? nullptr : std::dynamic_pointer_cast<Op>(ops.front());
+    }
+    // Runs `name` in edit mode for `op`.
+    bool Edit(const char* name, const std::shared_ptr<CMachineOp>& op)
+    {
+        json_value args;
+        args["UUID"].set_string(op->GetUuid());
+        return Controller().RunCommand(name, args);
+    }
+    std::vector<std::wstring>& Errors() { return tl::test::RecordedErrors().errors; }
+    // The defaults stored for `op`'s kind, read into a fresh operation.
+    template <class Op>
+    std::shared_ptr<Op> StoredDefaults()
+    {
+        auto stored = std::make_shared<Op>();
+        EXPECT_TRUE(CTolvane::GetPreferences()->has_member(stored->GetDefaultsKey()));
+        stored->FromJson(CTolvane::GetPreferences()->get(stored->GetDefaultsKey()));
+        return stored;
+    }
+    std::string Calculated(FeedsAndSpeedsCalculator calculator, double FeedsAndSpeeds::*field)
+    {
+        const FeedsAndSpeeds fs =
+            calculator(Controller().GetCurrentMachine(), Doc()->GetMaterial(), CTool::MakeDefault(), false);
+        return tlGUI::FormatLength(fs.*field, true, 1);
+    }
+};
+
+TEST_F(OperationCommandsTest, WithoutAPartEachCommandRefusesWithItsOwnText)
+{
+    struct Case
+    {
+        const char* command;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"roughing_toolpath", "No file loaded"},
+        {"finishing3d_toolpath", "No file loaded."},
+        {"parallel_finish_toolpath", "No file loaded"},
+    };
+    DialogAnswerer answerer;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        shell.errors.clear();
+        EXPECT_FALSE(Controller().RunCommand(c.command));
+        ASSERT_EQ(shell.errors.size(), 1u);
+        EXPECT_EQ(shell.errors[0], c.message);
+    }
+    EXPECT_TRUE(answerer.seen().empty());
+}
+
+TEST_F(OperationCommandsTest, ANewRoughingShowsCalculatedValuesAndOkAddsIt)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), true);
+    LoadBox();
+    const Material material = Doc()->GetMaterial();
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK, [&](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "Roughing Toolpath");
+        EXPECT_EQ(Label(dialog, "idToolText"), wxString(CTool::MakeDefault()->GetShortName()));
+        EXPECT_EQ(Label(dialog, "idUnitsText"), "All units are mm");
+        EXPECT_EQ(Text(dialog, "idStepover"), "50.0");
+        EXPECT_EQ(Text(dialog, "idStockToLeave"),
+                  tlGUI::FormatLength(material.finishAllowance * 25.4, true, 3));
+        EXPECT_EQ(Text(dialog, "idFeedrate"),
+                  Calculated(CalculateFeedsAndSpeedsForTool, &FeedsAndSpeeds::feedrate));
+        EXPECT_EQ(Text(dialog, "idPlungeRate"),
+                  Calculated(CalculateFeedsAndSpeedsForTool, &FeedsAndSpeeds::plungerate));
+        tl::test::SaveDialogScreenshot(dialog, "rough_dialog");
+        Type(dialog, "idDepthPerPass", "1.25");
+        Choose(dialog, "idMill", 1);
+    });
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    EXPECT_TRUE(answerer.done());
+    const auto op = OnlyOp<tlOpRough>();
+    ASSERT_TRUE(op);
+    EXPECT_TRUE(op->IsEnabled());
+    EXPECT_NEAR(op->GetStepdown().GetMM(), 1.25, 1e-9);
+    EXPECT_EQ(op->GetMillType(), 0);
+    EXPECT_NEAR(op->GetStepover().GetMM(), 3.175 / 2, 1e-9);
+    EXPECT_NEAR(op->GetTolerance().GetMM(), Doc()->GetJob()->GetTolerance(), 1e-12);
+    EXPECT_TRUE(Doc()->GetJob()->IsModified());
+    // The settings are stored for the next new roughing operation.
+    const auto stored = StoredDefaults<tlOpRough>();
+    EXPECT_NEAR(stored->GetStepdown().GetMM(), 1.25, 1e-9);
+    EXPECT_EQ(stored->GetMillType(), 0);
+}
+
+TEST_F(OperationCommandsTest, OkChecksTheToolAndTheRangesInTheDisplayUnit)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), false);
+    LoadBox();
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog& dialog) {
+        EXPECT_EQ(Label(dialog, "idUnitsText"), "All units are in inches");
+        // 2.5 in is beyond the inch limit; with a bad RPM too, only RPM shows.
+        Type(dialog, "idDepthPerPass", "2.5");
+        Type(dialog, "idRPM", "50");
+        tl::test::Click(dialog, wxID_OK);
+        Type(dialog, "idRPM", "18000");
+        tl::test::Click(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal());
+        EXPECT_EQ(Text(dialog, "idDepthPerPass"), "2.5");
+        Type(dialog, "idDepthPerPass", "2");
+        tl::test::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    ASSERT_EQ(Errors().size(), 2u);
+    EXPECT_EQ(Errors()[0], L"RPM must be between '100' and '100000'");
+    EXPECT_EQ(Errors()[1], L"Step Down must be between '0.0000' and '2.0000'");
+    EXPECT_NEAR(OnlyOp<tlOpRough>()->GetStepdown().GetMM(), 50.8, 1e-9);
+}
+
+TEST_F(OperationCommandsTest, SelectToolRecalculatesAndKeepsTheOtherFields)
+{
+    struct Case
+    {
+        const char* command;
+        const char* keptField; // typed before Select Tool and kept
+        const char* stepoverBefore;
+        const char* stepoverAfter;
+    };
+    // The default tool calculates its own data: roughing's rule gives half
+    // the diameter, the finishing rule a fifth; the parallel command creates
+    // with the first and recalculates with the second.
+    const Case cases[] = {
+        {"roughing_toolpath", "idStockToLeave", "50.0", "50.0"},
+        {"finishing3d_toolpath", "idAngle", "20.0", "20.0"},
+        {"parallel_finish_toolpath", "idAngle", "50.0", "20.0"},
+    };
+    SetDisplayMM(*CTolvane::GetPreferences(), true);
+    LoadBox();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        DialogAnswerer answerer;
+        answerer.Within([&](wxDialog& dialog) {
+            EXPECT_EQ(Text(dialog, "idStepover"), c.stepoverBefore);
+            Type(dialog, "idStepover", "33");
+            Type(dialog, "idFeedrate", "1");
+            Type(dialog, c.keptField, "7");
+            // The picker closed without a choice gives the same tool back,
+            // and the values are calculated again all the same.
+            tl::test::Click(dialog, XRCID("idToolButton"));
+            EXPECT_EQ(Text(dialog, "idStepover"), c.stepoverAfter);
+            EXPECT_NE(Text(dialog, "idFeedrate"), "1.0");
+            double kept = 0;
+            Text(dialog, c.keptField).ToCDouble(&kept);
+            EXPECT_DOUBLE_EQ(kept, 7);
+            tl::test::Click(dialog, wxID_CANCEL);
+        });
+        answerer.Answer(wxID_CANCEL); // the tool picker
+        EXPECT_FALSE(Controller().RunCommand(c.command));
+        EXPECT_TRUE(answerer.done());
+        EXPECT_EQ(answerer.unexpected(), 0);
+        EXPECT_TRUE(Ops().empty());
+    }
+}
+
+TEST_F(OperationCommandsTest, TheEntryTypeAndTheLimitBoxEnableTheirAngles)
+{
+    LoadBox();
+    DialogAnswerer answerer;
+    answerer.Within([](wxDialog& dialog) {
+        EXPECT_EQ(Selection(dialog, "idPlungeType"), 0);
+        EXPECT_FALSE(Enabled(dialog, "idRampAngle"));
+        Choose(dialog, "idPlungeType", 1);
+        EXPECT_TRUE(Enabled(dialog, "idRampAngle"));
+        // The dialog reads no ramp angle limits: 0 is taken and clamped.
+        Type(dialog, "idRampAngle", "0");
+        tl::test::Click(dialog, wxID_OK);
+    });
+    answerer.Within([](wxDialog& dialog) {
+        EXPECT_FALSE(Enabled(dialog, "idAngle"));
+        EXPECT_EQ(Selection(dialog, "idDirection"), 1); // X Parallel
+        tl::test::SaveDialogScreenshot(dialog, "parallel_finish_dialog");
+        tl::test::Tick(dialog, XRCID("idEnableAngle"), true);
+        EXPECT_TRUE(Enabled(dialog, "idAngle"));
+        Type(dialog, "idAngle", "0");
+        tl::test::Click(dialog, wxID_OK);
+        EXPECT_TRUE(dialog.IsModal());
+        Type(dialog, "idAngle", "0.1");
+        Choose(dialog, "idDirection", 0);
+        tl::test::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    ASSERT_TRUE(Controller().RunCommand("parallel_finish_toolpath"));
+    const auto ops = Ops();
+    ASSERT_EQ(ops.size(), 2u);
+    const auto rough = std::dynamic_pointer_cast<tlOpRough>(ops[0]);
+    const auto parallel = std::dynamic_pointer_cast<tlOpParallelFinish>(ops[1]);
+    ASSERT_TRUE(rough && parallel);
+    EXPECT_TRUE(rough->GetEnableRamping());
+    EXPECT_DOUBLE_EQ(rough->GetEntryAngle(), 1);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], L"Angle must be between '0.1' and '89.0'");
+    EXPECT_TRUE(parallel->GetLimitSurfaceAngle());
+    EXPECT_DOUBLE_EQ(parallel->GetMaxAngle(), 0.1);
+    EXPECT_EQ(parallel->GetDirection(), 1);
+
+    // Reopened, the angle follows the stored limit flag.
+    answerer.Within([](wxDialog& dialog) {
+        EXPECT_TRUE(Enabled(dialog, "idAngle"));
+        EXPECT_EQ(Selection(dialog, "idDirection"), 0);
+        tl::test::Click(dialog, wxID_CANCEL);
+    });
+    EXPECT_FALSE(Edit("parallel_finish_toolpath", parallel));
+}
+
+TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmedOneChangesInPlace)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), true);
+    LoadBox();
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("finishing3d_toolpath"));
+    const auto op = OnlyOp<tlOpFinish>();
+    ASSERT_TRUE(op);
+    const std::string id = op->GetUuid();
+    const double stepdown = op->GetStepdown().GetMM();
+    op->SetFinishType(1);
+    op->SetDirection(1);
+    op->ClearDirty();
+    Doc()->GetJob()->SetTolerance(0.05);
+
+    answerer.Press(wxID_CANCEL, [](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "3D Finish Toolpath");
+        tl::test::SaveDialogScreenshot(dialog, "finish_3d_dialog");
+        Type(dialog, "idStepdown", "0.9");
+    });
+    EXPECT_FALSE(Edit("finishing3d_toolpath", op));
+    EXPECT_NEAR(op->GetStepdown().GetMM(), stepdown, 1e-12);
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-12);
+    EXPECT_EQ(op->GetFinishType(), 0);
+    EXPECT_EQ(op->GetDirection(), 0);
+    EXPECT_TRUE(op->IsDirty());
+    EXPECT_NEAR(StoredDefaults<tlOpFinish>()->GetTolerance().GetMM(), 0.025, 1e-12);
+
+    answerer.Press(wxID_OK, [](wxDialog& dialog) {
+        Type(dialog, "idStepdown", "0.9");
+        tl::test::Tick(dialog, XRCID("idTopOfStock"), true);
+    });
+    ASSERT_TRUE(Edit("finishing3d_toolpath", op));
+    EXPECT_EQ(OnlyOp<tlOpFinish>(), op);
+    EXPECT_EQ(op->GetUuid(), id);
+    EXPECT_NEAR(op->GetStepdown().GetMM(), 0.9, 1e-12);
+    EXPECT_TRUE(op->GetDontMachineTop());
+    const auto stored = StoredDefaults<tlOpFinish>();
+    EXPECT_NEAR(stored->GetStepdown().GetMM(), 0.9, 1e-12);
+    EXPECT_TRUE(stored->GetDontMachineTop());
+    EXPECT_NEAR(stored->GetTolerance().GetMM(), 0.05, 1e-12);
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(OperationCommandsTest, ANewOperationIsEnabledWhateverWasStored)
+{
+    LoadBox();
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    const auto first = OnlyOp<tlOpRough>();
+    ASSERT_TRUE(first);
+    first->SetEnabled(false);
+    (*CTolvane::GetPreferences())[first->GetDefaultsKey()] = first->ToJson();
+
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    const auto ops = Ops();
+    ASSERT_EQ(ops.size(), 2u);
+    EXPECT_TRUE(ops[1]->IsEnabled());
+    EXPECT_NE(ops[1]->GetUuid(), first->GetUuid());
+}
+
+TEST_F(OperationCommandsTest, AnIdOfAnotherKindOrOfNothingEndsTheRunAsEachCommandSays)
+{
+    LoadBox();
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    const auto rough = OnlyOp<tlOpRough>();
+    ASSERT_TRUE(rough);
+    // Its own tolerance differs from the job's, so a run that gave it the
+    // job's would show.
+    rough->SetTolerance(Dimension::Millimetres(0.2));
+    rough->ClearDirty();
+
+    struct Case
+    {
+        const char* command;
+        std::string id;
+        const char* error; // null: cancelled without a message
+    };
+    const Case cases[] = {
+        {"finishing3d_toolpath", rough->GetUuid(), "No toolpath to edit."},
+        {"finishing3d_toolpath", "no-such-id", "No toolpath to edit."},
+        {"parallel_finish_toolpath", rough->GetUuid(), nullptr},
+        {"roughing_toolpath", "no-such-id", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + " " + c.id);
+        shell.errors.clear();
+        json_value args;
+        args["UUID"].set_string(c.id);
+        EXPECT_FALSE(Controller().RunCommand(c.command, args));
+        if (c.error) {
+            ASSERT_EQ(shell.errors.size(), 1u);
+            EXPECT_EQ(shell.errors[0], c.error);
+        } else {
+            EXPECT_TRUE(shell.errors.empty());
+        }
+    }
+    EXPECT_TRUE(answerer.seen().size() == 1u);
+    // The roughing operation found under another kind is not touched.
+    EXPECT_FALSE(rough->IsDirty());
+    EXPECT_NEAR(rough->GetTolerance().GetMM(), 0.2, 1e-12);
+    EXPECT_EQ(Ops().size(), 1u);
+}
+
+TEST_F(OperationCommandsTest, OkWithoutAToolIsRefusedBeforeAnyRange)
+{
+    RoughDialog dialog;
+    dialog.rpm = 5; // out of range, but the tool is asked for first
+    dialog.UpdateControls();
+    EXPECT_EQ(dialog.tool, nullptr);
+    EXPECT_FALSE(dialog.ValidateValues(true));
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(Errors()[0], L"No tool selected");
+    EXPECT_TRUE(dialog.ValidateValues(false));
+    dialog.Destroy();
+}
+
+} // namespace
