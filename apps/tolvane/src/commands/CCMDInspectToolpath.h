@@ -35,7 +35,8 @@ public:
     /// The one command object, through which the dialog's handlers act.
     static CCMDInspectToolpath* Instance();
 
-    /// Ends the dialog loop; the dialog itself is left as it is.
+    /// Ends the dialog loop; `Run` then removes the dialog and leaves the
+    /// overlays and the operations' visibility as they are.
     void Stop() override;
 
     /// Fills the machining-time estimate of every operation of every setup

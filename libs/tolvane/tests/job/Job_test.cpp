@@ -1,6 +1,7 @@
 #include "job/job_fixtures.h"
 #include "ops/machine_op_fixtures.h"
 #include "paths/recording_output.h"
+#include "setup/setup_test_ops.h"
 
 #include "camlib/setup/cam_setup.h"
 #include "tl/core/progress.h"
@@ -8,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -251,6 +254,42 @@ TEST(Job, CalculationNeedsSetupsWithOperations)
     std::wstring error;
     EXPECT_FALSE(job.Calculate(std::make_shared<CPolygonModel2>(), tl::make_progress(), error));
     EXPECT_EQ(error, L"No machine operations enabled");
+}
+
+// Cancelled while the top setup's first operation runs: the job reports a
+// failure and nothing that was stale, in either setup, reads as up to date.
+TEST(Job, ACancelledCalculationLeavesEveryStaleOperationStale)
+{
+    CJob job;
+    job.MakeFlipSetups();
+    job.SetStock(Block(Point(0, 0, 0), Point(40, 30, 10)));
+    auto slow = setup_test::MakeOp<setup_test::ScriptedOp3D>("slow", 6.0, 0.05);
+    slow->behaviour = setup_test::Behaviour::WaitForCancel;
+    const auto after = setup_test::MakeOp<setup_test::ScriptedOp3D>("after", 6.0, 0.05);
+    const auto bottom = setup_test::MakeOp<setup_test::ScriptedOp3D>("bottom", 6.0, 0.05);
+    job.GetSetup(0)->AddMachineOp(slow);
+    job.GetSetup(0)->AddMachineOp(after);
+    job.GetSetup(1)->AddMachineOp(bottom);
+
+    const auto progress = tl::make_progress();
+    std::wstring error;
+    bool ok = true;
+    std::thread worker([&] {
+        ok = job.Calculate(job_test::BlockModel(tl::Bounds(Point(0, 0, 0), Point(40, 30, 10))), progress,
+                           error);
+    });
+    while (!slow->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    progress->kill();
+    worker.join();
+
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(error.empty()) << "a cancel is no error to report";
+    for (const auto& op : {slow, after, bottom}) {
+        SCOPED_TRACE(op->tag);
+        EXPECT_TRUE(op->IsDirty());
+    }
+    EXPECT_EQ(after->seen.calls, 0);
+    EXPECT_EQ(bottom->seen.calls, 0) << "the bottom setup is not calculated after the cancel";
 }
 
 TEST(Job, ExportsItsFirstSetup)
