@@ -20,9 +20,8 @@ void CCMDInspectToolpath::SaveToolpaths()
 void CCMDInspectToolpath::WriteFiles(CTolvaneDoc* doc, std::shared_ptr<CJob> job)
 {
     if (!doc || !job) return;
-    WxPostDialogs dialogs;
     GcodeFileWriter writer(
-        GetPostsDir(), *CTolvane::GetPreferences(), dialogs,
+        GetPostsDir(), *CTolvane::GetPreferences(), GetPostDialogs(),
         [](std::function<void(std::shared_ptr<tl::progress>)> task, const std::wstring& title) {
             return RunWithProgress(std::move(task), wxString(title));
         });

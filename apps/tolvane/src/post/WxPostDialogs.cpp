@@ -12,6 +12,9 @@ PostDialogs::SaveAnswer WxPostDialogs::ShowSaveDialog(const SaveRequest& request
     answer.code = dialog.ShowModal() == wxID_OK ? kOk : kCancel;
     answer.filterIndex = dialog.GetFilterIndex();
     answer.path = dialog.GetPath().ToStdWstring();
+    // An OK without a file name would become a bare extension in whatever
+    // folder is current.
+    if (answer.path.empty()) answer.code = kCancel;
     return answer;
 }
 
@@ -25,4 +28,21 @@ void WxPostDialogs::ShowMessage(const std::wstring& message, const std::wstring&
 {
     wxMessageDialog dialog(nullptr, message, caption, wxOK | wxCENTRE);
     dialog.ShowModal();
+}
+
+namespace {
+
+PostDialogs* g_installed = nullptr;
+
+} // namespace
+
+PostDialogs& GetPostDialogs()
+{
+    static WxPostDialogs toolkit;
+    return g_installed ? *g_installed : toolkit;
+}
+
+void SetPostDialogs(PostDialogs* dialogs)
+{
+    g_installed = dialogs;
 }

@@ -15,3 +15,11 @@ public:
     int AskOkCancel(const std::wstring& message, const std::wstring& caption) override;
     void ShowMessage(const std::wstring& message, const std::wstring& caption) override;
 };
+
+/// The dialogs the G-code output asks through: the toolkit's, or those
+/// installed by `SetPostDialogs`.
+PostDialogs& GetPostDialogs();
+/// Puts `dialogs` (not owned; null restores the toolkit's) in place of the
+/// toolkit's, so that a test scripts the save dialog of the whole road: the
+/// toolkit's native save dialog cannot be answered without being shown.
+void SetPostDialogs(PostDialogs* dialogs);

@@ -44,6 +44,16 @@ std::shared_ptr<FixtureOp3D> SlotOp()
     return op;
 }
 
+// The block with the slot operation, its moves dropped unless `withSlot`.
+std::shared_ptr<C3AxisSetup> SlotSetup(bool withSlot)
+{
+    auto setup = BlockSetup();
+    auto op = SlotOp();
+    if (!withSlot) op->SetMoves({});
+    setup->AddMachineOp(op);
+    return setup;
+}
+
 tl::Bounds VertexBounds(const std::vector<CFace2>& faces)
 {
     tl::Bounds box;
@@ -85,10 +95,7 @@ TEST(SetupStockSimulation, ShowsTheStockAsTheSetupLeavesItInProgramZeroFrame)
     const double kTolerance = 0.1; // three cells of the grid
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto setup = BlockSetup();
-        auto op = SlotOp();
-        if (!c.withSlot) op->SetMoves({});
-        setup->AddMachineOp(op);
+        auto setup = SlotSetup(c.withSlot);
         const auto progress = tl::make_progress();
         std::vector<CFace2> faces;
         ASSERT_TRUE(SimulateSetupStock(*setup, 5.0, Dimension::MM, progress, faces));
@@ -138,10 +145,7 @@ TEST(SetupStockSimulation, ACancelShowsNothing)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto setup = BlockSetup();
-        auto op = SlotOp();
-        if (!c.withSlot) op->SetMoves({});
-        setup->AddMachineOp(op);
+        auto setup = SlotSetup(c.withSlot);
         const auto progress = tl::make_progress();
         progress->kill();
         std::vector<CFace2> faces = {CFace2()};
