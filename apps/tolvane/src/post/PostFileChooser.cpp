@@ -1,6 +1,7 @@
 #include "post/PostFileChooser.h"
 
 #include "app/Preferences.h"
+#include "gui/TranslatedText.h"
 #include "post/CPostOutput.h"
 #include "post/Post.h"
 #include "tl/core/str.h"
@@ -10,6 +11,8 @@
 #include <fmt/xchar.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <cwctype>
 #include <filesystem>
 #include <system_error>
@@ -169,7 +172,14 @@ bool SelectPostAndFile(CPostOutput& output, std::wstring title, const std::wstri
             return false;
         }
     }
-    if (!output.Open(chooser.GetOutputPath())) return false;
+    if (!output.Open(chooser.GetOutputPath())) {
+        // The user named a file and must not take silence for a saved program.
+        const int error = errno;
+        dialogs.ShowMessage(tlGUI::FormatTranslated("Cannot open the G-code file {} for writing:\n{}",
+                                                    {chooser.GetOutputPath(), toWide(std::strerror(error))}),
+                            GetTranslatedText("Error"));
+        return false;
+    }
     prefs.SetString(kLastSavePath, fs::path(chooser.GetOutputPath()).parent_path().wstring());
     return true;
 }

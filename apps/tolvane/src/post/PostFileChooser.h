@@ -108,7 +108,8 @@ bool PrepareToolpathOutput(const std::wstring& postsDir, PostDialogs& dialogs);
 /// Lets the user choose a post of `postsDir` (or confirms the post already
 /// loaded into `output`) and an output file, loads the post and opens the
 /// file. True when `output` holds a loaded post and an open file; the folder
-/// of that file is then stored in "LastSavePath". An empty title becomes
+/// of that file is then stored in "LastSavePath". A file that cannot be
+/// opened is reported with its path and the reason. An empty title becomes
 /// "Enter a filename".
 bool SelectPostAndFile(CPostOutput& output, std::wstring title, const std::wstring& postsDir,
                        Preferences& prefs, PostDialogs& dialogs);

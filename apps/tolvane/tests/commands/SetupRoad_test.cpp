@@ -17,6 +17,7 @@
 #include "dialogs/OrientDialog.h"
 
 #include "commands/command_fixtures.h"
+#include "commands/road_steps.h"
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
 
@@ -54,29 +55,9 @@ using tl::test::DialogAnswerer;
 // on its end (its length along Z) as some exporters write a part.
 std::vector<CFace2> StandingStepBlock()
 {
-    // The profile in X and Z, counter-clockwise, extruded 40 mm along Y.
-    const double profile[6][2] = {{0, 0}, {60, 0}, {60, 15}, {30, 15}, {30, 25}, {0, 25}};
     // Turned a quarter about Y: X becomes Z, so the block stands 60 mm high.
-    auto at = [&profile](int corner, double y) {
-        return Point(profile[corner][1], y, 60 - profile[corner][0]);
-    };
-    std::vector<CFace2> faces;
-    auto add = [&faces](const Point& a, const Point& b, const Point& c) {
-        CFace2 face(a, b, c, Point());
-        face.CalcNormal();
-        faces.push_back(face);
-    };
-    for (int i = 0; i < 6; ++i) {
-        const int j = (i + 1) % 6;
-        add(at(i, 0), at(j, 40), at(j, 0));
-        add(at(i, 0), at(i, 40), at(j, 40));
-    }
-    // The L-shaped ends as a fan from the first corner, facing -Y and +Y.
-    for (int i = 1; i < 5; ++i) {
-        add(at(0, 0), at(i, 0), at(i + 1, 0));
-        add(at(0, 40), at(i + 1, 40), at(i, 40));
-    }
-    return faces;
+    return command_fixtures::ExtrudedProfile({{{0, 0}, {60, 0}, {60, 15}, {30, 15}, {30, 25}, {0, 25}}}, 40,
+                                             [](const Point& p) { return Point(p.z, p.y, 60 - p.x); });
 }
 
 CTolvaneDoc* Doc()
@@ -139,47 +120,15 @@ std::vector<int> ZeroModes()
     return {x, y, z};
 }
 
-// Nothing queued or running: the step the user took has ended.
-bool Settled()
-{
-    return GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
-}
-
-// The main window as the user sees it after a step, kept for a person to
-// look at.
+// The main window after a step of this road.
 void Screenshot(const std::string& step)
 {
-    CMainFrame* frame = CMainFrame::Get();
-    ASSERT_NE(frame, nullptr);
-    mainframe::PumpUntil([] { return false; }, 200);
-    EXPECT_FALSE(tl::test::SaveDialogScreenshot(*frame, "setup_road_" + step).empty()) << step;
+    road::Screenshot("setup_road_" + step);
 }
 
-json_value FileArgs(const fs::path& path)
-{
-    json_value args;
-    args["filename"].set_string(path.string());
-    return args;
-}
-
-// "Open" with a file, as the menu's file chooser or a drop hands it over,
-// then the queued opener and whatever follows it run from idle time.
-void Open(const fs::path& path)
-{
-    ASSERT_TRUE(GetController()->RunCommand("Open", FileArgs(path)));
-    ASSERT_TRUE(mainframe::PumpUntil(Settled, 20000));
-}
-
-// Types `text` into the field named `name` and confirms it with Enter.
-void Enter(wxDialog& dialog, const char* name, const wxString& text)
-{
-    auto* field = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, name));
-    ASSERT_NE(field, nullptr) << name;
-    field->SetValue(text);
-    wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
-    enter.SetEventObject(field);
-    field->GetEventHandler()->ProcessEvent(enter);
-}
+using road::Enter;
+using road::Open;
+using road::Settled;
 
 // Picks the side named `name` in the orientation dialog, as a click on its
 // radio button does.
@@ -423,19 +372,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     // Closed: another part opened in its place, a plain box.
     const fs::path other = folder / "other.stl";
     std::ofstream(other, std::ios::binary) << command_fixtures::BoxStl(20, 20, 20);
-    {
-        DialogAnswerer answerer;
-        answerer.Answer(wxID_OK); // its units: as the chooser proposes
-        wxTimer user;
-        user.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-            if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
-                dialog && dialog->IsShown())
-                tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
-        });
-        user.Start(50);
-        Open(other);
-        user.Stop();
-    }
+    road::OpenAsSuggested(other);
     EXPECT_NEAR(Doc()->GetGeometry()->GetBounds(true).GetSize().y, 20, 1e-4);
     Screenshot("12_other_part");
 

@@ -10,8 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -29,6 +31,34 @@ inline std::vector<CFace2> BoxFaces(double sx, double sy, double sz)
         CFace2 face(c[t[0]], c[t[1]], c[t[2]], Point());
         face.CalcNormal();
         faces.push_back(face);
+    }
+    return faces;
+}
+
+// A prism: the closed profile of corners in X and Z (counter-clockwise with
+// X to the right and Z up; a fan from its first corner must cover it)
+// extruded `length` along +Y, every corner then placed by `place`, which
+// keeps the handedness (a turn, a shift). Faces wound outward.
+inline std::vector<CFace2> ExtrudedProfile(const std::vector<std::array<double, 2>>& profile, double length,
+                                           const std::function<Point(const Point&)>& place)
+{
+    const int n = static_cast<int>(profile.size());
+    auto at = [&](int corner, double y) { return place(Point(profile[corner][0], y, profile[corner][1])); };
+    std::vector<CFace2> faces;
+    auto add = [&faces](const Point& a, const Point& b, const Point& c) {
+        CFace2 face(a, b, c, Point());
+        face.CalcNormal();
+        faces.push_back(face);
+    };
+    for (int i = 0; i < n; ++i) {
+        const int j = (i + 1) % n;
+        add(at(i, 0), at(j, length), at(j, 0));
+        add(at(i, 0), at(i, length), at(j, length));
+    }
+    // The ends as a fan from the first corner, facing -Y and +Y.
+    for (int i = 1; i + 1 < n; ++i) {
+        add(at(0, 0), at(i, 0), at(i + 1, 0));
+        add(at(0, length), at(i + 1, length), at(i, length));
     }
     return faces;
 }

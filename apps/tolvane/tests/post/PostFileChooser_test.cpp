@@ -1,4 +1,5 @@
 #include "post/PostFileChooser.h"
+#include "post/scripted_post_dialogs.h"
 
 #include "app/Preferences.h"
 #include "core/test_temp.h"
@@ -17,37 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Answers the flow's dialogs from a script and records what they showed.
-class ScriptedDialogs : public PostDialogs
-{
-public:
-    SaveAnswer ShowSaveDialog(const SaveRequest& request) override
-    {
-        requests.push_back(request);
-        if (saves.empty()) return {};
-        SaveAnswer answer = saves.front();
-        saves.pop_front();
-        return answer;
-    }
-    int AskOkCancel(const std::wstring& message, const std::wstring& caption) override
-    {
-        questions.push_back(caption + L": " + message);
-        if (replies.empty()) return kCancel;
-        const int reply = replies.front();
-        replies.pop_front();
-        return reply;
-    }
-    void ShowMessage(const std::wstring& message, const std::wstring& caption) override
-    {
-        messages.push_back(caption + L": " + message);
-    }
-
-    std::deque<SaveAnswer> saves;
-    std::deque<int> replies;
-    std::vector<SaveRequest> requests;
-    std::vector<std::wstring> questions;
-    std::vector<std::wstring> messages;
-};
+using post_test::ScriptedDialogs;
 
 class PostFlow : public testing::Test
 {

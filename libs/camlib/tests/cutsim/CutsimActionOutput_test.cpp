@@ -172,6 +172,8 @@ TEST(CutsimActionOutput, CutterShapesFromTools)
         {"taper with a wider shaft keeps it", Tool(1, 1, 0, 6, 20, 10), 1, 0, 0.5, 0.0, 3.0},
         {"taper with a narrower shaft ends at the flutes", Tool(1, 6, 0, 2, 20, 10), 1, 0, 3.0, 0.0,
          20 * t10 + 3.0},
+        {"taper without a shaft diameter ends at the flutes", Tool(1, 1, 0, 0, 20, 10), 1, 0, 0.5, 0.0,
+         20 * t10 + 0.5},
         {"no flute length counts three radii", Tool(1, 6, 0, 2, 0, 10), 1, 0, 3.0, 0.0, 9 * t10 + 3.0},
     };
     for (const Case& c : cases) {

@@ -1,0 +1,107 @@
+#include "post/GcodeFileWriter.h"
+
+#include "gui/TranslatedText.h"
+#include "post/CPostOutput.h"
+#include "post/PostFileChooser.h"
+
+#include "camlib/ops/CMachineOp.h"
+#include "camlib/setup/cam_setup.h"
+#include "tl/core/log.h"
+#include "tolvane/job/Job.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+Dimension GcodeChordTolerance(const CJob& job)
+{
+    if (const std::shared_ptr<cam_setup> first = job.GetSetup(0))
+        for (const std::shared_ptr<CMachineOp>& op : first->GetMachineOps())
+            if (op->IsEnabled()) return op->GetTolerance();
+    return Dimension::FromInch(0.001);
+}
+
+GcodeFileWriter::GcodeFileWriter(std::wstring postsDir, Preferences& prefs, PostDialogs& dialogs, RunTask run)
+    : m_postsDir(std::move(postsDir)), m_prefs(prefs), m_dialogs(dialogs), m_run(std::move(run))
+{}
+
+std::vector<GcodeFileWriter::Outcome> GcodeFileWriter::Write(CJob& job, int units)
+{
+    std::vector<Outcome> outcomes;
+    if (!PrepareToolpathOutput(m_postsDir, m_dialogs)) return outcomes;
+    const Dimension tolerance = GcodeChordTolerance(job);
+    const unsigned count = job.GetSetupCount();
+    for (unsigned i = 0; i < count; ++i) outcomes.push_back(WriteSetup(job, i, units, tolerance));
+    return outcomes;
+}
+
+GcodeFileWriter::Outcome GcodeFileWriter::WriteSetup(CJob& job, unsigned index, int units,
+                                                     Dimension tolerance)
+{
+    // Destroying the output closes its file without the END text, which is
+    // how an unfinished program must stay.
+    auto output = std::make_unique<CPostOutput>(tolerance);
+    if (!SelectPostAndFile(*output, job.GetOutputName(index), m_postsDir, m_prefs, m_dialogs))
+        return Outcome::Skipped;
+    output->SetUnits(units);
+    output->SetHomePosition(Point(0.0, 0.0, job.GetSafeHeight()));
+    const std::wstring path = output->GetOutputPath();
+
+    bool written = false;
+    bool cancelled = false;
+    try {
+        cancelled = m_run(
+            [&job, index, &output, &written](std::shared_ptr<tl::progress> progress) {
+                written = job.Output(index, output.get(), progress);
+            },
+            tlGUI::Translate("Writing Toolpath"));
+    } catch (...) {
+        output.reset();
+        Discard(path, tlGUI::Translate("The toolpath could not be written."), tlGUI::Translate("Error"));
+        throw;
+    }
+
+    if (cancelled) {
+        output.reset();
+        Discard(path, tlGUI::Translate("Writing the G-code file was cancelled."),
+                tlGUI::Translate("Warning"));
+        return Outcome::Cancelled;
+    }
+    if (!written) {
+        const std::wstring why = output->GetWriteError().empty()
+                                     ? tlGUI::Translate("The toolpath could not be written.")
+                                     : output->GetWriteError();
+        output.reset();
+        Discard(path, why, tlGUI::Translate("Error"));
+        return Outcome::Failed;
+    }
+    if (!output->Close()) {
+        const std::wstring why = output->GetWriteError();
+        output.reset();
+        Discard(path, why, tlGUI::Translate("Error"));
+        return Outcome::Failed;
+    }
+    return Outcome::Written;
+}
+
+void GcodeFileWriter::Discard(const std::wstring& path, const std::wstring& why, const std::wstring& caption)
+{
+    // Only a plain file is ours to delete: a device or pipe the user wrote
+    // to stays, and the message then warns instead.
+    std::error_code error;
+    const std::filesystem::path file(path);
+    if (std::filesystem::is_regular_file(file, error))
+        std::filesystem::remove(file, error);
+    else if (!error)
+        error = std::make_error_code(std::errc::not_supported);
+    std::wstring message = why + L"\n";
+    if (error) {
+        // A program that stops half-way must not be mistaken for a whole one.
+        message += tlGUI::FormatTranslated(
+            "The incomplete G-code file {} could not be removed. Do not run it.", {path});
+        logError(message.c_str());
+    } else {
+        message += tlGUI::FormatTranslated("The incomplete G-code file {} was removed.", {path});
+    }
+    m_dialogs.ShowMessage(message, caption);
+}
