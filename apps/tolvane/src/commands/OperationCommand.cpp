@@ -1,5 +1,7 @@
 #include "commands/OperationCommand.h"
 
+#include "app/MainFrame.h"
+
 #include "gui/EntryHelpers.h"
 
 #include "tolvane/model/CGeometry.h"
@@ -23,6 +25,11 @@ std::string ReadOperationId(const json_value& args)
     std::string id;
     args.get("UUID").get_string(id);
     return id;
+}
+
+wxWindow* DialogParent()
+{
+    return GetMainFrame();
 }
 
 Result NotFound(const OperationMessages& messages)

@@ -23,6 +23,14 @@
 ///  - `Prepare(op)`: what every run does after the tolerance (may be empty);
 ///  - `Fill(op, values)` and `Apply(values, op)`, in the kind's order.
 ///
+/// `RecordOperationCommand<Kind>` strings the same steps together for the
+/// code-built dialogs that take and give back the operation's whole
+/// settings record; its kind supplies `Op` (with `GetSettings`,
+/// `SetSettings` and `ApplyFeedsAndSpeedsForTool`), `Dialog` (with
+/// `displayMM`, `settings` and `Run`), `kName`, `kMessages` and `kCaption`
+/// (untranslated). An edited operation stays where the job holds it and
+/// is not handed to the job again; the document is marked changed instead.
+///
 /// Known and kept: the tolerance (and any `Prepare` change) is given before
 /// the dialog opens, so a cancelled edit still leaves it, and the operation
 /// marked for recalculation.
@@ -45,6 +53,7 @@
 
 class CMachineOp;
 class json_value;
+class wxWindow;
 
 /// The texts a kind ends a run with.
 struct OperationMessages
@@ -80,6 +89,9 @@ void ApplyJobTolerance(CMachineOp& op, const CJob& job);
 /// and, when `addToJob`, hands it to the job (a new one is appended to the
 /// first setup and copied into further ones; one the job holds stays put).
 void StoreAndAdd(const std::shared_ptr<CMachineOp>& op, CJob& job, bool addToJob);
+
+/// The parent of a code-built operation dialog: the main window, or none.
+wxWindow* DialogParent();
 
 /// The operation a run works on, or the result the run ends with.
 template <class Op>
@@ -147,6 +159,37 @@ protected:
 
         Kind::Apply(dialog, op);
         OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), true);
+        return Result::Ok();
+    }
+};
+
+/// An operation command whose code-built dialog edits the operation's whole
+/// settings record; see the file comment for what `Kind` supplies.
+template <class Kind>
+class RecordOperationCommand : public CCAMCommand
+{
+public:
+    RecordOperationCommand() : CCAMCommand(kAvailableAlways, Kind::kName, false) {}
+
+protected:
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
+    {
+        using Op = typename Kind::Op;
+        OperationFlow::Opened<Op> opened = OperationFlow::Open<Op>(*doc, args, Kind::kMessages, [&](Op& op) {
+            op.ApplyFeedsAndSpeedsForTool(controller->GetCurrentMachine(), doc->GetMaterial(), op.GetTool());
+        });
+        if (opened.end) return *opened.end;
+
+        typename Kind::Dialog dialog(OperationFlow::DialogParent(), 11000, wxGetTranslation(Kind::kCaption));
+        dialog.displayMM = controller->IsDisplayMM();
+        dialog.settings = opened.op->GetSettings();
+        if (!dialog.Run()) return Result::Cancelled();
+
+        opened.op->SetSettings(dialog.settings);
+        OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), opened.created);
+        // The job marks itself changed only when an operation is added; an
+        // edit would otherwise be lost on closing without a question.
+        if (!opened.created) doc->SetModified();
         return Result::Ok();
     }
 };

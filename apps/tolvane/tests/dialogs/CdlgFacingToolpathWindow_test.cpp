@@ -104,7 +104,7 @@ TEST(FacingWindow, APickedToolBringsItsCuttingDataAndKeepsTheTypedDistanceAndDep
     dialog.UpdateControls();
     EXPECT_EQ(Label(dialog, CdlgFacingToolpath::ID_TOOL_LABEL), "No Tool Selected");
     EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_STEPOVER), "50.0");
-    Type(dialog, CdlgFacingToolpath::ID_EXTRA_DISTANCE, "5");
+    Type(dialog, CdlgFacingToolpath::ID_DISTANCE, "5");
     Type(dialog, CdlgFacingToolpath::ID_MAX_DEPTH, "4");
     Type(dialog, CdlgFacingToolpath::ID_FEEDRATE, "123");
 
@@ -119,7 +119,7 @@ TEST(FacingWindow, APickedToolBringsItsCuttingDataAndKeepsTheTypedDistanceAndDep
     ASSERT_GT(expected.feedrate, 0.0);
     dialog.TakeTool(tool, machine, material);
     EXPECT_EQ(Label(dialog, CdlgFacingToolpath::ID_TOOL_LABEL), wxString(tool->GetShortName()));
-    EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_EXTRA_DISTANCE), "5.000");
+    EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_DISTANCE), "5.000");
     EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_MAX_DEPTH), "4.000");
     EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_FEEDRATE),
               tlGUI::FormatLength(expected.feedrate, true, 1));

@@ -10,6 +10,7 @@
 
 #include "app/temp_user_data.h"
 #include "dialogs/dialog_registration.h"
+#include "gui/DialogAnswerer.h"
 
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpRough.h"
@@ -312,6 +313,33 @@ TEST_F(LeftPaneWindowTest, LinksAndButtonsRunTheirCommandsByName)
         EXPECT_EQ(uuid, m_finish->GetUuid());
         SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 5);
         EXPECT_EQ(edit.runs, 1) << "a row without an operation runs nothing";
+    } else {
+        // The real edit command queues the editor of the activated row's
+        // operation with its id.
+        CTolvane& controller = *GetController();
+        controller.ClearQueue();
+        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1);
+        ASSERT_EQ(controller.GetQueuedCount(), 1u);
+        EXPECT_EQ(controller.GetQueue().front().name, "finishing3d_toolpath");
+        std::string uuid;
+        EXPECT_TRUE(controller.GetQueue().front().args.get("UUID").get_string(uuid));
+        EXPECT_EQ(uuid, m_finish->GetUuid());
+        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 5);
+        EXPECT_EQ(controller.GetQueuedCount(), 1u) << "a row without an operation runs nothing";
+        controller.ClearQueue();
+    }
+
+    // "Clear All Toolpaths" asks about every operation; No keeps them.
+    {
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
+        wxCommandEvent press(wxEVT_BUTTON, ids::kClearAll);
+        press.SetEventObject(m_pane->GetClearAllButton());
+        m_pane->GetClearAllButton()->GetEventHandler()->ProcessEvent(press);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].message,
+                  L"Are you sure you want to delete all toolpaths?  This cannot be undone.");
+        EXPECT_EQ(m_job->GetSetup(0)->GetMachineOpCount(), 2u);
     }
 
     if (recording(inspect)) {

@@ -1,10 +1,11 @@
-// The facing dialog's rules without a window: the stepover shown as a
-// percentage, the reading and checking of the typed values, and the cutting
-// data taken for a picked tool.
-#include "dialogs/CdlgFacingToolpath.h"
+// The rules the facing and stock-edge preparation dialogs share, without a
+// window: the stepover shown as a percentage, the reading and checking of
+// the typed values, and the cutting data taken for a picked tool.
+#include "dialogs/StockPassDialogRules.h"
 
 #include "core/test_locale.h"
 
+#include "camlib/ops/tlOpFace.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/FeedsAndSpeeds.h"
 
@@ -22,7 +23,7 @@ std::shared_ptr<CTool> QuarterInchTool()
     return CTool::MakeInch(3, 0.25, 1.0, 0.25, 2.5, 2);
 }
 
-TEST(FacingRules, ShowsTheStepoverAsALimitedPercentOfTheDiameter)
+TEST(StockPassRules, ShowsTheStepoverAsALimitedPercentOfTheDiameter)
 {
     struct Case
     {
@@ -46,31 +47,32 @@ TEST(FacingRules, ShowsTheStepoverAsALimitedPercentOfTheDiameter)
         FaceSettings settings;
         settings.tool = c.tool;
         settings.stepover = c.stepover;
-        EXPECT_NEAR(FacingStepoverPercent(settings), c.percent, 1e-9);
+        EXPECT_NEAR(StockPassStepoverPercent(settings), c.percent, 1e-9);
     }
 }
 
-TEST(FacingRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
+TEST(StockPassRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
 {
     tl::test::ScopedCommaLocale locale;
     struct Case
     {
         const char* name;
-        FacingTexts texts; // feed, plunge, rpm, stepover %, step down, distance, max depth
+        StockPassTexts texts; // feed, plunge, rpm, stepover %, step down, distance, max depth
         bool isMM;
         bool report;
         std::array<double, 7> read; // in the order of the texts, mm and mm/min
         int field;
         std::wstring message;
+        const char* distanceName = "Distance Around Stock";
     };
-    const FacingTexts good = {L"1000", L"300", L"10000", L"47.2", L"1", L"0", L"2"};
-    auto with = [&good](FacingField field, const wchar_t* text) {
-        FacingTexts texts = good;
+    const StockPassTexts good = {L"1000", L"300", L"10000", L"47.2", L"1", L"0", L"2"};
+    auto with = [&good](StockPassField field, const wchar_t* text) {
+        StockPassTexts texts = good;
         texts[field] = text;
         return texts;
     };
     const std::array<double, 7> goodRead = {1000, 300, 10000, 6.35 * 0.472, 1, 0, 2};
-    auto readWith = [&goodRead](FacingField field, double value) {
+    auto readWith = [&goodRead](StockPassField field, double value) {
         std::array<double, 7> read = goodRead;
         read[field] = value;
         return read;
@@ -84,21 +86,21 @@ TEST(FacingRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
          {39.37 * 25.4, 11.8 * 25.4, 18000, 3.175, 1.016, 12.7, 2.54},
          -1,
          L""},
-        {"stepover below 1 %", with(kFacingStepoverPercent, L"0.5"), true, true,
-         readWith(kFacingStepoverPercent, 6.35 * 0.005), kFacingStepoverPercent,
+        {"stepover below 1 %", with(kPassStepoverPercent, L"0.5"), true, true,
+         readWith(kPassStepoverPercent, 6.35 * 0.005), kPassStepoverPercent,
          L"Stepover must be between '1.0' and '100.0'"},
-        {"stepover 100 %", with(kFacingStepoverPercent, L"100"), true, true,
-         readWith(kFacingStepoverPercent, 6.35), -1, L""},
-        {"stepover 1 %", with(kFacingStepoverPercent, L"1"), true, true,
-         readWith(kFacingStepoverPercent, 0.0635), -1, L""},
-        {"step down 51 mm", with(kFacingStepdown, L"51"), true, true, readWith(kFacingStepdown, 51),
-         kFacingStepdown, L"Step Down must be between '0.000' and '50.000'"},
+        {"stepover 100 %", with(kPassStepoverPercent, L"100"), true, true,
+         readWith(kPassStepoverPercent, 6.35), -1, L""},
+        {"stepover 1 %", with(kPassStepoverPercent, L"1"), true, true, readWith(kPassStepoverPercent, 0.0635),
+         -1, L""},
+        {"step down 51 mm", with(kPassStepdown, L"51"), true, true, readWith(kPassStepdown, 51),
+         kPassStepdown, L"Step Down must be between '0.000' and '50.000'"},
         {"feed 0.05 in/min",
          {L"0.05", L"0", L"10000", L"50", L"0", L"0", L"0"},
          false,
          true,
          {1.27, 0, 10000, 3.175, 0, 0, 0},
-         kFacingFeedrate,
+         kPassFeedrate,
          L"Feedrate must be between '0.1000' and '1000.0000'"},
         {"feed 0.1 in/min and zeros accepted",
          {L"0.1", L"0", L"10000", L"50", L"0", L"0", L"0"},
@@ -107,51 +109,57 @@ TEST(FacingRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
          {2.54, 0, 10000, 3.175, 0, 0, 0},
          -1,
          L""},
-        {"RPM 99", with(kFacingRpm, L"99"), true, true, readWith(kFacingRpm, 99), kFacingRpm,
+        {"RPM 99", with(kPassRpm, L"99"), true, true, readWith(kPassRpm, 99), kPassRpm,
          L"RPM must be between '100' and '100000'"},
-        {"RPM 100001", with(kFacingRpm, L"100001"), true, true, readWith(kFacingRpm, 100001), kFacingRpm,
+        {"RPM 100001", with(kPassRpm, L"100001"), true, true, readWith(kPassRpm, 100001), kPassRpm,
          L"RPM must be between '100' and '100000'"},
-        {"RPM 100 accepted", with(kFacingRpm, L"100"), true, true, readWith(kFacingRpm, 100), -1, L""},
-        {"RPM 100000 accepted", with(kFacingRpm, L"100000"), true, true, readWith(kFacingRpm, 100000), -1,
-         L""},
-        {"RPM with decimals gives its integer", with(kFacingRpm, L"150.5"), true, true,
-         readWith(kFacingRpm, 150), -1, L""},
-        {"RPM without an integer refused, value kept", with(kFacingRpm, L"abc"), true, true,
-         readWith(kFacingRpm, 10000), kFacingRpm, L"RPM must be between '100' and '100000'"},
-        {"RPM beyond 32 bits refused", with(kFacingRpm, L"99999999999"), true, true,
-         readWith(kFacingRpm, 10000), kFacingRpm, L"RPM must be between '100' and '100000'"},
+        {"RPM 100 accepted", with(kPassRpm, L"100"), true, true, readWith(kPassRpm, 100), -1, L""},
+        {"RPM 100000 accepted", with(kPassRpm, L"100000"), true, true, readWith(kPassRpm, 100000), -1, L""},
+        {"RPM with decimals gives its integer", with(kPassRpm, L"150.5"), true, true, readWith(kPassRpm, 150),
+         -1, L""},
+        {"RPM without an integer refused, value kept", with(kPassRpm, L"abc"), true, true,
+         readWith(kPassRpm, 10000), kPassRpm, L"RPM must be between '100' and '100000'"},
+        {"RPM beyond 32 bits refused", with(kPassRpm, L"99999999999"), true, true, readWith(kPassRpm, 10000),
+         kPassRpm, L"RPM must be between '100' and '100000'"},
         {"RPM before stepover",
          {L"1000", L"300", L"1", L"0", L"1", L"0", L"2"},
          true,
          true,
          {1000, 300, 1, 0, 1, 0, 2},
-         kFacingRpm,
+         kPassRpm,
          L"RPM must be between '100' and '100000'"},
-        {"plunge rate empty refused, not read as 0 that passes", with(kFacingPlungeRate, L""), true, true,
-         readWith(kFacingPlungeRate, 0), kFacingPlungeRate,
+        {"plunge rate empty refused, not read as 0 that passes", with(kPassPlungeRate, L""), true, true,
+         readWith(kPassPlungeRate, 0), kPassPlungeRate,
          L"Plunge Rate must be between '0.000' and '10000.000'"},
-        {"stepover without digits refused", with(kFacingStepoverPercent, L"%"), true, true,
-         readWith(kFacingStepoverPercent, 0), kFacingStepoverPercent,
+        {"stepover without digits refused", with(kPassStepoverPercent, L"%"), true, true,
+         readWith(kPassStepoverPercent, 0), kPassStepoverPercent,
          L"Stepover must be between '1.0' and '100.0'"},
         {"distance around stock 8.1 in",
          {L"39.37", L"11.8", L"18000", L"50", L"0.04", L"8.1", L"0.1"},
          false,
          true,
          {39.37 * 25.4, 11.8 * 25.4, 18000, 3.175, 1.016, 8.1 * 25.4, 2.54},
-         kFacingExtraDistance,
+         kPassDistance,
          L"Distance Around Stock must be between '0.0000' and '8.0000'"},
-        {"max depth 76 mm", with(kFacingMaxDepth, L"76"), true, true, readWith(kFacingMaxDepth, 76),
-         kFacingMaxDepth, L"Max Depth must be between '0.000' and '75.000'"},
-        {"without report nothing is checked", with(kFacingStepdown, L"-5"), true, false,
-         readWith(kFacingStepdown, -5), -1, L""},
+        {"distance to remove 200.1 mm", with(kPassDistance, L"200.1"), true, true,
+         readWith(kPassDistance, 200.1), kPassDistance,
+         L"Distance to Remove must be between '0.000' and '200.000'", "Distance to Remove"},
+        {"distance to remove 200 mm accepted", with(kPassDistance, L"200"), true, true,
+         readWith(kPassDistance, 200), -1, L"", "Distance to Remove"},
+        {"max depth 76 mm", with(kPassMaxDepth, L"76"), true, true, readWith(kPassMaxDepth, 76),
+         kPassMaxDepth, L"Max Depth must be between '0.000' and '75.000'"},
+        {"without report nothing is checked", with(kPassStepdown, L"-5"), true, false,
+         readWith(kPassStepdown, -5), -1, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        FaceSettings settings;
+        StockPassSettings settings;
         settings.tool = QuarterInchTool();
-        const EntryFailure failure = ReadFacingEntries(c.texts, c.isMM, c.report, settings);
+        double distance = -1;
+        const EntryFailure failure =
+            ReadStockPassEntries(c.texts, c.isMM, c.report, c.distanceName, settings, distance);
         const std::array<double, 7> read = {settings.feedrate, settings.plungerate, double(settings.rpm),
-                                            settings.stepover, settings.stepdown,   settings.extraDistance,
+                                            settings.stepover, settings.stepdown,   distance,
                                             settings.maxDepth};
         for (size_t i = 0; i < read.size(); ++i) EXPECT_NEAR(read[i], c.read[i], 1e-9) << "field " << i;
         EXPECT_EQ(failure.field, c.field);
@@ -159,19 +167,23 @@ TEST(FacingRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
     }
 
     SCOPED_TRACE("no tool");
-    FaceSettings settings;
-    const FaceSettings untouched = settings;
-    const EntryFailure failure = ReadFacingEntries(with(kFacingStepdown, L"99"), true, true, settings);
+    StockPassSettings settings;
+    const StockPassSettings untouched = settings;
+    double distance = -1;
+    const EntryFailure failure = ReadStockPassEntries(with(kPassStepdown, L"99"), true, true,
+                                                      "Distance Around Stock", settings, distance);
     EXPECT_EQ(failure.field, -1);
     EXPECT_EQ(failure.message, L"No tool selected") << "before any range message";
     EXPECT_EQ(settings.stepdown, untouched.stepdown) << "nothing is read";
+    EXPECT_EQ(distance, -1);
     EXPECT_EQ(settings.feedrate, untouched.feedrate);
-    EXPECT_TRUE(ReadFacingEntries(good, true, false, settings).message.empty());
+    EXPECT_TRUE(
+        ReadStockPassEntries(good, true, false, "Distance Around Stock", settings, distance).message.empty());
     EXPECT_EQ(settings.stepover, untouched.stepover) << "no tool, no diameter to take the percentage of";
     EXPECT_EQ(settings.feedrate, 1000);
 }
 
-TEST(FacingRules, TakesThePickedToolsCuttingDataWithTheStepoverWithinTheDiameter)
+TEST(StockPassRules, TakesThePickedToolsCuttingDataWithTheStepoverWithinTheDiameter)
 {
     struct Case
     {
@@ -198,7 +210,7 @@ TEST(FacingRules, TakesThePickedToolsCuttingDataWithTheStepoverWithinTheDiameter
         proposal.rpm = c.rpm;
         proposal.feedrate = 1200;
         proposal.plungerate = 400;
-        ApplyFacingFeedsAndSpeeds(proposal, settings);
+        ApplyStockPassFeedsAndSpeeds(proposal, settings);
         EXPECT_NEAR(settings.stepover, c.expectedStepover, 1e-12);
         EXPECT_EQ(settings.rpm, c.expectedRpm);
         EXPECT_EQ(settings.stepdown, 0.8);
