@@ -353,7 +353,9 @@ TEST_F(InspectCommandTest, TheDialogHidesOperationsRapidsAndThePartAndDoneRestor
         SetRow(dialog, 1, false);
         EXPECT_FALSE(b->IsVisible());
         handles = command.GetFeedOverlays();
-        EXPECT_EQ(registry.GetCount(), objectsBefore + 1);
+        // Left: the shown operation's overlay and the simulated stock.
+        ASSERT_NE(command.GetSimMeshHandle(), -1);
+        EXPECT_EQ(registry.GetCount(), objectsBefore + 2);
         tl::test::Click(wxWindow::FindWindowByName("idDone", &dialog));
         EXPECT_FALSE(command.IsDialogOpen());
     });
