@@ -334,13 +334,7 @@ TEST(StlUnitChoices, ShowThePartInTheDisplayUnit)
 // The save question is answered with a path typed into the file chooser.
 void AnswerSavePath(tl::test::DialogAnswerer& answerer, const fs::path& path)
 {
-    answerer.Answer(wxID_OK, [path](wxDialog& dialog) {
-        auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
-        ASSERT_NE(chooser, nullptr);
-        chooser->SetPath(wxString(path.wstring()));
-        // The native chooser takes the path in its own time.
-        for (int i = 0; i < 100 && chooser->GetPath().empty(); ++i) wxYield();
-    });
+    answerer.Answer(wxID_OK, [path](wxDialog& dialog) { tl::test::TypeChooserPath(dialog, path.wstring()); });
 }
 
 TEST_F(FileCommandsTest, AJobSavedAndOpenedAgainKeepsItsValues)

@@ -220,10 +220,9 @@ void AnswerSaveDialog(DialogAnswerer& answerer, const fs::path& path, std::wstri
         for (size_t k = 0; k + 1 < parts.size(); k += 2)
             if (parts[k].Contains("LinuxCNC") && parts[k].Contains("(mm)")) index = static_cast<int>(k / 2);
         ASSERT_GE(index, 0) << chooser->GetWildcard();
-        chooser->SetPath(wxString(path.wstring()));
-        for (int i = 0; i < 100 && chooser->GetPath().empty(); ++i) wxYield();
+        tl::test::TypeChooserPath(dialog, path.wstring());
         chooser->SetFilterIndex(index);
-        for (int i = 0; i < 100 && chooser->GetFilterIndex() != index; ++i) wxYield();
+        tl::test::YieldUntil([&] { return chooser->GetFilterIndex() == index; });
         EXPECT_EQ(chooser->GetFilterIndex(), index) << "the post's file type chosen";
     });
 }

@@ -177,13 +177,8 @@ protected:
     /// Answers the next file question with `path`.
     static void AnswerFile(DialogAnswerer& answerer, const fs::path& path)
     {
-        answerer.Answer(wxID_OK, [path](wxDialog& dialog) {
-            auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
-            ASSERT_NE(chooser, nullptr);
-            chooser->SetPath(wxString(path.wstring()));
-            // The native chooser takes the path in its own time.
-            for (int i = 0; i < 100 && chooser->GetPath().empty(); ++i) wxYield();
-        });
+        answerer.Answer(wxID_OK,
+                        [path](wxDialog& dialog) { tl::test::TypeChooserPath(dialog, path.wstring()); });
     }
     /// Answers the image settings with their defaults, changed by `edit`.
     static void AnswerSettings(DialogAnswerer& answerer, std::function<void(CdlgImageSettings&)> edit = {})

@@ -354,13 +354,8 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
     const fs::path jobFile = folder / "stepblock.tlf";
     {
         DialogAnswerer answerer;
-        answerer.Answer(wxID_OK, [&jobFile](wxDialog& dialog) {
-            auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
-            ASSERT_NE(chooser, nullptr);
-            chooser->SetPath(wxString(jobFile.wstring()));
-            // The native chooser takes the path in its own time.
-            for (int i = 0; i < 100 && chooser->GetPath().empty(); ++i) wxYield();
-        });
+        answerer.Answer(
+            wxID_OK, [&jobFile](wxDialog& dialog) { tl::test::TypeChooserPath(dialog, jobFile.wstring()); });
         ASSERT_TRUE(GetController()->RunCommand("SaveJobAs"));
         EXPECT_TRUE(answerer.done());
         EXPECT_EQ(answerer.unexpected(), 0);

@@ -15,11 +15,14 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/textdlg.h>
+#include <wx/time.h>
+#include <wx/utils.h>
 
 #include <deque>
 #include <functional>
@@ -31,6 +34,31 @@ namespace tl::test {
 
 /// What a dialog's modal loop returns when a scripted action left it open.
 inline constexpr int kStillOpen = -2;
+
+/// Lets the event loop run until `done` holds or 20 s have passed; true when
+/// it holds. Native GTK dialogs take what a test sets in their own time, far
+/// longer on a loaded machine, so waits are bounded by time, not by a number
+/// of event loop turns.
+template <class Done>
+bool YieldUntil(Done done)
+{
+    const wxLongLong until = wxGetLocalTimeMillis() + 20000;
+    while (!done() && wxGetLocalTimeMillis() < until) {
+        wxYield();
+        wxMilliSleep(1);
+    }
+    return done();
+}
+
+/// Types `path` into the file chooser `dialog` and waits until the chooser
+/// reports it.
+inline void TypeChooserPath(wxDialog& dialog, const wxString& path)
+{
+    auto* chooser = dynamic_cast<wxFileDialog*>(&dialog);
+    ASSERT_NE(chooser, nullptr) << "a file chooser";
+    chooser->SetPath(path);
+    EXPECT_TRUE(YieldUntil([chooser] { return !chooser->GetPath().empty(); })) << "the chooser took the path";
+}
 
 /// Sends a click to `control` from the control itself, so it reaches the
 /// handlers a real click reaches.
