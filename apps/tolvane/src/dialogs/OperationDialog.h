@@ -34,7 +34,7 @@ class wxChoice;
 class wxStaticText;
 class wxTextCtrl;
 
-/// A feeds-and-speeds rule of Part 0.5's form (machine, material, tool,
+/// A feeds-and-speeds rule in the form of CalculateFeedsAndSpeedsForTool (machine, material, tool,
 /// forced).
 using FeedsAndSpeedsCalculator = FeedsAndSpeeds (*)(const MachineDefinition&, const Material&,
                                                     std::shared_ptr<CTool>, bool);
