@@ -25,13 +25,16 @@ struct UIMouseEvent
     bool rightIsDown = false;
 };
 
+/// The name the interactive commands use for the mouse record.
+using UIMouseInfo = UIMouseEvent;
+
 class UICallback
 {
 public:
     virtual ~UICallback() = default;
     /// True when the command used the event; the view then does nothing
     /// further with it.
-    virtual bool OnMouse(UIMouseEvent event)
+    virtual bool OnMouse(const UIMouseInfo& event)
     {
         (void)event;
         return false;
@@ -51,4 +54,6 @@ public:
     }
     /// The view's orientation or scale changed since the last notice.
     virtual void OnViewChanged(tlGL::ViewAxes axes) { (void)axes; }
+    /// A notice with no content; nothing in the view sends it.
+    virtual void Notify() {}
 };

@@ -151,7 +151,7 @@ public:
     bool consume = false;
     std::vector<UIMouseEvent> seen;
     int viewChanges = 0;
-    bool OnMouse(UIMouseEvent event) override
+    bool OnMouse(const UIMouseInfo& event) override
     {
         seen.push_back(event);
         return consume;

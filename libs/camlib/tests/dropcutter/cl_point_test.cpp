@@ -184,3 +184,20 @@ TEST(ClPoint, DeleteClPointListEmptiesTheList)
 }
 
 } // namespace
+
+TEST(ClPoint, TheCommandsNamesReachTheSameBits)
+{
+    tl::cl_point p;
+    EXPECT_TRUE(p.HasNoHeight());
+    EXPECT_TRUE(p.IsMarked());
+    EXPECT_EQ(p.GetSide(), 0);
+    p.SetSide(9);
+    EXPECT_EQ(p.GetSide(), 1);
+    EXPECT_EQ(p.flags.kind, 1u);
+    p.SetMark(false);
+    EXPECT_FALSE(p.IsMarked());
+    p.SetOnRow(true);
+    EXPECT_EQ(p.flags.netSample, 1u);
+    p.SetHeight(0.5);
+    EXPECT_FALSE(p.HasNoHeight());
+}

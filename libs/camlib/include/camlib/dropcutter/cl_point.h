@@ -28,8 +28,10 @@ struct cl_point_flags
     std::uint32_t kind : 3;
     /// What raised the point last: 0 nothing, 1 a vertex, 2 an edge, 3 a facet.
     std::uint32_t contact : 2;
-    /// Set in a new point; after a drop with a contact, set when the object
-    /// that set the final height belongs to a support strut.
+    /// The point does not rest on the part itself. Set in a new point; after
+    /// a drop with a contact, set when the object that set the final height
+    /// is not the part's own surface but a support strut (the drop target's
+    /// second object set), cleared when it lies on the part.
     std::uint32_t marked : 1;
     /// Kept with the point and otherwise unused.
     std::uint32_t reserved : 1;
@@ -64,14 +66,20 @@ public:
     /// Stores round(100000 * |n.z|), kept to 18 bits, and clears `heightUnset`.
     void SetHeightFromNormal(const Pointf& n);
     bool IsHeightUnset() const { return flags.heightUnset != 0; }
+    bool HasNoHeight() const { return IsHeightUnset(); }
 
     /// `contact` = k & 3.
     void SetContactKind(int k) { flags.contact = static_cast<std::uint32_t>(k) & 3u; }
     void SetMarked(bool marked) { flags.marked = marked ? 1u : 0u; }
     bool IsMarked() const { return flags.marked != 0; }
-    /// `kind` = k & 7.
+    void SetMark(bool marked) { SetMarked(marked); }
+    /// `kind` = k & 7: the material side of a slice crossing, 1 towards +X,
+    /// 2 towards -X, 3 towards +Y, 4 towards -Y, 0 none.
     void SetKind(int k) { flags.kind = static_cast<std::uint32_t>(k) & 7u; }
+    void SetSide(int side) { SetKind(side); }
+    int GetSide() const { return static_cast<int>(flags.kind); }
     void SetNetSample(bool netSample) { flags.netSample = netSample ? 1u : 0u; }
+    void SetOnRow(bool onRow) { SetNetSample(onRow); }
     void SetExcluded(bool excluded) { flags.excluded = excluded ? 1u : 0u; }
     bool IsExcluded() const { return flags.excluded != 0; }
 
