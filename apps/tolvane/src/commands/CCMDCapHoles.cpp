@@ -1,0 +1,194 @@
+#include "commands/CCMDCapHoles.h"
+
+#include "app/MainFrame.h"
+#include "app/Tolvane.h"
+#include "commands/extrusion.h"
+#include "dialogs/dlgHoles.h"
+#include "gui/TranslatedText.h"
+#include "view/DrawPrimitives.h"
+#include "view/Scene2.h"
+
+#include "camlib/tools/Stock.h"
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/HoleProbe.h"
+#include "tolvane/model/MeshBuilder.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include <GL/glu.h>
+#include <wx/app.h>
+#include <wx/busyinfo.h>
+#include <wx/utils.h>
+
+namespace {
+
+constexpr int kDialogId = 10191;
+constexpr int kCylinderSegments = 100;
+constexpr int kPollMilliseconds = 30;
+
+CCMDCapHoles* g_instance = nullptr;
+const CCMDCapHoles g_capHoles;
+
+wxString Tr(const char* text)
+{
+    return wxString(tlGUI::Translate(text));
+}
+
+void RefreshView()
+{
+    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+}
+
+// With a main window, the dialog lives only while it is shown; tests run the
+// command without one.
+bool MainWindowGone()
+{
+    CMainFrame* frame = CMainFrame::Get();
+    return frame && !frame->IsShown();
+}
+
+} // namespace
+
+std::shared_ptr<tlPolygonObject> MakeHoleCaps(const std::vector<hole>& holes)
+{
+    std::vector<CFace2> faces;
+    PolygonTessellator* tessellator = GetTessellator();
+    tessellator->SetWindingRule(GLU_TESS_WINDING_ODD);
+    const Point up(0, 0, 1);
+    for (const hole& h : holes) {
+        if (!h.enabled) continue;
+        for (const CPolylinef& profile : h.profiles) {
+            tessellator->triangles.clear();
+            tessellator->BeginPolygon();
+            tessellator->AddContour(profile);
+            tessellator->EndPolygon();
+            for (const PolygonTessellator::Triangle& t : tessellator->triangles) {
+                CFace2 face(t[0], t[1], t[2], up);
+                face.FixOrder();
+                face.CalcNormal();
+                faces.push_back(face);
+            }
+        }
+    }
+    tessellator->triangles.clear();
+    std::shared_ptr<tlPolygonObject> caps = MakeMeshObject(kCapObjectType, std::move(faces));
+    caps->SetType(kCapObjectType);
+    return caps;
+}
+
+CCMDCapHoles::CCMDCapHoles() : CCAMCommand(15, "capholes", false)
+{
+    g_instance = this;
+}
+
+CCMDCapHoles::~CCMDCapHoles()
+{
+    if (g_instance == this) g_instance = nullptr;
+}
+
+CCMDCapHoles* CCMDCapHoles::Instance()
+{
+    return g_instance;
+}
+
+void CCMDCapHoles::Stop()
+{
+    if (dialog) dialog->Hide();
+}
+
+Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&)
+{
+    const std::shared_ptr<CPolygonModel2> model =
+        std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
+    if (!model) return Result::Error("Cap Holes requires a polygon model");
+    const double s = doc->GetUnits() == 1 ? 25.4 : 1.0;
+    previewRise = doc->GetUnits() == 1 ? 20.0 : 1.0;
+
+    dlgHoles holeDialog(CMainFrame::Get(), kDialogId, Tr("Hole Locations"), wxDefaultPosition,
+                        wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
+    holeDialog.diameterTolerance = 0.005;
+    holeDialog.displayMM = controller->IsDisplayMM();
+    Point modelMin;
+    Point modelMax;
+    model->GetMinMax(modelMin, modelMax);
+    holeDialog.topZ = modelMax.z;
+    holeDialog.bottomZ = modelMin.z;
+
+    tl::Bounds box;
+    if (const std::shared_ptr<const CStock> stock = doc->GetJob()->GetStock()) box = stock->GetBounds();
+    box.Extend(modelMin);
+    box.Extend(modelMax);
+    bottomZ = box.GetMin().z;
+    topZ = box.GetMax().z;
+
+    FindModelHoles(*model, holeDialog.holes, 0.005 * s);
+    if (holeDialog.holes.empty()) {
+        controller->Error(tlGUI::Translate("No holes were detected"));
+        return Result::Ok();
+    }
+    {
+        wxBusyInfo busy(Tr("Analyzing Geometry"));
+        MeasureHoles(*model, holeDialog.holes, HoleProbe::ForCapping(s));
+    }
+
+    dialog = &holeDialog;
+    DrawPreview();
+    RefreshView();
+    holeDialog.ShowModal();
+    while (holeDialog.IsShown()) {
+        if (MainWindowGone() || IsStopping()) {
+            holeDialog.Hide();
+            break;
+        }
+        if (wxTheApp) wxTheApp->Yield(true);
+        wxMilliSleep(kPollMilliseconds);
+        if (holeDialog.changed) {
+            DrawPreview();
+            RefreshView();
+            holeDialog.changed = false;
+        }
+    }
+    const int code = holeDialog.GetReturnCode();
+    RefreshView();
+    dialog = nullptr;
+
+    if (code == wxID_OK) {
+        std::shared_ptr<tlPolygonObject> caps = MakeHoleCaps(holeDialog.holes);
+        if (caps->GetTriangleCount() > 0) model->AddObject(std::move(caps));
+        doc->GetJob()->InvalidateAll();
+    }
+    ClearPreview();
+    RefreshView();
+    return Result::Ok();
+}
+
+void CCMDCapHoles::DrawPreview()
+{
+    if (!dialog) return;
+    ClearPreview();
+    std::vector<CPolylinef> lines;
+    std::vector<CFace2> selected;
+    std::vector<CFace2> others;
+    for (std::size_t i = 0; i < dialog->holes.size(); ++i) {
+        const hole& h = dialog->holes[i];
+        const bool isSelected = static_cast<int>(i) == dialog->selectedRow;
+        if (!h.enabled && !isSelected) continue;
+        CPolylinef line;
+        line.push_back(Pointf(Point(h.p.x, h.p.y, topZ)));
+        line.push_back(Pointf(Point(h.p.x, h.p.y, bottomZ)));
+        lines.push_back(std::move(line));
+        AddCylinder(Point(h.p.x, h.p.y, h.zmax + previewRise), Point(h.p.x, h.p.y, h.zmin),
+                    0.95 * h.diameter / 2.0, kCylinderSegments, isSelected ? selected : others);
+    }
+    scene2::registry& registry = scene2::registry::Get();
+    previewHandles.push_back(registry.AddPolylines(lines, scene2::color(1.0f, 1.0f, 1.0f, 1.0f)));
+    if (!selected.empty())
+        previewHandles.push_back(registry.AddMesh(selected, scene2::color(1.0f, 0.2f, 0.2f, 0.8f)));
+    if (!others.empty())
+        previewHandles.push_back(registry.AddMesh(others, scene2::color(0.9f, 0.9f, 0.9f, 0.35f)));
+}
+
+void CCMDCapHoles::ClearPreview()
+{
+    scene2::registry::Get().Remove(previewHandles);
+}
