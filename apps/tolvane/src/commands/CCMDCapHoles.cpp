@@ -2,6 +2,7 @@
 
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
+#include "commands/HolePreview.h"
 #include "commands/extrusion.h"
 #include "dialogs/dlgHoles.h"
 #include "gui/TranslatedText.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr int kDialogId = 10191;
 constexpr int kCylinderSegments = 100;
-constexpr int kPollMilliseconds = 30;
 
 CCMDCapHoles* g_instance = nullptr;
 const CCMDCapHoles g_capHoles;
@@ -37,14 +37,6 @@ wxString Tr(const char* text)
 void RefreshView()
 {
     if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
-}
-
-// With a main window, the dialog lives only while it is shown; tests run the
-// command without one.
-bool MainWindowGone()
-{
-    CMainFrame* frame = CMainFrame::Get();
-    return frame && !frame->IsShown();
 }
 
 } // namespace
@@ -134,21 +126,12 @@ Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_valu
     dialog = &holeDialog;
     DrawPreview();
     RefreshView();
-    holeDialog.ShowModal();
-    while (holeDialog.IsShown()) {
-        if (MainWindowGone() || IsStopping()) {
-            holeDialog.Hide();
-            break;
-        }
-        if (wxTheApp) wxTheApp->Yield(true);
-        wxMilliSleep(kPollMilliseconds);
-        if (holeDialog.changed) {
+    const int code = RunHoleDialog(
+        holeDialog, [this] { return IsStopping(); },
+        [this] {
             DrawPreview();
             RefreshView();
-            holeDialog.changed = false;
-        }
-    }
-    const int code = holeDialog.GetReturnCode();
+        });
     RefreshView();
     dialog = nullptr;
 
@@ -166,26 +149,14 @@ void CCMDCapHoles::DrawPreview()
 {
     if (!dialog) return;
     ClearPreview();
-    std::vector<CPolylinef> lines;
-    std::vector<CFace2> selected;
-    std::vector<CFace2> others;
-    for (std::size_t i = 0; i < dialog->holes.size(); ++i) {
-        const hole& h = dialog->holes[i];
-        const bool isSelected = static_cast<int>(i) == dialog->selectedRow;
-        if (!h.enabled && !isSelected) continue;
-        CPolylinef line;
-        line.push_back(Pointf(Point(h.p.x, h.p.y, topZ)));
-        line.push_back(Pointf(Point(h.p.x, h.p.y, bottomZ)));
-        lines.push_back(std::move(line));
-        AddCylinder(Point(h.p.x, h.p.y, h.zmax + previewRise), Point(h.p.x, h.p.y, h.zmin),
-                    0.95 * h.diameter / 2.0, kCylinderSegments, isSelected ? selected : others);
-    }
+    const HolePreview preview =
+        MakeHolePreview(dialog->holes, dialog->selectedRow, topZ, bottomZ, previewRise, kCylinderSegments);
     scene2::registry& registry = scene2::registry::Get();
-    previewHandles.push_back(registry.AddPolylines(lines, scene2::color(1.0f, 1.0f, 1.0f, 1.0f)));
-    if (!selected.empty())
-        previewHandles.push_back(registry.AddMesh(selected, scene2::color(1.0f, 0.2f, 0.2f, 0.8f)));
-    if (!others.empty())
-        previewHandles.push_back(registry.AddMesh(others, scene2::color(0.9f, 0.9f, 0.9f, 0.35f)));
+    previewHandles.push_back(registry.AddPolylines(preview.lines, scene2::color(1.0f, 1.0f, 1.0f, 1.0f)));
+    if (!preview.selected.empty())
+        previewHandles.push_back(registry.AddMesh(preview.selected, scene2::color(1.0f, 0.2f, 0.2f, 0.8f)));
+    if (!preview.others.empty())
+        previewHandles.push_back(registry.AddMesh(preview.others, scene2::color(0.9f, 0.9f, 0.9f, 0.35f)));
 }
 
 void CCMDCapHoles::ClearPreview()

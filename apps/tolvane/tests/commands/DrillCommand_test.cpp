@@ -1,0 +1,369 @@
+// "drill" through the controller: its refusals, the message when the part
+// has no round loop, and a plate with bores of three sizes taken through
+// the hole list and the drill list into drilling operations that are
+// calculated with the job and plunge at each hole's centre to its depth.
+// Cancel in either dialog adds nothing.
+#include "commands/CCMDDrill.h"
+#include "dialogs/dlgHoles.h"
+#include "dialogs/dlgSelectDrills.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+#include "commands/extrusion.h"
+#include "relief/ReliefModel.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "dialogs/dialog_window_helpers.h"
+#include "gui/DialogAnswerer.h"
+#include "paths/recording_output.h"
+
+#include "camlib/ops/tlOpDrilling.h"
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
+#include "tl/core/json_value.h"
+#include "tl/core/progress.h"
+#include "tolvane/job/DocumentActions.h"
+#include "tolvane/job/Job.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+#include <wx/checkbox.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <numbers>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tl::test::DialogAnswerer;
+
+constexpr int kDrillList = 10196;
+constexpr int kExtraField = 10200;
+constexpr int kEnabledBox = 10201;
+
+CPolyline Circle(double cx, double cy, double diameter)
+{
+    // Clockwise, as a hole in an outline; 64 corners on the circle.
+    CPolyline loop;
+    const int n = 64;
+    for (int i = 0; i < n; ++i) {
+        const double a = -2.0 * std::numbers::pi * i / n;
+        loop.AddPoint(cx + diameter / 2 * std::cos(a), cy + diameter / 2 * std::sin(a), 0);
+    }
+    return loop;
+}
+
+CPolyline Rectangle(double sx, double sy)
+{
+    CPolyline loop;
+    loop.AddPoint(0, 0, 0);
+    loop.AddPoint(sx, 0, 0);
+    loop.AddPoint(sx, sy, 0);
+    loop.AddPoint(0, sy, 0);
+    return loop;
+}
+
+struct Bore
+{
+    double x;
+    double y;
+    double diameter;
+    bool through;
+};
+
+// A plate 100 x 40 x 10: two bores of 10 and one of 6 go through, one of 4
+// ends 5 deep. The lower half and the upper half are two mesh objects, so
+// the through bores are found in both and the blind one in the upper only.
+const std::vector<Bore> kBores = {
+    {15, 20, 10, true},
+    {40, 20, 6, true},
+    {65, 10, 4, false},
+    {85, 30, 10, true},
+};
+
+std::shared_ptr<CPolygonModel2> BoredPlate()
+{
+    std::vector<CPolyline> lower = {Rectangle(100, 40)};
+    std::vector<CPolyline> upper = {Rectangle(100, 40)};
+    for (const Bore& b : kBores) {
+        if (b.through) lower.push_back(Circle(b.x, b.y, b.diameter));
+        upper.push_back(Circle(b.x, b.y, b.diameter));
+    }
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(ExtrudeLoops(lower, 5.0f, 0.0f));
+    model->AddObject(ExtrudeLoops(upper, 10.0f, 5.0f));
+    return model;
+}
+
+// Records the drill cycles of an operation and anything else that moves the
+// cutter with the material.
+class DrillCycles : public test_output::RecordingOutput
+{
+public:
+    void RapidXY(Point p) override { at = p; }
+    void Plunge(double z) override { plunges.push_back(Point(at.x, at.y, z)); }
+    void Feed(Point p) override { others.push_back("Feed " + test_output::Str(p)); }
+    void Arc(Point c, Point s, Point e, bool ccw) override
+    {
+        RecordingOutput::Arc(c, s, e, ccw);
+        others.push_back(calls.back());
+    }
+
+    Point at;
+    std::vector<Point> plunges;
+    std::vector<std::string> others;
+};
+
+class DrillCommandTest : public tl::test::ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        SetDisplayMM(*CTolvane::GetPreferences(), true);
+    }
+
+    CTolvaneDoc* LoadPlate()
+    {
+        CTolvaneDoc* doc = Controller().GetDoc();
+        doc->SetGeometry(BoredPlate());
+        document_actions::FitStockToGeometry(doc->shared_from_this());
+        return doc;
+    }
+
+    std::vector<std::shared_ptr<CMachineOp>> Ops()
+    {
+        return Controller().GetDoc()->GetJob()->GetSetup(0)->GetMachineOps();
+    }
+
+    // Runs "drill" with `inHoles` called once the hole list is up; `inHoles`
+    // ends the hole dialog.
+    bool RunWithHoleDialog(const std::function<void(dlgHoles&)>& inHoles)
+    {
+        bool reached = false;
+        wxTheApp->CallAfter([&reached, inHoles] {
+            dlgHoles* dialog = CCMDDrill::Instance()->GetHoleDialog();
+            ASSERT_NE(dialog, nullptr);
+            ASSERT_TRUE(dialog->IsShown());
+            reached = true;
+            inHoles(*dialog);
+        });
+        const bool ok = Controller().RunCommand("drill");
+        EXPECT_TRUE(reached) << "the hole list was shown";
+        EXPECT_EQ(CCMDDrill::Instance()->GetHoleDialog(), nullptr);
+        EXPECT_TRUE(CCMDDrill::Instance()->GetPreviewObjects().empty());
+        return ok;
+    }
+};
+
+TEST_F(DrillCommandTest, RefusalsChangeNothing)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CTolvaneDoc&)> prepare;
+        json_value args;
+        std::string error;
+    };
+    json_value withUuid;
+    withUuid["UUID"].set_string("8c1f7a2e-0000-4000-8000-000000000001");
+    const Case cases[] = {
+        {"a drilling operation to edit", [](CTolvaneDoc& doc) { doc.SetGeometry(BoredPlate()); }, withUuid,
+         "Drill edit not supported"},
+        {"a relief", [](CTolvaneDoc& doc) { doc.SetGeometry(std::make_shared<tlReliefModel>()); },
+         json_value(), "No valid geometry."},
+        {"a job without setups",
+         [](CTolvaneDoc& doc) {
+             doc.SetGeometry(BoredPlate());
+             doc.SetJob(std::make_shared<command_fixtures::JobWithoutSetup>());
+         },
+         json_value(), "Job has no setups"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTolvaneDoc* doc = Controller().GetDoc();
+        doc->SetJob(CJob::Create());
+        c.prepare(*doc);
+        DialogAnswerer answers;
+        ExpectRefused("drill", c.error, c.args);
+        EXPECT_TRUE(answers.seen().empty()) << "no dialog";
+        if (doc->GetJob()->GetSetupCount() > 0) {
+            EXPECT_TRUE(Ops().empty());
+        }
+    }
+}
+
+TEST_F(DrillCommandTest, EditingADrillingOperationIsRefusedAndLeavesIt)
+{
+    CTolvaneDoc* doc = LoadPlate();
+    const auto op = std::make_shared<tlOpDrilling>();
+    op->AddLocation(15, 20, 0);
+    ASSERT_TRUE(doc->GetJob()->AddMachineOp(op));
+    op->ClearDirty();
+    json_value args;
+    args["UUID"].set_string(op->GetUuid());
+    ASSERT_TRUE(Controller().RunCommand("EditToolpath", args));
+    DialogAnswerer answers;
+    Controller().RunQueuedCommands();
+    EXPECT_EQ(shell.errors, std::vector<std::string>{"Drill edit not supported"});
+    EXPECT_TRUE(answers.seen().empty());
+    ASSERT_EQ(Ops().size(), 1u);
+    EXPECT_EQ(Ops()[0], op);
+    EXPECT_FALSE(op->IsDirty());
+}
+
+TEST_F(DrillCommandTest, APartWithoutRoundLoopsShowsTheMessageAndSucceeds)
+{
+    Controller().GetDoc()->SetGeometry(command_fixtures::BoxModel(30, 20, 10));
+    tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+    reports.errors.clear();
+    DialogAnswerer answers;
+    EXPECT_TRUE(Controller().RunCommand("drill"));
+    EXPECT_EQ(reports.errors, std::vector<std::wstring>{L"No holes were detected"});
+    EXPECT_TRUE(answers.seen().empty()) << "neither list is shown";
+    EXPECT_TRUE(Ops().empty());
+}
+
+TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
+{
+    CTolvaneDoc* doc = LoadPlate();
+    // Settings stored by an earlier run for the 10 mm drill.
+    json_value& drills = (*CTolvane::GetPreferences())["drills"];
+    drills["10.0000 mm"].parse(R"({"toolNumber": 3, "rpm": 1800, "plungeRate": 150.0, "tipAngle": 118.0})");
+
+    DialogAnswerer answers;
+    std::vector<std::string> rows;
+    answers.Within([&rows](wxDialog& dialog) {
+        auto& drillsDialog = dynamic_cast<dlgSelectDrills&>(dialog);
+        EXPECT_EQ(dialog.GetTitle(), "Select Drills");
+        auto* list = dynamic_cast<wxListCtrl*>(dialog.FindWindow(kDrillList));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItemText(i).ToStdString());
+        tl::test::SaveScreenshot(drillsDialog, "drill_command_drill_list");
+        // 0.5 below the through bores for the 10 mm drill; the 6 mm drill
+        // is switched off.
+        ASSERT_TRUE(drillsDialog.SelectRow(1));
+        tl::test::TextField(dialog, kExtraField)->SetValue("0.5");
+        ASSERT_TRUE(drillsDialog.SelectRow(2));
+        dynamic_cast<wxCheckBox*>(dialog.FindWindow(kEnabledBox))->SetValue(false);
+        tl::test::Click(dialog, wxID_OK);
+    });
+
+    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "Hole Locations");
+        EXPECT_DOUBLE_EQ(dialog.diameterTolerance, 0.005);
+        EXPECT_DOUBLE_EQ(dialog.topZ, 10.0);
+        EXPECT_DOUBLE_EQ(dialog.bottomZ, 0.0);
+        ASSERT_EQ(dialog.holes.size(), kBores.size()) << "each bore once";
+        for (const Bore& b : kBores) {
+            SCOPED_TRACE(b.diameter);
+            const auto found = std::find_if(dialog.holes.begin(), dialog.holes.end(), [&b](const hole& h) {
+                return std::hypot(h.p.x - b.x, h.p.y - b.y) < 1e-3;
+            });
+            ASSERT_NE(found, dialog.holes.end());
+            EXPECT_NEAR(found->diameter, b.diameter, 1e-3);
+            EXPECT_EQ(found->type, b.through ? 2 : 1);
+            EXPECT_NEAR(found->zmin, b.through ? 0.0 : 5.0, 1e-4);
+            EXPECT_NEAR(found->zmax, 10.0, 1e-4);
+        }
+        EXPECT_EQ(dialog.listCtrl->GetItemCount(), static_cast<int>(kBores.size()));
+        // Lines, the grey cylinders and the (empty) selected one.
+        EXPECT_EQ(CCMDDrill::Instance()->GetPreviewObjects().size(), 3u);
+        tl::test::SaveScreenshot(dialog, "drill_command_hole_list");
+        tl::test::Click(dialog, wxID_OK);
+    }));
+    EXPECT_EQ(answers.unexpected(), 0);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Spot Drill", "10.000", "6.000", "4.000"}));
+
+    // The spot drill, the 10 mm drill and the 4 mm drill, in that order.
+    const std::vector<std::shared_ptr<CMachineOp>> ops = Ops();
+    ASSERT_EQ(ops.size(), 3u);
+    std::vector<tlOpDrilling*> drilling;
+    for (const auto& op : ops) {
+        drilling.push_back(dynamic_cast<tlOpDrilling*>(op.get()));
+        ASSERT_NE(drilling.back(), nullptr);
+    }
+    EXPECT_EQ(drilling[0]->GetDefaultName(), L"Spot Drill");
+    EXPECT_EQ(drilling[1]->GetDefaultName(), L"10.000 Drill");
+    EXPECT_EQ(drilling[2]->GetDefaultName(), L"4.000 Drill");
+    EXPECT_EQ(drilling[1]->GetTool()->GetToolNumber(), 3) << "the stored settings were used";
+    EXPECT_EQ(drilling[1]->GetRPM(), 1800);
+    EXPECT_DOUBLE_EQ(drilling[1]->GetPlungeRate().GetMM(), 150);
+    EXPECT_DOUBLE_EQ(drilling[1]->GetTool()->GetTaperAngle(), 59);
+
+    // What is stored for the next run: under each size's name, the break-
+    // through typed in included.
+    const json_value& stored = CTolvane::GetPreferences()->get("drills");
+    double breakThru = 0;
+    EXPECT_TRUE(stored.get("10.0000 mm").get("breakThru").get_double(breakThru, false));
+    EXPECT_DOUBLE_EQ(breakThru, 0.5);
+    for (const char* name : {"0.1000 mm-spot", "6.0000 mm", "4.0000 mm"})
+        EXPECT_TRUE(stored.get(name).is_object()) << name;
+
+    // Calculated with the job: each hole plunged at its centre to its depth,
+    // nothing else cut.
+    std::wstring error;
+    ASSERT_TRUE(doc->GetJob()->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
+    const Point zero = doc->GetJob()->GetProgramZero();
+    // The spot: 118 degree point, 0.1 mm diameter, so the point's own
+    // radius limits it: 0.05 x tan(31 degrees) below the top.
+    const double spotDepth = 10.0 - 0.05 * std::tan(31.0 * std::numbers::pi / 180.0);
+    struct Expected
+    {
+        const char* name;
+        std::vector<Point> holes; // model frame
+    };
+    const Expected expected[] = {
+        {"spot drill",
+         {Point(15, 20, spotDepth), Point(40, 20, spotDepth), Point(65, 10, spotDepth),
+          Point(85, 30, spotDepth)}},
+        {"10 mm through, 0.5 below", {Point(15, 20, -0.5), Point(85, 30, -0.5)}},
+        {"4 mm blind", {Point(65, 10, 5)}},
+    };
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(expected[i].name);
+        DrillCycles out;
+        ASSERT_TRUE(drilling[i]->Output(&out, tl::make_progress()));
+        EXPECT_TRUE(out.others.empty()) << out.others.front();
+        ASSERT_EQ(out.plunges.size(), expected[i].holes.size());
+        for (const Point& want : expected[i].holes) {
+            const Point p = want - zero;
+            const bool drilled = std::any_of(out.plunges.begin(), out.plunges.end(), [&p](const Point& q) {
+                return std::fabs(q.x - p.x) < 1e-4 && std::fabs(q.y - p.y) < 1e-4 &&
+                       std::fabs(q.z - p.z) < 1e-4;
+            });
+            EXPECT_TRUE(drilled) << want.x << ", " << want.y << " to " << want.z;
+        }
+    }
+}
+
+TEST_F(DrillCommandTest, CancelInEitherListAddsNothing)
+{
+    for (const bool inHoleList : {true, false}) {
+        SCOPED_TRACE(inHoleList ? "hole list" : "drill list");
+        LoadPlate();
+        DialogAnswerer answers;
+        if (!inHoleList) answers.Answer(wxID_CANCEL);
+        EXPECT_FALSE(RunWithHoleDialog([inHoleList](dlgHoles& dialog) {
+            tl::test::Click(dialog, inHoleList ? wxID_CANCEL : wxID_OK);
+            // A hidden dialog that is not modal keeps no return code.
+            if (inHoleList && dialog.IsShown()) dialog.Hide();
+        }));
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_TRUE(Ops().empty());
+        EXPECT_TRUE(Controller().GetDoc()->GetJob()->GetSetup(0)->GetMachineOps().empty());
+    }
+}
+
+} // namespace
