@@ -11,6 +11,7 @@
 #include "app/Tolvane.h"
 #include "commands/extrusion.h"
 #include "relief/ReliefModel.h"
+#include "view/Scene.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
@@ -34,6 +35,7 @@
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 #include <cmath>
 #include <functional>
@@ -345,6 +347,55 @@ TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
             EXPECT_TRUE(drilled) << want.x << ", " << want.y << " to " << want.z;
         }
     }
+}
+
+TEST_F(DrillCommandTest, AHoleSwitchedOffInTheListIsRedrawnAndNeitherSpottedNorDrilled)
+{
+    LoadPlate();
+    DialogAnswerer answers;
+    std::vector<std::string> rows;
+    answers.Answer(wxID_OK, [&rows](wxDialog& dialog) {
+        auto* list = dynamic_cast<wxListCtrl*>(dialog.FindWindow(kDrillList));
+        ASSERT_NE(list, nullptr);
+        for (int i = 0; i < list->GetItemCount(); ++i) rows.push_back(list->GetItemText(i).ToStdString());
+    });
+
+    // The row is switched off as a double click does; the command's loop
+    // then redraws the preview, and OK is pressed once it has.
+    wxTimer poll;
+    bool redrawn = false;
+    ASSERT_TRUE(RunWithHoleDialog([&poll, &redrawn](dlgHoles& dialog) {
+        const auto six = std::find_if(dialog.holes.begin(), dialog.holes.end(),
+                                      [](const hole& h) { return std::fabs(h.diameter - 6) < 1e-3; });
+        ASSERT_NE(six, dialog.holes.end());
+        const tl::scene_object* before = CCMDDrill::Instance()->GetPreviewObjects().at(1).get();
+        wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, dialog.listCtrl->GetId());
+        activate.SetEventObject(dialog.listCtrl);
+        activate.SetIndex(static_cast<long>(six - dialog.holes.begin()));
+        dialog.listCtrl->GetEventHandler()->ProcessEvent(activate);
+        EXPECT_FALSE(six->enabled);
+        poll.Bind(wxEVT_TIMER, [&dialog, &poll, &redrawn, before](wxTimerEvent&) {
+            const auto& preview = CCMDDrill::Instance()->GetPreviewObjects();
+            if (dialog.changed || preview.size() != 3 || preview[1].get() == before) return;
+            redrawn = true;
+            poll.Stop();
+            tl::test::Click(dialog, wxID_OK);
+        });
+        poll.Start(20);
+    }));
+    EXPECT_TRUE(redrawn);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(rows, (std::vector<std::string>{"Spot Drill", "10.000", "4.000"}));
+
+    const std::vector<std::shared_ptr<CMachineOp>> ops = Ops();
+    ASSERT_EQ(ops.size(), 3u);
+    for (const auto& op : ops) {
+        const auto* drilling = dynamic_cast<const tlOpDrilling*>(op.get());
+        ASSERT_NE(drilling, nullptr);
+        for (const DrillLocation& at : drilling->GetLocations())
+            EXPECT_GT(std::hypot(at.x - 40, at.y - 20), 1) << "the 6 mm bore is left alone";
+    }
+    EXPECT_EQ(dynamic_cast<const tlOpDrilling*>(ops[0].get())->GetLocations().size(), 3u);
 }
 
 TEST_F(DrillCommandTest, CancelInEitherListAddsNothing)
