@@ -20,6 +20,7 @@
 #include "tolvane/model/PolygonEdge.h"
 #include "tolvane/model/PolygonModel2.h"
 
+#include "camlib/ops/OpRegistry.h"
 #include "camlib/ops/tlOpContour.h"
 #include "camlib/ops/tlOpPocket.h"
 #include "camlib/ops/tlOpRough.h"
@@ -175,6 +176,14 @@ protected:
     }
     const Edge& OuterBottom() const { return EdgeAt(kOuter[0], kOuter[1], 0); }
     const Edge& HoleBottom() const { return EdgeAt(kHole[0], kHole[1], 0); }
+    const Edge& HoleTop() const { return EdgeAt(kHole[0], kHole[1], kThickness); }
+    // The row the selection list shows for `edge`, unflipped.
+    std::wstring RowOf(const Edge& edge) const
+    {
+        for (std::size_t i = 0; i < edges.size(); ++i)
+            if (edges[i].id == edge.id) return L"Polyline " + std::to_wstring(i) + L" ";
+        return L"?";
+    }
 
     CPolyline Projected(const CPolylinef& path)
     {
@@ -398,6 +407,51 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
         << "without stored settings, the default tool, not a blank one";
     ASSERT_EQ(pocket->GetContours()->size(), 1u);
     EXPECT_EQ(pocket->GetContours()->front().m_uuid, HoleBottom().id);
+}
+
+TEST_F(ContourCommandsTest, TheNewestPickComesFirstAndPreselectedOnesFollowInModelOrder)
+{
+    LoadPlate();
+    SelectDialog* select = StartPicking("toolpath_pocket");
+    ASSERT_NE(select, nullptr);
+    ASSERT_TRUE(ClickOn(HoleBottom()));
+    ASSERT_TRUE(ClickOn(OuterBottom()));
+    ASSERT_TRUE(ClickOn(HoleTop()));
+    EXPECT_EQ(Rows(*select),
+              (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom()), RowOf(HoleBottom())}));
+
+    // Delete without a selected row does nothing; deleting the last row
+    // selects the new last one.
+    auto* list = XRCCTRL(*select, "idList", wxCheckListBox);
+    ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
+    Click(*select, XRCID("idDelete"));
+    EXPECT_EQ(Rows(*select).size(), 3u);
+    list->SetSelection(2);
+    Click(*select, XRCID("idDelete"));
+    EXPECT_EQ(Rows(*select), (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom())}));
+    EXPECT_EQ(list->GetSelection(), 1);
+    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+
+    const auto ops = Operations();
+    ASSERT_EQ(ops.size(), 1u);
+    auto ids = [&] {
+        std::vector<std::string> out;
+        for (const ContourRef& c : *AsMachineOp2D(ops[0].get())->GetContours()) out.push_back(c.m_uuid);
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<std::string>{HoleTop().id, OuterBottom().id}));
+
+    // Reopened, the stored outlines are preselected in model order and a new
+    // pick goes before them.
+    select = StartPicking("toolpath_pocket", ops[0]->GetUuid());
+    ASSERT_NE(select, nullptr);
+    EXPECT_EQ(Rows(*select), (std::vector<std::wstring>{RowOf(OuterBottom()), RowOf(HoleTop())}));
+    ASSERT_TRUE(ClickOn(HoleBottom()));
+    EXPECT_EQ(Rows(*select),
+              (std::vector<std::wstring>{RowOf(HoleBottom()), RowOf(OuterBottom()), RowOf(HoleTop())}));
+    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    EXPECT_EQ(ids(), (std::vector<std::string>{HoleBottom().id, OuterBottom().id, HoleTop().id}));
+    EXPECT_EQ(Operations().size(), 1u) << "an edited operation is not added again";
 }
 
 TEST_F(ContourCommandsTest, CancelInTheSelectionHandsItBackTooAndTheTypedValuesStay)
