@@ -4,6 +4,8 @@
 // order and forms of the range checks.
 #include "dialogs/ContourDialogRules.h"
 
+#include "ops/op2d_fixtures.h"
+
 #include "camlib/ops/tlOpContour.h"
 #include "camlib/ops/tlOpPocket.h"
 #include "camlib/tools/CTool.h"
@@ -18,18 +20,8 @@
 
 namespace {
 
+using op2d_test::MakeMMTool;
 using OperationRules::FirstRangeFailure;
-
-std::shared_ptr<CTool> ToolOfDiameter(double mm)
-{
-    auto tool = CTool::Create();
-    tool->SetUnits(1);
-    tool->SetDiameter(mm);
-    tool->SetFluteLength(20.0);
-    tool->SetShaftDiameter(mm > 0 ? mm : 1.0);
-    tool->SetOverallLength(50.0);
-    return tool;
-}
 
 TEST(ContourDialogRules, OpeningShowsTheStepoverClampedToTenAndTheStepDownFloor)
 {
@@ -44,12 +36,12 @@ TEST(ContourDialogRules, OpeningShowsTheStepoverClampedToTenAndTheStepDownFloor)
         double stepdown;
     };
     const Case cases[] = {
-        {"pocket at 40 % of a 6 mm tool", true, ToolOfDiameter(6), 2.4, 1.5, 40.0, 1.5},
-        {"pocket at 5 % shows 10", true, ToolOfDiameter(6), 0.3, 1.0, 10.0, 1.0},
-        {"pocket beyond the diameter shows 100", true, ToolOfDiameter(6), 9.0, 1.0, 100.0, 1.0},
-        {"contour: no stepover, its hidden field holds 10", false, ToolOfDiameter(6), 0.0, 2.0, 10.0, 2.0},
-        {"a tool of diameter 0: 50", true, ToolOfDiameter(0), 2.0, 1.0, 50.0, 1.0},
-        {"step down 0 shows 0.01", true, ToolOfDiameter(6), 2.4, 0.0, 40.0, 0.01},
+        {"pocket at 40 % of a 6 mm tool", true, MakeMMTool(6), 2.4, 1.5, 40.0, 1.5},
+        {"pocket at 5 % shows 10", true, MakeMMTool(6), 0.3, 1.0, 10.0, 1.0},
+        {"pocket beyond the diameter shows 100", true, MakeMMTool(6), 9.0, 1.0, 100.0, 1.0},
+        {"contour: no stepover, its hidden field holds 10", false, MakeMMTool(6), 0.0, 2.0, 10.0, 2.0},
+        {"a tool of diameter 0: 50", true, MakeMMTool(0), 2.0, 1.0, 50.0, 1.0},
+        {"step down 0 shows 0.01", true, MakeMMTool(6), 2.4, 0.0, 40.0, 0.01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +64,7 @@ TEST(ContourDialogRules, OpeningShowsTheStepoverClampedToTenAndTheStepDownFloor)
 TEST(ContourDialogRules, ConfirmingUnchangedStoresTheClampedValuesAndTheContoursInOrder)
 {
     tlOpPocket op;
-    op.SetTool(ToolOfDiameter(6));
+    op.SetTool(MakeMMTool(6));
     op.SetStepoverMM(0.3);
     op.AddContour(ContourRef(CPolylinef()));
     ContourValues values;
@@ -102,10 +94,10 @@ TEST(ContourDialogRules, PreviewDistanceIsTheToolRadiusWithFallbacks)
     };
     const Case cases[] = {
         {"no tool: 3 mm", nullptr, 3.0},
-        {"6 mm tool: 3 mm", ToolOfDiameter(6), 3.0},
-        {"0.05 mm tool: 0.025 is kept", ToolOfDiameter(0.05), 0.025},
-        {"0.03 mm tool: 1 mm", ToolOfDiameter(0.03), 1.0},
-        {"diameter 0: 1 mm", ToolOfDiameter(0), 1.0},
+        {"6 mm tool: 3 mm", MakeMMTool(6), 3.0},
+        {"0.05 mm tool: 0.025 is kept", MakeMMTool(0.05), 0.025},
+        {"0.03 mm tool: 1 mm", MakeMMTool(0.03), 1.0},
+        {"diameter 0: 1 mm", MakeMMTool(0), 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -126,7 +118,7 @@ TEST(ContourDialogRules, SelectToolTakesTheCalculationWithTheStepoverClampedToOn
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ContourValues values;
-        values.tool = ToolOfDiameter(6);
+        values.tool = MakeMMTool(6);
         FeedsAndSpeeds calculated;
         calculated.stepover = c.stepover;
         calculated.stepdown = 1.25;
