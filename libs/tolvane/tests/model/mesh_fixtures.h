@@ -127,6 +127,17 @@ inline double HoleAngle(int i)
     return 2.0 * 3.141592653589793 * (i % kHoleSegments) / kHoleSegments;
 }
 
+// One facet's share, between the angles a and b, of a square plate's top
+// ring at `height` around a circle of `radius`, and of its outer wall.
+inline void AddPlateSector(std::vector<CFace2>& f, double half, double height, double radius, double a,
+                           double b)
+{
+    AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
+            OnCircle(radius, b, height));
+    AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
+            OnSquare(half, a, height));
+}
+
 // A square block from -half to half in X and Y, 0 to `height` in Z, with a
 // round bore of `radius` about the Z axis reaching `depth` down from the top
 // (through when depth >= height). Outward normals; no T-junctions.
@@ -138,12 +149,7 @@ inline std::vector<CFace2> BoredBlock(double half, double height, double radius,
     for (int i = 0; i < kHoleSegments; ++i) {
         const double a = HoleAngle(i);
         const double b = HoleAngle(i + 1);
-        // top annulus
-        AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
-                OnCircle(radius, b, height));
-        // outer wall
-        AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
-                OnSquare(half, a, height));
+        AddPlateSector(f, half, height, radius, a, b);
         // bore wall, facing the axis
         AddQuad(f, OnCircle(radius, a, floorZ), OnCircle(radius, a, height), OnCircle(radius, b, height),
                 OnCircle(radius, b, floorZ));
@@ -167,10 +173,7 @@ inline std::vector<CFace2> BossPlate(double half, double height, double radius, 
     for (int i = 0; i < kHoleSegments; ++i) {
         const double a = HoleAngle(i);
         const double b = HoleAngle(i + 1);
-        AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
-                OnCircle(radius, b, height));
-        AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
-                OnSquare(half, a, height));
+        AddPlateSector(f, half, height, radius, a, b);
         AddQuad(f, OnCircle(radius, a, height), OnCircle(radius, b, height), OnCircle(radius, b, topZ),
                 OnCircle(radius, a, topZ));
         f.push_back(Face(Point(0, 0, topZ), OnCircle(radius, a, topZ), OnCircle(radius, b, topZ)));
