@@ -182,8 +182,14 @@ TEST_F(CapHolesCommandTest, CancelChangesNothingAndRemovesThePreview)
 {
     const auto model = HolePlates();
     Load(model);
+    SetDisplayMM(*CTolvane::GetPreferences(), false);
     const int sceneBefore = scene2::registry::Get().GetCount();
-    ASSERT_TRUE(RunWithDialog({[](dlgHoles& dialog) { tl::test::Click(dialog, wxID_CANCEL); }}));
+    ASSERT_TRUE(RunWithDialog({[](dlgHoles& dialog) {
+        // The list follows the display unit.
+        EXPECT_FALSE(dialog.displayMM);
+        EXPECT_EQ(dialog.listCtrl->GetItemText(0, 1), "0.394");
+        tl::test::Click(dialog, wxID_CANCEL);
+    }}));
     EXPECT_EQ(model->GetObjectCount(), 2);
     EXPECT_FALSE(op->IsDirty());
     EXPECT_EQ(scene2::registry::Get().GetCount(), sceneBefore);
