@@ -12,6 +12,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
 #include <cmath>
 
 const wxColour kHoleEnabledColour(128, 255, 128);
@@ -170,8 +171,22 @@ int dlgHoles::ShowModal()
     listCtrl->ClearAll();
     const char* headings[] = {"Enabled", "Diameter", "Location (X,Y)", "Depth", "Type"};
     const int widths[] = {50, 80, 130, 80, 68};
-    for (int c = 0; c < 5; ++c)
-        listCtrl->InsertColumn(c, Tr(headings[c]), wxLIST_FORMAT_LEFT, FromDIP(widths[c]));
+    // A column is never narrower than its heading or, for the type, its
+    // longest name, so that no text is cut off in any language.
+    const int pad = FromDIP(16);
+    int total = 0;
+    for (int c = 0; c < 5; ++c) {
+        int width = std::max(FromDIP(widths[c]), listCtrl->GetTextExtent(Tr(headings[c])).x + pad);
+        if (c == 4)
+            for (const char* name : {"ERROR", "Blind", "Thru", "Countersink"})
+                width = std::max(width, listCtrl->GetTextExtent(Tr(name)).x + pad);
+        listCtrl->InsertColumn(c, Tr(headings[c]), wxLIST_FORMAT_LEFT, width);
+        total += width;
+    }
+    if (total + pad > listCtrl->GetSize().x) {
+        listCtrl->SetMinSize(wxSize(total + pad, listCtrl->GetSize().y));
+        Fit();
+    }
     for (std::size_t i = 0; i < holes.size(); ++i) {
         const long row = static_cast<long>(i);
         listCtrl->InsertItem(row, "X");
@@ -243,9 +258,8 @@ void dlgHoles::OnActivated(wxListEvent& event)
     AfterEnableAction();
 }
 
-void dlgHoles::OnRightClick(wxListEvent& event)
+void dlgHoles::PrepareContextMenu(long row)
 {
-    const long row = event.GetIndex();
     popupMenu = std::make_shared<wxMenu>();
     for (const HoleMenuItem& item : HoleMenuItems(holes.size(), EnabledCount(holes)))
         popupMenu->Append(item.id, Tr(item.text));
@@ -254,6 +268,11 @@ void dlgHoles::OnRightClick(wxListEvent& event)
         rowDiameter = holes[static_cast<std::size_t>(row)].diameter;
     }
     changed = true;
+}
+
+void dlgHoles::OnRightClick(wxListEvent& event)
+{
+    PrepareContextMenu(event.GetIndex());
     PopupMenu(popupMenu.get(), event.GetPoint());
 }
 

@@ -98,6 +98,11 @@ public:
     void SetRowEnabled(long row, bool enabled);
     /// Rewrites the count label from the enabled flags.
     void UpdateCount();
+    /// What a right click on `row` does before the menu pops up: replaces
+    /// `popupMenu` by a new menu of `HoleMenuItems`, makes `row` (when it is
+    /// one) the selected row and its diameter `rowDiameter`, and sets
+    /// `changed`.
+    void PrepareContextMenu(long row);
 
     /// Filled by the caller before `ShowModal`; the dialog writes only
     /// `enabled`.

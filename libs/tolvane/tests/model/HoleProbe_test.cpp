@@ -9,101 +9,14 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <cmath>
 #include <string>
 #include <vector>
 
 namespace {
 
-using meshfix::AddQuad;
-using meshfix::Face;
-
-constexpr double kPi = 3.141592653589793;
-constexpr int kSegments = 48; // a multiple of 8, so the square's corners lie on rays
-
-// The point where the ray at `angle` from the centre leaves the square of
-// half width `half`.
-Point OnSquare(double half, double angle, double z)
-{
-    const double c = std::cos(angle);
-    const double s = std::sin(angle);
-    const double t = half / std::max(std::fabs(c), std::fabs(s));
-    return Point(t * c, t * s, z);
-}
-
-Point OnCircle(double r, double angle, double z)
-{
-    return Point(r * std::cos(angle), r * std::sin(angle), z);
-}
-
-double Angle(int i)
-{
-    return 2.0 * kPi * (i % kSegments) / kSegments;
-}
-
-// A square block from -half to half in X and Y, 0 to `height` in Z, with a
-// round bore of `radius` about the Z axis reaching `depth` down from the top
-// (through when depth >= height). Outward normals; no T-junctions.
-std::vector<CFace2> BoredBlock(double half, double height, double radius, double depth)
-{
-    const bool through = depth >= height;
-    const double floorZ = height - depth;
-    std::vector<CFace2> f;
-    for (int i = 0; i < kSegments; ++i) {
-        const double a = Angle(i);
-        const double b = Angle(i + 1);
-        // top annulus
-        AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
-                OnCircle(radius, b, height));
-        // outer wall
-        AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
-                OnSquare(half, a, height));
-        // bore wall, facing the axis
-        AddQuad(f, OnCircle(radius, a, floorZ), OnCircle(radius, a, height), OnCircle(radius, b, height),
-                OnCircle(radius, b, floorZ));
-        if (through) {
-            AddQuad(f, OnCircle(radius, a, 0), OnCircle(radius, b, 0), OnSquare(half, b, 0),
-                    OnSquare(half, a, 0));
-        } else {
-            f.push_back(Face(Point(0, 0, 0), OnSquare(half, b, 0), OnSquare(half, a, 0)));
-            f.push_back(Face(Point(0, 0, floorZ), OnCircle(radius, a, floorZ), OnCircle(radius, b, floorZ)));
-        }
-    }
-    return f;
-}
-
-// A square plate 0 to `height` with a round boss of `radius` standing
-// `bossHeight` on its top, about the Z axis.
-std::vector<CFace2> BossPlate(double half, double height, double radius, double bossHeight)
-{
-    const double topZ = height + bossHeight;
-    std::vector<CFace2> f;
-    for (int i = 0; i < kSegments; ++i) {
-        const double a = Angle(i);
-        const double b = Angle(i + 1);
-        AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
-                OnCircle(radius, b, height));
-        AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
-                OnSquare(half, a, height));
-        AddQuad(f, OnCircle(radius, a, height), OnCircle(radius, b, height), OnCircle(radius, b, topZ),
-                OnCircle(radius, a, topZ));
-        f.push_back(Face(Point(0, 0, topZ), OnCircle(radius, a, topZ), OnCircle(radius, b, topZ)));
-        f.push_back(Face(Point(0, 0, 0), OnSquare(half, b, 0), OnSquare(half, a, 0)));
-    }
-    return f;
-}
-
-std::vector<CFace2> Shifted(std::vector<CFace2> faces, const Point& offset)
-{
-    for (CFace2& face : faces)
-        for (int k = 0; k < 3; ++k) {
-            face[k].x += static_cast<float>(offset.x);
-            face[k].y += static_cast<float>(offset.y);
-            face[k].z += static_cast<float>(offset.z);
-        }
-    return faces;
-}
+using meshfix::BoredBlock;
+using meshfix::BossPlate;
+using meshfix::Shifted;
 
 CPolygonModel2 ModelOf(std::vector<std::vector<CFace2>> objects)
 {

@@ -7,6 +7,7 @@
 #include "tl/geometry/Primitives.h"
 #include "tolvane/model/PolygonEdge.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -100,6 +101,97 @@ inline CPolylinef Circle(double radius, double z, int points, double cx = 0.0, d
         c.push_back(Pointf(Point(cx + radius * std::cos(k * step), cy + radius * std::sin(k * step), z)));
     }
     return c;
+}
+
+// The bored and bossed blocks below have this many facets around, a
+// multiple of 8 so that the square's corners lie on the rays.
+inline constexpr int kHoleSegments = 48;
+
+// The point where the ray at `angle` from the centre leaves the square of
+// half width `half`.
+inline Point OnSquare(double half, double angle, double z)
+{
+    const double c = std::cos(angle);
+    const double s = std::sin(angle);
+    const double t = half / std::max(std::fabs(c), std::fabs(s));
+    return Point(t * c, t * s, z);
+}
+
+inline Point OnCircle(double r, double angle, double z)
+{
+    return Point(r * std::cos(angle), r * std::sin(angle), z);
+}
+
+inline double HoleAngle(int i)
+{
+    return 2.0 * 3.141592653589793 * (i % kHoleSegments) / kHoleSegments;
+}
+
+// One facet's share, between the angles a and b, of a square plate's top
+// ring at `height` around a circle of `radius`, and of its outer wall.
+inline void AddPlateSector(std::vector<CFace2>& f, double half, double height, double radius, double a,
+                           double b)
+{
+    AddQuad(f, OnCircle(radius, a, height), OnSquare(half, a, height), OnSquare(half, b, height),
+            OnCircle(radius, b, height));
+    AddQuad(f, OnSquare(half, a, 0), OnSquare(half, b, 0), OnSquare(half, b, height),
+            OnSquare(half, a, height));
+}
+
+// A square block from -half to half in X and Y, 0 to `height` in Z, with a
+// round bore of `radius` about the Z axis reaching `depth` down from the top
+// (through when depth >= height). Outward normals; no T-junctions.
+inline std::vector<CFace2> BoredBlock(double half, double height, double radius, double depth)
+{
+    const bool through = depth >= height;
+    const double floorZ = height - depth;
+    std::vector<CFace2> f;
+    for (int i = 0; i < kHoleSegments; ++i) {
+        const double a = HoleAngle(i);
+        const double b = HoleAngle(i + 1);
+        AddPlateSector(f, half, height, radius, a, b);
+        // bore wall, facing the axis
+        AddQuad(f, OnCircle(radius, a, floorZ), OnCircle(radius, a, height), OnCircle(radius, b, height),
+                OnCircle(radius, b, floorZ));
+        if (through) {
+            AddQuad(f, OnCircle(radius, a, 0), OnCircle(radius, b, 0), OnSquare(half, b, 0),
+                    OnSquare(half, a, 0));
+        } else {
+            f.push_back(Face(Point(0, 0, 0), OnSquare(half, b, 0), OnSquare(half, a, 0)));
+            f.push_back(Face(Point(0, 0, floorZ), OnCircle(radius, a, floorZ), OnCircle(radius, b, floorZ)));
+        }
+    }
+    return f;
+}
+
+// A square plate 0 to `height` with a round boss of `radius` standing
+// `bossHeight` on its top, about the Z axis.
+inline std::vector<CFace2> BossPlate(double half, double height, double radius, double bossHeight)
+{
+    const double topZ = height + bossHeight;
+    std::vector<CFace2> f;
+    for (int i = 0; i < kHoleSegments; ++i) {
+        const double a = HoleAngle(i);
+        const double b = HoleAngle(i + 1);
+        AddPlateSector(f, half, height, radius, a, b);
+        AddQuad(f, OnCircle(radius, a, height), OnCircle(radius, b, height), OnCircle(radius, b, topZ),
+                OnCircle(radius, a, topZ));
+        f.push_back(Face(Point(0, 0, topZ), OnCircle(radius, a, topZ), OnCircle(radius, b, topZ)));
+        f.push_back(Face(Point(0, 0, 0), OnSquare(half, b, 0), OnSquare(half, a, 0)));
+    }
+    return f;
+}
+
+// `faces` moved by `offset`.
+inline std::vector<CFace2> Shifted(std::vector<CFace2> faces, const Point& offset)
+{
+    for (CFace2& face : faces)
+        for (int k = 0; k < 3; ++k) {
+            face[k].x += static_cast<float>(offset.x);
+            face[k].y += static_cast<float>(offset.y);
+            face[k].z += static_cast<float>(offset.z);
+        }
+    return faces;
 }
 
 // Restores the three edge-finder settings when a test changed them.

@@ -27,12 +27,12 @@ class DropCutterTarget;
 /// `minFeature` and `tolerance` (see `CGeometry::CreateClGeometry`).
 struct HoleProbe
 {
-    double narrowRadiusFactor = 0.475;
-    double wideRadiusFactor = 0.525;
-    double maxToolSize = 3.175;
-    double minFeature = 0.0508;
-    double tolerance = 0.0508;
-    double fluteLength = 254.0;
+    double narrowRadiusFactor = 0.0;
+    double wideRadiusFactor = 0.0;
+    double maxToolSize = 0.0;
+    double minFeature = 0.0;
+    double tolerance = 0.0;
+    double fluteLength = 0.0;
 
     /// The probe of hole capping: radii 0.95 and 1.05 times the hole's
     /// radius; the target's lengths 0.125, 0.002 and 0.002 times `s` and the

@@ -1,0 +1,55 @@
+// "capholes" in the real program's window: the preview is drawn over the
+// part beside the hole list (kept as a picture for a person to look at),
+// and hiding the main window ends the list without capping.
+#include "app/mainframe_fixture.h"
+
+#include "app/MainFrame.h"
+#include "app/Tolvane.h"
+#include "commands/CCMDCapHoles.h"
+#include "dialogs/dlgHoles.h"
+#include "view/GLView.h"
+#include "view/gl_fixture.h"
+
+#include "commands/hole_fixtures.h"
+
+#include "tolvane/job/DocumentActions.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/PolygonModel2.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/app.h>
+
+TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
+{
+    ASSERT_TRUE(mainframe::PumpUntil(mainframe::PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    ASSERT_NE(frame, nullptr);
+    CTolvaneDoc* doc = GetController()->GetDoc();
+    const auto model = hole_fixtures::HolePlates();
+    doc->SetGeometry(model);
+    document_actions::FitStockToGeometry(doc->shared_from_this());
+    frame->ViewAbove();
+    frame->FitToWindow();
+    viewtest::Pump(300);
+
+    bool reached = false;
+    wxTheApp->CallAfter([&reached, frame] {
+        dlgHoles* dialog = CCMDCapHoles::Instance()->GetDialog();
+        ASSERT_NE(dialog, nullptr);
+        reached = true;
+        viewtest::Pump(300);
+        const wxImage shown = viewtest::CaptureView(frame->GetView());
+        ASSERT_TRUE(shown.IsOk());
+        viewtest::SaveArtifact(shown, "capholes_view");
+        // The pale cylinders stand in both holes.
+        EXPECT_EQ(CCMDCapHoles::Instance()->GetPreviewHandles().size(), 2u);
+        frame->Hide();
+    });
+    EXPECT_TRUE(GetController()->RunCommand("capholes"));
+    EXPECT_TRUE(reached);
+    frame->Show();
+    EXPECT_EQ(model->GetObjectCount(), 2) << "nothing was capped";
+    EXPECT_EQ(CCMDCapHoles::Instance()->GetDialog(), nullptr);
+    EXPECT_TRUE(CCMDCapHoles::Instance()->GetPreviewHandles().empty());
+}
