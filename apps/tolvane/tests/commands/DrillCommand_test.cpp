@@ -407,8 +407,9 @@ TEST_F(DrillCommandTest, CancelInEitherListAddsNothing)
         if (!inHoleList) answers.Answer(wxID_CANCEL);
         EXPECT_FALSE(RunWithHoleDialog([inHoleList](dlgHoles& dialog) {
             tl::test::Click(dialog, inHoleList ? wxID_CANCEL : wxID_OK);
-            // A hidden dialog that is not modal keeps no return code.
-            if (inHoleList && dialog.IsShown()) dialog.Hide();
+            EXPECT_FALSE(dialog.IsShown()) << "either button ends the list";
+            // Kept from waiting for a person should the button not end it.
+            if (dialog.IsShown()) dialog.Hide();
         }));
         EXPECT_TRUE(answers.done());
         EXPECT_EQ(answers.unexpected(), 0);
