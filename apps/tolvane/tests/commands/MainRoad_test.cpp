@@ -165,12 +165,6 @@ ViewShot ShootView(const tl::Bounds& part, const std::string& name)
     return shot;
 }
 
-// Feed moves are drawn opaque green.
-bool IsFeedGreen(const wxImage& image, int x, int y)
-{
-    return image.GetGreen(x, y) > 160 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
-}
-
 // The green pixels inside the part's box on screen that were not green
 // `before` (the program-zero triad has a green arrow of its own).
 int GreenOverPart(const ViewShot& shot, const wxImage& before)
@@ -178,7 +172,7 @@ int GreenOverPart(const ViewShot& shot, const wxImage& before)
     int count = 0;
     for (int y = std::max(0, shot.minY); y <= std::min(shot.image.GetHeight() - 1, shot.maxY); ++y)
         for (int x = std::max(0, shot.minX); x <= std::min(shot.image.GetWidth() - 1, shot.maxX); ++x)
-            count += IsFeedGreen(shot.image, x, y) && !IsFeedGreen(before, x, y);
+            count += viewtest::IsFeedGreen(shot.image, x, y) && !viewtest::IsFeedGreen(before, x, y);
     return count;
 }
 
