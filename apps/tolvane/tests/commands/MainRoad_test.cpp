@@ -213,19 +213,9 @@ bool LooksComplete(const std::string& text)
 
 TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
 {
-    ASSERT_TRUE(mainframe::PumpUntil(Settled));
     const fs::path folder = mainframe::Home() / "mainroad";
-    fs::create_directories(folder);
-    const std::vector<CFace2> faces = road::StepBlock();
-    const fs::path stl = folder / "stepblock.stl";
-    std::ofstream(stl, std::ios::binary) << command_fixtures::StlBytes(faces);
-
-    road::ShowMillimetres();
-
-    // Open: the file's units and the orientation as suggested (the block
-    // lies flat, in millimetres).
-    road::OpenAsSuggested(stl);
-    ASSERT_TRUE(mainframe::PartLoaded());
+    std::vector<CFace2> faces;
+    ASSERT_NO_FATAL_FAILURE(road::OpenStepBlock(folder, faces));
     const tl::Bounds part = Doc()->GetGeometry()->GetBounds(true);
     ASSERT_NEAR(part.GetSize().x, 40, 1e-4);
     ASSERT_NEAR(part.GetSize().y, 30, 1e-4);

@@ -43,16 +43,12 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 using road::Settled;
 using setup_fixture::Segment;
@@ -265,16 +261,8 @@ Excursion OutsideRectangle(const std::vector<Segment>& motion, const Point& lo, 
 
 TEST(RegionRoad, ARegionDrawnWithTheMouseKeepsTheRoughingInsideIt)
 {
-    ASSERT_TRUE(mainframe::PumpUntil(Settled));
-    const fs::path folder = mainframe::Home() / "regionroad";
-    fs::create_directories(folder);
-    const std::vector<CFace2> faces = road::StepBlock();
-    const fs::path stl = folder / "stepblock.stl";
-    std::ofstream(stl, std::ios::binary) << command_fixtures::StlBytes(faces);
-
-    road::ShowMillimetres();
-    road::OpenAsSuggested(stl);
-    ASSERT_TRUE(mainframe::PartLoaded());
+    std::vector<CFace2> faces;
+    ASSERT_NO_FATAL_FAILURE(road::OpenStepBlock(mainframe::Home() / "regionroad", faces));
     const tl::Bounds part = Doc()->GetGeometry()->GetBounds(true);
     ASSERT_NEAR(part.GetSize().x, 40, 1e-4);
     ASSERT_NEAR(part.GetSize().y, 30, 1e-4);

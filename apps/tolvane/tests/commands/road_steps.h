@@ -32,6 +32,7 @@
 #include <wx/timer.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -127,6 +128,22 @@ inline void ShowMillimetres()
     ASSERT_TRUE(GetController()->RunCommand("SetDefaultUnits"));
     EXPECT_EQ(answerer.unexpected(), 0);
     ASSERT_TRUE(GetDisplayMM(*CTolvane::GetPreferences()));
+}
+
+/// The stepped block written as a binary STL into `folder` (created) and
+/// opened as a user does on a first start: millimetres shown, the file's
+/// units and the orientation as suggested (the block lies flat). `faces`
+/// receives the triangles written.
+inline void OpenStepBlock(const std::filesystem::path& folder, std::vector<CFace2>& faces)
+{
+    ASSERT_TRUE(mainframe::PumpUntil(Settled));
+    std::filesystem::create_directories(folder);
+    faces = StepBlock();
+    const std::filesystem::path stl = folder / "stepblock.stl";
+    std::ofstream(stl, std::ios::binary) << command_fixtures::StlBytes(faces);
+    ShowMillimetres();
+    OpenAsSuggested(stl);
+    ASSERT_TRUE(mainframe::PartLoaded());
 }
 
 /// The stock `topMargin` (display units) above the part, through the stock
