@@ -28,11 +28,6 @@
 
 namespace {
 
-bool IsFeedGreen(const wxImage& image, int x, int y)
-{
-    return image.GetGreen(x, y) > 160 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
-}
-
 bool IsRapidRed(const wxImage& image, int x, int y)
 {
     return image.GetRed(x, y) > 160 && image.GetGreen(x, y) < 90 && image.GetBlue(x, y) < 90;
@@ -106,7 +101,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
         viewtest::Pump(200);
         const wxImage without = viewtest::CaptureView(frame->GetView());
         feeds = viewtest::CoverageOf(shown, [&without](const wxImage& image, int x, int y) {
-            return IsFeedGreen(image, x, y) && !IsFeedGreen(without, x, y);
+            return viewtest::IsFeedGreen(image, x, y) && !viewtest::IsFeedGreen(without, x, y);
         });
         rapids = viewtest::CoverageOf(shown, [&without](const wxImage& image, int x, int y) {
             return IsRapidRed(image, x, y) && !IsRapidRed(without, x, y);
