@@ -206,6 +206,10 @@ Result CCMDDefineBoundary::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     if (!m_geometry) return Result::Error("No valid geometry.");
     m_job = doc->GetJob();
     assert(m_job && "job_");
+    if (!m_job) {
+        m_geometry.reset();
+        return Result::Error("No valid geometry.");
+    }
     if (m_geometry->IsEmpty()) {
         m_geometry.reset();
         return Result::Error("No file loaded.");

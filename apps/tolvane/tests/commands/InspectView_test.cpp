@@ -23,8 +23,6 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 
 namespace {
 
@@ -43,14 +41,7 @@ bool IsPartPixel(const wxImage& image, int x, int y)
 void SaveMainWindow(const std::string& name)
 {
     // From the screen, so the dialog standing over the window is in it.
-    const wxRect rect = CMainFrame::Get()->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    viewtest::SaveArtifact(shot.ConvertToImage(), name);
+    viewtest::SaveScreenOver(*CMainFrame::Get(), name);
 }
 
 using inspect_fixtures::SetCheck;

@@ -27,9 +27,9 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 #include <wx/listbox.h>
+#include <wx/menu.h>
+#include <wx/stopwatch.h>
 #include <wx/timer.h>
 
 #include <cmath>
@@ -154,6 +154,7 @@ public:
 
     void Start()
     {
+        m_started.Start();
         m_timer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { Tick(); });
         m_timer.Start(30);
     }
@@ -164,7 +165,16 @@ private:
     void Tick()
     {
         // A step may open a modal loop in which this timer fires again.
-        if (m_running || Finished() || !m_steps[m_next].ready()) return;
+        if (m_running || Finished()) return;
+        if (m_started.Time() > 30000) {
+            // A step whose condition never came: end the run rather than
+            // wait for a person.
+            ADD_FAILURE() << "step " << m_next << " never became ready";
+            m_next = m_steps.size();
+            Command().Finish();
+            return;
+        }
+        if (!m_steps[m_next].ready()) return;
         m_running = true;
         m_steps[m_next++].act();
         m_running = false;
@@ -174,24 +184,12 @@ private:
     std::size_t m_next = 0;
     bool m_running = false;
     wxTimer m_timer;
+    wxStopWatch m_started;
 };
 
 bool IsMagenta(const wxImage& image, int x, int y)
 {
     return image.GetRed(x, y) > 180 && image.GetGreen(x, y) < 90 && image.GetBlue(x, y) > 180;
-}
-
-/// The main window as on the screen, the prompt over it included.
-void SaveMainWindow(const std::string& name)
-{
-    const wxRect rect = CMainFrame::Get()->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    viewtest::SaveArtifact(shot.ConvertToImage(), name);
 }
 
 /// A pixel of the view at the stock's top face, in millimetres.
@@ -325,7 +323,8 @@ TEST(RegionCommand, EveryShapeKindFromMouseRecordsIsStoredInItsList)
                     viewtest::Pump(300);
                     const wxImage view = viewtest::CaptureView(CMainFrame::Get()->GetView());
                     magenta = viewtest::CoverageOf(view, IsMagenta).count;
-                    SaveMainWindow("region_command_drawing");
+                    // The prompt stands over the window: taken from the screen.
+                    viewtest::SaveScreenOver(*CMainFrame::Get(), "region_command_drawing");
                 });
             }
         }
@@ -618,4 +617,22 @@ TEST(RegionCommand, RefusedWithoutAPart)
         EXPECT_EQ(Doc()->GetUndoList().size(), undoBefore);
         ExpectIdle();
     }
+}
+
+TEST(RegionCommand, TheMenuItemRunsIt)
+{
+    ASSERT_TRUE(mainframe::PumpUntil(mainframe::PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    wxMenuBar* bar = frame->GetMenuBar();
+    int id = wxNOT_FOUND;
+    for (std::size_t i = 0; i < bar->GetMenuCount() && id == wxNOT_FOUND; ++i)
+        id = bar->GetMenu(i)->FindItem("Set Machine Region");
+    ASSERT_NE(id, wxNOT_FOUND);
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(kRegionDone);
+    wxCommandEvent choice(wxEVT_MENU, id);
+    frame->OnMenuCommand(choice);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, L"Select Region Type");
+    ExpectIdle();
 }

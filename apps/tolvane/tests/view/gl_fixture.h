@@ -53,6 +53,10 @@ void Pump(int milliseconds);
 // <name>.png; returns the path.
 std::string SaveArtifact(const wxImage& image, const std::string& name);
 
+// Saves what the screen shows over `window` (windows standing over it
+// included) as an artefact named <name>.png; returns the path.
+std::string SaveScreenOver(const wxWindow& window, const std::string& name);
+
 // True when the pixel differs clearly from the white background.
 bool IsBackground(const wxImage& image, int x, int y);
 // True for the opaque green that feed moves are drawn in.
