@@ -1,8 +1,9 @@
 #pragma once
 // Parts for the command tests: an axis-aligned box from the origin, as a
 // model and as the bytes of a binary STL (header starting with "solid", as
-// many exporters write it), and the bytes of any faces as such a file; a job
-// whose setups are all gone; a point compared axis by axis.
+// many exporters write it), and at any corner as a mesh object; the bytes of
+// any faces as such a file; a job whose setups are all gone; a point
+// compared axis by axis.
 
 #include "tolvane/job/Job.h"
 #include "tolvane/model/MeshBuilder.h"
@@ -68,6 +69,15 @@ inline std::shared_ptr<CPolygonModel2> BoxModel(double sx, double sy, double sz)
     auto model = std::make_shared<CPolygonModel2>();
     model->AddObject(MakeMeshObject(0, BoxFaces(sx, sy, sz)));
     return model;
+}
+
+// A box mesh object of size (sx, sy, sz) with its low corner at `corner`.
+inline std::shared_ptr<tlPolygonObject> BoxObjectAt(const Point& corner, double sx, double sy, double sz)
+{
+    std::vector<CFace2> faces = BoxFaces(sx, sy, sz);
+    for (CFace2& face : faces)
+        for (int k = 0; k < 3; ++k) face[k] = Pointf(Point(face[k]) + corner);
+    return MakeMeshObject(0, std::move(faces));
 }
 
 // The bytes of a binary STL holding `faces`.

@@ -230,6 +230,23 @@ void CPolygonModel2::AddObject(std::shared_ptr<tlPolygonObject> object)
     Invalidate();
 }
 
+bool CPolygonModel2::ReplaceObject(const std::shared_ptr<tlPolygonObject>& object,
+                                   std::shared_ptr<tlPolygonObject> replacement)
+{
+    TL_ASSERT(replacement);
+    const auto at = std::find(m_objects.begin(), m_objects.end(), object);
+    if (at == m_objects.end()) return false;
+    *at = std::move(replacement);
+    ObjectsChanged();
+    return true;
+}
+
+void CPolygonModel2::ObjectsChanged()
+{
+    MarkChanged();
+    Invalidate();
+}
+
 void CPolygonModel2::RemoveObject(int index)
 {
     TL_ASSERT(index >= 0 && index < GetObjectCount());

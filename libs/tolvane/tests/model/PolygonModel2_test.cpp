@@ -111,6 +111,30 @@ TEST(PolygonModel2Test, SupportSolidsAndStrutsStayOutOfTheCorners)
     }
 }
 
+TEST(PolygonModel2Test, CornersFollowObjectsChangedInPlaceOrReplaced)
+{
+    CPolygonModel2 model;
+    model.AddObject(MakeCube(Point(0, 0, 0), 2));
+    Point min, max;
+    model.CalcMinMax(min, max);
+
+    // A placement baked into the object is invisible to the cached corners
+    // until the model is told.
+    const std::shared_ptr<tlPolygonObject> cube = model.GetObject(0);
+    ObjectTransform lift;
+    lift.AddTranslation(0, 0, 10);
+    cube->SetTransform(lift);
+    cube->ApplyTransform();
+    model.ObjectsChanged();
+    model.CalcMinMax(min, max);
+    EXPECT_EQ(min, Point(-1, -1, 9));
+
+    ASSERT_TRUE(model.ReplaceObject(cube, MakeCube(Point(0, 0, -5), 2)));
+    model.CalcMinMax(min, max);
+    EXPECT_EQ(min, Point(-1, -1, -6));
+    EXPECT_EQ(model.GetObjectCount(), 1);
+}
+
 TEST(PolygonModel2Test, EveryEditRaisesTheChangeCountExactlyOnce)
 {
     struct Case
@@ -125,6 +149,10 @@ TEST(PolygonModel2Test, EveryEditRaisesTheChangeCountExactlyOnce)
         {"AddObject", [](CPolygonModel2& m) { m.AddObject(AxisTriangle()); }, 1},
         {"RemoveObject", [](CPolygonModel2& m) { m.RemoveObject(0); }, 1},
         {"ClearObjects", [](CPolygonModel2& m) { m.ClearObjects(); }, 1},
+        {"ReplaceObject", [](CPolygonModel2& m) { m.ReplaceObject(m.GetObject(0), AxisTriangle()); }, 1},
+        {"ReplaceObject of a stranger",
+         [](CPolygonModel2& m) { EXPECT_FALSE(m.ReplaceObject(AxisTriangle(), AxisTriangle())); }, 0},
+        {"ObjectsChanged", [](CPolygonModel2& m) { m.ObjectsChanged(); }, 1},
         {"CheckModel", [](CPolygonModel2& m) { m.CheckModel(); }, 1},
         {"Transform", [&](CPolygonModel2& m) { m.Transform(shift, true); }, 1},
         {"Translate", [](CPolygonModel2& m) { m.Translate(Point(1, 2, 3)); }, 1},

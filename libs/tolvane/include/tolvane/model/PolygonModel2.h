@@ -89,6 +89,15 @@ public:
     void RemoveObject(int index);
     /// Empties the object list. Counts as a change.
     void ClearObjects();
+    /// Puts `replacement` (not null) where `object` stands in the list.
+    /// Counts as a change; false, with nothing changed, when `object` is not
+    /// in the list.
+    bool ReplaceObject(const std::shared_ptr<tlPolygonObject>& object,
+                       std::shared_ptr<tlPolygonObject> replacement);
+    /// To be called after objects of the list were changed in place (a
+    /// placement baked in): counts a change and recomputes the corners on
+    /// next use.
+    void ObjectsChanged();
     /// Erases every support solid from the object list. Not counted as a
     /// change; the corner cache is invalidated.
     void RemoveSupportObjects();
