@@ -66,10 +66,15 @@ void OperationDialog::UpdateEnablingOn(wxWindow* control)
 
 bool OperationDialog::Execute()
 {
+    return ShowModalWithValues() == wxID_OK;
+}
+
+int OperationDialog::ShowModalWithValues()
+{
     tlGUI::SetUnitsHint(m_unitsText, Values().displayMM);
     UpdateControls();
     UpdateEnabling();
-    return ShowModal() == wxID_OK;
+    return ShowModal();
 }
 
 void OperationDialog::ShowToolLabel()
@@ -100,6 +105,7 @@ bool OperationDialog::ValidateValues(bool check)
     tlGUI::GetCtrlInt(rpmCtrl, values.rpm);
     ReadValues();
     if (!check) return true;
+    if (!CheckBeforeRanges()) return false;
     const std::vector<OperationRules::RangeEntry> entries = RangeEntries();
     const auto failure = OperationRules::FirstRangeFailure(entries, values.displayMM);
     if (!failure) return true;

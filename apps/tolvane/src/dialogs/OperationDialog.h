@@ -92,6 +92,13 @@ protected:
     virtual void TakeSelectedToolValues(const FeedsAndSpeeds& calculated) = 0;
     /// Enables and disables fields from the controls' current state.
     virtual void UpdateEnabling() {}
+    /// A check of OK that runs after the fields were read and before the
+    /// range checks; it reports its own failure. True lets OK go on.
+    virtual bool CheckBeforeRanges() { return true; }
+
+    /// Units hint, `UpdateControls`, the enabling rule, then the modal loop;
+    /// the code the dialog ended with.
+    int ShowModalWithValues();
 
     wxTextCtrl* feedrateCtrl = nullptr;
     wxTextCtrl* plungerateCtrl = nullptr;

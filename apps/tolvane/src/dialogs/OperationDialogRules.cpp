@@ -13,14 +13,15 @@
 
 namespace OperationRules {
 
-double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double defaultPercent)
+double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double defaultPercent,
+                       double minPercent)
 {
     if (!tool) return defaultPercent;
     const double diameter = tool->GetDiameterMM();
     // A tool without a usable diameter (an invalid tool kept by an edited
     // operation) would give infinity or NaN here.
     if (!(diameter > 0.0) || !std::isfinite(stepoverMM)) return defaultPercent;
-    return std::clamp(stepoverMM / diameter * 100.0, 1.0, 100.0);
+    return std::clamp(stepoverMM / diameter * 100.0, minPercent, 100.0);
 }
 
 double StepoverFromPercent(const CTool& tool, double percent)

@@ -33,9 +33,10 @@ struct OperationValues
 namespace OperationRules {
 
 /// The stepover shown: `stepoverMM` as a percentage of the diameter of
-/// `tool`, clamped to [1, 100]; `defaultPercent` when there is no tool or
-/// its diameter is not above zero.
-double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double defaultPercent);
+/// `tool`, clamped to [`minPercent`, 100]; `defaultPercent` when there is no
+/// tool or its diameter is not above zero.
+double StepoverPercent(double stepoverMM, const std::shared_ptr<CTool>& tool, double defaultPercent,
+                       double minPercent = 1.0);
 /// The stepover stored: the diameter of `tool` in mm times `percent` / 100.
 double StepoverFromPercent(const CTool& tool, double percent);
 

@@ -23,15 +23,8 @@
 #include <wx/checkbox.h>
 #include <wx/checklst.h>
 #include <wx/dcclient.h>
-#include <wx/dcmemory.h>
-#include <wx/dcscreen.h>
 
 namespace {
-
-bool IsFeedGreen(const wxImage& image, int x, int y)
-{
-    return image.GetGreen(x, y) > 160 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
-}
 
 bool IsRapidRed(const wxImage& image, int x, int y)
 {
@@ -48,14 +41,7 @@ bool IsPartPixel(const wxImage& image, int x, int y)
 void SaveMainWindow(const std::string& name)
 {
     // From the screen, so the dialog standing over the window is in it.
-    const wxRect rect = CMainFrame::Get()->GetScreenRect();
-    wxBitmap shot(rect.GetSize());
-    {
-        wxMemoryDC memory(shot);
-        wxScreenDC screen;
-        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
-    }
-    viewtest::SaveArtifact(shot.ConvertToImage(), name);
+    viewtest::SaveScreenOver(*CMainFrame::Get(), name);
 }
 
 using inspect_fixtures::SetCheck;
@@ -106,7 +92,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
         viewtest::Pump(200);
         const wxImage without = viewtest::CaptureView(frame->GetView());
         feeds = viewtest::CoverageOf(shown, [&without](const wxImage& image, int x, int y) {
-            return IsFeedGreen(image, x, y) && !IsFeedGreen(without, x, y);
+            return viewtest::IsFeedGreen(image, x, y) && !viewtest::IsFeedGreen(without, x, y);
         });
         rapids = viewtest::CoverageOf(shown, [&without](const wxImage& image, int x, int y) {
             return IsRapidRed(image, x, y) && !IsRapidRed(without, x, y);

@@ -46,7 +46,6 @@
 #include <gtest/gtest.h>
 
 #include <wx/checklst.h>
-#include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
@@ -64,16 +63,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using road::Enter;
 using road::Settled;
 using tl::test::DialogAnswerer;
-
-// A block 40 x 30 x 10 mm lying flat whose high-X half is a step 4 mm lower.
-std::vector<CFace2> StepBlock()
-{
-    return command_fixtures::ExtrudedProfile({{{0, 0}, {40, 0}, {40, 6}, {20, 6}, {20, 10}, {0, 10}}}, 30,
-                                             [](const Point& p) { return p; });
-}
 
 CTolvaneDoc* Doc()
 {
@@ -83,20 +74,6 @@ CTolvaneDoc* Doc()
 void Screenshot(const std::string& step)
 {
     road::Screenshot("main_road_" + step);
-}
-
-// The part's triangles where the program put them: the faces written,
-// moved as the part's box was moved.
-droptest::Mesh PartMesh(const std::vector<CFace2>& faces, const tl::Bounds& placed)
-{
-    tl::Bounds written;
-    for (const CFace2& f : faces)
-        for (int k = 0; k < 3; ++k) written.Extend(Point(f[k]));
-    const Point shift = placed.GetMin() - written.GetMin();
-    droptest::Mesh mesh;
-    for (const CFace2& f : faces)
-        mesh.push_back({Point(f[0]) + shift, Point(f[1]) + shift, Point(f[2]) + shift});
-    return mesh;
 }
 
 std::vector<std::shared_ptr<CMachineOp>> Operations()
@@ -188,12 +165,6 @@ ViewShot ShootView(const tl::Bounds& part, const std::string& name)
     return shot;
 }
 
-// Feed moves are drawn opaque green.
-bool IsFeedGreen(const wxImage& image, int x, int y)
-{
-    return image.GetGreen(x, y) > 160 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
-}
-
 // The green pixels inside the part's box on screen that were not green
 // `before` (the program-zero triad has a green arrow of its own).
 int GreenOverPart(const ViewShot& shot, const wxImage& before)
@@ -201,7 +172,7 @@ int GreenOverPart(const ViewShot& shot, const wxImage& before)
     int count = 0;
     for (int y = std::max(0, shot.minY); y <= std::min(shot.image.GetHeight() - 1, shot.maxY); ++y)
         for (int x = std::max(0, shot.minX); x <= std::min(shot.image.GetWidth() - 1, shot.maxX); ++x)
-            count += IsFeedGreen(shot.image, x, y) && !IsFeedGreen(before, x, y);
+            count += viewtest::IsFeedGreen(shot.image, x, y) && !viewtest::IsFeedGreen(before, x, y);
     return count;
 }
 
@@ -242,33 +213,14 @@ bool LooksComplete(const std::string& text)
 
 TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
 {
-    ASSERT_TRUE(mainframe::PumpUntil(Settled));
     const fs::path folder = mainframe::Home() / "mainroad";
-    fs::create_directories(folder);
-    const std::vector<CFace2> faces = StepBlock();
-    const fs::path stl = folder / "stepblock.stl";
-    std::ofstream(stl, std::ios::binary) << command_fixtures::StlBytes(faces);
-
-    // Millimetres shown, as on a first start answered so.
-    {
-        CTolvane::GetPreferences()->SetBool("DID_SET_DEFAULT_UNITS", false);
-        DialogAnswerer answerer;
-        answerer.Answer(
-            wxID_OK, [](wxDialog& dialog) { dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(0); });
-        ASSERT_TRUE(GetController()->RunCommand("SetDefaultUnits"));
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
-    ASSERT_TRUE(GetDisplayMM(*CTolvane::GetPreferences()));
-
-    // Open: the file's units and the orientation as suggested (the block
-    // lies flat, in millimetres).
-    road::OpenAsSuggested(stl);
-    ASSERT_TRUE(mainframe::PartLoaded());
+    std::vector<CFace2> faces;
+    ASSERT_NO_FATAL_FAILURE(road::OpenStepBlock(folder, faces));
     const tl::Bounds part = Doc()->GetGeometry()->GetBounds(true);
     ASSERT_NEAR(part.GetSize().x, 40, 1e-4);
     ASSERT_NEAR(part.GetSize().y, 30, 1e-4);
     ASSERT_NEAR(part.GetSize().z, 10, 1e-4);
-    const droptest::Mesh mesh = PartMesh(faces, part);
+    const droptest::Mesh mesh = road::PartMesh(faces, part);
     {
         // The tall half at low X, as written: the mesh stands where the part is.
         auto model = std::dynamic_pointer_cast<CPolygonModel2>(Doc()->GetGeometry());
@@ -284,38 +236,16 @@ TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
     }
     Screenshot("01_opened");
 
-    // The stock: 1 mm above the part.
-    {
-        DialogAnswerer answerer;
-        answerer.Answer(wxID_OK, [](wxDialog& dialog) { Enter(dialog, "idTopMargin", "1"); });
-        ASSERT_TRUE(GetController()->RunCommand("definestock2"));
-        EXPECT_TRUE(answerer.done());
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
+    // The stock 1 mm above the part; a coarse tolerance keeps the road quick.
+    road::SetStockAndTolerance("1", "0.05");
     const tl::Bounds stock = Doc()->GetJob()->GetStock()->GetBounds();
     ASSERT_NEAR(stock.GetMax().z, part.GetMax().z + 1, 1e-9);
-    // A coarse tolerance keeps the road quick.
-    {
-        DialogAnswerer answerer;
-        answerer.Type("0.05", wxID_OK);
-        ASSERT_TRUE(GetController()->RunCommand("settolerance"));
-    }
     ASSERT_NEAR(Doc()->GetJob()->GetTolerance(), 0.05, 1e-9);
     const double tolerance = Doc()->GetJob()->GetTolerance();
 
     // Roughing and waterline through their dialogs, each confirmed with OK.
     const double stockToLeave = 0.3;
-    {
-        DialogAnswerer answerer;
-        answerer.Press(wxID_OK, [](wxDialog& dialog) {
-            DialogAnswerer::SetText(dialog, "idStepover", "60");
-            DialogAnswerer::SetText(dialog, "idDepthPerPass", "4");
-            DialogAnswerer::SetText(dialog, "idStockToLeave", "0.3");
-            tl::test::SaveDialogScreenshot(dialog, "main_road_02_roughing_dialog");
-        });
-        ASSERT_TRUE(GetController()->RunCommand("roughing_toolpath"));
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
+    road::AddRoughing("60", "4", "0.3", "main_road_02_roughing_dialog");
     {
         DialogAnswerer answerer;
         answerer.Press(wxID_OK, [](wxDialog& dialog) {

@@ -15,6 +15,8 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
@@ -159,6 +161,18 @@ std::string SaveArtifact(const wxImage& image, const std::string& name)
     const std::string path = (dir / (name + ".png")).string();
     image.SaveFile(path, wxBITMAP_TYPE_PNG);
     return path;
+}
+
+std::string SaveScreenOver(const wxWindow& window, const std::string& name)
+{
+    const wxRect rect = window.GetScreenRect();
+    wxBitmap shot(rect.GetSize());
+    {
+        wxMemoryDC memory(shot);
+        wxScreenDC screen;
+        memory.Blit(0, 0, rect.width, rect.height, &screen, rect.x, rect.y);
+    }
+    return SaveArtifact(shot.ConvertToImage(), name);
 }
 
 bool IsBackground(const wxImage& image, int x, int y)

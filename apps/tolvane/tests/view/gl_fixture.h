@@ -53,8 +53,17 @@ void Pump(int milliseconds);
 // <name>.png; returns the path.
 std::string SaveArtifact(const wxImage& image, const std::string& name);
 
+// Saves what the screen shows over `window` (windows standing over it
+// included) as an artefact named <name>.png; returns the path.
+std::string SaveScreenOver(const wxWindow& window, const std::string& name);
+
 // True when the pixel differs clearly from the white background.
 bool IsBackground(const wxImage& image, int x, int y);
+// True for the opaque green that feed moves are drawn in.
+inline bool IsFeedGreen(const wxImage& image, int x, int y)
+{
+    return image.GetGreen(x, y) > 160 && image.GetRed(x, y) < 90 && image.GetBlue(x, y) < 90;
+}
 // The pixels that are not background, and their box (min/max x/y, y
 // counted from the top); count 0 when none.
 struct Coverage

@@ -8,6 +8,7 @@
 #include "tolvane/job/Undo.h"
 #include "tolvane/model/CGeometry.h"
 
+#include <utility>
 #include <vector>
 
 namespace document_actions {
@@ -138,6 +139,24 @@ std::shared_ptr<undo::tlUndo> ResetStockToGeometry(const std::shared_ptr<CTolvan
     job->SetProgramZeroModes(0, 0, 1);
     job->SetMaxDepth(stock->GetBounds().GetSize().z);
     return entry;
+}
+
+std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc>& doc)
+{
+    const std::shared_ptr<CJob> job = doc->GetJob();
+    // Shared by the action, which swaps its contents on every run.
+    auto saved = std::make_shared<std::pair<std::vector<CPolyline>, std::vector<CPolyline>>>(
+        job->GetMachineBoundary(), job->GetMachineExclusion());
+    const std::weak_ptr<CTolvaneDoc> weak = doc;
+    return tlUndoFunction::Create(GetTranslatedText("Undo Remove Region"), [weak, saved] {
+        const std::shared_ptr<CTolvaneDoc> d = weak.lock();
+        if (!d || !d->GetJob()) return false;
+        CJob& current = *d->GetJob();
+        std::swap(saved->first, current.GetMachineBoundary());
+        std::swap(saved->second, current.GetMachineExclusion());
+        current.InvalidateAll();
+        return true;
+    });
 }
 
 bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimension& retract)

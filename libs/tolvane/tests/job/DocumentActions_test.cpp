@@ -21,6 +21,17 @@ using job_test::BroadcastLog;
 
 const tl::Bounds kPart(Point(0, 0, 0), Point(40, 30, 10));
 
+/// The points of each line, to compare lists of lines.
+std::vector<std::vector<Point>> Points(const std::vector<CPolyline>& lines)
+{
+    std::vector<std::vector<Point>> out;
+    for (const CPolyline& line : lines) {
+        out.emplace_back();
+        for (int i = 0; i < line.Size(); ++i) out.back().push_back(line[i]);
+    }
+    return out;
+}
+
 /// A document holding the block part, its job prepared for it, with the
 /// maximum-depth rule bound and a broadcast log registered after it.
 struct Fixture
@@ -204,6 +215,37 @@ TEST(DocumentActions, ResettingTheStockKeepsOperationsAndRegions)
     EXPECT_EQ(f.Modes(), (std::vector<int>{0, 0, 1})) << "only the stock is restored";
 }
 
+TEST(DocumentActions, RegionEntryUndoesAndRedoesBothListsAndInvalidates)
+{
+    Fixture f;
+    const auto op = std::make_shared<op_fixtures::FixtureOp3D>();
+    f.Job().AddMachineOp(op);
+    CPolyline second;
+    second.AddPoint(1, 2, 3);
+    const auto boundaryBefore = Points(f.Job().GetMachineBoundary());
+    const auto exclusionBefore = Points(f.Job().GetMachineExclusion());
+
+    auto entry = document_actions::UndoRemoveRegion(f.doc);
+    EXPECT_EQ(entry->GetName(), L"Undo Remove Region");
+    EXPECT_FALSE(entry->CanRedo());
+    // The change the entry stands for: one region added, the keep-outs cleared.
+    f.Job().GetMachineBoundary().push_back(second);
+    f.Job().GetMachineExclusion().clear();
+    const auto boundaryAfter = Points(f.Job().GetMachineBoundary());
+
+    op->ClearDirty();
+    EXPECT_TRUE(entry->Undo());
+    EXPECT_EQ(Points(f.Job().GetMachineBoundary()), boundaryBefore);
+    EXPECT_EQ(Points(f.Job().GetMachineExclusion()), exclusionBefore);
+    EXPECT_TRUE(op->IsDirty()) << "old toolpaths ignore the regions";
+
+    op->ClearDirty();
+    EXPECT_TRUE(entry->Undo()) << "run again, it redoes";
+    EXPECT_EQ(Points(f.Job().GetMachineBoundary()), boundaryAfter);
+    EXPECT_TRUE(f.Job().GetMachineExclusion().empty());
+    EXPECT_TRUE(op->IsDirty());
+}
+
 TEST(DocumentActions, EntriesOfAGoneDocumentDoNothing)
 {
     std::vector<std::shared_ptr<undo::tlUndo>> entries;
@@ -213,6 +255,7 @@ TEST(DocumentActions, EntriesOfAGoneDocumentDoNothing)
         entries.push_back(document_actions::TranslateGeometry(f.doc, Point(1, 0, 0)));
         entries.push_back(document_actions::RotateGeometryZ(f.doc, Point(0, 0, 0), 90));
         entries.push_back(document_actions::SetStock(f.doc, Block(Point(0, 0, 0), Point(1, 1, 1))));
+        entries.push_back(document_actions::UndoRemoveRegion(f.doc));
     }
     BroadcastLog log;
     for (const auto& entry : entries) EXPECT_FALSE(entry->Undo());

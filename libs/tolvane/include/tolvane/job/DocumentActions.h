@@ -65,6 +65,13 @@ std::shared_ptr<undo::tlUndo> ResetStockToGeometry(const std::shared_ptr<CTolvan
 /// height `retract` in millimetres, an empty undo list. No entry. False,
 /// with nothing changed, for an empty document pointer.
 bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimension& retract);
+/// The entry pushed before every change of the job's region lists ("Undo
+/// Remove Region"): it holds copies of both lists as they are now. Its
+/// action exchanges them with the lists of the document's job and marks
+/// every operation for recalculation, so the entry then holds the lists as
+/// they were before it ran: running it a second time redoes the change.
+/// Changes nothing by itself.
+std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc>& doc);
 /// `CTolvaneDoc::SetGeometry`.
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry);
 

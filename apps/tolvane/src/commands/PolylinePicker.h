@@ -1,0 +1,128 @@
+#pragma once
+/// `PolylinePicker`: lets the user choose closed outlines of the polygon
+/// model in the 3-D view for a 2-D operation. While it lives it takes the
+/// view's mouse events (as a `Pickable`): the polyline under the mouse is
+/// highlighted, a left click adds or removes it, and every selected polyline
+/// is drawn with its preview path offset by the owner's distance (inside, or
+/// outside when flipped). Its modeless `SelectDialog` lists the selection
+/// and flips or removes entries; OK or Cancel there reports completion to
+/// the owner, which takes the selection back and deletes the picker from
+/// inside that report.
+///
+/// Ownership: the owner owns the picker; the picker owns its dialog, which
+/// it destroys through the toolkit (it may be inside the dialog's own
+/// handler). Overlays last as long as the picker keeps them.
+/// Units: millimetres (document lengths).
+/// Thread rules: user-interface thread only.
+
+#include "view/Pickable.h"
+
+#include "camlib/ops/MachineOpBases.h"
+
+#include <wx/dialog.h>
+#include <wx/weakref.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CTolvaneDoc;
+class SelectDialog;
+class wxCheckListBox;
+class wxWindow;
+namespace tl {
+class scene_object;
+}
+
+class PolylinePicker : public Pickable
+{
+public:
+    struct Candidate
+    {
+        explicit Candidate(const CPolylinef& path) : ref(path) {}
+        ContourRef ref;
+        /// Picking order of a selecting click; 0 otherwise.
+        int order = 0;
+        /// Position when collected; the number shown in the list.
+        int index = 0;
+        bool selected = false;
+        /// False for a polyline of fewer than 3 points.
+        bool pickable = true;
+    };
+
+    /// Collects the model's polylines, preselects those of `contours` (by
+    /// edge id), shows the dialog at the top-left corner of `parent` (may be
+    /// null) and starts taking mouse events. `onDone` receives true for OK,
+    /// false for Cancel, once. `offset`: preview distance, mm. `doc`: the
+    /// document whose model is picked from (borrowed; null: the
+    /// controller's).
+    PolylinePicker(wxWindow* parent, const std::vector<ContourRef>& contours,
+                   std::function<void(bool)> onDone, double offset, const CTolvaneDoc* doc = nullptr);
+    /// Destroys the dialog, reports Cancel when nothing was reported yet,
+    /// removes the overlays and stops taking mouse events.
+    ~PolylinePicker() override;
+
+    bool OnClick() override;
+    bool OnHover() override;
+
+    /// Replaces `contours` by copies of the selected references, in the
+    /// order of the candidates (the newest pick first).
+    void TakeSelection(std::vector<ContourRef>& contours) const;
+    /// Fills `candidates` from the document's polygon model and preselects
+    /// the references of `contours` with previews at `offset`. False, with an
+    /// error shown and no candidates, when the geometry is no polygon model.
+    static bool CollectCandidates(const std::vector<ContourRef>& contours, std::vector<Candidate>& candidates,
+                                  double offset, const CTolvaneDoc* doc = nullptr);
+    void UpdateOverlays();
+
+    /// Row actions of the dialog; a row is the n-th selected candidate.
+    void SetFlip(int row, bool flip);
+    void ToggleFlip(int row);
+    void Deselect(int row);
+    /// Ends picking: removes the selection overlays and reports `ok` once.
+    /// The owner may delete the picker inside the report, so nothing of the
+    /// picker is touched afterwards.
+    void Finish(bool ok);
+
+    const std::vector<Candidate>& GetCandidates() const { return candidates; }
+
+private:
+    Candidate* HitCandidate();
+    Candidate* RowCandidate(int row);
+    void FillList();
+
+    SelectDialog* Dialog() const;
+
+    /// Cleared by the toolkit when the dialog's parent takes it down first.
+    wxWeakRef<wxDialog> dialog;
+    std::vector<Candidate> candidates;
+    std::function<void(bool)> onDone;
+    std::shared_ptr<tl::scene_object> hoverOverlay;
+    std::shared_ptr<tl::scene_object> selectedOverlay;
+    std::shared_ptr<tl::scene_object> offsetOverlay;
+    double offset = 0.0;
+    bool done = false;
+};
+
+/// The picker's list of selected polylines, layout "SELECT_CONTOURS".
+class SelectDialog : public wxDialog
+{
+public:
+    /// Loads the layout with `parent` and routes its controls to `picker`.
+    SelectDialog(wxWindow* parent, PolylinePicker* picker);
+    void InitWidgetsFromXRC(wxWindow* parent, PolylinePicker* picker);
+
+    /// Rebuilds the rows from the selected entries of `candidates`, keeping
+    /// the selected row where it still exists (else the last one).
+    void FillList(const std::vector<PolylinePicker::Candidate>& candidates);
+    /// The picker is gone: the controls do nothing from now on.
+    void Detach() { m_picker = nullptr; }
+
+private:
+    /// The selected row, or -1; a row action without one does nothing.
+    int SelectedRow() const;
+    void Finish(bool ok);
+
+    wxCheckListBox* list = nullptr;
+    PolylinePicker* m_picker = nullptr;
+};
