@@ -82,8 +82,9 @@ private:
         {
             dlgHoles* dialog = CCMDCapHoles::Instance()->GetDialog();
             if (!dialog) {
-                // Still measuring, or already over.
-                if (CCMDCapHoles::Instance()->IsRunning()) StartOnce(100);
+                // Not started yet, still measuring, or already over: the
+                // timer dies with the run, so asking again is always safe.
+                if (next < steps.size()) StartOnce(100);
                 return;
             }
             if (next >= steps.size()) return;
