@@ -160,7 +160,8 @@ void dlgSelectDrills::CreateControls()
     row->Add(column, 0, wxALL, 5);
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     column->Add(grid, 0, wxALL, 5);
-    const wxSize field = FromDIP(wxSize(60, -1));
+    // Wide enough for a four-decimal length and the tip angle choice's longest item.
+    const wxSize field = FromDIP(wxSize(90, -1));
     const auto label = [this, grid](const wxString& text) {
         auto* l = new wxStaticText(this, wxID_STATIC, text);
         grid->Add(l, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
