@@ -85,7 +85,10 @@ CCMDCapHoles* CCMDCapHoles::Instance()
 
 void CCMDCapHoles::Stop()
 {
-    if (dialog) dialog->Hide();
+    if (dialog) {
+        dialog->SetReturnCode(wxID_CANCEL);
+        dialog->Hide();
+    }
 }
 
 Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&)

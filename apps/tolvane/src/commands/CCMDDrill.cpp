@@ -66,7 +66,10 @@ CCMDDrill* CCMDDrill::Instance()
 
 void CCMDDrill::Stop()
 {
-    if (holeDialog) holeDialog->Hide();
+    if (holeDialog) {
+        holeDialog->SetReturnCode(wxID_CANCEL);
+        holeDialog->Hide();
+    }
 }
 
 Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args)

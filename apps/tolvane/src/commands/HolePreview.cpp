@@ -43,7 +43,10 @@ int RunHoleDialog(dlgHoles& dialog, const std::function<bool()>& stopping,
                   const std::function<void()>& redraw)
 {
     dialog.ShowModal();
-    while (dialog.IsShown()) {
+    // The return code ends the loop too: the first window a program shows
+    // may still be waiting to be mapped when it is hidden, and the toolkit
+    // then shows it again once it is mapped.
+    while (dialog.IsShown() && dialog.GetReturnCode() == 0) {
         if (MainWindowGone() || stopping()) {
             dialog.Hide();
             return wxID_CANCEL;
@@ -55,5 +58,6 @@ int RunHoleDialog(dlgHoles& dialog, const std::function<bool()>& stopping,
             dialog.changed = false;
         }
     }
+    dialog.Hide();
     return dialog.GetReturnCode();
 }

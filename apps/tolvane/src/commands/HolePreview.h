@@ -31,7 +31,8 @@ HolePreview MakeHolePreview(const std::vector<hole>& holes, int selectedRow, dou
                             double rise, int segments);
 
 /// Shows `dialog` (its `ShowModal` fills the list and returns at once) and
-/// handles events every 30 ms until the dialog is hidden, calling `redraw`
+/// handles events every 30 ms until the dialog is hidden or has a return
+/// code (OK, Cancel or the close box), calling `redraw`
 /// and clearing the dialog's `changed` flag after every change. When the
 /// main window is no longer shown or `stopping` answers true, the dialog is
 /// hidden and the result is wxID_CANCEL; otherwise the dialog's return code.

@@ -126,8 +126,19 @@ dlgHoles::~dlgHoles() = default;
 bool dlgHoles::Create(wxWindow* parent, wxWindowID id, const wxString& caption, const wxPoint& pos,
                       const wxSize& size, long style)
 {
-    return CreateCommonDialog(*this, parent, id, caption, pos, size, style, true,
-                              [this] { CreateControls(); });
+    if (!CreateCommonDialog(*this, parent, id, caption, pos, size, style, true, [this] { CreateControls(); }))
+        return false;
+    // Cancel, Escape and the close box only hide a dialog shown without a
+    // modal loop; the code tells the polling caller that the user answered
+    // even if the toolkit maps the window again after the hide.
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& event) {
+            SetReturnCode(wxID_CANCEL);
+            event.Skip();
+        },
+        wxID_CANCEL);
+    return true;
 }
 
 void dlgHoles::CreateControls()

@@ -88,11 +88,20 @@ private:
                 return;
             }
             if (next >= steps.size()) return;
+            if (dialog->changed && ++waits < 100) {
+                // The command has not yet redrawn after the previous step; a
+                // slow step can make this tick come within the same event
+                // pass. After ten seconds the step runs anyway and fails.
+                StartOnce(100);
+                return;
+            }
+            waits = 0;
             steps[next++](*dialog);
             if (next < steps.size()) StartOnce(100);
         }
         std::vector<Step> steps;
         std::size_t next = 0;
+        int waits = 0;
     };
 };
 
