@@ -175,6 +175,11 @@ CMainFrame* CMainFrame::Get()
     return g_frame;
 }
 
+CGLEngine* CMainFrame::GetMainGLEngine()
+{
+    return g_frame ? g_frame->GetGLEngine() : nullptr;
+}
+
 CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
                        long style)
     : wxFrame(parent, frame_ids::kFrame, title, pos, size, style, "frame"),

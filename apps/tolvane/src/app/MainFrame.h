@@ -80,6 +80,9 @@ public:
     static CMainFrame* GetOrCreate();
     /// The frame, null before it exists and after it is deleted.
     static CMainFrame* Get();
+    /// The frame's 3-D view engine; null while there is no frame or view.
+    /// GUI thread.
+    static CGLEngine* GetMainGLEngine();
 
     CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
                long style = wxDEFAULT_FRAME_STYLE);

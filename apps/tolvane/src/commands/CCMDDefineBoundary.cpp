@@ -96,12 +96,6 @@ void Refresh()
     if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
 }
 
-CGLEngine* Engine()
-{
-    CMainFrame* frame = CMainFrame::Get();
-    return frame ? frame->GetGLEngine() : nullptr;
-}
-
 } // namespace
 
 std::array<Point, 4> RectangleFromCorners(const Point& a, const Point& b)
@@ -244,7 +238,7 @@ void CCMDDefineBoundary::Loop()
     if (!m_active || !m_doc) return;
     ++m_cycle;
     m_shapeKind = 0;
-    if (CGLEngine* engine = Engine()) engine->SetUICallback(nullptr);
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(nullptr);
     m_polygon.Clear();
     m_inputBlocked = true;
     DestroyPrompt();
@@ -275,7 +269,7 @@ void CCMDDefineBoundary::Loop()
     m_shapeKind = code;
     m_keepOut = code > kRegionPolygon;
 
-    if (CGLEngine* engine = Engine()) engine->SetUICallback(this);
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(this);
 
     m_prompt = new dlgButtonDialog(CMainFrame::Get(), dlgButtonDialog::kDefaultId,
                                    tlGUI::Translate("Generic Dialog"), wxDefaultPosition, wxSize(400, 300),
@@ -317,7 +311,7 @@ void CCMDDefineBoundary::Finish()
 {
     m_active = false;
     ++m_cycle;
-    if (CGLEngine* engine = Engine(); engine && engine->GetUICallback() == this)
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine(); engine && engine->GetUICallback() == this)
         engine->SetUICallback(nullptr);
     m_shapeKind = 0;
     DestroyPrompt();
@@ -418,7 +412,7 @@ void CCMDDefineBoundary::UpdateOverlay()
 
 bool CCMDDefineBoundary::Pick(double x, double y, Point& out) const
 {
-    const CGLEngine* engine = Engine();
+    const CGLEngine* engine = CMainFrame::GetMainGLEngine();
     if (!engine) return false;
     return engine->PickOnPlane(static_cast<int>(x), static_cast<int>(y), m_plane, out);
 }

@@ -35,12 +35,6 @@ constexpr int kOutlineResolution = 8000;
 CCMDMoveSupports* g_instance = nullptr;
 const CCMDMoveSupports g_moveSupports;
 
-CGLEngine* MainEngine()
-{
-    CMainFrame* frame = CMainFrame::Get();
-    return frame ? frame->GetGLEngine() : nullptr;
-}
-
 void RefreshMainView()
 {
     if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
@@ -129,7 +123,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
         }
     }
 
-    if (CGLEngine* engine = MainEngine()) engine->ResetView();
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->ResetView();
     if (frame) {
         frame->FitToWindow();
         frame->RefreshView();
@@ -168,7 +162,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
                             wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
     if (frame) m_prompt->Move(frame->GetPosition());
     m_prompt->Show();
-    if (CGLEngine* engine = MainEngine()) engine->SetUICallback(this);
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(this);
 
     RunModalLoop([this] { return !m_done && m_prompt && m_prompt->IsShown(); });
     const bool stopped = m_done;
@@ -183,7 +177,7 @@ void CCMDMoveSupports::EndPlacing()
         prompt->Hide();
         prompt->Destroy();
     }
-    if (CGLEngine* engine = MainEngine(); engine && engine->GetUICallback() == this)
+    if (CGLEngine* engine = CMainFrame::GetMainGLEngine(); engine && engine->GetUICallback() == this)
         engine->SetUICallback(nullptr);
     RefreshMainView();
     m_model.reset();
@@ -199,7 +193,7 @@ bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
     // leaves `r` not a number, so nothing is placed at a made-up point.
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     Point r(kNaN, kNaN, kNaN);
-    const CGLEngine* engine = MainEngine();
+    const CGLEngine* engine = CMainFrame::GetMainGLEngine();
     const bool picked =
         engine && engine->PickOnPlane(static_cast<int>(event.x), static_cast<int>(event.y), m_plane, r) &&
         std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
