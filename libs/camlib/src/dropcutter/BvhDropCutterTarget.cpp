@@ -633,8 +633,28 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
     for (std::size_t e = 0; e < elist.size(); ++e)
         if (!edgeTaken[e]) lone.push_back(elist[e]);
     std::vector<BvhEdge>().swap(elist);
-    vertices = Bvh2d<BvhVertex>(std::move(vlist), points, kLeafSize);
     edges = Bvh2d<BvhEdge>(std::move(lone), points, kLeafSize);
+
+    // Each vertex goes to the first triangle in the tree's order that has it
+    // as a corner, the rest form the vertex tree. Vertices hold the first
+    // point indices, so a point below vertexPoints is a vertex.
+    vertexNormalZ.assign(points.size(), std::numeric_limits<float>::quiet_NaN());
+    std::vector<std::uint8_t> vertexTaken(vertexPoints, 0);
+    for (std::size_t i = 0; i < vertexPoints; ++i) vertexNormalZ[i] = vlist[i].normalZ;
+    for (BvhTriangle& tri : tentries) {
+        const std::uint32_t corner[3] = {tri.p0, tri.p1, tri.p2};
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t c = corner[k];
+            if (c >= vertexPoints || vertexTaken[c]) continue;
+            vertexTaken[c] = 1;
+            tri.owns |= BvhTriangle::kCorner << k;
+        }
+    }
+    std::vector<BvhVertex> loneVertices;
+    for (const BvhVertex& v : vlist)
+        if (!vertexTaken[v.point]) loneVertices.push_back(v);
+    std::vector<BvhVertex>().swap(vlist);
+    vertices = Bvh2d<BvhVertex>(std::move(loneVertices), points, kLeafSize);
 
     // Renumber the points in the order the vertex tree, then the triangle and
     // edge trees, first use them, so that neighbouring primitives' points
@@ -660,6 +680,10 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
         remap(e.p0);
         remap(e.p1);
     }
+    std::vector<float> normals(renumbered.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        if (order[i] != kUnused) normals[order[i]] = vertexNormalZ[i];
+    vertexNormalZ = std::move(normals);
     points = std::move(renumbered);
 }
 
@@ -682,7 +706,7 @@ struct PrimitiveSearch
         const BvhVertex* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
             const Pointf& p = points[e[i].point];
-            if (result >= p.z) break;
+            if (NotAbove(p.z, result)) break;
             if (TryVertex(p, result)) hit = e + i;
         }
         return hit;
@@ -692,7 +716,7 @@ struct PrimitiveSearch
     {
         const BvhEdge* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (result >= e[i].topZ) break;
+            if (NotAbove(e[i].topZ, result)) break;
             if (TryEdge(points[e[i].p0], points[e[i].p1], true, result)) hit = e + i;
         }
         return hit;
@@ -703,7 +727,7 @@ struct PrimitiveSearch
     bool TryVertex(const Pointf& v, double& result) const
     {
         const Point p(v);
-        if (result >= p.z) return false;
+        if (NotAbove(p.z, result)) return false;
         const double dx = p.x - x, dy = p.y - y;
         const double d2 = dx * dx + dy * dy;
         if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) return false;
@@ -718,7 +742,7 @@ struct PrimitiveSearch
     bool TryEdge(const Pointf& a, const Pointf& b, bool ends, double& result) const
     {
         const double top = std::max(a.z, b.z);
-        if (result >= top) return false;
+        if (NotAbove(top, result)) return false;
         const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                        std::max(a.y, b.y), x, y);
         if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) return false;
@@ -737,7 +761,7 @@ struct PrimitiveSearch
         for (std::int32_t i = 0; i < count; ++i) {
             const BvhTriangle& t = e[i];
             const double top = t.topZ;
-            if (result >= top) break;
+            if (NotAbove(top, result)) break;
             const BvhBox& box = t.box;
             const double d2 = BoxDistance2(box, x, y);
             if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
@@ -746,7 +770,7 @@ struct PrimitiveSearch
             const Pointf& b = *corner[1];
             const Pointf& c = *corner[2];
             const float xmin = box.xmin, ymin = box.ymin, xmax = box.xmax, ymax = box.ymax;
-            if (kernel.TriangleCannotBeat(a, b, c, top, x, y, result)) continue;
+            if (kernel.TriangleCannotBeat(a, b, c, t.ux, t.uy, top, x, y, result)) continue;
             // The contact lies where the part's surface is parallel to the
             // plane; a triangle that cannot hold that point gives none.
             if (kernel.MayTouch(t.ux, t.uy, SlackBox{xmin, ymin, xmax, ymax, slack}, x, y)) {
@@ -768,6 +792,11 @@ struct PrimitiveSearch
                         sub = 1 + k;
                     }
                 }
+                for (int k = 0; k < 3; ++k)
+                    if ((owns & (BvhTriangle::kCorner << k)) && TryVertex(*corner[k], result)) {
+                        hit = e + i;
+                        sub = 4 + k;
+                    }
             }
         }
         return hit;
@@ -831,10 +860,11 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         int count = 0;
         for (int k = 0; k < BvhNode::kWidth; ++k) {
             const double t = node.topZ[k];
-            if (result >= t) continue;
+            if (NotAbove(t, result)) continue;
             const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
             if (!(search.reach2 >= d2)) continue;
-            double bound = std::min(t, kernel.UpperBound(t, d2) + RoundingMargin(t));
+            const double margin = RoundingMargin(t);
+            double bound = std::min(t, kernel.UpperBound(t, d2)) + margin;
             if (bound <= result) continue;
             if constexpr (Kernel::kUsePlanes) {
                 bound = std::min(bound, PlaneBound(kernel, node, tilts[index], k, x, y));
@@ -868,11 +898,108 @@ constexpr std::int32_t kVertexContact = 1;
 constexpr std::int32_t kEdgeContact = 2;
 constexpr std::int32_t kTriangleContact = 3;
 
+// A triangle of the tree that holds (qx, qy) in XY and that a part can
+// touch (not upright), or null.
+const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* points, double qx, double qy)
+{
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    if (nodes.empty()) return nullptr;
+    const BvhTriangle* entries = tree.Entries().data();
+    std::int32_t stack[3 * 31 + 1];
+    int top = 0;
+    stack[top++] = 0;
+    while (top > 0) {
+        const BvhNode& n = nodes[stack[--top]];
+        for (int k = 0; k < BvhNode::kWidth; ++k) {
+            if (!(qx >= n.xmin[k] && qx <= n.xmax[k] && qy >= n.ymin[k] && qy <= n.ymax[k])) continue;
+            if (n.IsNode(k)) {
+                stack[top++] = n.child[k];
+                continue;
+            }
+            for (std::int32_t i = n.child[k]; i < n.child[k] + n.count[k]; ++i) {
+                const BvhTriangle& t = entries[i];
+                if (qx >= t.box.xmin && qx <= t.box.xmax && qy >= t.box.ymin && qy <= t.box.ymax &&
+                    !std::isnan(t.ux) &&
+                    InTriangleXY(Point(points[t.p0]), Point(points[t.p1]), Point(points[t.p2]), qx, qy))
+                    return &t;
+            }
+        }
+    }
+    return nullptr;
+}
+
+// The XY part of the upward unit normal of the plane of the smallest slot
+// whose box holds (x, y), taking at every node the first such slot; false
+// when the root holds none.
+bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, double& uy)
+{
+    const std::vector<BvhNode>& nodes = tree.Nodes();
+    const BvhPlaneTilt* tilts = tree.Tilts().data();
+    bool found = false;
+    std::int32_t index = 0;
+    while (!nodes.empty()) {
+        const BvhNode& n = nodes[index];
+        int k = 0;
+        while (k < BvhNode::kWidth && !(x >= n.xmin[k] && x <= n.xmax[k] && y >= n.ymin[k] && y <= n.ymax[k]))
+            ++k;
+        if (k == BvhNode::kWidth) break;
+        ux = -tilts[index].tx[k];
+        uy = -tilts[index].ty[k];
+        found = true;
+        if (!n.IsNode(k)) break;
+        index = n.child[k];
+    }
+    return found;
+}
+
+// A first guess of the part's highest contact, so that the search prunes
+// from its start rather than from its first leaves, which it picks on
+// bounds too loose to tell the leaves near the axis apart. Where the part
+// would touch the plane of the smallest slot over the axis gives a
+// triangle, whose face and corners give the guess and whose own plane gives
+// the next aim, `kGuessRounds` times in all. Only faces and vertices of the
+// set: their heights do not depend on a running best, so they are exactly
+// what the search itself computes for them, and the guess never exceeds its
+// answer (an edge's height may depend on the floor it is given). The guess
+// depends on the point and the set alone, so drops stay independent of each
+// other.
+template <class Kernel>
+double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, double y)
+{
+    const Pointf* points = set.points.data();
+    const float* vertexNormal = set.vertexNormalZ.data();
+    double best = kNoContact;
+    double ux, uy;
+    if (!SlopeAt(set.triangles, x, y, ux, uy)) return best;
+    const BvhTriangle* under = nullptr;
+    for (int round = 0; round < Kernel::kGuessRounds; ++round) {
+        double qx, qy;
+        kernel.Aim(ux, uy, x, y, qx, qy);
+        const BvhTriangle* next = under && InTriangleXY(Point(points[under->p0]), Point(points[under->p1]),
+                                                        Point(points[under->p2]), qx, qy)
+                                      ? under
+                                      : TriangleAt(set.triangles, points, qx, qy);
+        if (!next) break;
+        const std::uint32_t corner[3] = {next->p0, next->p1, next->p2};
+        best = std::max(best, kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]),
+                                              Point(points[corner[2]]), x, y));
+        for (const std::uint32_t p : corner)
+            if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
+        if (next == under) break;
+        under = next;
+        ux = under->ux;
+        uy = under->uy;
+    }
+    return best;
+}
+
+// `start`: where the search begins, in the part's heights, when above the
+// running best.
 template <class Kernel, class Primitive>
 void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, double y, const Kernel& kernel,
-                double zOffset, std::uint8_t setIndex, DropContact& best)
+                double zOffset, double start, std::uint8_t setIndex, DropContact& best)
 {
-    double bound = best.z + zOffset;
+    double bound = std::max(best.z + zOffset, start);
     int sub = 0;
     const Primitive* hit = Search(tree, set.points.data(), x, y, kernel, bound, sub);
     if (!hit) return;
@@ -880,6 +1007,9 @@ void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, d
         best = {bound - zOffset, hit->normalZ, kVertexContact, setIndex};
     } else if constexpr (std::is_same_v<Primitive, BvhEdge>) {
         best = {bound - zOffset, hit->normalZ, kEdgeContact, setIndex};
+    } else if (sub > 3) {
+        const std::uint32_t corner[3] = {hit->p0, hit->p1, hit->p2};
+        best = {bound - zOffset, set.vertexNormalZ[corner[sub - 4]], kVertexContact, setIndex};
     } else if (sub > 0) {
         const std::size_t entry = static_cast<std::size_t>(hit - set.triangles.Entries().data());
         best = {bound - zOffset, set.sideNormalZ[3 * entry + (sub - 1)], kEdgeContact, setIndex};
@@ -893,9 +1023,20 @@ void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part&
                        DropContact& best)
 {
     WithKernel(part, [&](const auto& kernel) {
-        SearchTree(set, set.vertices, x, y, kernel, part.zOffset, setIndex, best);
-        SearchTree(set, set.edges, x, y, kernel, part.zOffset, setIndex, best);
-        SearchTree(set, set.triangles, x, y, kernel, part.zOffset, setIndex, best);
+        // Below the guess, so that what gives it is still found. The search
+        // skips nothing it could have found from a lower start, so the guess
+        // only saves work: among equally high contacts it still reports the
+        // first in its own order. (A bull nose's edge search ends on the
+        // floor it is given, so there the height may move within the
+        // solve's tolerance.)
+        double start = kNoContact;
+        if constexpr (std::decay_t<decltype(kernel)>::kGuessRounds > 0) {
+            const double guess = GuessContact(set, kernel, x, y);
+            start = guess - RoundingMargin(guess);
+        }
+        SearchTree(set, set.vertices, x, y, kernel, part.zOffset, start, setIndex, best);
+        SearchTree(set, set.edges, x, y, kernel, part.zOffset, start, setIndex, best);
+        SearchTree(set, set.triangles, x, y, kernel, part.zOffset, start, setIndex, best);
         return 0.0;
     });
 }
@@ -980,7 +1121,7 @@ std::int64_t BvhDropCutterTarget::MemoryUse() const
     std::int64_t bytes = sizeof(std::array<BvhTreeSet, 2>);
     for (const BvhTreeSet& s : *m_sets) {
         bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf) +
-                                           s.sideNormalZ.size() * sizeof(float));
+                                           (s.sideNormalZ.size() + s.vertexNormalZ.size()) * sizeof(float));
         constexpr std::size_t node = sizeof(BvhNode) + sizeof(BvhPlaneTilt);
         bytes += static_cast<std::int64_t>(s.vertices.Entries().size() * sizeof(BvhVertex) +
                                            s.vertices.Nodes().size() * node);

@@ -8,8 +8,8 @@
 // cannot change its answer: CannotBeat bounds everything in a box by the
 // part's rise (the height of its lower surface above its bottom, growing with
 // the distance from the axis: nothing no higher than `top` and at least d from
-// the axis holds the bottom above top - rise(d)); the ball's PlaneBound does
-// the same for everything under a sloped plane; EdgeCannotBeat bounds one
+// the axis holds the bottom above top - rise(d)); the ball's and the bull
+// nose's PlaneBound do the same for everything under a sloped plane; EdgeCannotBeat bounds one
 // edge and TriangleCannotBeat one triangle with its edges and corners, where
 // that pays; MayTouch tells from a float copy of a triangle's
 // normal whether its contact point can lie in it; and an edge given a `floor`
@@ -33,12 +33,29 @@ inline double Padded(double x, double y, double r)
     return r + 0x1p-48 * (std::fabs(x) + std::fabs(y) + r);
 }
 
-// A vertex contact is never above the vertex: one no higher than `floor` is
-// not computed when the caller only needs contacts above floor.
+// How far a computed contact may exceed a bound on it through rounding.
+inline double RoundingMargin(double z)
+{
+    return 1e-6 + 1e-9 * std::fabs(z);
+}
+
+// Whether nothing whose highest point is `top` can give a contact above
+// `result`. A contact is never above the highest point it touches but for
+// rounding, which the margin covers: the search must never skip a contact
+// it would have found from a lower start, or its answer would depend on
+// where it started.
+inline bool NotAbove(double top, double result)
+{
+    return result >= top + RoundingMargin(top);
+}
+
+// A vertex contact is never above the vertex (but for rounding): one no
+// higher than `floor` is not computed when the caller only needs contacts
+// above floor.
 template <class Kernel>
 double VertexAboveFloor(const Kernel& k, const Point& p, double x, double y, double floor)
 {
-    return p.z > floor ? k.Vertex(p, x, y) : kNoContact;
+    return NotAbove(p.z, floor) ? kNoContact : k.Vertex(p, x, y);
 }
 
 // The contacts of an edge's end points, when `ends`: an edge whose ends are
@@ -49,12 +66,6 @@ double EndContacts(const Kernel& k, const Point& p0, const Point& p1, double x, 
 {
     if (!ends) return kNoContact;
     return std::max(VertexAboveFloor(k, p0, x, y, floor), VertexAboveFloor(k, p1, x, y, floor));
-}
-
-// How far a computed contact may exceed a bound on it through rounding.
-inline double RoundingMargin(double z)
-{
-    return 1e-6 + 1e-9 * std::fabs(z);
 }
 
 inline bool InTriangleXY(const Point& p0, const Point& p1, const Point& p2, double qx, double qy)
@@ -245,6 +256,10 @@ double EdgeBound(const Kernel& k, const Pointf& a, const Pointf& b, double x, do
 struct FlatKernel
 {
     double R;
+    // A first guess of the contact tries one triangle (see the drop search):
+    // where a plane is nearly level the point where the rim touches it jumps
+    // about, so aiming again from it does not pay.
+    static constexpr int kGuessRounds = 1;
 
     double Reach() const { return R; }
     // The flat part does not rise within its reach: only the highest point
@@ -256,7 +271,8 @@ struct FlatKernel
     // Nor does a node's plane bound it much better than its top, and its edge
     // contact is cheap: neither is worth a test.
     static constexpr bool kUsePlanes = false;
-    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, float, float, double, double, double,
+                            double) const
     {
         return false;
     }
@@ -292,6 +308,15 @@ struct FlatKernel
         if (w < 1e-30) return true; // level, or too near level to tell the direction
         return box.Contains(x - R * ux / w, y - R * uy / w);
     }
+    // Where the part touches a plane with that unit normal: (x, y) for a
+    // level one. Only a guess for the search to start from.
+    void Aim(double ux, double uy, double x, double y, double& qx, double& qy) const
+    {
+        const double w = std::sqrt(ux * ux + uy * uy);
+        const double s = w < 1e-30 ? 0.0 : R / w;
+        qx = x - s * ux;
+        qy = y - s * uy;
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -312,6 +337,9 @@ struct SphereKernel
 {
     double R;
     double halfInverseR = 0.5 / R;
+    // A first guess of the contact tries one triangle (see the drop search);
+    // aiming again from it costs more than it saves.
+    static constexpr int kGuessRounds = 1;
 
     double Reach() const { return R; }
     static constexpr bool kUsePlanes = true;
@@ -339,8 +367,8 @@ struct SphereKernel
     // standing at `result`, so the distance from the centre to the closed
     // triangle decides. A degenerate triangle gives NaN, which decides
     // nothing.
-    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, double top, double x, double y,
-                            double result) const
+    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float, float, double top,
+                            double x, double y, double result) const
     {
         const double cz = result + R;
         const double m = RoundingMargin(cz);
@@ -405,6 +433,11 @@ struct SphereKernel
     {
         return box.Contains(x - R * ux, y - R * uy);
     }
+    void Aim(double ux, double uy, double x, double y, double& qx, double& qy) const
+    {
+        qx = x - R * ux;
+        qy = y - R * uy;
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -421,11 +454,20 @@ struct TorusKernel
     double R, r, Rc;
 
     TorusKernel(double major, double minor) : R(major), r(minor), Rc(major - minor) {}
+    // A first guess of the contact tries up to two triangles, aiming again
+    // from the first.
+    static constexpr int kGuessRounds = 2;
 
     double Reach() const { return R; }
-    // A node's plane barely tightens the bound of a part with a wide flat
-    // bottom; testing it costs more than it saves.
-    static constexpr bool kUsePlanes = false;
+    static constexpr bool kUsePlanes = true;
+    // The part resting on the whole plane, pa its height under the axis: the
+    // tube's centre stands r / uz above it, the flat's rim lifts it by Rc
+    // times the slope. Nothing under the plane lifts the part higher, as it
+    // is convex.
+    double PlaneBound(double pa, double tx, double ty, double lift, const SlackBox&, double, double) const
+    {
+        return pa + r * lift + Rc * std::sqrt(tx * tx + ty * ty) * (1.0 + lift);
+    }
     double Rise(double d) const
     {
         if (d <= Rc) return 0.0;
@@ -448,16 +490,23 @@ struct TorusKernel
         return true;
     }
     // The part is convex and stands on a plane as on a supporting plane, so
-    // resting on a triangle's whole plane it is at least as high as on any
-    // point of the plane: that bounds the face, edges and corners at once.
-    // Steep planes are left to the other tests, since the formula's rounding
-    // grows as 1 / uz^2.
-    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, double, double x, double y,
-                            double result) const
+    // resting on any plane that no point of the triangle lies above, it is at
+    // least as high as on the triangle: that bounds the face, edges and
+    // corners at once. The plane taken has the stored float normal (ux, uy)
+    // and passes through the highest corner in its direction, which needs
+    // no square root of the exact normal and is just as tight. Steep planes
+    // are left to the other tests, since the formula's rounding grows as
+    // 1 / uz^2; a NaN normal decides nothing.
+    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float fux, float fuy, double,
+                            double x, double y, double result) const
     {
-        Plane pl;
-        if (!TrianglePlane(Point(a), Point(b), Point(c), pl) || !(pl.uz >= 0.05)) return false;
-        const double h = PlaneContact(pl, Point(a), x, y);
+        const double ux = fux, uy = fuy;
+        const double o2 = ux * ux + uy * uy;
+        if (!(o2 <= 1.0 - 0.05 * 0.05)) return false;
+        const double uz = std::sqrt(1.0 - o2);
+        auto along = [&](const Pointf& p) { return ux * p.x + uy * p.y + uz * p.z; };
+        const double w = std::max({along(a), along(b), along(c)});
+        const double h = (r + w - ux * x - uy * y + Rc * std::sqrt(o2)) / uz - r;
         return h + RoundingMargin(h) <= result;
     }
     // The part resting on the whole plane through p0.
@@ -683,6 +732,13 @@ struct TorusKernel
         const double s = Rc / o + r;
         return box.Contains(x - s * ux, y - s * uy);
     }
+    void Aim(double ux, double uy, double x, double y, double& qx, double& qy) const
+    {
+        const double o = std::sqrt(ux * ux + uy * uy);
+        const double s = o < 1e-30 ? 0.0 : Rc / o + r;
+        qx = x - s * ux;
+        qy = y - s * uy;
+    }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const
     {
@@ -708,12 +764,16 @@ struct ConeKernel
     ConeKernel(double bottom, double top, double height)
         : r0(bottom), r1(top), H(height), k(height / (top - bottom))
     {}
+    // No first guess of the contact: which rim touches a plane depends on
+    // its slope, so there is no one point to aim at.
+    static constexpr int kGuessRounds = 0;
 
     double Reach() const { return r1; }
     // Neither a node's plane nor a bound per edge skips enough of the
     // frustum's work to pay for its own cost.
     static constexpr bool kUsePlanes = false;
-    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, double, double, double, double) const
+    bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, float, float, double, double, double,
+                            double) const
     {
         return false;
     }
@@ -789,6 +849,14 @@ struct ConeKernel
         // which a float normal cannot settle for steep planes: either may.
         return box.Contains(x - r0 * ux / o, y - r0 * uy / o) ||
                box.Contains(x - r1 * ux / o, y - r1 * uy / o);
+    }
+    // The bottom rim's point, which gentle planes touch.
+    void Aim(double ux, double uy, double x, double y, double& qx, double& qy) const
+    {
+        const double o = std::sqrt(ux * ux + uy * uy);
+        const double s = o < 1e-30 ? 0.0 : r0 / o;
+        qx = x - s * ux;
+        qy = y - s * uy;
     }
 
     double Triangle(const Point& p0, const Point& p1, const Point& p2, double x, double y) const

@@ -15,7 +15,9 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -263,6 +265,31 @@ struct StoredEdge
     float normalZ;
 };
 
+// The vertices a drop tries: those of the vertex tree, then the corners the
+// triangles keep; checks that exactly the points that are vertices have a
+// normal.
+std::vector<Point> StoredCorners(const BvhTreeSet& set)
+{
+    std::vector<Point> all;
+    std::vector<char> vertex(set.points.size(), 0);
+    for (const BvhVertex& v : set.vertices.Entries()) {
+        all.push_back(set.PointAt(v.point));
+        vertex[v.point] = 1;
+    }
+    for (const BvhTriangle& t : set.triangles.Entries()) {
+        const std::uint32_t corner[3] = {t.p0, t.p1, t.p2};
+        for (int k = 0; k < 3; ++k)
+            if (t.owns & (BvhTriangle::kCorner << k)) {
+                all.push_back(set.PointAt(corner[k]));
+                vertex[corner[k]] = 1;
+            }
+    }
+    EXPECT_EQ(set.vertexNormalZ.size(), set.points.size());
+    for (std::size_t i = 0; i < set.points.size() && i < set.vertexNormalZ.size(); ++i)
+        EXPECT_EQ(vertex[i] == 1, !std::isnan(set.vertexNormalZ[i])) << "point " << i;
+    return all;
+}
+
 std::vector<StoredEdge> StoredEdges(const BvhTreeSet& set)
 {
     std::vector<StoredEdge> all;
@@ -450,9 +477,10 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
         EXPECT_EQ(order, stored);
         EXPECT_EQ(std::count(owner.begin(), owner.end(), 1), static_cast<long>(owner.size()));
     };
-    // 31 x 31 shared corners; 3 edges per cell plus the two borders, each
-    // kept by one of the triangles, none left over for the edge tree.
-    check(set.vertices, 31 * 31);
+    // 31 x 31 shared corners and 3 edges per cell plus the two borders,
+    // each kept by one of the triangles, none left over for the vertex and
+    // edge trees.
+    check(set.vertices, 0);
     check(set.edges, 0);
     check(set.triangles, 2 * 30 * 30);
     EXPECT_EQ(set.points.size(), 31u * 31u);
@@ -468,6 +496,11 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
         return less(a.first, b.first) || (a.first == b.first && less(a.second, b.second));
     });
     EXPECT_EQ(std::adjacent_find(ends.begin(), ends.end()), ends.end());
+    const std::vector<Point> corners = StoredCorners(set);
+    EXPECT_EQ(corners.size(), 31u * 31u);
+    std::set<std::tuple<double, double, double>> distinct;
+    for (const Point& c : corners) distinct.insert({c.x, c.y, c.z});
+    EXPECT_EQ(distinct.size(), corners.size());
 }
 
 TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
@@ -479,18 +512,23 @@ TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)
     o.lines.emplace_back(c, a, Point(0, 0, 1), 1e-6);
     // A lone edge that is no side of either face.
     o.lines.emplace_back(b, d, Point(0, 0, 1), 1e-6);
+    // A point that is no corner of either face.
+    o.points.emplace_back(Point(5, 5, 5), Point(0, 0, 1));
     const cam::BvhDropCutterTarget target(o);
     const BvhTreeSet& set = target.GetSet(0);
-    EXPECT_EQ(set.vertices.Entries().size(), 4u);
+    ASSERT_EQ(set.vertices.Entries().size(), 1u);
+    EXPECT_EQ(set.PointAt(set.vertices.Entries()[0].point), Point(5, 5, 5));
     EXPECT_EQ(set.edges.Entries().size(), 1u);
     EXPECT_EQ(set.triangles.Entries().size(), 2u);
-    EXPECT_EQ(set.points.size(), 4u);
+    EXPECT_EQ(set.points.size(), 5u);
+    EXPECT_EQ(StoredCorners(set).size(), 5u);
 
     const float nz1 = std::fabs(o.triangles[0].normal_.z), nz2 = std::fabs(o.triangles[1].normal_.z);
     ASSERT_GT(nz1, nz2);
-    for (const BvhVertex& v : set.vertices.Entries()) {
-        const Point p = set.PointAt(v.point);
-        EXPECT_EQ(v.normalZ, p == d ? nz2 : nz1) << p.x << " " << p.y; // a, c shared: the larger
+    for (std::size_t i = 0; i < set.points.size(); ++i) {
+        const Point p = set.PointAt(static_cast<std::uint32_t>(i));
+        const float expected = p == Point(5, 5, 5) ? 1.0f : p == d ? nz2 : nz1; // a, c shared: the larger
+        EXPECT_EQ(set.vertexNormalZ[i], expected) << p.x << " " << p.y;
     }
     const std::vector<StoredEdge> stored = StoredEdges(set);
     EXPECT_EQ(stored.size(), 6u);
@@ -518,9 +556,9 @@ TEST(BvhTree, ObjectsAreSortedIntoSetsByTheirFlags)
     o.triangles.back().SetTemporary(true);
 
     const cam::BvhDropCutterTarget target(o);
-    EXPECT_EQ(target.GetSet(0).vertices.Entries().size(), 25u);
+    EXPECT_EQ(StoredCorners(target.GetSet(0)).size(), 25u);
     EXPECT_EQ(target.GetSet(0).triangles.Entries().size(), 32u);
-    EXPECT_EQ(target.GetSet(1).vertices.Entries().size(), 3u);
+    EXPECT_EQ(StoredCorners(target.GetSet(1)).size(), 3u);
     EXPECT_EQ(StoredEdges(target.GetSet(1)).size(), 3u);
     EXPECT_EQ(target.GetSet(1).triangles.Entries().size(), 1u);
     for (int s = 0; s < 2; ++s)
@@ -545,7 +583,8 @@ TEST(BvhTree, MemoryUse)
     const std::int64_t expected =
         block +
         static_cast<std::int64_t>(
-            s.points.size() * sizeof(Pointf) + s.sideNormalZ.size() * sizeof(float) +
+            s.points.size() * sizeof(Pointf) +
+            (s.sideNormalZ.size() + s.vertexNormalZ.size()) * sizeof(float) +
             s.vertices.Entries().size() * sizeof(BvhVertex) + s.edges.Entries().size() * sizeof(BvhEdge) +
             s.triangles.Entries().size() * sizeof(BvhTriangle) +
             (s.vertices.Nodes().size() + s.edges.Nodes().size() + s.triangles.Nodes().size()) *
@@ -691,6 +730,50 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
     }
 }
 
+// A drop starts its search just below a first guess of the contact; that
+// must only save work. Started anywhere below its answer, a drop gives the
+// same answer: for the parts whose contacts do not depend on a floor
+// (flat, ball, cone) the same contact, ties included, and for a bull nose,
+// whose edge search ends on the floor, the same height within 1e-9.
+TEST(BvhDrop, StartingCloserBelowTheContactGivesTheSameAnswer)
+{
+    std::mt19937 rng(31);
+    std::vector<std::pair<std::string, tl::cl_objects>> meshes;
+    meshes.emplace_back("height field", Objects(HeightField(24, -8.0, 0.7, rng, 1.5)));
+    meshes.emplace_back("level plateau, where contacts tie", Objects(HeightField(20, -7.0, 0.7, rng, 0.0)));
+    meshes.emplace_back("triangle soup", Objects(Soup(150, rng)));
+    meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
+                        Objects(RuggedField(24, -8.0, 0.7, rng)));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    for (const auto& [meshName, objects] : meshes) {
+        const cam::BvhDropCutterTarget target(objects);
+        for (const CutterCase& c : Cutters()) {
+            SCOPED_TRACE(meshName + ", " + c.name);
+            const tl::cutter_profile profile = Profile(c.cutter);
+            const bool floorFree = !(profile.hasCorner_ && profile.flatRadius_ > 0.0);
+            for (int i = 0; i < 60; ++i) {
+                const double x = float(8 * u(rng)), y = float(8 * u(rng));
+                const DropContact cold = TreeDrop(target, c.cutter, x, y, -50.0, false);
+                if (cold.kind == 0) continue;
+                for (const double below : {1.0, 1e-3, 1e-7}) {
+                    const double z = cold.z + profile.offset_ - below;
+                    ASSERT_LT(z - profile.offset_, cold.z);
+                    const DropContact warm = TreeDrop(target, c.cutter, x, y, z, false);
+                    if (floorFree) {
+                        ASSERT_EQ(warm.z, cold.z) << "at " << x << ", " << y << " from " << below << " below";
+                        EXPECT_EQ(warm.kind, cold.kind);
+                        EXPECT_EQ(warm.normalZ, cold.normalZ);
+                        EXPECT_EQ(warm.setIndex, cold.setIndex);
+                    } else {
+                        ASSERT_NEAR(warm.z, cold.z, 1e-9)
+                            << "at " << x << ", " << y << " from " << below << " below";
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(BvhDrop, ContactCases)
 {
     const Point up(0, 0, 1);
@@ -722,8 +805,9 @@ TEST(BvhDrop, ContactCases)
     const std::vector<Case> cases = {
         {"a point above every contact keeps its z", &groundOnly, flat, 0, 0, 5, false, false, 5.0f, 0, true},
         // On the level square vertices, edges and the facet all give z = 1;
-        // the first found, a vertex within reach, is reported.
-        {"equal contacts: the vertex is found first", &groundOnly, flat, 9, 9, -5, false, true, 1.0f, 1,
+        // the first found is reported: a triangle tries its facet before
+        // the edges and corners it keeps.
+        {"equal contacts: the facet is found first", &groundOnly, flat, 9, 9, -5, false, true, 1.0f, 3,
          false},
         {"the facet alone when no vertex or edge is in reach", &groundOnly, flat, -3, 3, -5, false, true,
          1.0f, 3, false},

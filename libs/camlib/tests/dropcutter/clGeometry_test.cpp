@@ -331,10 +331,11 @@ TEST(clGeometryTest, DropRecordsContactKindAndSupportMark)
         bool marked;
     };
     // Equal heights: the grid accepts a horizontal facet at the current height
-    // after the vertex, the hierarchy keeps the first contact found.
+    // after the vertex, the hierarchy keeps the first contact found, and a
+    // triangle tries its facet before the corners it keeps.
     const std::vector<Case> cases = {
         {"interior of a model facet", 4.3, 9.2, false, true, 0, {3, 3}, false},
-        {"a model vertex at the facet's height", 0.5, 0.5, false, true, 0, {3, 1}, false},
+        {"a model vertex at the facet's height", 0.5, 0.5, false, true, 0, {3, 3}, false},
         {"a support strut above the model", 18, 5, false, true, 1, {3, 3}, true},
         {"struts left out", 18, 5, true, true, 0, {3, 3}, false},
         {"nothing under the cutter", 40, 40, false, false, -100, {0, 0}, true},

@@ -2,7 +2,9 @@
 /// `cam::BvhDropCutterTarget`: a drop target that holds copies of a model's
 /// vertices, edges and triangles in 2-D bounding-volume hierarchies (XY boxes
 /// that also carry the highest z below them), so that a drop visits only
-/// primitives within the cutter's reach that can still raise it.
+/// primitives within the cutter's reach that can still raise it. Each part
+/// of the cutter first takes a guess from the triangles where it would touch
+/// the surface near the axis and searches only above it.
 ///
 /// The objects fall into two independent sets: set 0 holds the model's own
 /// geometry, set 1 the objects of support struts. A drop searches set 0 and,
@@ -122,7 +124,11 @@ struct BvhEdge
 /// edge from corner k to corner k + 1 (mod 3); bit 3 + k that this edge's
 /// lexicographically smaller end is corner k + 1; bit 6 + k that an end of
 /// this edge is no vertex of the set, so that the edge's contact includes
-/// its ends (the vertex tree tries the others).
+/// its ends (the vertices are tried on their own).
+///
+/// The same holds for the set's vertices: each one that is a corner of a
+/// triangle is kept by the first such triangle in the tree's order, bit
+/// 9 + k telling that corner k is one of them.
 struct BvhTriangle
 {
     std::uint32_t p0;
@@ -135,7 +141,8 @@ struct BvhTriangle
     std::uint32_t owns = 0;
     BvhBox box; ///< of its points in XY
 
-    static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6;
+    static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6,
+                                   kCorner = 1u << 9;
 };
 
 /// The XY box and the highest z of a primitive, its points taken from `points`.
@@ -172,7 +179,8 @@ public:
     /// bound: raises `height` to it and returns that primitive, or returns
     /// null and leaves `height` alone. The primitives' points are read from
     /// `points`; the part's own reach limits the search. In a triangle tree a
-    /// triangle stands for its face and the edges it owns. Any thread.
+    /// triangle stands for its face and the edges and vertices it owns. Any
+    /// thread.
     template <class Part>
     const Primitive* FindHighest(double x, double y, const Part& part, const std::vector<Pointf>& points,
                                  double& height) const;
@@ -198,10 +206,10 @@ private:
     std::vector<BvhPlaneTilt> m_tilts;
 };
 
-/// The three trees of one set, and the set's points: every vertex in the
-/// vertex tree, the triangles with the edges they own (see `BvhTriangle`) in
-/// the triangle tree, and in the edge tree only the edges that are no side
-/// of a triangle of the set.
+/// The three trees of one set, and the set's points: the triangles with the
+/// edges and vertices they own (see `BvhTriangle`) in the triangle tree, in
+/// the edge tree only the edges that are no side of a triangle of the set,
+/// and in the vertex tree only the vertices that are no corner of one.
 struct BvhTreeSet
 {
     BvhTreeSet() = default;
@@ -219,6 +227,9 @@ struct BvhTreeSet
     /// z| of the edge objects merged into the edge from corner k to corner
     /// k + 1 when the triangle owns it, else NaN.
     std::vector<float> sideNormalZ;
+    /// One per point: the largest |normal z| of the vertex objects merged
+    /// into it, NaN for a point that is no vertex of the set.
+    std::vector<float> vertexNormalZ;
 };
 
 /// The running best of one drop.
@@ -254,20 +265,21 @@ public:
     /// final contact is a support strut) and returns true; otherwise leaves
     /// the point untouched. Among equally high contacts the first found is
     /// reported: set 0 before set 1, the cutter's parts from the tip up, and
-    /// for each part the vertices, the edges that are no side of a triangle,
-    /// then the triangles with the edges they own, of which each triangle
-    /// tries its face, then its edges; within a tree the children of a node
+    /// for each part the vertices that are no corner of a triangle, the edges
+    /// that are no side of one, then the triangles with the edges and
+    /// vertices they own, of which each triangle tries its face, then its
+    /// edges, then its corners; within a tree the children of a node
     /// in the order of the highest contact they can give (the bound from
-    /// their top, the part's rise at their distance and, for a ball, their
-    /// plane; of equal ones the earlier slot first), and a leaf's triangles
+    /// their top, the part's rise at their distance and, for a ball or a
+    /// bull nose, their plane; of equal ones the earlier slot first), and a leaf's triangles
     /// highest first (equal ones in an order fixed by the build). The choice
     /// depends on nothing but the point and the target, so it is the same on
     /// any number of threads. Any thread; allocates nothing.
     bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
 
     /// Estimated size in bytes: entries and nodes (with their plane terms) of
-    /// the six trees, the points and edge normals of both sets and the block
-    /// that holds the two sets.
+    /// the six trees, the points and the edge and vertex normals of both sets
+    /// and the block that holds the two sets.
     std::int64_t MemoryUse() const;
 
     /// The target holds no temporary objects: these report an internal
