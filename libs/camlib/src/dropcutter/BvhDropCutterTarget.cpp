@@ -559,6 +559,13 @@ void UnitNormalXY(const Point& p0, const Point& p1, const Point& p2, float& ux, 
 
 } // namespace
 
+double HeightMargin(const std::vector<Pointf>& points)
+{
+    double largest = 0.0;
+    for (const Pointf& p : points) largest = std::max(largest, std::fabs(static_cast<double>(p.z)));
+    return RoundingMargin(largest);
+}
+
 BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
 {
     // Exactly equal points merge into one; a vertex keeps the largest normal
@@ -685,6 +692,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
         if (order[i] != kUnused) normals[order[i]] = vertexNormalZ[i];
     vertexNormalZ = std::move(normals);
     points = std::move(renumbered);
+    heightMargin = HeightMargin(points);
 }
 
 // ---- drop search ----------------------------------------------------------------
@@ -699,6 +707,7 @@ struct PrimitiveSearch
     double x, y;
     double reach2; // padded reach, squared
     double slack;  // for contact points predicted from float normals
+    double margin; // at least the rounding margin of every height in the tree
 
     // The highest contact above `result` within one leaf's entries.
     const BvhVertex* ScanLeaf(const BvhVertex* e, std::int32_t count, double& result, int&) const
@@ -706,7 +715,7 @@ struct PrimitiveSearch
         const BvhVertex* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
             const Pointf& p = points[e[i].point];
-            if (NotAbove(p.z, result)) break;
+            if (NotAbove(p.z, result, margin)) break;
             if (TryVertex(p, result)) hit = e + i;
         }
         return hit;
@@ -716,7 +725,7 @@ struct PrimitiveSearch
     {
         const BvhEdge* hit = nullptr;
         for (std::int32_t i = 0; i < count; ++i) {
-            if (NotAbove(e[i].topZ, result)) break;
+            if (NotAbove(e[i].topZ, result, margin)) break;
             if (TryEdge(points[e[i].p0], points[e[i].p1], true, result)) hit = e + i;
         }
         return hit;
@@ -727,10 +736,10 @@ struct PrimitiveSearch
     bool TryVertex(const Pointf& v, double& result) const
     {
         const Point p(v);
-        if (NotAbove(p.z, result)) return false;
+        if (NotAbove(p.z, result, margin)) return false;
         const double dx = p.x - x, dy = p.y - y;
         const double d2 = dx * dx + dy * dy;
-        if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result)) return false;
+        if (!(reach2 >= d2) || kernel.CannotBeat(p.z, d2, result, margin)) return false;
         const double h = kernel.Vertex(p, x, y);
         if (!(h > result)) return false;
         result = h;
@@ -742,10 +751,10 @@ struct PrimitiveSearch
     bool TryEdge(const Pointf& a, const Pointf& b, bool ends, double& result) const
     {
         const double top = std::max(a.z, b.z);
-        if (NotAbove(top, result)) return false;
+        if (NotAbove(top, result, margin)) return false;
         const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
                                        std::max(a.y, b.y), x, y);
-        if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) return false;
+        if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) return false;
         if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) return false;
         const double h = kernel.Edge(Point(a), Point(b), x, y, result, ends);
         if (!(h > result)) return false;
@@ -761,10 +770,10 @@ struct PrimitiveSearch
         for (std::int32_t i = 0; i < count; ++i) {
             const BvhTriangle& t = e[i];
             const double top = t.topZ;
-            if (NotAbove(top, result)) break;
+            if (NotAbove(top, result, margin)) break;
             const BvhBox& box = t.box;
             const double d2 = BoxDistance2(box, x, y);
-            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result)) continue;
+            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) continue;
             const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
             const Pointf& a = *corner[0];
             const Pointf& b = *corner[1];
@@ -826,7 +835,7 @@ template <class Kernel>
 // highest bound first (of equal ones the earlier slot), and a child waiting
 // its turn is skipped when the best has meanwhile reached its bound.
 template <class Kernel, class Primitive>
-const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double x, double y,
+const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
 {
     // Local copies, so that the compiler need not reload the part after every
@@ -839,7 +848,7 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
     if (nodes.empty() || kernel.Reach() < 0.0) return nullptr;
     const double rp = Padded(x, y, kernel.Reach());
     const double slack = 1e-6 * (1.0 + kernel.Reach()) + 1e-12 * (std::fabs(x) + std::fabs(y));
-    const PrimitiveSearch<Kernel> search{kernel, points, x, y, rp * rp, slack};
+    const PrimitiveSearch<Kernel> search{kernel, points, x, y, rp * rp, slack, margin};
     const BvhNode* nd = nodes.data();
 
     struct Pending
@@ -860,10 +869,9 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         int count = 0;
         for (int k = 0; k < BvhNode::kWidth; ++k) {
             const double t = node.topZ[k];
-            if (NotAbove(t, result)) continue;
+            if (NotAbove(t, result, margin)) continue;
             const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
             if (!(search.reach2 >= d2)) continue;
-            const double margin = RoundingMargin(t);
             double bound = std::min(t, kernel.UpperBound(t, d2)) + margin;
             if (bound <= result) continue;
             if constexpr (Kernel::kUsePlanes) {
@@ -1001,7 +1009,7 @@ void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, d
 {
     double bound = std::max(best.z + zOffset, start);
     int sub = 0;
-    const Primitive* hit = Search(tree, set.points.data(), x, y, kernel, bound, sub);
+    const Primitive* hit = Search(tree, set.points.data(), set.heightMargin, x, y, kernel, bound, sub);
     if (!hit) return;
     if constexpr (std::is_same_v<Primitive, BvhVertex>) {
         best = {bound - zOffset, hit->normalZ, kVertexContact, setIndex};
@@ -1051,7 +1059,7 @@ const Primitive* Bvh2d<Primitive>::FindHighest(double x, double y, const Part& p
     const Primitive* hit = nullptr;
     WithKernel(part, [&](const auto& kernel) {
         int sub = 0;
-        hit = Search(*this, points.data(), x, y, kernel, height, sub);
+        hit = Search(*this, points.data(), HeightMargin(points), x, y, kernel, height, sub);
         return 0.0;
     });
     return hit;

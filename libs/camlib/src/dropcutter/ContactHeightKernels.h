@@ -43,10 +43,14 @@ inline double RoundingMargin(double z)
 // `result`. A contact is never above the highest point it touches but for
 // rounding, which the margin covers: the search must never skip a contact
 // it would have found from a lower start, or its answer would depend on
-// where it started.
+// where it started. `margin`, where given, is at least RoundingMargin(top).
+inline bool NotAbove(double top, double result, double margin)
+{
+    return result >= top + margin;
+}
 inline bool NotAbove(double top, double result)
 {
-    return result >= top + RoundingMargin(top);
+    return NotAbove(top, result, RoundingMargin(top));
 }
 
 // A vertex contact is never above the vertex (but for rounding): one no
@@ -264,7 +268,7 @@ struct FlatKernel
     double Reach() const { return R; }
     // The flat part does not rise within its reach: only the highest point
     // bounds it, which the search tests anyway.
-    bool CannotBeat(double, double, double) const { return false; }
+    bool CannotBeat(double, double, double, double = 0.0) const { return false; }
     // The highest the part can stand on anything no higher than `top` and
     // d2 = d^2 from the axis: top - rise(d). Orders the search only.
     double UpperBound(double top, double) const { return top; }
@@ -391,11 +395,16 @@ struct SphereKernel
         const double rr = R + m;
         return qx * qx + qy * qy + qz * qz >= rr * rr;
     }
-    // top - rise(d) + margin <= result, without a square root.
+    // top - rise(d) + margin <= result, without a square root; `margin`, where
+    // given, is at least RoundingMargin(top).
+    bool CannotBeat(double top, double d2, double result, double margin) const
+    {
+        const double s = result - top + R - margin;
+        return s >= 0.0 && s * s >= R * R - d2;
+    }
     bool CannotBeat(double top, double d2, double result) const
     {
-        const double s = result - top + R - RoundingMargin(top);
-        return s >= 0.0 && s * s >= R * R - d2;
+        return CannotBeat(top, d2, result, RoundingMargin(top));
     }
     double UpperBound(double top, double d2) const { return top - R + std::sqrt(std::max(0.0, R * R - d2)); }
 
@@ -523,8 +532,12 @@ struct TorusKernel
     }
     bool CannotBeat(double top, double d2, double result) const
     {
+        return CannotBeat(top, d2, result, RoundingMargin(top));
+    }
+    bool CannotBeat(double top, double d2, double result, double margin) const
+    {
         if (d2 <= Rc * Rc) return false; // under the flat: no rise
-        const double s = result - top + r - RoundingMargin(top);
+        const double s = result - top + r - margin;
         if (!(s >= 0.0)) return false; // decided before paying for the root
         const double h = std::sqrt(d2) - Rc;
         return s * s >= r * r - h * h;
@@ -780,7 +793,11 @@ struct ConeKernel
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
     bool CannotBeat(double top, double d2, double result) const
     {
-        const double need = (top - result + RoundingMargin(top)) / k; // rise needed, over k
+        return CannotBeat(top, d2, result, RoundingMargin(top));
+    }
+    bool CannotBeat(double top, double d2, double result, double margin) const
+    {
+        const double need = (top - result + margin) / k; // rise needed, over k
         if (need <= 0.0) return true;
         const double d = r0 + need;
         return d2 >= d * d;

@@ -206,6 +206,10 @@ private:
     std::vector<BvhPlaneTilt> m_tilts;
 };
 
+/// How far rounding may lift a contact above the highest point it touches,
+/// for every point of `points`: the margin of the largest |z|.
+double HeightMargin(const std::vector<Pointf>& points);
+
 /// The three trees of one set, and the set's points: the triangles with the
 /// edges and vertices they own (see `BvhTriangle`) in the triangle tree, in
 /// the edge tree only the edges that are no side of a triangle of the set,
@@ -230,6 +234,8 @@ struct BvhTreeSet
     /// One per point: the largest |normal z| of the vertex objects merged
     /// into it, NaN for a point that is no vertex of the set.
     std::vector<float> vertexNormalZ;
+    /// `HeightMargin(points)`.
+    double heightMargin = HeightMargin({});
 };
 
 /// The running best of one drop.
