@@ -913,20 +913,23 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
     const std::vector<BvhNode>& nodes = tree.Nodes();
     if (nodes.empty()) return nullptr;
     const BvhTriangle* entries = tree.Entries().data();
+    // Boxes are tested in floats, as they are stored: a point that rounding
+    // moves out of its box only makes the guess worse.
+    const float fx = static_cast<float>(qx), fy = static_cast<float>(qy);
     std::int32_t stack[3 * 31 + 1];
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
         const BvhNode& n = nodes[stack[--top]];
         for (int k = 0; k < BvhNode::kWidth; ++k) {
-            if (!(qx >= n.xmin[k] && qx <= n.xmax[k] && qy >= n.ymin[k] && qy <= n.ymax[k])) continue;
+            if (!(fx >= n.xmin[k] && fx <= n.xmax[k] && fy >= n.ymin[k] && fy <= n.ymax[k])) continue;
             if (n.IsNode(k)) {
                 stack[top++] = n.child[k];
                 continue;
             }
             for (std::int32_t i = n.child[k]; i < n.child[k] + n.count[k]; ++i) {
                 const BvhTriangle& t = entries[i];
-                if (qx >= t.box.xmin && qx <= t.box.xmax && qy >= t.box.ymin && qy <= t.box.ymax &&
+                if (fx >= t.box.xmin && fx <= t.box.xmax && fy >= t.box.ymin && fy <= t.box.ymax &&
                     !std::isnan(t.ux) &&
                     InTriangleXY(Point(points[t.p0]), Point(points[t.p1]), Point(points[t.p2]), qx, qy))
                     return &t;
@@ -943,12 +946,14 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 {
     const std::vector<BvhNode>& nodes = tree.Nodes();
     const BvhPlaneTilt* tilts = tree.Tilts().data();
+    const float fx = static_cast<float>(x), fy = static_cast<float>(y);
     bool found = false;
     std::int32_t index = 0;
     while (!nodes.empty()) {
         const BvhNode& n = nodes[index];
         int k = 0;
-        while (k < BvhNode::kWidth && !(x >= n.xmin[k] && x <= n.xmax[k] && y >= n.ymin[k] && y <= n.ymax[k]))
+        while (k < BvhNode::kWidth &&
+               !(fx >= n.xmin[k] && fx <= n.xmax[k] && fy >= n.ymin[k] && fy <= n.ymax[k]))
             ++k;
         if (k == BvhNode::kWidth) break;
         ux = -tilts[index].tx[k];
