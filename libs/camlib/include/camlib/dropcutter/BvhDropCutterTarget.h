@@ -274,11 +274,12 @@ public:
     /// for each part the vertices that are no corner of a triangle, the edges
     /// that are no side of one, then the triangles with the edges and
     /// vertices they own, of which each triangle tries its face, then its
-    /// edges, then its corners; within a tree the children of a node
-    /// in the order of the highest contact they can give (the bound from
-    /// their top, the part's rise at their distance and, for a ball or a
-    /// bull nose, their plane; of equal ones the earlier slot first), and a leaf's triangles
-    /// highest first (equal ones in an order fixed by the build). The choice
+    /// edges, then its corners; within a tree the children of a node in the
+    /// order of the highest contact they can give (the bound from their top,
+    /// the part's rise at their distance and, for a ball or a bull nose,
+    /// their plane; of equal ones the earlier slot first), and a leaf's
+    /// triangles highest first (equal ones in an order fixed by the build).
+    /// The first guess of each part's contact only saves work. The choice
     /// depends on nothing but the point and the target, so it is the same on
     /// any number of threads. Any thread; allocates nothing.
     bool Drop(tl::cl_point& point, const tl::drop_cutter& cutter, bool skipSupports) const override;
