@@ -916,6 +916,8 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
     // Boxes are tested in floats, as they are stored: a point that rounding
     // moves out of its box only makes the guess worse.
     const float fx = static_cast<float>(qx), fy = static_cast<float>(qy);
+    // As in the search: at most three slots wait per level, and one more is
+    // pushed before the next is taken.
     std::int32_t stack[3 * 31 + 1];
     int top = 0;
     stack[top++] = 0;

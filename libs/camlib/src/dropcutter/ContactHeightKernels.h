@@ -268,7 +268,7 @@ struct FlatKernel
     double Reach() const { return R; }
     // The flat part does not rise within its reach: only the highest point
     // bounds it, which the search tests anyway.
-    bool CannotBeat(double, double, double, double = 0.0) const { return false; }
+    bool CannotBeat(double, double, double, double) const { return false; }
     // The highest the part can stand on anything no higher than `top` and
     // d2 = d^2 from the axis: top - rise(d). Orders the search only.
     double UpperBound(double top, double) const { return top; }
@@ -395,16 +395,12 @@ struct SphereKernel
         const double rr = R + m;
         return qx * qx + qy * qy + qz * qz >= rr * rr;
     }
-    // top - rise(d) + margin <= result, without a square root; `margin`, where
-    // given, is at least RoundingMargin(top).
+    // top - rise(d) + margin <= result, without a square root; `margin` is at
+    // least RoundingMargin(top), here and for the other parts.
     bool CannotBeat(double top, double d2, double result, double margin) const
     {
         const double s = result - top + R - margin;
         return s >= 0.0 && s * s >= R * R - d2;
-    }
-    bool CannotBeat(double top, double d2, double result) const
-    {
-        return CannotBeat(top, d2, result, RoundingMargin(top));
     }
     double UpperBound(double top, double d2) const { return top - R + std::sqrt(std::max(0.0, R * R - d2)); }
 
@@ -529,10 +525,6 @@ struct TorusKernel
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
         return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
-    }
-    bool CannotBeat(double top, double d2, double result) const
-    {
-        return CannotBeat(top, d2, result, RoundingMargin(top));
     }
     bool CannotBeat(double top, double d2, double result, double margin) const
     {
@@ -791,10 +783,6 @@ struct ConeKernel
         return false;
     }
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
-    bool CannotBeat(double top, double d2, double result) const
-    {
-        return CannotBeat(top, d2, result, RoundingMargin(top));
-    }
     bool CannotBeat(double top, double d2, double result, double margin) const
     {
         const double need = (top - result + margin) / k; // rise needed, over k

@@ -179,8 +179,9 @@ public:
     /// bound: raises `height` to it and returns that primitive, or returns
     /// null and leaves `height` alone. The primitives' points are read from
     /// `points`; the part's own reach limits the search. In a triangle tree a
-    /// triangle stands for its face and the edges and vertices it owns. Any
-    /// thread.
+    /// triangle stands for its face and the edges and vertices it owns. Reads
+    /// every point once for the rounding margin, which a drop on a set takes
+    /// from the set instead. Any thread.
     template <class Part>
     const Primitive* FindHighest(double x, double y, const Part& part, const std::vector<Pointf>& points,
                                  double& height) const;
