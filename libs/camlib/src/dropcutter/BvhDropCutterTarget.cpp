@@ -39,13 +39,19 @@ void BvhBox::Extend(const Pointf& p)
 namespace {
 
 // Squared XY distance from (x, y) to the box (0 inside); written so that the
-// empty box gives infinity.
+// empty box gives infinity. T is double, or Double2 for two boxes at once.
+template <class T>
+inline T BoxDistance2(T xmin, T ymin, T xmax, T ymax, T x, T y)
+{
+    const T cx = Min(Max(x, xmin), xmax);
+    const T cy = Min(Max(y, ymin), ymax);
+    const T dx = x - cx, dy = y - cy;
+    return dx * dx + dy * dy;
+}
+
 inline double BoxDistance2(float xmin, float ymin, float xmax, float ymax, double x, double y)
 {
-    const double cx = std::min(std::max(x, static_cast<double>(xmin)), static_cast<double>(xmax));
-    const double cy = std::min(std::max(y, static_cast<double>(ymin)), static_cast<double>(ymax));
-    const double dx = x - cx, dy = y - cy;
-    return dx * dx + dy * dy;
+    return BoxDistance2<double>(xmin, ymin, xmax, ymax, x, y);
 }
 
 inline double BoxDistance2(const BvhBox& b, double x, double y)
@@ -812,19 +818,33 @@ struct PrimitiveSearch
     }
 };
 
-// The highest the part can stand on what lies under slot k's plane within
-// its box, rounding allowed for.
-template <class Kernel>
-[[gnu::always_inline]] inline double PlaneBound(const Kernel& kernel, const BvhNode& n, const BvhPlaneTilt& t,
-                                                int k, double x, double y)
+// Slots k and k + 1 of a node, widened to doubles.
+inline Double2 Wide(const float (&v)[BvhNode::kWidth], int k)
 {
-    const double cx = (static_cast<double>(n.xmin[k]) + n.xmax[k]) * 0.5;
-    const double cy = (static_cast<double>(n.ymin[k]) + n.ymax[k]) * 0.5;
-    const double gx = n.slopeX[k], gy = n.slopeY[k];
-    const double pa = n.planeZ[k] + gx * (x - cx) + gy * (y - cy);
-    const double bound = kernel.PlaneBound(pa, t.tx[k], t.ty[k], t.lift[k],
-                                           SlackBox{n.xmin[k], n.ymin[k], n.xmax[k], n.ymax[k], 0.0}, x, y);
-    return bound + RoundingMargin(std::max(std::fabs(pa), std::fabs(static_cast<double>(n.topZ[k]))));
+    using Float2 = float __attribute__((vector_size(2 * sizeof(float))));
+    Float2 f;
+    std::memcpy(&f, v + k, sizeof f);
+    return __builtin_convertvector(f, Double2);
+}
+inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
+{
+    return Double2{v[k], v[k + 1]};
+}
+
+// The highest the part can stand on what lies under the planes of slots k
+// and k + 1 within their boxes, rounding allowed for.
+template <class Kernel>
+[[gnu::always_inline]] inline Double2 PlaneBound(const Kernel& kernel, const BvhNode& n,
+                                                 const BvhPlaneTilt& t, int k, double x, double y)
+{
+    const Double2 xmin = Wide(n.xmin, k), ymin = Wide(n.ymin, k), xmax = Wide(n.xmax, k),
+                  ymax = Wide(n.ymax, k);
+    const Double2 cx = (xmin + xmax) * 0.5;
+    const Double2 cy = (ymin + ymax) * 0.5;
+    const Double2 pa = Wide(n.planeZ, k) + Wide(n.slopeX, k) * (x - cx) + Wide(n.slopeY, k) * (y - cy);
+    const Double2 bound =
+        kernel.PlaneBound(pa, Wide(t.tx, k), Wide(t.ty, k), Wide(t.lift, k), xmin, ymin, xmax, ymax, x, y);
+    return bound + RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, k))));
 }
 
 // Branch and bound over one tree. Each child of a node gets a bound on the
@@ -833,7 +853,10 @@ template <class Kernel>
 // its plane's bound, each with its rounding margin; children out of reach or
 // whose bound cannot beat the running best are skipped, the others visited
 // highest bound first (of equal ones the earlier slot), and a child waiting
-// its turn is skipped when the best has meanwhile reached its bound.
+// its turn is skipped when the best has meanwhile reached its bound. The
+// slots are bounded two at a time and in full, without a branch per test:
+// which tests a slot fails depends on the data, and the mispredicted branches
+// cost more than the bounds a failed test would have spared.
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
@@ -867,20 +890,20 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         const BvhNode& node = nd[index];
         Pending open[BvhNode::kWidth];
         int count = 0;
-        for (int k = 0; k < BvhNode::kWidth; ++k) {
-            const double t = node.topZ[k];
-            if (NotAbove(t, result, margin)) continue;
-            const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
-            if (!(search.reach2 >= d2)) continue;
-            double bound = std::min(t, kernel.UpperBound(t, d2)) + margin;
-            if (bound <= result) continue;
-            if constexpr (Kernel::kUsePlanes) {
-                bound = std::min(bound, PlaneBound(kernel, node, tilts[index], k, x, y));
-                if (bound <= result) continue;
+        for (int k = 0; k < BvhNode::kWidth; k += 2) {
+            const Double2 t = Wide(node.topZ, k);
+            const Double2 d2 = BoxDistance2(Wide(node.xmin, k), Wide(node.ymin, k), Wide(node.xmax, k),
+                                            Wide(node.ymax, k), Double2{x, x}, Double2{y, y});
+            Double2 bound = Min(t, kernel.UpperBound(t, d2)) + margin;
+            if constexpr (Kernel::kUsePlanes)
+                bound = Min(bound, PlaneBound(kernel, node, tilts[index], k, x, y));
+            const auto pass = ~(result >= t + margin) & (search.reach2 >= d2) & ~(bound <= result);
+            for (int j = 0; j < 2; ++j) {
+                if (!pass[j]) continue;
+                int at = count++;
+                for (; at > 0 && open[at - 1].bound < bound[j]; --at) open[at] = open[at - 1];
+                open[at] = {bound[j], node.child[k + j], node.count[k + j]};
             }
-            int at = count++;
-            for (; at > 0 && open[at - 1].bound < bound; --at) open[at] = open[at - 1];
-            open[at] = {bound, node.child[k], node.count[k]};
         }
         for (int k = count; k-- > 1;) stack[top++] = open[k];
         Pending next = count > 0 ? open[0] : Pending{0.0, -1, -1};

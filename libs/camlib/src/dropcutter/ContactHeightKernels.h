@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace contact_kernel {
@@ -33,10 +34,69 @@ inline double Padded(double x, double y, double r)
     return r + 0x1p-48 * (std::fabs(x) + std::fabs(y) + r);
 }
 
+// Two values taken together, for two slots of a tree node. The operations
+// below are the same IEEE operations, in the same order, as those on one
+// double (Min and Max as std::min and std::max, NaN included), so a bound
+// computed two at a time equals, bit for bit, the one computed alone, and
+// a node's slots are bounded without a branch per slot.
+using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
+
+inline double Min(double a, double b)
+{
+    return std::min(a, b);
+}
+inline Double2 Min(Double2 a, Double2 b)
+{
+    return b < a ? b : a;
+}
+inline double Max(double a, double b)
+{
+    return std::max(a, b);
+}
+inline Double2 Max(Double2 a, Double2 b)
+{
+    return a < b ? b : a;
+}
+inline double Abs(double v)
+{
+    return std::fabs(v);
+}
+inline Double2 Abs(Double2 v)
+{
+    using Bits2 = std::uint64_t __attribute__((vector_size(sizeof(Double2))));
+    return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(v) & ~(std::uint64_t{1} << 63));
+}
+inline double Sqrt(double v)
+{
+    return std::sqrt(v);
+}
+inline Double2 Sqrt(Double2 v)
+{
+#ifdef __SSE2__
+    return __builtin_ia32_sqrtpd(v);
+#else
+    return Double2{std::sqrt(v[0]), std::sqrt(v[1])};
+#endif
+}
+// `take` ? a : b, lane by lane.
+inline double Select(bool take, double a, double b)
+{
+    return take ? a : b;
+}
+template <class Mask>
+inline Double2 Select(Mask take, Double2 a, Double2 b)
+{
+    return take ? a : b;
+}
+
 // How far a computed contact may exceed a bound on it through rounding.
 inline double RoundingMargin(double z)
 {
     return 1e-6 + 1e-9 * std::fabs(z);
+}
+inline Double2 RoundingMargin(Double2 z)
+{
+    return 1e-6 + 1e-9 * Abs(z);
 }
 
 // Whether nothing whose highest point is `top` can give a contact above
@@ -271,7 +331,11 @@ struct FlatKernel
     bool CannotBeat(double, double, double, double) const { return false; }
     // The highest the part can stand on anything no higher than `top` and
     // d2 = d^2 from the axis: top - rise(d). Orders the search only.
-    double UpperBound(double top, double) const { return top; }
+    template <class T>
+    T UpperBound(T top, T) const
+    {
+        return top;
+    }
     // Nor does a node's plane bound it much better than its top, and its edge
     // contact is cheap: neither is worth a test.
     static constexpr bool kUsePlanes = false;
@@ -354,13 +418,14 @@ struct SphereKernel
     // gives at most f(p*) - d^2 / 2R.
     // With s = sqrt(1 + gx^2 + gy^2) for the plane's slopes gx, gy, the
     // caller passes (tx, ty) = (gx, gy) / s and lift = s - 1.
-    double PlaneBound(double pa, double tx, double ty, double lift, const SlackBox& box, double x,
-                      double y) const
+    // The box is (xmin, ymin) to (xmax, ymax).
+    template <class T>
+    T PlaneBound(T pa, T tx, T ty, T lift, T xmin, T ymin, T xmax, T ymax, double x, double y) const
     {
-        const double px = x + R * tx, py = y + R * ty;
-        const double cx = std::min(std::max(px, box.xmin), box.xmax);
-        const double cy = std::min(std::max(py, box.ymin), box.ymax);
-        const double d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
+        const T px = x + R * tx, py = y + R * ty;
+        const T cx = Min(Max(px, xmin), xmax);
+        const T cy = Min(Max(py, ymin), ymax);
+        const T d2 = (px - cx) * (px - cx) + (py - cy) * (py - cy);
         return pa + R * lift - d2 * halfInverseR;
     }
 
@@ -402,7 +467,11 @@ struct SphereKernel
         const double s = result - top + R - margin;
         return s >= 0.0 && s * s >= R * R - d2;
     }
-    double UpperBound(double top, double d2) const { return top - R + std::sqrt(std::max(0.0, R * R - d2)); }
+    template <class T>
+    T UpperBound(T top, T d2) const
+    {
+        return top - R + Sqrt(Max(T{}, R * R - d2));
+    }
 
     double Vertex(const Point& p, double x, double y) const
     {
@@ -469,9 +538,10 @@ struct TorusKernel
     // tube's centre stands r / uz above it, the flat's rim lifts it by Rc
     // times the slope. Nothing under the plane lifts the part higher, as it
     // is convex.
-    double PlaneBound(double pa, double tx, double ty, double lift, const SlackBox&, double, double) const
+    template <class T>
+    T PlaneBound(T pa, T tx, T ty, T lift, T, T, T, T, double, double) const
     {
-        return pa + r * lift + Rc * std::sqrt(tx * tx + ty * ty) * (1.0 + lift);
+        return pa + r * lift + Rc * Sqrt(tx * tx + ty * ty) * (1.0 + lift);
     }
     double Rise(double d) const
     {
@@ -534,11 +604,11 @@ struct TorusKernel
         const double h = std::sqrt(d2) - Rc;
         return s * s >= r * r - h * h;
     }
-    double UpperBound(double top, double d2) const
+    template <class T>
+    T UpperBound(T top, T d2) const
     {
-        if (d2 <= Rc * Rc) return top;
-        const double h = std::sqrt(d2) - Rc;
-        return top - r + std::sqrt(std::max(0.0, r * r - h * h));
+        const T h = Sqrt(d2) - Rc;
+        return Select(d2 <= Rc * Rc, top, top - r + Sqrt(Max(T{}, r * r - h * h)));
     }
 
     double Vertex(const Point& p, double x, double y) const { return VertexAt(p.x, p.y, p.z, x, y); }
@@ -790,9 +860,10 @@ struct ConeKernel
         const double d = r0 + need;
         return d2 >= d * d;
     }
-    double UpperBound(double top, double d2) const
+    template <class T>
+    T UpperBound(T top, T d2) const
     {
-        return d2 <= r0 * r0 ? top : top - k * (std::sqrt(d2) - r0);
+        return Select(d2 <= r0 * r0, top, top - k * (Sqrt(d2) - r0));
     }
 
     double Vertex(const Point& p, double x, double y) const
