@@ -853,10 +853,12 @@ template <class Kernel>
 // its plane's bound, each with its rounding margin; children out of reach or
 // whose bound cannot beat the running best are skipped, the others visited
 // highest bound first (of equal ones the earlier slot), and a child waiting
-// its turn is skipped when the best has meanwhile reached its bound. The
-// slots are bounded two at a time and in full, without a branch per test:
-// which tests a slot fails depends on the data, and the mispredicted branches
-// cost more than the bounds a failed test would have spared.
+// its turn is skipped when the best has meanwhile reached its bound. Where
+// the part uses planes, the slots are bounded two at a time and in full,
+// without a branch per test: which tests a slot fails depends on the data,
+// and the mispredicted branches cost more than the bounds a failed test would
+// have spared. Elsewhere the top alone turns most slots away, and a slot at a
+// time, that first, is cheaper.
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
@@ -890,19 +892,29 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
         const BvhNode& node = nd[index];
         Pending open[BvhNode::kWidth];
         int count = 0;
-        for (int k = 0; k < BvhNode::kWidth; k += 2) {
-            const Double2 t = Wide(node.topZ, k);
-            const Double2 d2 = BoxDistance2(Wide(node.xmin, k), Wide(node.ymin, k), Wide(node.xmax, k),
-                                            Wide(node.ymax, k), Double2{x, x}, Double2{y, y});
-            Double2 bound = Min(t, kernel.UpperBound(t, d2)) + margin;
-            if constexpr (Kernel::kUsePlanes)
-                bound = Min(bound, PlaneBound(kernel, node, tilts[index], k, x, y));
-            const auto pass = ~(result >= t + margin) & (search.reach2 >= d2) & ~(bound <= result);
-            for (int j = 0; j < 2; ++j) {
-                if (!pass[j]) continue;
-                int at = count++;
-                for (; at > 0 && open[at - 1].bound < bound[j]; --at) open[at] = open[at - 1];
-                open[at] = {bound[j], node.child[k + j], node.count[k + j]};
+        auto visit = [&](int k, double bound) {
+            int at = count++;
+            for (; at > 0 && open[at - 1].bound < bound; --at) open[at] = open[at - 1];
+            open[at] = {bound, node.child[k], node.count[k]};
+        };
+        if constexpr (Kernel::kUsePlanes) {
+            for (int k = 0; k < BvhNode::kWidth; k += 2) {
+                const Double2 t = Wide(node.topZ, k);
+                const Double2 d2 = BoxDistance2(Wide(node.xmin, k), Wide(node.ymin, k), Wide(node.xmax, k),
+                                                Wide(node.ymax, k), Double2{x, x}, Double2{y, y});
+                const Double2 bound = Min(Min(t, kernel.UpperBound(t, d2)) + margin,
+                                          PlaneBound(kernel, node, tilts[index], k, x, y));
+                const auto pass = ~(result >= t + margin) & (search.reach2 >= d2) & ~(bound <= result);
+                for (int j = 0; j < 2; ++j)
+                    if (pass[j]) visit(k + j, bound[j]);
+            }
+        } else {
+            for (int k = 0; k < BvhNode::kWidth; ++k) {
+                const double t = node.topZ[k];
+                if (NotAbove(t, result, margin)) continue;
+                const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
+                const double bound = std::min(t, kernel.UpperBound(t, d2)) + margin;
+                if (search.reach2 >= d2 && !(bound <= result)) visit(k, bound);
             }
         }
         for (int k = count; k-- > 1;) stack[top++] = open[k];
