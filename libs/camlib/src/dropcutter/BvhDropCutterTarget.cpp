@@ -818,14 +818,7 @@ struct PrimitiveSearch
     }
 };
 
-// Slots k and k + 1 of a node, widened to doubles.
-inline Double2 Wide(const float (&v)[BvhNode::kWidth], int k)
-{
-    using Float2 = float __attribute__((vector_size(2 * sizeof(float))));
-    Float2 f;
-    std::memcpy(&f, v + k, sizeof f);
-    return __builtin_convertvector(f, Double2);
-}
+// Slots k and k + 1 of a node.
 inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
 {
     return Double2{v[k], v[k + 1]};

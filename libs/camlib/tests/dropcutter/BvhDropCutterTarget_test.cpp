@@ -442,7 +442,7 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
                 const BvhBox box = n.Box(k);
                 if (n.IsNode(k)) {
                     const BvhNode& c = nodes[n.child[k]];
-                    float top = -std::numeric_limits<float>::infinity();
+                    double top = -std::numeric_limits<double>::infinity();
                     for (int j = 0; j < BvhNode::kWidth; ++j) {
                         if (c.count[j] < 0) continue;
                         top = std::max(top, c.topZ[j]);

@@ -64,25 +64,32 @@ bool BoxWithinRadius(const BvhBox& box, double x, double y, double r);
 /// (x - cx) + `slopeY` (y - cy), with (cx, cy) the centre of its box. On a
 /// slope it bounds what the child can hold near a cutter far more tightly
 /// than the top alone. An unused slot has an empty box, a top of minus
-/// infinity and a count below zero.
+/// infinity and a count below zero. The values are those of floats (boxes
+/// and tops of the float points, planes rounded to float as they are fitted)
+/// kept as doubles, so that a drop reads two slots at once without widening
+/// them; it costs about 7 bytes per triangle.
 struct BvhNode
 {
     static constexpr int kWidth = 4;
 
-    float xmin[kWidth];
-    float ymin[kWidth];
-    float xmax[kWidth];
-    float ymax[kWidth];
-    float topZ[kWidth];
-    float planeZ[kWidth];
-    float slopeX[kWidth];
-    float slopeY[kWidth];
+    double xmin[kWidth];
+    double ymin[kWidth];
+    double xmax[kWidth];
+    double ymax[kWidth];
+    double topZ[kWidth];
+    double planeZ[kWidth];
+    double slopeX[kWidth];
+    double slopeY[kWidth];
     std::int32_t child[kWidth]; ///< a node's index, or a leaf's first entry
     std::int32_t count[kWidth]; ///< a leaf's entry count; 0 for a node, -1 unused
 
     bool IsLeaf(int k) const { return count[k] > 0; }
     bool IsNode(int k) const { return count[k] == 0; }
-    BvhBox Box(int k) const { return {xmin[k], ymin[k], xmax[k], ymax[k]}; }
+    BvhBox Box(int k) const
+    {
+        return {static_cast<float>(xmin[k]), static_cast<float>(ymin[k]), static_cast<float>(xmax[k]),
+                static_cast<float>(ymax[k])};
+    }
 };
 
 /// Terms of the child planes of one node that a drop would otherwise derive
