@@ -941,8 +941,8 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
     const std::vector<BvhNode>& nodes = tree.Nodes();
     if (nodes.empty()) return nullptr;
     const BvhTriangle* entries = tree.Entries().data();
-    // Boxes are tested in floats, as they are stored: a point that rounding
-    // moves out of its box only makes the guess worse.
+    // The point is rounded to float, as the boxes' values are: a point that
+    // rounding moves out of its box only makes the guess worse.
     const float fx = static_cast<float>(qx), fy = static_cast<float>(qy);
     // As in the search: at most three slots wait per level, and one more is
     // pushed before the next is taken.

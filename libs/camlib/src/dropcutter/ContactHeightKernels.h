@@ -9,12 +9,12 @@
 // part's rise (the height of its lower surface above its bottom, growing with
 // the distance from the axis: nothing no higher than `top` and at least d from
 // the axis holds the bottom above top - rise(d)); the ball's and the bull
-// nose's PlaneBound do the same for everything under a sloped plane; EdgeCannotBeat bounds one
-// edge and TriangleCannotBeat one triangle with its edges and corners, where
-// that pays; MayTouch tells from a float copy of a triangle's
-// normal whether its contact point can lie in it; and an edge given a `floor`
-// skips what cannot end above it. Each allows for rounding, so that none
-// discards a contact the formulas would report.
+// nose's PlaneBound do the same for everything under a sloped plane;
+// EdgeCannotBeat bounds one edge and TriangleCannotBeat one triangle with its
+// edges and corners, where that pays; MayTouch tells from a float copy of a
+// triangle's normal whether its contact point can lie in it; and an edge
+// given a `floor` skips what cannot end above it. Each allows for rounding,
+// so that none discards a contact the formulas would report.
 
 #include "camlib/dropcutter/ContactHeight.h"
 #include "tl/geometry/Point.h"
