@@ -564,25 +564,70 @@ struct TorusKernel
         slope = h / c;
         return true;
     }
-    // The part is convex and stands on a plane as on a supporting plane, so
+    // Two tests that bound the face, edges and corners at once. First the
+    // part is convex and stands on a plane as on a supporting plane, so
     // resting on any plane that no point of the triangle lies above, it is at
-    // least as high as on the triangle: that bounds the face, edges and
-    // corners at once. The plane taken has the stored float normal (ux, uy)
-    // and passes through the highest corner in its direction, which needs
-    // no square root of the exact normal and is just as tight. Steep planes
-    // are left to the other tests, since the formula's rounding grows as
-    // 1 / uz^2; a NaN normal decides nothing.
-    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float fux, float fuy, double,
-                            double x, double y, double result) const
+    // least as high as on the triangle. The plane taken has the stored float
+    // normal (ux, uy) and passes through the highest corner in its
+    // direction, which needs no square root of the exact normal and is just
+    // as tight. Steep planes are left to the other tests, since the
+    // formula's rounding grows as 1 / uz^2; a NaN normal decides nothing.
+    // Beside the top of a hill that plane passes above the part; then
+    // SeparatedFromPart looks for a plane between the two.
+    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float fux, float fuy,
+                            double top, double x, double y, double result) const
     {
         const double ux = fux, uy = fuy;
         const double o2 = ux * ux + uy * uy;
-        if (!(o2 <= 1.0 - 0.05 * 0.05)) return false;
-        const double uz = std::sqrt(1.0 - o2);
-        auto along = [&](const Pointf& p) { return ux * p.x + uy * p.y + uz * p.z; };
-        const double w = std::max({along(a), along(b), along(c)});
-        const double h = (r + w - ux * x - uy * y + Rc * std::sqrt(o2)) / uz - r;
-        return h + RoundingMargin(h) <= result;
+        if (o2 <= 1.0 - 0.05 * 0.05) {
+            const double uz = std::sqrt(1.0 - o2);
+            auto along = [&](const Pointf& p) { return ux * p.x + uy * p.y + uz * p.z; };
+            const double w = std::max({along(a), along(b), along(c)});
+            const double h = (r + w - ux * x - uy * y + Rc * std::sqrt(o2)) / uz - r;
+            if (h + RoundingMargin(h) <= result) return true;
+        }
+        return SeparatedFromPart(a, b, c, top, x, y, result);
+    }
+    // Below the height of the tube's centre, the part standing at `result`
+    // is every point within r of its flat disc (radius Rc, at result + r),
+    // a convex body. A plane that keeps all three corners at least r (plus
+    // a margin) from the disc keeps the whole triangle out of it, and the
+    // triangle then lifts the part no higher than result less that margin.
+    // The plane tried is the one normal to the shortest line from the disc
+    // to the nearest corner, through that line's point at r from the disc.
+    // A triangle reaching the height of the tube's centre decides nothing.
+    bool SeparatedFromPart(const Pointf& a, const Pointf& b, const Pointf& c, double top, double x, double y,
+                           double result) const
+    {
+        const double cz = result + r;
+        // Twice the rounding margin: the triangle's contacts come out at
+        // least one margin below result, and the other covers this test's
+        // own rounding.
+        const double m = 2.0 * RoundingMargin(top);
+        if (!(top + m < cz)) return false;
+        const double vx[3] = {a.x - x, b.x - x, c.x - x};
+        const double vy[3] = {a.y - y, b.y - y, c.y - y};
+        const double vz[3] = {a.z - cz, b.z - cz, c.z - cz};
+        double d[3], gap2[3]; // XY distance from the axis; squared distance from the disc
+        for (int i = 0; i < 3; ++i) {
+            d[i] = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
+            const double h = std::max(0.0, d[i] - Rc);
+            gap2[i] = h * h + vz[i] * vz[i];
+        }
+        int n = gap2[1] < gap2[0] ? 1 : 0;
+        if (gap2[2] < gap2[n]) n = 2;
+        const double rm = r + m;
+        if (!(gap2[n] >= rm * rm)) return false;
+        // The line from the disc to corner n, unnormalised: its length is
+        // sqrt(gap2[n]).
+        const double s = d[n] > Rc ? 1.0 - Rc / d[n] : 0.0;
+        const double ex = vx[n] * s, ey = vy[n] * s, ez = vz[n];
+        const double need = rm * std::sqrt(gap2[n]) - gap2[n];
+        for (int j = 0; j < 3; ++j) {
+            const double w = ex * (vx[j] - vx[n]) + ey * (vy[j] - vy[n]) + ez * (vz[j] - vz[n]);
+            if (!(w >= need)) return false;
+        }
+        return true;
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const

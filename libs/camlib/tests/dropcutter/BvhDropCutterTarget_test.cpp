@@ -64,16 +64,9 @@ tl::cl_objects Objects(const std::vector<Tri>& faces, bool support = false)
     return o;
 }
 
-// Two triangles of a height field cell grid over [x0, x0 + n * step]^2.
-std::vector<Tri> HeightField(int n, double x0, double step, std::mt19937& rng, double amplitude)
+// Two triangles per cell of an (n + 1) by (n + 1) grid of points, row by row.
+std::vector<Tri> GridFaces(const std::vector<Point>& g, int n)
 {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::vector<Point> g((n + 1) * (n + 1));
-    for (int j = 0; j <= n; ++j)
-        for (int i = 0; i <= n; ++i)
-            g[j * (n + 1) + i] =
-                Point(x0 + i * step + 0.3 * step * u(rng), x0 + j * step + 0.3 * step * u(rng),
-                      amplitude * (std::sin(0.7 * i) * std::cos(0.5 * j) + 0.5 * u(rng)));
     std::vector<Tri> faces;
     for (int j = 0; j < n; ++j)
         for (int i = 0; i < n; ++i) {
@@ -85,6 +78,19 @@ std::vector<Tri> HeightField(int n, double x0, double step, std::mt19937& rng, d
             faces.push_back({a, d, c});
         }
     return faces;
+}
+
+// Two triangles of a height field cell grid over [x0, x0 + n * step]^2.
+std::vector<Tri> HeightField(int n, double x0, double step, std::mt19937& rng, double amplitude)
+{
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::vector<Point> g((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i)
+            g[j * (n + 1) + i] =
+                Point(x0 + i * step + 0.3 * step * u(rng), x0 + j * step + 0.3 * step * u(rng),
+                      amplitude * (std::sin(0.7 * i) * std::cos(0.5 * j) + 0.5 * u(rng)));
+    return GridFaces(g, n);
 }
 
 // Terraces with cliffs between them, a band rising steeply along a diagonal,
@@ -105,16 +111,7 @@ std::vector<Tri> RuggedField(int n, double x0, double step, std::mt19937& rng)
             if (u(rng) < 0.04) z += 3.0 + 5.0 * u(rng);
             g[j * (n + 1) + i] = Point(x, y, z);
         }
-    std::vector<Tri> faces;
-    for (int j = 0; j < n; ++j)
-        for (int i = 0; i < n; ++i) {
-            const Point& a = g[j * (n + 1) + i];
-            const Point& b = g[j * (n + 1) + i + 1];
-            const Point& c = g[(j + 1) * (n + 1) + i];
-            const Point& d = g[(j + 1) * (n + 1) + i + 1];
-            faces.push_back({a, b, d});
-            faces.push_back({a, d, c});
-        }
+    std::vector<Tri> faces = GridFaces(g, n);
     for (int k = 0; k < 4; ++k) {
         const double x = x0 + (1 + 4 * k) * step, y = x0 + (2 + 5 * k) * step;
         const Point p(x, y, -2.0), q(x + 2.0, y + 0.7, -2.0);
@@ -122,6 +119,20 @@ std::vector<Tri> RuggedField(int n, double x0, double step, std::mt19937& rng)
         faces.push_back({p, q + Point(0, 0, 9.0), p + Point(0, 0, 9.0)});
     }
     return faces;
+}
+
+// A smooth dome (a cap of a sphere of radius 12) on a fine grid over
+// [x0, x0 + n * step]^2: a part resting on it comes within a hair of the
+// faces around its contact, and the plane of each of them passes above it.
+std::vector<Tri> Dome(int n, double x0, double step)
+{
+    std::vector<Point> g((n + 1) * (n + 1));
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const double x = x0 + i * step, y = x0 + j * step;
+            g[j * (n + 1) + i] = Point(x, y, std::sqrt(144.0 - x * x - y * y) - 10.0);
+        }
+    return GridFaces(g, n);
 }
 
 // Loose triangles of every orientation, steep, level and nearly vertical.
@@ -694,6 +705,7 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
     std::mt19937 ruggedRng(22);
     meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
                         Objects(RuggedField(24, -8.0, 0.7, ruggedRng)));
+    meshes.emplace_back("smooth dome", Objects(Dome(32, -9.6, 0.6)));
 
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (const auto& [meshName, objects] : meshes) {
@@ -744,6 +756,7 @@ TEST(BvhDrop, StartingCloserBelowTheContactGivesTheSameAnswer)
     meshes.emplace_back("triangle soup", Objects(Soup(150, rng)));
     meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
                         Objects(RuggedField(24, -8.0, 0.7, rng)));
+    meshes.emplace_back("smooth dome", Objects(Dome(32, -9.6, 0.6)));
     std::uniform_real_distribution<double> u(-1.0, 1.0);
     for (const auto& [meshName, objects] : meshes) {
         const cam::BvhDropCutterTarget target(objects);
