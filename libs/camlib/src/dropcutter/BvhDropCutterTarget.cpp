@@ -825,7 +825,9 @@ inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
 }
 
 // The highest the part can stand on what lies under the planes of slots k
-// and k + 1 within their boxes, rounding allowed for.
+// and k + 1 within their boxes, rounding allowed for. Where the part has a
+// second bound for small boxes, it is taken when slot k is a leaf (the
+// slots of a node just above the leaves are all leaves).
 template <class Kernel>
 [[gnu::always_inline]] inline Double2 PlaneBound(const Kernel& kernel, const BvhNode& n,
                                                  const BvhPlaneTilt& t, int k, double x, double y)
@@ -835,8 +837,11 @@ template <class Kernel>
     const Double2 cx = (xmin + xmax) * 0.5;
     const Double2 cy = (ymin + ymax) * 0.5;
     const Double2 pa = Wide(n.planeZ, k) + Wide(n.slopeX, k) * (x - cx) + Wide(n.slopeY, k) * (y - cy);
-    const Double2 bound =
-        kernel.PlaneBound(pa, Wide(t.tx, k), Wide(t.ty, k), Wide(t.lift, k), xmin, ymin, xmax, ymax, x, y);
+    const Double2 tx = Wide(t.tx, k), ty = Wide(t.ty, k), lift = Wide(t.lift, k);
+    Double2 bound = kernel.PlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y);
+    if constexpr (Kernel::kLeafPlaneBound)
+        if (n.count[k] > 0)
+            bound = Min(bound, kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y));
     return bound + RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, k))));
 }
 

@@ -411,6 +411,8 @@ struct SphereKernel
 
     double Reach() const { return R; }
     static constexpr bool kUsePlanes = true;
+    // Its PlaneBound already keeps to the box.
+    static constexpr bool kLeafPlaneBound = false;
 
     // The ball resting on the whole plane stands at f(p*) = pa + R (s - 1),
     // touching it at p*; within reach the contact height over the plane is
@@ -543,6 +545,37 @@ struct TorusKernel
     {
         return pa + r * lift + Rc * Sqrt(tx * tx + ty * ty) * (1.0 + lift);
     }
+    // The same, with only what lies within the box (xmin, ymin)-(xmax,
+    // ymax) under the plane: beside a hilltop the part touches the whole
+    // plane far outside a small box. Within reach the contact height over the
+    // plane, g(p) = plane(p) - Rise(|p - axis|), is concave, so it stays
+    // under its tangent plane at any point q, which over the box is highest
+    // at a corner. q is the box's point nearest to where the part touches
+    // the whole plane. Infinity where q is out of reach. (tx, ty) are the
+    // plane's slopes over sqrt(1 + slope^2) = 1 + lift. It costs about as
+    // much as the other bounds together, so the search takes it where it
+    // spares a leaf's primitives only.
+    static constexpr bool kLeafPlaneBound = true;
+    template <class T>
+    T BoxPlaneBound(T pa, T tx, T ty, T lift, T xmin, T ymin, T xmax, T ymax, double x, double y) const
+    {
+        const T zero{};
+        const T tn = Sqrt(tx * tx + ty * ty);
+        const T gx = tx * (1.0 + lift), gy = ty * (1.0 + lift);
+        const T out = Select(tn > 0.0, Rc / tn + r, zero);
+        const T qx = Min(Max(x + out * tx, xmin), xmax);
+        const T qy = Min(Max(y + out * ty, ymin), ymax);
+        const T ox = qx - x, oy = qy - y;
+        const T d = Sqrt(ox * ox + oy * oy);
+        const T h = Max(zero, d - Rc);
+        const T c = Sqrt(Max(zero, r * r - h * h));
+        // The rise's gradient at q is its slope h / c along (ox, oy) / d.
+        const T k = Select(h > 0.0, h / (c * d), zero);
+        const T sx = gx - k * ox, sy = gy - k * oy;
+        const T tangent = pa + gx * ox + gy * oy - (r - c) + Max(sx * (xmin - qx), sx * (xmax - qx)) +
+                          Max(sy * (ymin - qy), sy * (ymax - qy));
+        return Select(c > 0.0, tangent, zero + std::numeric_limits<double>::infinity());
+    }
     double Rise(double d) const
     {
         if (d <= Rc) return 0.0;
@@ -596,8 +629,8 @@ struct TorusKernel
     // The plane tried is the one normal to the shortest line from the disc
     // to the nearest corner, through that line's point at r from the disc.
     // A triangle reaching the height of the tube's centre decides nothing.
-    bool SeparatedFromPart(const Pointf& a, const Pointf& b, const Pointf& c, double top, double x, double y,
-                           double result) const
+    [[gnu::always_inline]] bool SeparatedFromPart(const Pointf& a, const Pointf& b, const Pointf& c,
+                                                  double top, double x, double y, double result) const
     {
         const double cz = result + r;
         // Twice the rounding margin: the triangle's contacts come out at
@@ -605,29 +638,34 @@ struct TorusKernel
         // own rounding.
         const double m = 2.0 * RoundingMargin(top);
         if (!(top + m < cz)) return false;
-        const double vx[3] = {a.x - x, b.x - x, c.x - x};
-        const double vy[3] = {a.y - y, b.y - y, c.y - y};
-        const double vz[3] = {a.z - cz, b.z - cz, c.z - cz};
-        double d[3], gap2[3]; // XY distance from the axis; squared distance from the disc
-        for (int i = 0; i < 3; ++i) {
-            d[i] = std::sqrt(vx[i] * vx[i] + vy[i] * vy[i]);
-            const double h = std::max(0.0, d[i] - Rc);
-            gap2[i] = h * h + vz[i] * vz[i];
-        }
-        int n = gap2[1] < gap2[0] ? 1 : 0;
-        if (gap2[2] < gap2[n]) n = 2;
+        const double ax = a.x - x, ay = a.y - y, az = a.z - cz;
+        const double bx = b.x - x, by = b.y - y, bz = b.z - cz;
+        const double qx = c.x - x, qy = c.y - y, qz = c.z - cz;
+        const double da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by),
+                     dc = std::sqrt(qx * qx + qy * qy);
+        // Squared distances from the disc.
+        const double ha = std::max(0.0, da - Rc), hb = std::max(0.0, db - Rc), hc = std::max(0.0, dc - Rc);
+        const double ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + qz * qz;
+        // The nearest corner n, chosen by selects rather than branches:
+        // which corner is nearest follows no pattern.
+        const bool bNearer = gb < ga;
+        double nx = bNearer ? bx : ax, ny = bNearer ? by : ay, nz = bNearer ? bz : az;
+        double dn = bNearer ? db : da, gn = bNearer ? gb : ga;
+        const bool cNearer = gc < gn;
+        nx = cNearer ? qx : nx;
+        ny = cNearer ? qy : ny;
+        nz = cNearer ? qz : nz;
+        dn = cNearer ? dc : dn;
+        gn = cNearer ? gc : gn;
         const double rm = r + m;
-        if (!(gap2[n] >= rm * rm)) return false;
-        // The line from the disc to corner n, unnormalised: its length is
-        // sqrt(gap2[n]).
-        const double s = d[n] > Rc ? 1.0 - Rc / d[n] : 0.0;
-        const double ex = vx[n] * s, ey = vy[n] * s, ez = vz[n];
-        const double need = rm * std::sqrt(gap2[n]) - gap2[n];
-        for (int j = 0; j < 3; ++j) {
-            const double w = ex * (vx[j] - vx[n]) + ey * (vy[j] - vy[n]) + ez * (vz[j] - vz[n]);
-            if (!(w >= need)) return false;
-        }
-        return true;
+        if (!(gn >= rm * rm)) return false;
+        // e, the line from the disc to corner n, has length sqrt(gn); every
+        // corner p needs e . (p - n) >= rm |e| - |e|^2.
+        const double s = dn > Rc ? 1.0 - Rc / dn : 0.0;
+        const double ex = nx * s, ey = ny * s;
+        const double need = rm * std::sqrt(gn) - gn + ex * nx + ey * ny + nz * nz;
+        return std::min({ex * ax + ey * ay + nz * az, ex * bx + ey * by + nz * bz,
+                         ex * qx + ey * qy + nz * qz}) >= need;
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const

@@ -1,0 +1,103 @@
+// The bull nose's whole-triangle and small-box bounds, against the contact
+// formulas they stand in for: whatever they rule out must hold no contact
+// above the height they were asked about.
+#include "dropcutter/ContactHeightKernels.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+namespace {
+
+using contact_kernel::TorusKernel;
+
+// The triangle's highest contact by the formulas the drop search uses: its
+// face, its edges and its corners.
+double TriangleContact(const TorusKernel& k, const Pointf& a, const Pointf& b, const Pointf& c, double x,
+                       double y)
+{
+    const Point p[3] = {Point(a), Point(b), Point(c)};
+    double best = k.Triangle(p[0], p[1], p[2], x, y);
+    for (int i = 0; i < 3; ++i) best = std::max(best, k.Edge(p[i], p[(i + 1) % 3], x, y));
+    return best;
+}
+
+// Beside a hilltop the plane of a face next to the contact passes above the
+// part, so the plane test cannot rule the face out; the test through the
+// nearest corner must, and must never rule out a face that reaches above
+// the height asked about.
+TEST(TorusBounds, SeparatedTrianglesHoldNoContactAboveTheHeightAsked)
+{
+    const TorusKernel k(3.0, 1.0);
+    // Faces of a dome z = 20 - (x^2 + y^2) / 24 about (0, 0).
+    auto dome = [](double x, double y) {
+        return Pointf(static_cast<float>(x), static_cast<float>(y),
+                      static_cast<float>(20.0 - (x * x + y * y) / 24.0));
+    };
+    const double x = 0.1, y = -0.2;
+    const Pointf a = dome(2.4, 0.3), b = dome(2.9, 0.3), c = dome(2.4, 0.8);
+    double onDome = -1e9; // the part on the whole dome, sampled finely
+    for (double u = -4.0; u <= 4.0; u += 0.01)
+        for (double v = -4.0; v <= 4.0; v += 0.01) {
+            const Pointf p = dome(u, v);
+            onDome = std::max(onDome, k.Vertex(Point(p), x, y));
+        }
+    contact_kernel::Plane pl;
+    ASSERT_TRUE(contact_kernel::TrianglePlane(Point(a), Point(b), Point(c), pl));
+    const double top = std::max({a.z, b.z, c.z});
+    EXPECT_LT(TriangleContact(k, a, b, c, x, y), onDome - 0.01);
+    EXPECT_GT(k.PlaneContact(pl, Point(a), x, y), onDome + 0.01)
+        << "the face's plane must pass above the part";
+    EXPECT_TRUE(k.SeparatedFromPart(a, b, c, top, x, y, onDome));
+
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int separated = 0;
+    for (int i = 0; i < 20000; ++i) {
+        const double s = 0.2 + 0.8 * (u(rng) + 1.0);
+        const double cx = 3.0 * u(rng), cy = 3.0 * u(rng);
+        auto corner = [&] {
+            const double px = cx + s * u(rng), py = cy + s * u(rng);
+            return Pointf(static_cast<float>(px), static_cast<float>(py), static_cast<float>(u(rng)));
+        };
+        const Pointf p = corner(), q = corner(), w = corner();
+        const double contact = TriangleContact(k, p, q, w, 0.0, 0.0);
+        if (!std::isfinite(contact)) continue;
+        const double result = contact + 0.05 * u(rng);
+        if (!k.SeparatedFromPart(p, q, w, std::max({p.z, q.z, w.z}), 0.0, 0.0, result)) continue;
+        ++separated;
+        ASSERT_LE(contact, result) << "case " << i;
+    }
+    EXPECT_GT(separated, 1000);
+}
+
+// The bound on what lies under a plane within a small box: sampled densely,
+// no point of the plane within the box lifts the part above it.
+TEST(TorusBounds, BoxPlaneBoundHoldsOverEveryPointOfTheBox)
+{
+    const TorusKernel k(3.0, 1.0);
+    std::mt19937 rng(9);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int tighter = 0;
+    for (int i = 0; i < 3000; ++i) {
+        const double x = 0.5 * u(rng), y = 0.5 * u(rng);
+        const double gx = 1.5 * u(rng), gy = 1.5 * u(rng), pa = u(rng);
+        const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+        const double xmin = 3.0 * u(rng), ymin = 3.0 * u(rng);
+        const double xmax = xmin + 0.1 + std::fabs(u(rng)), ymax = ymin + 0.1 + std::fabs(u(rng));
+        const double bound = k.BoxPlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
+        const double whole = k.PlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
+        if (bound < whole - 0.01) ++tighter;
+        for (int j = 0; j <= 40; ++j)
+            for (int m = 0; m <= 40; ++m) {
+                const double px = xmin + (xmax - xmin) * j / 40.0, py = ymin + (ymax - ymin) * m / 40.0;
+                const double h = k.Vertex(Point(px, py, pa + gx * (px - x) + gy * (py - y)), x, y);
+                ASSERT_LE(h, bound + 1e-9) << "case " << i << " at " << px << ", " << py;
+            }
+    }
+    EXPECT_GT(tighter, 300);
+}
+
+} // namespace
