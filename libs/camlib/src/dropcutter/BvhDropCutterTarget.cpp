@@ -634,7 +634,9 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
             const std::uint32_t a = corner[k], b = corner[(k + 1) % 3];
             const bool reversed = LessXYZ(points[b], points[a]);
             const std::uint32_t e = edgeIndex.Find(reversed ? edgeKey(b, a) : edgeKey(a, b));
-            if (e == PairIndex::kNone || edgeTaken[e]) continue;
+            if (e == PairIndex::kNone) continue;
+            tri.owns |= BvhTriangle::kSide << k;
+            if (edgeTaken[e]) continue;
             edgeTaken[e] = 1;
             tri.owns |= BvhTriangle::kEdge << k;
             if (reversed) tri.owns |= BvhTriangle::kEdgeReversed << k;
@@ -796,7 +798,8 @@ struct PrimitiveSearch
                     sub = 0;
                 }
             }
-            if (const std::uint32_t owns = t.owns) {
+            // The bits below kSide tell what the triangle keeps.
+            if (const std::uint32_t owns = t.owns & (BvhTriangle::kSide - 1)) {
                 for (int k = 0; k < 3; ++k) {
                     if (!(owns & (BvhTriangle::kEdge << k))) continue;
                     const Pointf* lo = corner[k];
@@ -1005,12 +1008,15 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 // bounds too loose to tell the leaves near the axis apart. Where the part
 // would touch the plane of the smallest slot over the axis gives a
 // triangle, whose face and corners give the guess and whose own plane gives
-// the next aim, `kGuessRounds` times in all. Only faces and vertices of the
-// set: their heights do not depend on a running best, so they are exactly
-// what the search itself computes for them, and the guess never exceeds its
-// answer (an edge's height may depend on the floor it is given). The guess
-// depends on the point and the set alone, so drops stay independent of each
-// other.
+// the next aim, `kGuessRounds` times in all. Where the part would touch the
+// last triangle's plane outside it, the side it would touch beyond, if that
+// is an edge of the set, adds its contact: on a faceted surface the part
+// rests on an edge about as often as on a face. Faces, corners and edges
+// are tried as the search tries them, so the guess is a height the search
+// finds again from just below it (an edge's height may depend on the floor
+// it is given, but only within its solve's tolerance, far inside the margin
+// the search starts below the guess). The guess depends on the point and
+// the set alone, so drops stay independent of each other.
 template <class Kernel>
 double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, double y)
 {
@@ -1020,6 +1026,7 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
     double ux, uy;
     if (!SlopeAt(set.triangles, x, y, ux, uy)) return best;
     const BvhTriangle* under = nullptr;
+    double face = kNoContact;
     for (int round = 0; round < Kernel::kGuessRounds; ++round) {
         double qx, qy;
         kernel.Aim(ux, uy, x, y, qx, qy);
@@ -1029,14 +1036,34 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
                                       : TriangleAt(set.triangles, points, qx, qy);
         if (!next) break;
         const std::uint32_t corner[3] = {next->p0, next->p1, next->p2};
-        best = std::max(best, kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]),
-                                              Point(points[corner[2]]), x, y));
+        face = kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]]),
+                               x, y);
+        best = std::max(best, face);
         for (const std::uint32_t p : corner)
             if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
         if (next == under) break;
         under = next;
         ux = under->ux;
         uy = under->uy;
+    }
+    if (!under || face != kNoContact) return best;
+    double qx, qy;
+    kernel.Aim(under->ux, under->uy, x, y, qx, qy);
+    const std::uint32_t corner[3] = {under->p0, under->p1, under->p2};
+    const Point p[3] = {Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]])};
+    const double turn = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    for (int k = 0; k < 3; ++k) {
+        const int k1 = k == 2 ? 0 : k + 1;
+        // Beyond side k: on the other side of its line from the third corner.
+        const double side = (p[k1].x - p[k].x) * (qy - p[k].y) - (p[k1].y - p[k].y) * (qx - p[k].x);
+        if (side * turn >= 0.0) continue;
+        if (under->owns & (BvhTriangle::kSide << k)) {
+            const Pointf* lo = points + corner[k];
+            const Pointf* hi = points + corner[k1];
+            if (LessXYZ(*hi, *lo)) std::swap(lo, hi);
+            best = std::max(best, kernel.Edge(Point(*lo), Point(*hi), x, y, best, false));
+        }
+        break;
     }
     return best;
 }

@@ -702,6 +702,10 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
     tl::cl_objects noCorners = Objects(HeightField(16, -7.0, 0.9, rng, 1.5));
     noCorners.points.clear();
     meshes.emplace_back("height field without its corner points", std::move(noCorners));
+    // Faces alone: no side is an edge, and nothing may guess from one.
+    tl::cl_objects noEdges = Objects(HeightField(16, -7.0, 0.9, rng, 1.5));
+    noEdges.lines.clear();
+    meshes.emplace_back("height field without its edges", std::move(noEdges));
     std::mt19937 ruggedRng(22);
     meshes.emplace_back("terraces, cliffs, a steep slope, spikes and walls",
                         Objects(RuggedField(24, -8.0, 0.7, ruggedRng)));

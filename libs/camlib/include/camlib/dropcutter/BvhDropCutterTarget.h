@@ -135,7 +135,8 @@ struct BvhEdge
 ///
 /// The same holds for the set's vertices: each one that is a corner of a
 /// triangle is kept by the first such triangle in the tree's order, bit
-/// 9 + k telling that corner k is one of them.
+/// 9 + k telling that corner k is one of them. Bit 12 + k tells that the
+/// edge from corner k is an edge of the set, whichever triangle keeps it.
 struct BvhTriangle
 {
     std::uint32_t p0;
@@ -149,7 +150,7 @@ struct BvhTriangle
     BvhBox box; ///< of its points in XY
 
     static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6,
-                                   kCorner = 1u << 9;
+                                   kCorner = 1u << 9, kSide = 1u << 12;
 };
 
 /// The XY box and the highest z of a primitive, its points taken from `points`.
