@@ -632,29 +632,29 @@ struct TorusKernel
     [[gnu::always_inline]] bool SeparatedFromPart(const Pointf& a, const Pointf& b, const Pointf& c,
                                                   double top, double x, double y, double result) const
     {
-        const double cz = result + r;
+        const double zc = result + r;
         // Twice the rounding margin: the triangle's contacts come out at
         // least one margin below result, and the other covers this test's
         // own rounding.
         const double m = 2.0 * RoundingMargin(top);
-        if (!(top + m < cz)) return false;
-        const double ax = a.x - x, ay = a.y - y, az = a.z - cz;
-        const double bx = b.x - x, by = b.y - y, bz = b.z - cz;
-        const double qx = c.x - x, qy = c.y - y, qz = c.z - cz;
+        if (!(top + m < zc)) return false;
+        const double ax = a.x - x, ay = a.y - y, az = a.z - zc;
+        const double bx = b.x - x, by = b.y - y, bz = b.z - zc;
+        const double cx = c.x - x, cy = c.y - y, cz = c.z - zc;
         const double da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by),
-                     dc = std::sqrt(qx * qx + qy * qy);
+                     dc = std::sqrt(cx * cx + cy * cy);
         // Squared distances from the disc.
         const double ha = std::max(0.0, da - Rc), hb = std::max(0.0, db - Rc), hc = std::max(0.0, dc - Rc);
-        const double ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + qz * qz;
+        const double ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + cz * cz;
         // The nearest corner n, chosen by selects rather than branches:
         // which corner is nearest follows no pattern.
         const bool bNearer = gb < ga;
         double nx = bNearer ? bx : ax, ny = bNearer ? by : ay, nz = bNearer ? bz : az;
         double dn = bNearer ? db : da, gn = bNearer ? gb : ga;
         const bool cNearer = gc < gn;
-        nx = cNearer ? qx : nx;
-        ny = cNearer ? qy : ny;
-        nz = cNearer ? qz : nz;
+        nx = cNearer ? cx : nx;
+        ny = cNearer ? cy : ny;
+        nz = cNearer ? cz : nz;
         dn = cNearer ? dc : dn;
         gn = cNearer ? gc : gn;
         const double rm = r + m;
@@ -665,7 +665,7 @@ struct TorusKernel
         const double ex = nx * s, ey = ny * s;
         const double need = rm * std::sqrt(gn) - gn + ex * nx + ey * ny + nz * nz;
         return std::min({ex * ax + ey * ay + nz * az, ex * bx + ey * by + nz * bz,
-                         ex * qx + ey * qy + nz * qz}) >= need;
+                         ex * cx + ey * cy + nz * cz}) >= need;
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const
