@@ -821,31 +821,38 @@ struct PrimitiveSearch
     }
 };
 
+// Slots i and j of a node.
+inline Double2 Wide(const double (&v)[BvhNode::kWidth], int i, int j)
+{
+    return Double2{v[i], v[j]};
+}
+
 // Slots k and k + 1 of a node.
 inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
 {
-    return Double2{v[k], v[k + 1]};
+    return Wide(v, k, k + 1);
 }
 
-// The highest the part can stand on what lies under the planes of slots k
-// and k + 1 within their boxes, rounding allowed for. Where the part has a
-// second bound for small boxes, it is taken when slot k is a leaf (the
+// The highest the part can stand on what lies under the planes of slots i
+// and j within their boxes, rounding allowed for. Where the part has a
+// second bound for small boxes, it is taken when slot i is a leaf (the
 // slots of a node just above the leaves are all leaves).
 template <class Kernel>
 [[gnu::always_inline]] inline Double2 PlaneBound(const Kernel& kernel, const BvhNode& n,
-                                                 const BvhPlaneTilt& t, int k, double x, double y)
+                                                 const BvhPlaneTilt& t, int i, int j, double x, double y)
 {
-    const Double2 xmin = Wide(n.xmin, k), ymin = Wide(n.ymin, k), xmax = Wide(n.xmax, k),
-                  ymax = Wide(n.ymax, k);
+    const Double2 xmin = Wide(n.xmin, i, j), ymin = Wide(n.ymin, i, j), xmax = Wide(n.xmax, i, j),
+                  ymax = Wide(n.ymax, i, j);
     const Double2 cx = (xmin + xmax) * 0.5;
     const Double2 cy = (ymin + ymax) * 0.5;
-    const Double2 pa = Wide(n.planeZ, k) + Wide(n.slopeX, k) * (x - cx) + Wide(n.slopeY, k) * (y - cy);
-    const Double2 tx = Wide(t.tx, k), ty = Wide(t.ty, k), lift = Wide(t.lift, k);
+    const Double2 pa =
+        Wide(n.planeZ, i, j) + Wide(n.slopeX, i, j) * (x - cx) + Wide(n.slopeY, i, j) * (y - cy);
+    const Double2 tx = Wide(t.tx, i, j), ty = Wide(t.ty, i, j), lift = Wide(t.lift, i, j);
     Double2 bound = kernel.PlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y);
     if constexpr (Kernel::kLeafPlaneBound)
-        if (n.count[k] > 0)
+        if (n.count[i] > 0)
             bound = Min(bound, kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y));
-    return bound + RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, k))));
+    return bound + RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, i, j))));
 }
 
 // Branch and bound over one tree. Each child of a node gets a bound on the
@@ -858,8 +865,9 @@ template <class Kernel>
 // the part uses planes, the slots are bounded two at a time and in full,
 // without a branch per test: which tests a slot fails depends on the data,
 // and the mispredicted branches cost more than the bounds a failed test would
-// have spared. Elsewhere the top alone turns most slots away, and a slot at a
-// time, that first, is cheaper.
+// have spared. (A bull nose's plane bounds cost more: there the slots that
+// the top and the reach leave are gathered first.) Elsewhere the top alone
+// turns most slots away, and a slot at a time, that first, is cheaper.
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
@@ -899,15 +907,43 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
             open[at] = {bound, node.child[k], node.count[k]};
         };
         if constexpr (Kernel::kUsePlanes) {
+            // Where the plane bounds are dear (kLeafPlaneBound), the top and
+            // the reach, which turn away about half the slots, are taken
+            // first for all four, and the other bounds for the slots left
+            // only, still two at a time and in slot order, so that the
+            // bounds and the order of visits are what they would be in full.
+            int live[BvhNode::kWidth];
+            int lives = 0;
+            double dist2[BvhNode::kWidth];
             for (int k = 0; k < BvhNode::kWidth; k += 2) {
                 const Double2 t = Wide(node.topZ, k);
                 const Double2 d2 = BoxDistance2(Wide(node.xmin, k), Wide(node.ymin, k), Wide(node.xmax, k),
                                                 Wide(node.ymax, k), Double2{x, x}, Double2{y, y});
+                const auto near = ~(result >= t + margin) & (search.reach2 >= d2);
+                if constexpr (Kernel::kLeafPlaneBound) {
+                    dist2[k] = d2[0];
+                    dist2[k + 1] = d2[1];
+                    live[lives] = k;
+                    lives += static_cast<int>(near[0] & 1);
+                    live[lives] = k + 1;
+                    lives += static_cast<int>(near[1] & 1);
+                } else {
+                    const Double2 bound = Min(Min(t, kernel.UpperBound(t, d2)) + margin,
+                                              PlaneBound(kernel, node, tilts[index], k, k + 1, x, y));
+                    const auto pass = near & ~(bound <= result);
+                    for (int j = 0; j < 2; ++j)
+                        if (pass[j]) visit(k + j, bound[j]);
+                }
+            }
+            for (int i = 0; i < lives; i += 2) {
+                const int j = live[i], k = i + 1 < lives ? live[i + 1] : j;
+                const Double2 t = Wide(node.topZ, j, k);
+                const Double2 d2 = Wide(dist2, j, k);
                 const Double2 bound = Min(Min(t, kernel.UpperBound(t, d2)) + margin,
-                                          PlaneBound(kernel, node, tilts[index], k, x, y));
-                const auto pass = ~(result >= t + margin) & (search.reach2 >= d2) & ~(bound <= result);
-                for (int j = 0; j < 2; ++j)
-                    if (pass[j]) visit(k + j, bound[j]);
+                                          PlaneBound(kernel, node, tilts[index], j, k, x, y));
+                const auto pass = ~(bound <= result);
+                if (pass[0]) visit(j, bound[0]);
+                if (k != j && pass[1]) visit(k, bound[1]);
             }
         } else {
             for (int k = 0; k < BvhNode::kWidth; ++k) {
