@@ -565,6 +565,41 @@ void UnitNormalXY(const Point& p0, const Point& p1, const Point& p2, float& ux, 
 
 } // namespace
 
+namespace {
+const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* points, double qx, double qy,
+                              std::uint32_t& leaf);
+
+// About one cell per two triangles: on an even mesh a cell is about the size
+// of two triangles, and a point's triangle is most often in the leaf of its
+// cell's centre. Building it takes one point location per cell.
+void BuildLeafGrid(BvhTreeSet& set)
+{
+    BvhLeafGrid& grid = set.leafGrid;
+    const std::vector<BvhNode>& nodes = set.triangles.Nodes();
+    if (nodes.empty()) return;
+    BvhBox root = BvhBox::Empty();
+    for (int k = 0; k < BvhNode::kWidth; ++k) root.Extend(nodes[0].Box(k));
+    const double w = static_cast<double>(root.xmax) - root.xmin,
+                 h = static_cast<double>(root.ymax) - root.ymin;
+    const double n = static_cast<double>(set.triangles.Entries().size());
+    if (!(w > 0.0 && h > 0.0)) return;
+    grid.perCell = std::sqrt(0.5 * n / (w * h));
+    grid.nx = static_cast<std::int32_t>(std::clamp(std::ceil(w * grid.perCell), 1.0, 4096.0));
+    grid.ny = static_cast<std::int32_t>(std::clamp(std::ceil(h * grid.perCell), 1.0, 4096.0));
+    grid.perCell = std::min(grid.nx / w, grid.ny / h);
+    grid.x0 = root.xmin;
+    grid.y0 = root.ymin;
+    grid.cells.assign(static_cast<std::size_t>(grid.nx) * grid.ny, BvhLeafGrid::kNoLeaf);
+    for (std::int32_t j = 0; j < grid.ny; ++j)
+        for (std::int32_t i = 0; i < grid.nx; ++i) {
+            const double cx = grid.x0 + (i + 0.5) / grid.perCell, cy = grid.y0 + (j + 0.5) / grid.perCell;
+            std::uint32_t leaf = BvhLeafGrid::kNoLeaf;
+            if (TriangleAt(set.triangles, set.points.data(), cx, cy, leaf))
+                grid.cells[static_cast<std::size_t>(j) * grid.nx + i] = leaf;
+        }
+}
+} // namespace
+
 double HeightMargin(const std::vector<Pointf>& points)
 {
     double largest = 0.0;
@@ -701,6 +736,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
     vertexNormalZ = std::move(normals);
     points = std::move(renumbered);
     heightMargin = HeightMargin(points);
+    BuildLeafGrid(*this);
 }
 
 // ---- drop search ----------------------------------------------------------------
@@ -978,15 +1014,32 @@ constexpr std::int32_t kVertexContact = 1;
 constexpr std::int32_t kEdgeContact = 2;
 constexpr std::int32_t kTriangleContact = 3;
 
+// A triangle of leaf `slot` of `n` that holds (qx, qy) in XY and that a
+// part can touch (not upright), or null. fx, fy: the point rounded to float,
+// as the boxes' values are: a point that rounding moves out of its box only
+// makes the guess worse.
+const BvhTriangle* TriangleInLeaf(const BvhTriangle* entries, const Pointf* points, const BvhNode& n,
+                                  int slot, float fx, float fy, double qx, double qy)
+{
+    for (std::int32_t i = n.child[slot]; i < n.child[slot] + n.count[slot]; ++i) {
+        const BvhTriangle& t = entries[i];
+        if (fx >= t.box.xmin && fx <= t.box.xmax && fy >= t.box.ymin && fy <= t.box.ymax &&
+            !std::isnan(t.ux) &&
+            InTriangleXY(Point(points[t.p0]), Point(points[t.p1]), Point(points[t.p2]), qx, qy))
+            return &t;
+    }
+    return nullptr;
+}
+
 // A triangle of the tree that holds (qx, qy) in XY and that a part can
-// touch (not upright), or null.
-const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* points, double qx, double qy)
+// touch (not upright), or null; `leaf` gets the node * kWidth + slot of the
+// leaf that holds it.
+const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* points, double qx, double qy,
+                              std::uint32_t& leaf)
 {
     const std::vector<BvhNode>& nodes = tree.Nodes();
     if (nodes.empty()) return nullptr;
     const BvhTriangle* entries = tree.Entries().data();
-    // The point is rounded to float, as the boxes' values are: a point that
-    // rounding moves out of its box only makes the guess worse.
     const float fx = static_cast<float>(qx), fy = static_cast<float>(qy);
     // As in the search: at most three slots wait per level, and one more is
     // pushed before the next is taken.
@@ -994,23 +1047,36 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
     int top = 0;
     stack[top++] = 0;
     while (top > 0) {
-        const BvhNode& n = nodes[stack[--top]];
+        const std::int32_t index = stack[--top];
+        const BvhNode& n = nodes[index];
         for (int k = 0; k < BvhNode::kWidth; ++k) {
             if (!(fx >= n.xmin[k] && fx <= n.xmax[k] && fy >= n.ymin[k] && fy <= n.ymax[k])) continue;
             if (n.IsNode(k)) {
                 stack[top++] = n.child[k];
                 continue;
             }
-            for (std::int32_t i = n.child[k]; i < n.child[k] + n.count[k]; ++i) {
-                const BvhTriangle& t = entries[i];
-                if (fx >= t.box.xmin && fx <= t.box.xmax && fy >= t.box.ymin && fy <= t.box.ymax &&
-                    !std::isnan(t.ux) &&
-                    InTriangleXY(Point(points[t.p0]), Point(points[t.p1]), Point(points[t.p2]), qx, qy))
-                    return &t;
+            if (const BvhTriangle* t = TriangleInLeaf(entries, points, n, k, fx, fy, qx, qy)) {
+                leaf = static_cast<std::uint32_t>(index) * BvhNode::kWidth + k;
+                return t;
             }
         }
     }
     return nullptr;
+}
+
+// The same, tried first in the leaf the grid gives for the point's cell.
+const BvhTriangle* TriangleAt(const BvhTreeSet& set, double qx, double qy)
+{
+    const std::uint32_t leaf = set.leafGrid.At(qx, qy);
+    if (leaf != BvhLeafGrid::kNoLeaf) {
+        const BvhNode& n = set.triangles.Nodes()[leaf / BvhNode::kWidth];
+        if (const BvhTriangle* t =
+                TriangleInLeaf(set.triangles.Entries().data(), set.points.data(), n, leaf % BvhNode::kWidth,
+                               static_cast<float>(qx), static_cast<float>(qy), qx, qy))
+            return t;
+    }
+    std::uint32_t found;
+    return TriangleAt(set.triangles, set.points.data(), qx, qy, found);
 }
 
 // The XY part of the upward unit normal of the plane of the smallest slot
@@ -1042,17 +1108,18 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 // A first guess of the part's highest contact, so that the search prunes
 // from its start rather than from its first leaves, which it picks on
 // bounds too loose to tell the leaves near the axis apart. Where the part
-// would touch the plane of the smallest slot over the axis gives a
-// triangle, whose face and corners give the guess and whose own plane gives
-// the next aim, `kGuessRounds` times in all. Where the part would touch the
-// last triangle's plane outside it, the side it would touch beyond, if that
-// is an edge of the set, adds its contact: on a faceted surface the part
-// rests on an edge about as often as on a face. Faces, corners and edges
-// are tried as the search tries them, so the guess is a height the search
-// finds again from just below it (an edge's height may depend on the floor
-// it is given, but only within its solve's tolerance, far inside the margin
-// the search starts below the guess). The guess depends on the point and
-// the set alone, so drops stay independent of each other.
+// would touch the plane of the axis's leaf (the grid's for its cell, else
+// the smallest slot over the axis) gives a triangle, whose face and corners
+// give the guess and whose own plane gives the next aim, `kGuessRounds`
+// times in all. Where the part would touch the last triangle's plane outside
+// it, the side it would touch beyond, if that is an edge of the set, adds
+// its contact: on a faceted surface the part rests on an edge about as
+// often as on a face. Faces, corners and edges are tried as the search tries
+// them, so the guess is a height the search finds again from just below it
+// (an edge's height may depend on the floor it is given, but only within its
+// solve's tolerance, far inside the margin the search starts below the
+// guess). The guess depends on the point and the set alone, so drops stay
+// independent of each other.
 template <class Kernel>
 double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, double y)
 {
@@ -1060,7 +1127,13 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
     const float* vertexNormal = set.vertexNormalZ.data();
     double best = kNoContact;
     double ux, uy;
-    if (!SlopeAt(set.triangles, x, y, ux, uy)) return best;
+    if (const std::uint32_t leaf = set.leafGrid.At(x, y); leaf != BvhLeafGrid::kNoLeaf) {
+        const BvhPlaneTilt& tilt = set.triangles.Tilts()[leaf / BvhNode::kWidth];
+        ux = -tilt.tx[leaf % BvhNode::kWidth];
+        uy = -tilt.ty[leaf % BvhNode::kWidth];
+    } else if (!SlopeAt(set.triangles, x, y, ux, uy)) {
+        return best;
+    }
     const BvhTriangle* under = nullptr;
     double face = kNoContact;
     for (int round = 0; round < Kernel::kGuessRounds; ++round) {
@@ -1069,7 +1142,7 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
         const BvhTriangle* next = under && InTriangleXY(Point(points[under->p0]), Point(points[under->p1]),
                                                         Point(points[under->p2]), qx, qy)
                                       ? under
-                                      : TriangleAt(set.triangles, points, qx, qy);
+                                      : TriangleAt(set, qx, qy);
         if (!next) break;
         const std::uint32_t corner[3] = {next->p0, next->p1, next->p2};
         face = kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]]),
@@ -1232,7 +1305,8 @@ std::int64_t BvhDropCutterTarget::MemoryUse() const
     std::int64_t bytes = sizeof(std::array<BvhTreeSet, 2>);
     for (const BvhTreeSet& s : *m_sets) {
         bytes += static_cast<std::int64_t>(s.points.size() * sizeof(Pointf) +
-                                           (s.sideNormalZ.size() + s.vertexNormalZ.size()) * sizeof(float));
+                                           (s.sideNormalZ.size() + s.vertexNormalZ.size()) * sizeof(float) +
+                                           s.leafGrid.cells.size() * sizeof(std::uint32_t));
         constexpr std::size_t node = sizeof(BvhNode) + sizeof(BvhPlaneTilt);
         bytes += static_cast<std::int64_t>(s.vertices.Entries().size() * sizeof(BvhVertex) +
                                            s.vertices.Nodes().size() * node);

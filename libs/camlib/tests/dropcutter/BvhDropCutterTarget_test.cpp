@@ -596,6 +596,7 @@ TEST(BvhTree, MemoryUse)
         static_cast<std::int64_t>(
             s.points.size() * sizeof(Pointf) +
             (s.sideNormalZ.size() + s.vertexNormalZ.size()) * sizeof(float) +
+            s.leafGrid.cells.size() * sizeof(std::uint32_t) +
             s.vertices.Entries().size() * sizeof(BvhVertex) + s.edges.Entries().size() * sizeof(BvhEdge) +
             s.triangles.Entries().size() * sizeof(BvhTriangle) +
             (s.vertices.Nodes().size() + s.edges.Nodes().size() + s.triangles.Nodes().size()) *
@@ -603,6 +604,75 @@ TEST(BvhTree, MemoryUse)
     EXPECT_EQ(target.MemoryUse(), expected);
     // Well under 100 bytes per triangle for the mesh copy and its trees.
     EXPECT_LT(target.MemoryUse(), 100 * static_cast<std::int64_t>(s.triangles.Entries().size()));
+}
+
+// Whether the closed triangle covers (x, y) in XY.
+bool Covers(const Point& a, const Point& b, const Point& c, double x, double y)
+{
+    const double u = (b.x - a.x) * (y - a.y) - (b.y - a.y) * (x - a.x);
+    const double v = (c.x - b.x) * (y - b.y) - (c.y - b.y) * (x - b.x);
+    const double w = (a.x - c.x) * (y - c.y) - (a.y - c.y) * (x - c.x);
+    return (u >= 0.0 && v >= 0.0 && w >= 0.0) || (u <= 0.0 && v <= 0.0 && w <= 0.0);
+}
+
+// Every cell of the guess grid names a leaf that holds a triangle over the
+// cell's centre, and a cell whose centre no triangle covers names none; the
+// grid covers the tree's box and nothing outside it.
+TEST(BvhTree, LeafGridCellsNameALeafOverTheirCentre)
+{
+    std::mt19937 rng(21);
+    std::vector<Tri> faces = HeightField(16, -3.0, 0.75, rng, 2.0);
+    // A hole, and a tall thin triangle well apart from the rest.
+    faces.erase(std::remove_if(faces.begin(), faces.end(),
+                               [](const Tri& t) {
+                                   const double cx = (t[0].x + t[1].x + t[2].x) / 3.0;
+                                   const double cy = (t[0].y + t[1].y + t[2].y) / 3.0;
+                                   return std::hypot(cx - 3.0, cy - 3.0) < 2.0;
+                               }),
+                faces.end());
+    faces.push_back({Point(20, -3, 0), Point(20.2, -3, 0), Point(20.1, 9, 1)});
+    const cam::BvhDropCutterTarget target(Objects(faces));
+    const BvhTreeSet& s = target.GetSet(0);
+    const BvhLeafGrid& grid = s.leafGrid;
+    ASSERT_GT(grid.nx, 0);
+    ASSERT_GT(grid.ny, 0);
+    ASSERT_EQ(grid.cells.size(), static_cast<std::size_t>(grid.nx) * grid.ny);
+    int named = 0, empty = 0;
+    for (std::int32_t j = 0; j < grid.ny; ++j)
+        for (std::int32_t i = 0; i < grid.nx; ++i) {
+            const double cx = grid.x0 + (i + 0.5) / grid.perCell, cy = grid.y0 + (j + 0.5) / grid.perCell;
+            const std::uint32_t leaf = grid.At(cx, cy);
+            EXPECT_EQ(leaf, grid.cells[static_cast<std::size_t>(j) * grid.nx + i]);
+            bool covered = false;
+            for (const Tri& t : faces) covered = covered || Covers(t[0], t[1], t[2], cx, cy);
+            if (leaf == BvhLeafGrid::kNoLeaf) {
+                ++empty;
+                EXPECT_FALSE(covered) << cx << " " << cy;
+                continue;
+            }
+            ++named;
+            const BvhNode& n = s.triangles.Nodes().at(leaf / BvhNode::kWidth);
+            const int slot = static_cast<int>(leaf % BvhNode::kWidth);
+            ASSERT_TRUE(n.IsLeaf(slot));
+            bool holds = false;
+            for (std::int32_t e = n.child[slot]; e < n.child[slot] + n.count[slot]; ++e) {
+                const BvhTriangle& t = s.triangles.Entries()[e];
+                holds = holds || Covers(s.PointAt(t.p0), s.PointAt(t.p1), s.PointAt(t.p2), cx, cy);
+            }
+            EXPECT_TRUE(holds) << cx << " " << cy;
+        }
+    EXPECT_GT(named, 0);
+    EXPECT_GT(empty, 0);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{grid.x0 - 1e-9, grid.y0},
+                                                {grid.x0, grid.y0 - 1e-9},
+                                                {grid.x0 + grid.nx / grid.perCell, grid.y0},
+                                                {grid.x0, grid.y0 + grid.ny / grid.perCell},
+                                                {nan, 0.0},
+                                                {0.0, nan},
+                                                {1e300, 0.0}})
+        EXPECT_EQ(grid.At(x, y), BvhLeafGrid::kNoLeaf) << x << " " << y;
 }
 
 TEST(BvhTreeDeathTest, TemporaryObjectsAreNotSupported)

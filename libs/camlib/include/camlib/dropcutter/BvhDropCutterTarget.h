@@ -219,6 +219,28 @@ private:
 /// for every point of `points`: the margin of the largest |z|.
 double HeightMargin(const std::vector<Pointf>& points);
 
+/// Square cells over an XY box, each naming the leaf of a triangle tree that
+/// holds a triangle over the cell's centre, as node * BvhNode::kWidth + slot,
+/// or kNoLeaf; row by row, x fastest. Read-only after building: any thread.
+struct BvhLeafGrid
+{
+    static constexpr std::uint32_t kNoLeaf = 0xffffffffu;
+
+    double x0 = 0.0, y0 = 0.0; ///< the box's lower corner
+    double perCell = 0.0;      ///< cells per unit length
+    std::int32_t nx = 0, ny = 0;
+    std::vector<std::uint32_t> cells;
+
+    /// The entry of the cell that holds (x, y), or kNoLeaf outside the grid.
+    std::uint32_t At(double x, double y) const
+    {
+        const double fx = (x - x0) * perCell, fy = (y - y0) * perCell;
+        if (!(fx >= 0.0 && fx < nx && fy >= 0.0 && fy < ny)) return kNoLeaf;
+        return cells[static_cast<std::size_t>(static_cast<std::int32_t>(fy)) * nx +
+                     static_cast<std::int32_t>(fx)];
+    }
+};
+
 /// The three trees of one set, and the set's points: the triangles with the
 /// edges and vertices they own (see `BvhTriangle`) in the triangle tree, in
 /// the edge tree only the edges that are no side of a triangle of the set,
@@ -245,6 +267,9 @@ struct BvhTreeSet
     std::vector<float> vertexNormalZ;
     /// `HeightMargin(points)`.
     double heightMargin = HeightMargin({});
+    /// A coarse grid over the triangle tree's root box, for the first guess
+    /// of a drop.
+    BvhLeafGrid leafGrid;
 };
 
 /// The running best of one drop.
