@@ -811,49 +811,85 @@ struct PrimitiveSearch
     const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result, int& sub) const
     {
         const BvhTriangle* hit = nullptr;
+        // Where the part tests two triangles at a time, the first that
+        // passes the cheap tests waits for a second.
+        std::int32_t waiting = -1;
         for (std::int32_t i = 0; i < count; ++i) {
             const BvhTriangle& t = e[i];
             const double top = t.topZ;
             if (NotAbove(top, result, margin)) break;
-            const BvhBox& box = t.box;
-            const double d2 = BoxDistance2(box, x, y);
+            const double d2 = BoxDistance2(t.box, x, y);
             if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) continue;
-            const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
-            const Pointf& a = *corner[0];
-            const Pointf& b = *corner[1];
-            const Pointf& c = *corner[2];
-            const float xmin = box.xmin, ymin = box.ymin, xmax = box.xmax, ymax = box.ymax;
-            if (kernel.TriangleCannotBeat(a, b, c, t.ux, t.uy, top, x, y, result)) continue;
-            // The contact lies where the part's surface is parallel to the
-            // plane; a triangle that cannot hold that point gives none.
-            if (kernel.MayTouch(t.ux, t.uy, SlackBox{xmin, ymin, xmax, ymax, slack}, x, y)) {
-                const double h = kernel.Triangle(Point(a), Point(b), Point(c), x, y);
-                if (h > result) {
-                    result = h;
-                    hit = e + i;
-                    sub = 0;
+            if constexpr (Kernel::kPairedTriangleTests) {
+                if (waiting < 0) {
+                    waiting = i;
+                    continue;
                 }
-            }
-            // The bits below kSide tell what the triangle keeps.
-            if (const std::uint32_t owns = t.owns & (BvhTriangle::kSide - 1)) {
-                for (int k = 0; k < 3; ++k) {
-                    if (!(owns & (BvhTriangle::kEdge << k))) continue;
-                    const Pointf* lo = corner[k];
-                    const Pointf* hi = corner[k == 2 ? 0 : k + 1];
-                    if (owns & (BvhTriangle::kEdgeReversed << k)) std::swap(lo, hi);
-                    if (TryEdge(*lo, *hi, (owns & (BvhTriangle::kEdgeWithEnds << k)) != 0, result)) {
-                        hit = e + i;
-                        sub = 1 + k;
-                    }
-                }
-                for (int k = 0; k < 3; ++k)
-                    if ((owns & (BvhTriangle::kCorner << k)) && TryVertex(*corner[k], result)) {
-                        hit = e + i;
-                        sub = 4 + k;
-                    }
+                TryPair(e, waiting, i, result, hit, sub);
+                waiting = -1;
+            } else {
+                const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
+                if (!kernel.TriangleCannotBeat(*corner[0], *corner[1], *corner[2], t.ux, t.uy, top, x, y,
+                                               result))
+                    TryTriangle(e, i, result, hit, sub);
             }
         }
+        if constexpr (Kernel::kPairedTriangleTests)
+            if (waiting >= 0) TryPair(e, waiting, waiting, result, hit, sub);
         return hit;
+    }
+
+    // Triangles i and j (i itself when j == i) through the paired tests, and
+    // on to their contacts where those cannot rule them out.
+    void TryPair(const BvhTriangle* e, std::int32_t i, std::int32_t j, double& result,
+                 const BvhTriangle*& hit, int& sub) const
+    {
+        const BvhTriangle& s = e[i];
+        const BvhTriangle& t = e[j];
+        const Pointf* const a[2] = {points + s.p0, points + t.p0};
+        const Pointf* const b[2] = {points + s.p1, points + t.p1};
+        const Pointf* const c[2] = {points + s.p2, points + t.p2};
+        const auto out = kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy},
+                                                    Double2{s.topZ, t.topZ}, x, y, result);
+        if (!out[0]) TryTriangle(e, i, result, hit, sub);
+        if (j != i && !out[1]) TryTriangle(e, j, result, hit, sub);
+    }
+
+    // The face of triangle i, then the edges and corners it owns.
+    void TryTriangle(const BvhTriangle* e, std::int32_t i, double& result, const BvhTriangle*& hit,
+                     int& sub) const
+    {
+        const BvhTriangle& t = e[i];
+        const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
+        const BvhBox& box = t.box;
+        // The contact lies where the part's surface is parallel to the
+        // plane; a triangle that cannot hold that point gives none.
+        if (kernel.MayTouch(t.ux, t.uy, SlackBox{box.xmin, box.ymin, box.xmax, box.ymax, slack}, x, y)) {
+            const double h = kernel.Triangle(Point(*corner[0]), Point(*corner[1]), Point(*corner[2]), x, y);
+            if (h > result) {
+                result = h;
+                hit = e + i;
+                sub = 0;
+            }
+        }
+        // The bits below kSide tell what the triangle keeps.
+        if (const std::uint32_t owns = t.owns & (BvhTriangle::kSide - 1)) {
+            for (int k = 0; k < 3; ++k) {
+                if (!(owns & (BvhTriangle::kEdge << k))) continue;
+                const Pointf* lo = corner[k];
+                const Pointf* hi = corner[k == 2 ? 0 : k + 1];
+                if (owns & (BvhTriangle::kEdgeReversed << k)) std::swap(lo, hi);
+                if (TryEdge(*lo, *hi, (owns & (BvhTriangle::kEdgeWithEnds << k)) != 0, result)) {
+                    hit = e + i;
+                    sub = 1 + k;
+                }
+            }
+            for (int k = 0; k < 3; ++k)
+                if ((owns & (BvhTriangle::kCorner << k)) && TryVertex(*corner[k], result)) {
+                    hit = e + i;
+                    sub = 4 + k;
+                }
+        }
     }
 };
 

@@ -339,6 +339,7 @@ struct FlatKernel
     // Nor does a node's plane bound it much better than its top, and its edge
     // contact is cheap: neither is worth a test.
     static constexpr bool kUsePlanes = false;
+    static constexpr bool kPairedTriangleTests = false;
     bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, float, float, double, double, double,
                             double) const
     {
@@ -438,6 +439,7 @@ struct SphereKernel
     // standing at `result`, so the distance from the centre to the closed
     // triangle decides. A degenerate triangle gives NaN, which decides
     // nothing.
+    static constexpr bool kPairedTriangleTests = false;
     bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float, float, double top,
                             double x, double y, double result) const
     {
@@ -597,75 +599,80 @@ struct TorusKernel
         slope = h / c;
         return true;
     }
-    // Two tests that bound the face, edges and corners at once. First the
-    // part is convex and stands on a plane as on a supporting plane, so
-    // resting on any plane that no point of the triangle lies above, it is at
-    // least as high as on the triangle. The plane taken has the stored float
-    // normal (ux, uy) and passes through the highest corner in its
-    // direction, which needs no square root of the exact normal and is just
-    // as tight. Steep planes are left to the other tests, since the
-    // formula's rounding grows as 1 / uz^2; a NaN normal decides nothing.
-    // Beside the top of a hill that plane passes above the part; then
-    // SeparatedFromPart looks for a plane between the two.
-    bool TriangleCannotBeat(const Pointf& a, const Pointf& b, const Pointf& c, float fux, float fuy,
-                            double top, double x, double y, double result) const
+    // Two tests that bound the face, edges and corners at once, for two
+    // triangles at a time (lane by lane; the corners a, b, c of each): the
+    // lanes that cannot beat `result` are true. First the part is convex
+    // and stands on a plane as on a supporting plane, so resting on any
+    // plane that no point of the triangle lies above, it is at least as high
+    // as on the triangle. The plane taken has the stored float normal (ux,
+    // uy) and passes through the highest corner in its direction, which
+    // needs no square root of the exact normal and is just as tight. Steep
+    // planes are left to the other test, since the formula's rounding grows
+    // as 1 / uz^2; a NaN normal decides nothing. Beside the top of a hill
+    // that plane passes above the part; then the second test looks for a
+    // plane between the two: below the height of the tube's centre, the
+    // part standing at `result` is every point within r of its flat disc
+    // (radius Rc, at result + r), a convex body. A plane that keeps all three
+    // corners at least r (plus a margin) from the disc keeps the whole
+    // triangle out of it, and the triangle then lifts the part no higher than
+    // result less that margin. The plane tried is the one normal to the
+    // shortest line from the disc to the nearest corner, through that line's
+    // point at r from the disc. A triangle reaching the height of the tube's
+    // centre decides nothing there. Both tests are taken in full for both
+    // lanes: which triangles they turn away follows no pattern a branch
+    // could learn.
+    static constexpr bool kPairedTriangleTests = true;
+    using Corners2 = const Pointf* const (&)[2];
+    auto TrianglesCannotBeat(Corners2 pa, Corners2 pb, Corners2 pc, Double2 ux, Double2 uy, Double2 top,
+                             double x, double y, double result) const
     {
-        const double ux = fux, uy = fuy;
-        const double o2 = ux * ux + uy * uy;
-        if (o2 <= 1.0 - 0.05 * 0.05) {
-            const double uz = std::sqrt(1.0 - o2);
-            auto along = [&](const Pointf& p) { return ux * p.x + uy * p.y + uz * p.z; };
-            const double w = std::max({along(a), along(b), along(c)});
-            const double h = (r + w - ux * x - uy * y + Rc * std::sqrt(o2)) / uz - r;
-            if (h + RoundingMargin(h) <= result) return true;
-        }
-        return SeparatedFromPart(a, b, c, top, x, y, result);
-    }
-    // Below the height of the tube's centre, the part standing at `result`
-    // is every point within r of its flat disc (radius Rc, at result + r),
-    // a convex body. A plane that keeps all three corners at least r (plus
-    // a margin) from the disc keeps the whole triangle out of it, and the
-    // triangle then lifts the part no higher than result less that margin.
-    // The plane tried is the one normal to the shortest line from the disc
-    // to the nearest corner, through that line's point at r from the disc.
-    // A triangle reaching the height of the tube's centre decides nothing.
-    [[gnu::always_inline]] bool SeparatedFromPart(const Pointf& a, const Pointf& b, const Pointf& c,
-                                                  double top, double x, double y, double result) const
-    {
+        auto lanes = [](Corners2 p, float Pointf::*v) { return Double2{p[0]->*v, p[1]->*v}; };
+        const Double2 ax = lanes(pa, &Pointf::x) - x, ay = lanes(pa, &Pointf::y) - y;
+        const Double2 bx = lanes(pb, &Pointf::x) - x, by = lanes(pb, &Pointf::y) - y;
+        const Double2 cx = lanes(pc, &Pointf::x) - x, cy = lanes(pc, &Pointf::y) - y;
+        const Double2 az0 = lanes(pa, &Pointf::z), bz0 = lanes(pb, &Pointf::z), cz0 = lanes(pc, &Pointf::z);
+
+        const Double2 zero{};
+        const Double2 o2 = ux * ux + uy * uy;
+        const auto level = o2 <= 1.0 - 0.05 * 0.05;
+        const Double2 uz = Sqrt(Max(zero, 1.0 - o2));
+        // Relative to the axis: the same plane, so the same test.
+        const Double2 w = Max(Max(ux * ax + uy * ay + uz * az0, ux * bx + uy * by + uz * bz0),
+                              ux * cx + uy * cy + uz * cz0);
+        const Double2 h = (r + w + Rc * Sqrt(o2)) / uz - r;
+        const auto underPlane = level & (h + RoundingMargin(h) <= result);
+
         const double zc = result + r;
         // Twice the rounding margin: the triangle's contacts come out at
         // least one margin below result, and the other covers this test's
         // own rounding.
-        const double m = 2.0 * RoundingMargin(top);
-        if (!(top + m < zc)) return false;
-        const double ax = a.x - x, ay = a.y - y, az = a.z - zc;
-        const double bx = b.x - x, by = b.y - y, bz = b.z - zc;
-        const double cx = c.x - x, cy = c.y - y, cz = c.z - zc;
-        const double da = std::sqrt(ax * ax + ay * ay), db = std::sqrt(bx * bx + by * by),
-                     dc = std::sqrt(cx * cx + cy * cy);
+        const Double2 m = 2.0 * RoundingMargin(top);
+        const Double2 az = az0 - zc, bz = bz0 - zc, cz = cz0 - zc;
+        const Double2 da = Sqrt(ax * ax + ay * ay), db = Sqrt(bx * bx + by * by),
+                      dc = Sqrt(cx * cx + cy * cy);
         // Squared distances from the disc.
-        const double ha = std::max(0.0, da - Rc), hb = std::max(0.0, db - Rc), hc = std::max(0.0, dc - Rc);
-        const double ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + cz * cz;
-        // The nearest corner n, chosen by selects rather than branches:
-        // which corner is nearest follows no pattern.
-        const bool bNearer = gb < ga;
-        double nx = bNearer ? bx : ax, ny = bNearer ? by : ay, nz = bNearer ? bz : az;
-        double dn = bNearer ? db : da, gn = bNearer ? gb : ga;
-        const bool cNearer = gc < gn;
-        nx = cNearer ? cx : nx;
-        ny = cNearer ? cy : ny;
-        nz = cNearer ? cz : nz;
-        dn = cNearer ? dc : dn;
-        gn = cNearer ? gc : gn;
-        const double rm = r + m;
-        if (!(gn >= rm * rm)) return false;
+        const Double2 ha = Max(zero, da - Rc), hb = Max(zero, db - Rc), hc = Max(zero, dc - Rc);
+        const Double2 ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + cz * cz;
+        // The nearest corner n.
+        const auto bNearer = gb < ga;
+        Double2 nx = Select(bNearer, bx, ax), ny = Select(bNearer, by, ay), nz = Select(bNearer, bz, az);
+        Double2 dn = Select(bNearer, db, da), gn = Select(bNearer, gb, ga);
+        const auto cNearer = gc < gn;
+        nx = Select(cNearer, cx, nx);
+        ny = Select(cNearer, cy, ny);
+        nz = Select(cNearer, cz, nz);
+        dn = Select(cNearer, dc, dn);
+        gn = Select(cNearer, gc, gn);
+        const Double2 rm = r + m;
         // e, the line from the disc to corner n, has length sqrt(gn); every
         // corner p needs e . (p - n) >= rm |e| - |e|^2.
-        const double s = dn > Rc ? 1.0 - Rc / dn : 0.0;
-        const double ex = nx * s, ey = ny * s;
-        const double need = rm * std::sqrt(gn) - gn + ex * nx + ey * ny + nz * nz;
-        return std::min({ex * ax + ey * ay + nz * az, ex * bx + ey * by + nz * bz,
-                         ex * cx + ey * cy + nz * cz}) >= need;
+        const Double2 s = Select(dn > Rc, 1.0 - Rc / dn, zero);
+        const Double2 ex = nx * s, ey = ny * s;
+        const Double2 need = rm * Sqrt(gn) - gn + ex * nx + ey * ny + nz * nz;
+        const Double2 least =
+            Min(Min(ex * ax + ey * ay + nz * az, ex * bx + ey * by + nz * bz), ex * cx + ey * cy + nz * cz);
+        const auto apart = (top + m < zc) & (gn >= rm * rm) & (least >= need);
+        return underPlane | apart;
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const
@@ -930,6 +937,7 @@ struct ConeKernel
     // Neither a node's plane nor a bound per edge skips enough of the
     // frustum's work to pay for its own cost.
     static constexpr bool kUsePlanes = false;
+    static constexpr bool kPairedTriangleTests = false;
     bool TriangleCannotBeat(const Pointf&, const Pointf&, const Pointf&, float, float, double, double, double,
                             double) const
     {

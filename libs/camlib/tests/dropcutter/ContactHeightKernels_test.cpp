@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <limits>
 #include <random>
 
 namespace {
@@ -24,11 +26,33 @@ double TriangleContact(const TorusKernel& k, const Pointf& a, const Pointf& b, c
     return best;
 }
 
+// The whole-triangle tests for two triangles at once, as the search takes
+// them: the float normal as stored, the highest corner as the top. True
+// lanes are the triangles ruled out.
+std::array<bool, 2> PairRuledOut(const TorusKernel& k, const std::array<std::array<Pointf, 3>, 2>& t,
+                                 double x, double y, double result)
+{
+    contact_kernel::Double2 ux, uy, top;
+    for (int i = 0; i < 2; ++i) {
+        contact_kernel::Plane pl;
+        const bool touchable =
+            contact_kernel::TrianglePlane(Point(t[i][0]), Point(t[i][1]), Point(t[i][2]), pl);
+        ux[i] = touchable ? static_cast<float>(pl.ux) : std::numeric_limits<float>::quiet_NaN();
+        uy[i] = touchable ? static_cast<float>(pl.uy) : std::numeric_limits<float>::quiet_NaN();
+        top[i] = std::max({t[i][0].z, t[i][1].z, t[i][2].z});
+    }
+    const Pointf* const a[2] = {&t[0][0], &t[1][0]};
+    const Pointf* const b[2] = {&t[0][1], &t[1][1]};
+    const Pointf* const c[2] = {&t[0][2], &t[1][2]};
+    const auto out = k.TrianglesCannotBeat(a, b, c, ux, uy, top, x, y, result);
+    return {out[0] != 0, out[1] != 0};
+}
+
 // Beside a hilltop the plane of a face next to the contact passes above the
 // part, so the plane test cannot rule the face out; the test through the
-// nearest corner must, and must never rule out a face that reaches above
-// the height asked about.
-TEST(TorusBounds, SeparatedTrianglesHoldNoContactAboveTheHeightAsked)
+// nearest corner must. Neither may rule out a triangle that reaches above
+// the height asked about, in either lane.
+TEST(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
 {
     const TorusKernel k(3.0, 1.0);
     // Faces of a dome z = 20 - (x^2 + y^2) / 24 about (0, 0).
@@ -46,31 +70,46 @@ TEST(TorusBounds, SeparatedTrianglesHoldNoContactAboveTheHeightAsked)
         }
     contact_kernel::Plane pl;
     ASSERT_TRUE(contact_kernel::TrianglePlane(Point(a), Point(b), Point(c), pl));
-    const double top = std::max({a.z, b.z, c.z});
     EXPECT_LT(TriangleContact(k, a, b, c, x, y), onDome - 0.01);
     EXPECT_GT(k.PlaneContact(pl, Point(a), x, y), onDome + 0.01)
         << "the face's plane must pass above the part";
-    EXPECT_TRUE(k.SeparatedFromPart(a, b, c, top, x, y, onDome));
+    // Asked just below the contact of the face under the axis, which must
+    // stay, in either lane.
+    const Pointf d = dome(-0.2, -0.5), e = dome(0.4, -0.5), f = dome(0.1, 0.2);
+    const double underAxis = TriangleContact(k, d, e, f, x, y);
+    ASSERT_GT(underAxis, onDome - 0.01);
+    for (int swap = 0; swap < 2; ++swap) {
+        std::array<std::array<Pointf, 3>, 2> pair = {{{a, b, c}, {d, e, f}}};
+        if (swap) std::swap(pair[0], pair[1]);
+        const std::array<bool, 2> out = PairRuledOut(k, pair, x, y, underAxis - 1e-3);
+        EXPECT_EQ(out[swap], true);
+        EXPECT_EQ(out[1 - swap], false);
+    }
 
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
-    int separated = 0;
+    int ruledOut = 0;
     for (int i = 0; i < 20000; ++i) {
-        const double s = 0.2 + 0.8 * (u(rng) + 1.0);
-        const double cx = 3.0 * u(rng), cy = 3.0 * u(rng);
-        auto corner = [&] {
-            const double px = cx + s * u(rng), py = cy + s * u(rng);
-            return Pointf(static_cast<float>(px), static_cast<float>(py), static_cast<float>(u(rng)));
-        };
-        const Pointf p = corner(), q = corner(), w = corner();
-        const double contact = TriangleContact(k, p, q, w, 0.0, 0.0);
-        if (!std::isfinite(contact)) continue;
-        const double result = contact + 0.05 * u(rng);
-        if (!k.SeparatedFromPart(p, q, w, std::max({p.z, q.z, w.z}), 0.0, 0.0, result)) continue;
-        ++separated;
-        ASSERT_LE(contact, result) << "case " << i;
+        std::array<std::array<Pointf, 3>, 2> pair;
+        std::array<double, 2> contact;
+        for (int lane = 0; lane < 2; ++lane) {
+            const double s = 0.2 + 0.8 * (u(rng) + 1.0);
+            const double cx = 3.0 * u(rng), cy = 3.0 * u(rng);
+            for (Pointf& p : pair[lane])
+                p = Pointf(static_cast<float>(cx + s * u(rng)), static_cast<float>(cy + s * u(rng)),
+                           static_cast<float>(u(rng)));
+            contact[lane] = TriangleContact(k, pair[lane][0], pair[lane][1], pair[lane][2], 0.0, 0.0);
+        }
+        if (!std::isfinite(contact[0])) continue;
+        const double result = contact[0] + 0.05 * u(rng);
+        const std::array<bool, 2> out = PairRuledOut(k, pair, 0.0, 0.0, result);
+        for (int lane = 0; lane < 2; ++lane) {
+            if (!out[lane]) continue;
+            ++ruledOut;
+            ASSERT_LE(contact[lane], result) << "case " << i << " lane " << lane;
+        }
     }
-    EXPECT_GT(separated, 1000);
+    EXPECT_GT(ruledOut, 1000);
 }
 
 // The bound on what lies under a plane within a small box: sampled densely,
