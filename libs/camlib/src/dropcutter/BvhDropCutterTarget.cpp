@@ -7,6 +7,7 @@
 #include "tl/core/assert.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -796,9 +797,11 @@ struct PrimitiveSearch
     {
         const double top = std::max(a.z, b.z);
         if (NotAbove(top, result, margin)) return false;
-        const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
-                                       std::max(a.y, b.y), x, y);
-        if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) return false;
+        if constexpr (!Kernel::kEdgeBoundTakesReach) {
+            const double d2 = BoxDistance2(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x),
+                                           std::max(a.y, b.y), x, y);
+            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) return false;
+        }
         if (kernel.EdgeCannotBeat(a, b, top, x, y, result)) return false;
         const double h = kernel.Edge(Point(a), Point(b), x, y, result, ends);
         if (!(h > result)) return false;
@@ -872,23 +875,28 @@ struct PrimitiveSearch
                 sub = 0;
             }
         }
-        // The bits below kSide tell what the triangle keeps.
-        if (const std::uint32_t owns = t.owns & (BvhTriangle::kSide - 1)) {
-            for (int k = 0; k < 3; ++k) {
-                if (!(owns & (BvhTriangle::kEdge << k))) continue;
-                const Pointf* lo = corner[k];
-                const Pointf* hi = corner[k == 2 ? 0 : k + 1];
-                if (owns & (BvhTriangle::kEdgeReversed << k)) std::swap(lo, hi);
-                if (TryEdge(*lo, *hi, (owns & (BvhTriangle::kEdgeWithEnds << k)) != 0, result)) {
-                    hit = e + i;
-                    sub = 1 + k;
-                }
+        // The bits below kSide tell what the triangle keeps; a loop over the
+        // bits set rather than over all three, as which are set follows no
+        // pattern.
+        const std::uint32_t owns = t.owns;
+        for (std::uint32_t edges = owns & (7 * BvhTriangle::kEdge); edges != 0; edges &= edges - 1) {
+            const int k = std::countr_zero(edges);
+            const bool reversed = (owns & (BvhTriangle::kEdgeReversed << k)) != 0;
+            const Pointf* from = corner[k];
+            const Pointf* to = corner[k == 2 ? 0 : k + 1];
+            if (TryEdge(reversed ? *to : *from, reversed ? *from : *to,
+                        (owns & (BvhTriangle::kEdgeWithEnds << k)) != 0, result)) {
+                hit = e + i;
+                sub = 1 + k;
             }
-            for (int k = 0; k < 3; ++k)
-                if ((owns & (BvhTriangle::kCorner << k)) && TryVertex(*corner[k], result)) {
-                    hit = e + i;
-                    sub = 4 + k;
-                }
+        }
+        for (std::uint32_t corners = (owns / BvhTriangle::kCorner) & 7; corners != 0;
+             corners &= corners - 1) {
+            const int k = std::countr_zero(corners);
+            if (TryVertex(*corner[k], result)) {
+                hit = e + i;
+                sub = 4 + k;
+            }
         }
     }
 };

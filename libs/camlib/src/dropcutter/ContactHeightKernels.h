@@ -345,6 +345,7 @@ struct FlatKernel
     {
         return false;
     }
+    static constexpr bool kEdgeBoundTakesReach = false;
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
 
     double Vertex(const Point& p, double x, double y) const
@@ -449,6 +450,7 @@ struct SphereKernel
         const double rr = R + m;
         return TriangleDistance2(a, b, c, x, y, cz) >= rr * rr;
     }
+    static constexpr bool kEdgeBoundTakesReach = false;
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
         const double cz = result + R;
@@ -682,6 +684,10 @@ struct TorusKernel
                    pl.uz -
                r;
     }
+    // The edge bound rules out an edge out of reach by itself, and most that
+    // its box's distance would: tests of the box first would add branches
+    // that follow no pattern and spare little.
+    static constexpr bool kEdgeBoundTakesReach = true;
     bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
     {
         return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
@@ -943,6 +949,7 @@ struct ConeKernel
     {
         return false;
     }
+    static constexpr bool kEdgeBoundTakesReach = false;
     bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
     bool CannotBeat(double top, double d2, double result, double margin) const
     {
