@@ -10,8 +10,10 @@
 // the distance from the axis: nothing no higher than `top` and at least d from
 // the axis holds the bottom above top - rise(d)); the ball's and the bull
 // nose's PlaneBound do the same for everything under a sloped plane;
-// EdgeCannotBeat bounds one edge and TriangleCannotBeat one triangle with its
-// edges and corners, where that pays; MayTouch tells from a float copy of a
+// EdgeCannotBeat bounds one edge (the bull nose's Edge bounds itself before
+// its search, given a floor) and TriangleCannotBeat one triangle with its
+// edges and corners (the bull nose's TrianglesCannotBeat two at once), where
+// that pays; MayTouch tells from a float copy of a
 // triangle's normal whether its contact point can lie in it; and an edge
 // given a `floor` skips what cannot end above it. Each allows for rounding,
 // so that none discards a contact the formulas would report.
@@ -265,56 +267,6 @@ inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, doub
     e.dz = p1.z - p0.z;
     e.limit = reach * reach + 1e-9 * (e.A + std::fabs(e.B) + e.C + reach * reach + 1.0);
     return true;
-}
-
-// An upper bound of Edge(p0, p1, x, y), or minus infinity when no point of the
-// edge is in reach, for a part described by Rise and BestRadius: Rise(d) is
-// its lower surface's height above its bottom at XY distance d <= reach from
-// the axis, convex and never decreasing in d; BestRadius(k) is where its slope
-// along d reaches k (k >= 0), that is where d * k - Rise(d) is largest. The
-// contact at the edge's parameter t is at most
-// z(t) - Rise(rho(t)), rho the XY distance from the axis, which is concave in
-// t where the edge is in reach; two bounds of it are taken and the smaller
-// kept: with rho(t) replaced by the smaller max(|dperp|, L |t - tmin|) (L the
-// edge's XY length) the largest value has a closed form, and at that
-// parameter the tangent of the true form bounds it over the whole edge.
-// Near the reach the edge formulas accept a little more than the reach:
-// there the bound takes the part's full rise.
-template <class Kernel>
-double EdgeBound(const Kernel& k, const Pointf& a, const Pointf& b, double x, double y)
-{
-    const double dx = static_cast<double>(b.x) - a.x, dy = static_cast<double>(b.y) - a.y;
-    const double dz = static_cast<double>(b.z) - a.z;
-    const double A = dx * dx + dy * dy;
-    if (!(A > 0.0)) return std::numeric_limits<double>::infinity();
-    const double ex = a.x - x, ey = a.y - y;
-    const double B = 2.0 * (dx * ex + dy * ey), C = ex * ex + ey * ey;
-    const double reach = k.Reach();
-    const double rp = Padded(x, y, reach);
-    const double outer =
-        std::sqrt(std::max(rp * rp, reach * reach + 1e-9 * (A + std::fabs(B) + C + reach * reach + 1.0)));
-    const double L = std::sqrt(A);
-    const double tmin = -B / (2.0 * A);
-    const double dperp = std::fabs(dx * ey - dy * ex) / L;
-    if (dperp > outer) return kNoContact;
-    const double lo = std::max(0.0, tmin - outer / L), hi = std::min(1.0, tmin + outer / L);
-    if (lo > hi) return kNoContact;
-    double bound = a.z + std::max(dz * lo, dz * hi) - k.Rise(reach);
-    if (!(dperp < reach)) return bound;
-    const double w = std::sqrt(reach * reach - dperp * dperp) / L;
-    const double clo = std::max(0.0, tmin - w), chi = std::min(1.0, tmin + w);
-    if (clo > chi) return bound;
-    const double s = std::max(dperp, k.BestRadius(std::fabs(dz) / L)) / L;
-    const double t = std::min(std::max(dz >= 0.0 ? tmin + s : tmin - s, clo), chi);
-    const double dt = t - tmin;
-    double core = a.z + dz * t - k.Rise(std::min(std::max(dperp, L * std::fabs(dt)), reach));
-    const double rho = std::sqrt(A * dt * dt + dperp * dperp);
-    double rise, slope;
-    if (k.RiseAndSlope(rho, rise, slope)) {
-        const double dh = rho > 0.0 ? dz - slope * A * dt / rho : dz;
-        core = std::min(core, a.z + dz * t - rise + std::max(dh * (clo - t), dh * (chi - t)));
-    }
-    return std::max(bound, core);
 }
 
 struct FlatKernel
@@ -586,21 +538,9 @@ struct TorusKernel
         const double h = d - Rc;
         return r - std::sqrt(std::max(0.0, r * r - h * h));
     }
+    // Where the rise's slope along d reaches k (k >= 0), that is where
+    // d * k - Rise(d) is largest.
     double BestRadius(double k) const { return Rc + r * k / std::sqrt(1.0 + k * k); }
-    // Rise and its slope at d; false at or beyond the rim, where it is upright.
-    bool RiseAndSlope(double d, double& rise, double& slope) const
-    {
-        if (d <= Rc) {
-            rise = slope = 0.0;
-            return true;
-        }
-        const double h = d - Rc;
-        const double c = std::sqrt(std::max(0.0, r * r - h * h));
-        if (!(c > 0.0)) return false;
-        rise = r - c;
-        slope = h / c;
-        return true;
-    }
     // Two tests that bound the face, edges and corners at once, for two
     // triangles at a time (lane by lane; the corners a, b, c of each): the
     // lanes that cannot beat `result` are true. First the part is convex
@@ -684,14 +624,12 @@ struct TorusKernel
                    pl.uz -
                r;
     }
-    // The edge bound rules out an edge out of reach by itself, and most that
-    // its box's distance would: tests of the box first would add branches
-    // that follow no pattern and spare little.
+    // Edge, given a floor, bounds the edge before its search and rules out
+    // an edge out of reach by itself, and most that its box's distance
+    // would: tests of the box first would add branches that follow no
+    // pattern and spare little.
     static constexpr bool kEdgeBoundTakesReach = true;
-    bool EdgeCannotBeat(const Pointf& a, const Pointf& b, double top, double x, double y, double result) const
-    {
-        return EdgeBound(*this, a, b, x, y) + RoundingMargin(top) <= result;
-    }
+    bool EdgeCannotBeat(const Pointf&, const Pointf&, double, double, double, double) const { return false; }
     bool CannotBeat(double top, double d2, double result, double margin) const
     {
         if (d2 <= Rc * Rc) return false; // under the flat: no rise
@@ -721,7 +659,8 @@ struct TorusKernel
     }
 
     // `floor` as for the sphere; here it also ends the search of every
-    // bracket whose points cannot lift the part above it.
+    // bracket whose points cannot lift the part above it, and before any
+    // search, an edge whose bound cannot.
     double Edge(const Point& p0, const Point& p1, double x, double y, double floor = kNoContact,
                 bool ends = true) const
     {
@@ -740,51 +679,61 @@ struct TorusKernel
             best = std::max(best, g(std::clamp(tlo, 0.0, 1.0)));
             return std::max(best, g(std::clamp(thi, 0.0, 1.0)));
         }
-        // The candidates in increasing order: where the edge enters the
-        // reach, meets the flat's rim, passes nearest the axis, leaves the rim
-        // and leaves the reach. The rim crossings stand symmetrically about
-        // the nearest point, so no sorting is needed.
-        double ts[5];
-        int n = 0;
-        ts[n++] = tlo;
-        auto inside = [&](double t) {
-            if (t > tlo && t < thi) ts[n++] = t;
-        };
-        const double E = e.B * e.B - 4.0 * e.A * (e.C - Rc * Rc);
-        const double se = E >= 0.0 ? std::sqrt(E) : 0.0;
-        if (E >= 0.0) inside((-e.B - se) / (2.0 * e.A));
-        inside(e.tmin);
-        if (E >= 0.0) inside((-e.B + se) / (2.0 * e.A));
-        ts[n++] = thi;
-        // Within reach the contact height along the edge is concave (the rise
-        // is convex and never decreasing in the distance, the distance convex
-        // along the edge), so its largest value lies in the one bracket where
-        // its slope turns from rising to falling, and the candidates past it
-        // are lower. An end of the edge at 0 or 1 is its vertex's contact,
-        // which the ends or the vertex tree answer for.
-        auto at = [&](int i, double& gi, double& si) {
-            if (Slope(e, ts[i], gi, si)) {
-                if (ts[i] > 0.0 && ts[i] < 1.0) best = std::max(best, gi);
-            } else {
-                // Out of reach by rounding: only at the outer candidates.
-                gi = kNoContact;
-                si = i == 0 ? std::numeric_limits<double>::infinity()
-                            : -std::numeric_limits<double>::infinity();
-            }
-        };
-        double ga, sa;
-        at(0, ga, sa);
-        for (int i = 1; i < n && sa > 0.0; ++i) {
-            double gb, sb;
-            at(i, gb, sb);
-            if (sb < 0.0) {
-                best = std::max(best, BracketMax(e, ts[i - 1], ga, sa, ts[i], gb, sb, std::max(floor, best)));
-                break;
-            }
-            ga = gb;
-            sa = sb;
+        // Within reach the contact height along the edge, g(t), is concave
+        // (the rise is convex and never decreasing in the distance, the
+        // distance convex along the edge), so it stays under its tangents and
+        // is largest where its slope turns from rising to falling. With the
+        // distance from the axis replaced by the smaller distance along the
+        // edge from its nearest point (or the nearest distance, where larger),
+        // the largest value has a closed form, at t: that bounds g, and so
+        // does the tangent at t reaching to the far end of the reach. An edge
+        // whose bounds cannot beat `floor` ends there. Otherwise the search
+        // starts from t, which is the answer for an edge through the axis and
+        // close to it elsewhere, on the side its slope points to. Where the
+        // edge crosses the reach, the slope is infinite; an end of the edge at
+        // 0 or 1 is its vertex's contact, which the ends or the vertex tree
+        // answer for.
+        const double L = std::sqrt(e.A);
+        const double dperp = std::fabs(e.dperp);
+        const double s = std::max(dperp, BestRadius(std::fabs(e.dz) / L)) / L;
+        const double t = std::clamp(e.dz >= 0.0 ? e.tmin + s : e.tmin - s, tlo, thi);
+        double bound = e.z0 + e.dz * t - Rise(std::min(std::max(dperp, L * std::fabs(t - e.tmin)), R));
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        double a = tlo, b = thi;
+        double ga = kNoContact, sa = inf, gb = kNoContact, sb = -inf;
+        double newton = std::numeric_limits<double>::quiet_NaN();
+        double gt, st, bend;
+        const bool inside = t > tlo && t < thi && Slope(e, t, gt, st, &bend);
+        if (inside) {
+            // The tangent's own rounding, as in BracketMax.
+            bound = std::min(bound, gt + std::max(st * (tlo - t), st * (thi - t)) +
+                                        1e-12 * (1.0 + std::fabs(gt)) + 1e-14 * (thi - tlo) * std::fabs(st));
         }
-        return best;
+        if (bound + RoundingMargin(zmax) <= floor) return best;
+        if (inside) {
+            best = std::max(best, gt);
+            if (bend < 0.0) newton = t - st / bend;
+            if (st > 0.0) {
+                a = t;
+                ga = gt;
+                sa = st;
+            } else {
+                b = t;
+                gb = gt;
+                sb = st;
+            }
+        }
+        // The bracket's ends at 0 or 1 that are in reach; where the edge
+        // crosses the reach the part's rim stands upright there.
+        if (a == 0.0 && !Slope(e, a, ga, sa)) {
+            ga = kNoContact;
+            sa = inf;
+        }
+        if (b == 1.0 && !Slope(e, b, gb, sb)) {
+            gb = kNoContact;
+            sb = -inf;
+        }
+        return std::max(best, BracketMax(e, a, ga, sa, b, gb, sb, std::max(floor, best), newton));
     }
 
     // Where the tangents of a concave function at a and b (values ga, gb,
@@ -793,7 +742,10 @@ struct TorusKernel
     static void TangentsMeet(double a, double ga, double sa, double b, double gb, double sb, double& t,
                              double& bound)
     {
-        if (std::isinf(sa)) {
+        if (std::isinf(sa) && std::isinf(sb)) {
+            t = a;
+            bound = std::numeric_limits<double>::infinity();
+        } else if (std::isinf(sa)) {
             t = a;
             bound = gb + sb * (a - b);
         } else if (std::isinf(sb)) {
@@ -823,20 +775,19 @@ struct TorusKernel
     // unavailable only out of reach, which a point between two points in
     // reach is not but for rounding.
     double BracketMax(const EdgeLine& e, double a, double ga, double sa, double b, double gb, double sb,
-                      double floor) const
+                      double floor, double newton) const
     {
         auto finite = [](double v) { return std::isinf(v) ? 0.0 : std::fabs(v); };
         double best = kNoContact;
         int lastMoved = 0; // +1 when a moved last, -1 when b did
         bool twice = false;
-        double newton = std::numeric_limits<double>::quiet_NaN(); // from the last point tried
         for (int k = 0; k < 200; ++k) {
             if (sa <= 0.0 || sb >= 0.0) return best; // largest at an end, already tried
             double tm, bound;
             TangentsMeet(a, ga, sa, b, gb, sb, tm, bound);
             // Covers the rounding of the values and of the tangents.
             const double margin =
-                1e-12 * (1.0 + std::fabs(ga) + std::fabs(gb)) + 1e-14 * (b - a) * (finite(sa) + finite(sb));
+                1e-12 * (1.0 + finite(ga) + finite(gb)) + 1e-14 * (b - a) * (finite(sa) + finite(sb));
             if (bound <= std::max({best, ga, gb, floor}) + margin || !(b - a > 1e-15)) return best;
             double t = 0.5 * (a + b);
             if (newton > a && newton < b) {

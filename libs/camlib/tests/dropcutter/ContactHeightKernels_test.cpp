@@ -112,6 +112,40 @@ TEST(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
     EXPECT_GT(ruledOut, 1000);
 }
 
+// Given a floor, the edge's solve first bounds the edge and stops where the
+// bound cannot beat the floor: an edge whose contact is above the floor,
+// however little, must still give it. The reference is the contact along
+// the edge sampled densely, each sample the contact of a point.
+TEST(TorusBounds, EdgeAboveItsFloorIsNeverCutShort)
+{
+    const TorusKernel k(3.0, 1.0);
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    int solved = 0;
+    for (int i = 0; i < 3000; ++i) {
+        // Edges across the reach at every distance from the axis, level to
+        // steep.
+        const double angle = 3.2 * u(rng), offset = 3.1 * u(rng), half = 1.0 + 3.0 * (u(rng) + 1.0);
+        const double cx = -offset * std::sin(angle) + 0.5 * u(rng), cy = offset * std::cos(angle);
+        const Point p0(cx - half * std::cos(angle), cy - half * std::sin(angle), 4.0 * u(rng));
+        const Point p1(cx + half * std::cos(angle), cy + half * std::sin(angle), 4.0 * u(rng));
+        double sampled = -std::numeric_limits<double>::infinity();
+        for (int j = 1; j < 20000; ++j) {
+            const double t = j / 20000.0;
+            sampled = std::max(sampled, k.Vertex(p0 + (p1 - p0) * t, 0.0, 0.0));
+        }
+        if (!std::isfinite(sampled)) continue;
+        const double full = k.Edge(p0, p1, 0.0, 0.0);
+        ASSERT_GE(full, sampled - 1e-9) << "case " << i;
+        for (const double below : {1e-2, 1e-5, 1e-8}) {
+            ++solved;
+            ASSERT_GE(k.Edge(p0, p1, 0.0, 0.0, sampled - below), sampled - 1e-9)
+                << "case " << i << " floor " << below << " below";
+        }
+    }
+    EXPECT_GT(solved, 3000);
+}
+
 // The bound on what lies under a plane within a small box: sampled densely,
 // no point of the plane within the box lifts the part above it.
 TEST(TorusBounds, BoxPlaneBoundHoldsOverEveryPointOfTheBox)
