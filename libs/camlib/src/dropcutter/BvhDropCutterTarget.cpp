@@ -814,15 +814,14 @@ struct PrimitiveSearch
     const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result, int& sub) const
     {
         const BvhTriangle* hit = nullptr;
-        // Where the part tests two triangles at a time, the first that
-        // passes the cheap tests waits for a second.
+        // Where the part tests two triangles at a time, the first above the
+        // running best waits for a second, and the pair takes every other
+        // test together.
         std::int32_t waiting = -1;
         for (std::int32_t i = 0; i < count; ++i) {
             const BvhTriangle& t = e[i];
             const double top = t.topZ;
             if (NotAbove(top, result, margin)) break;
-            const double d2 = BoxDistance2(t.box, x, y);
-            if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) continue;
             if constexpr (Kernel::kPairedTriangleTests) {
                 if (waiting < 0) {
                     waiting = i;
@@ -831,6 +830,8 @@ struct PrimitiveSearch
                 TryPair(e, waiting, i, result, hit, sub);
                 waiting = -1;
             } else {
+                const double d2 = BoxDistance2(t.box, x, y);
+                if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) continue;
                 const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
                 if (!kernel.TriangleCannotBeat(*corner[0], *corner[1], *corner[2], t.ux, t.uy, top, x, y,
                                                result))
@@ -842,8 +843,9 @@ struct PrimitiveSearch
         return hit;
     }
 
-    // Triangles i and j (i itself when j == i) through the paired tests, and
-    // on to their contacts where those cannot rule them out.
+    // Triangles i and j (i itself when j == i) through the box's reach and
+    // rise and the part's own tests, all taken in full for both, and on to
+    // their contacts where none rules them out.
     void TryPair(const BvhTriangle* e, std::int32_t i, std::int32_t j, double& result,
                  const BvhTriangle*& hit, int& sub) const
     {
@@ -852,8 +854,13 @@ struct PrimitiveSearch
         const Pointf* const a[2] = {points + s.p0, points + t.p0};
         const Pointf* const b[2] = {points + s.p1, points + t.p1};
         const Pointf* const c[2] = {points + s.p2, points + t.p2};
-        const auto out = kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy},
-                                                    Double2{s.topZ, t.topZ}, x, y, result);
+        const Double2 top{s.topZ, t.topZ};
+        const Double2 d2 = BoxDistance2(Double2{s.box.xmin, t.box.xmin}, Double2{s.box.ymin, t.box.ymin},
+                                        Double2{s.box.xmax, t.box.xmax}, Double2{s.box.ymax, t.box.ymax},
+                                        Double2{x, x}, Double2{y, y});
+        const auto out =
+            ~(reach2 >= d2) | kernel.CannotBeat(top, d2, result, margin) |
+            kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy}, top, x, y, result);
         if (!out[0]) TryTriangle(e, i, result, hit, sub);
         if (j != i && !out[1]) TryTriangle(e, j, result, hit, sub);
     }
