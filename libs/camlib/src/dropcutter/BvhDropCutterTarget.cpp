@@ -1194,14 +1194,14 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
                                                         Point(points[under->p2]), qx, qy)
                                       ? under
                                       : TriangleAt(set, qx, qy);
-        if (!next) break;
+        // The same triangle again has given all it can.
+        if (!next || next == under) break;
         const std::uint32_t corner[3] = {next->p0, next->p1, next->p2};
         face = kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]]),
                                x, y);
         best = std::max(best, face);
         for (const std::uint32_t p : corner)
             if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
-        if (next == under) break;
         under = next;
         ux = under->ux;
         uy = under->uy;
