@@ -601,6 +601,45 @@ void BuildLeafGrid(BvhTreeSet& set)
 }
 } // namespace
 
+namespace {
+
+// Sets each triangle's Neighbour bits: the sides that two triangles of one
+// leaf share, found by their point indices. A side shared by more than two
+// links the first two.
+void LinkNeighboursInLeaves(Bvh2d<BvhTriangle>& tree)
+{
+    std::vector<BvhTriangle>& entries = tree.MutableEntries();
+    for (BvhTriangle& t : entries)
+        for (int k = 0; k < 3; ++k)
+            t.owns |= BvhTriangle::kNoNeighbour << (BvhTriangle::kNeighbourShift + 4 * k);
+    for (const BvhNode& node : tree.Nodes())
+        for (int slot = 0; slot < BvhNode::kWidth; ++slot) {
+            if (!node.IsLeaf(slot)) continue;
+            const std::int32_t first = node.child[slot], count = node.count[slot];
+            if (count > static_cast<std::int32_t>(BvhTriangle::kNoNeighbour)) continue;
+            for (std::int32_t i = 0; i < count; ++i)
+                for (std::int32_t j = i + 1; j < count; ++j) {
+                    BvhTriangle& a = entries[first + i];
+                    BvhTriangle& b = entries[first + j];
+                    const std::uint32_t ca[3] = {a.p0, a.p1, a.p2}, cb[3] = {b.p0, b.p1, b.p2};
+                    for (int ka = 0; ka < 3; ++ka)
+                        for (int kb = 0; kb < 3; ++kb) {
+                            const std::uint32_t a0 = ca[ka], a1 = ca[ka == 2 ? 0 : ka + 1];
+                            const std::uint32_t b0 = cb[kb], b1 = cb[kb == 2 ? 0 : kb + 1];
+                            if (!((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0))) continue;
+                            if (a.Neighbour(ka) == BvhTriangle::kNoNeighbour)
+                                a.owns ^= (BvhTriangle::kNoNeighbour ^ static_cast<std::uint32_t>(j))
+                                          << (BvhTriangle::kNeighbourShift + 4 * ka);
+                            if (b.Neighbour(kb) == BvhTriangle::kNoNeighbour)
+                                b.owns ^= (BvhTriangle::kNoNeighbour ^ static_cast<std::uint32_t>(i))
+                                          << (BvhTriangle::kNeighbourShift + 4 * kb);
+                        }
+                }
+        }
+}
+
+} // namespace
+
 double HeightMargin(const std::vector<Pointf>& points)
 {
     double largest = 0.0;
@@ -680,6 +719,7 @@ BvhTreeSet::BvhTreeSet(const tl::cl_objects& objects, int setIndex)
             sideNormalZ[3 * t + k] = elist[e].normalZ;
         }
     }
+    LinkNeighboursInLeaves(triangles);
     std::vector<BvhEdge> lone;
     for (std::size_t e = 0; e < elist.size(); ++e)
         if (!edgeTaken[e]) lone.push_back(elist[e]);
@@ -814,43 +854,47 @@ struct PrimitiveSearch
     const BvhTriangle* ScanLeaf(const BvhTriangle* e, std::int32_t count, double& result, int& sub) const
     {
         const BvhTriangle* hit = nullptr;
-        // Where the part tests two triangles at a time, the first above the
-        // running best waits for a second, and the pair takes every other
-        // test together.
-        std::int32_t waiting = -1;
-        for (std::int32_t i = 0; i < count; ++i) {
-            const BvhTriangle& t = e[i];
-            const double top = t.topZ;
-            if (NotAbove(top, result, margin)) break;
-            if constexpr (Kernel::kPairedTriangleTests) {
-                if (waiting < 0) {
-                    waiting = i;
-                    continue;
+        if constexpr (Kernel::kPairedTriangleTests) {
+            // First the tests of every triangle above the running best, two
+            // at a time, then the contacts of those they leave, 64 triangles
+            // at a time. An edge that a triangle keeps is passed over where
+            // the other triangle of the leaf that has it as a side was ruled
+            // out: that triangle's bound holds for its sides too.
+            for (std::int32_t first = 0; first < count; first += 64) {
+                const std::int32_t end = std::min(count, first + 64);
+                std::int32_t above = first;
+                while (above < end && !NotAbove(e[above].topZ, result, margin)) ++above;
+                std::uint64_t out = 0;
+                for (std::int32_t i = first; i < above; i += 2) {
+                    const std::int32_t j = i + 1 < above ? i + 1 : i;
+                    const auto pair = PairCannotBeat(e[i], e[j], result);
+                    out |= static_cast<std::uint64_t>(pair[0] & 1) << (i - first);
+                    out |= static_cast<std::uint64_t>(pair[1] & 1) << (j - first);
                 }
-                TryPair(e, waiting, i, result, hit, sub);
-                waiting = -1;
-            } else {
+                for (std::int32_t i = first; i < above; ++i)
+                    if (!((out >> (i - first)) & 1)) TryTriangle(e, i, result, hit, sub, first, out);
+                if (above < end) break;
+            }
+        } else {
+            for (std::int32_t i = 0; i < count; ++i) {
+                const BvhTriangle& t = e[i];
+                const double top = t.topZ;
+                if (NotAbove(top, result, margin)) break;
                 const double d2 = BoxDistance2(t.box, x, y);
                 if (!(reach2 >= d2) || kernel.CannotBeat(top, d2, result, margin)) continue;
                 const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
                 if (!kernel.TriangleCannotBeat(*corner[0], *corner[1], *corner[2], t.ux, t.uy, top, x, y,
                                                result))
-                    TryTriangle(e, i, result, hit, sub);
+                    TryTriangle(e, i, result, hit, sub, 0, 0);
             }
         }
-        if constexpr (Kernel::kPairedTriangleTests)
-            if (waiting >= 0) TryPair(e, waiting, waiting, result, hit, sub);
         return hit;
     }
 
-    // Triangles i and j (i itself when j == i) through the box's reach and
-    // rise and the part's own tests, all taken in full for both, and on to
-    // their contacts where none rules them out.
-    void TryPair(const BvhTriangle* e, std::int32_t i, std::int32_t j, double& result,
-                 const BvhTriangle*& hit, int& sub) const
+    // Whether triangles s and t cannot beat `result`, lane by lane: the box's
+    // reach and rise and the part's own tests, all taken in full for both.
+    auto PairCannotBeat(const BvhTriangle& s, const BvhTriangle& t, double result) const
     {
-        const BvhTriangle& s = e[i];
-        const BvhTriangle& t = e[j];
         const Pointf* const a[2] = {points + s.p0, points + t.p0};
         const Pointf* const b[2] = {points + s.p1, points + t.p1};
         const Pointf* const c[2] = {points + s.p2, points + t.p2};
@@ -858,16 +902,15 @@ struct PrimitiveSearch
         const Double2 d2 = BoxDistance2(Double2{s.box.xmin, t.box.xmin}, Double2{s.box.ymin, t.box.ymin},
                                         Double2{s.box.xmax, t.box.xmax}, Double2{s.box.ymax, t.box.ymax},
                                         Double2{x, x}, Double2{y, y});
-        const auto out =
-            ~(reach2 >= d2) | kernel.CannotBeat(top, d2, result, margin) |
-            kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy}, top, x, y, result);
-        if (!out[0]) TryTriangle(e, i, result, hit, sub);
-        if (j != i && !out[1]) TryTriangle(e, j, result, hit, sub);
+        return ~(reach2 >= d2) | kernel.CannotBeat(top, d2, result, margin) |
+               kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy}, top, x, y,
+                                          result);
     }
 
-    // The face of triangle i, then the edges and corners it owns.
-    void TryTriangle(const BvhTriangle* e, std::int32_t i, double& result, const BvhTriangle*& hit,
-                     int& sub) const
+    // The face of triangle i, then the edges and corners it owns. Bit
+    // p - first of `ruledOut` tells that the triangle at p was ruled out.
+    void TryTriangle(const BvhTriangle* e, std::int32_t i, double& result, const BvhTriangle*& hit, int& sub,
+                     std::int32_t first, std::uint64_t ruledOut) const
     {
         const BvhTriangle& t = e[i];
         const Pointf* corner[3] = {points + t.p0, points + t.p1, points + t.p2};
@@ -888,6 +931,11 @@ struct PrimitiveSearch
         const std::uint32_t owns = t.owns;
         for (std::uint32_t edges = owns & (7 * BvhTriangle::kEdge); edges != 0; edges &= edges - 1) {
             const int k = std::countr_zero(edges);
+            const std::uint32_t neighbour = t.Neighbour(k);
+            const std::int32_t other = static_cast<std::int32_t>(neighbour) - first;
+            if (neighbour != BvhTriangle::kNoNeighbour && other >= 0 && other < 64 &&
+                ((ruledOut >> other) & 1))
+                continue;
             const bool reversed = (owns & (BvhTriangle::kEdgeReversed << k)) != 0;
             const Pointf* from = corner[k];
             const Pointf* to = corner[k == 2 ? 0 : k + 1];

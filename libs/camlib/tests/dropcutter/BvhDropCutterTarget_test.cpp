@@ -512,6 +512,34 @@ TEST(BvhTree, InvariantsHoldOnARandomMesh)
     std::set<std::tuple<double, double, double>> distinct;
     for (const Point& c : corners) distinct.insert({c.x, c.y, c.z});
     EXPECT_EQ(distinct.size(), corners.size());
+
+    // A side two triangles of one leaf share names the other one, and only
+    // such a side names one.
+    int linked = 0;
+    for (const BvhNode& n : set.triangles.Nodes()) {
+        for (int slot = 0; slot < BvhNode::kWidth; ++slot) {
+            if (!n.IsLeaf(slot)) continue;
+            const int first = n.child[slot], count = n.count[slot];
+            for (int i = first; i < first + count; ++i) {
+                const BvhTriangle& t = set.triangles.Entries()[i];
+                const std::uint32_t ct[3] = {t.p0, t.p1, t.p2};
+                for (int k = 0; k < 3; ++k) {
+                    const std::set<std::uint32_t> side = {ct[k], ct[(k + 1) % 3]};
+                    int other = static_cast<int>(BvhTriangle::kNoNeighbour);
+                    for (int j = first; j < first + count; ++j) {
+                        const BvhTriangle& u = set.triangles.Entries()[j];
+                        const std::uint32_t cu[3] = {u.p0, u.p1, u.p2};
+                        for (int m = 0; m < 3 && j != i; ++m)
+                            if (side == std::set<std::uint32_t>{cu[m], cu[(m + 1) % 3]}) other = j - first;
+                    }
+                    EXPECT_EQ(t.Neighbour(k), static_cast<std::uint32_t>(other))
+                        << "triangle " << i << " side " << k;
+                    linked += other != static_cast<int>(BvhTriangle::kNoNeighbour);
+                }
+            }
+        }
+    }
+    EXPECT_GT(linked, 2 * 30 * 30);
 }
 
 TEST(BvhTree, SharedVerticesAndEdgesAreStoredOnce)

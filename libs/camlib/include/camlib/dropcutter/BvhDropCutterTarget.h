@@ -137,6 +137,9 @@ struct BvhEdge
 /// triangle is kept by the first such triangle in the tree's order, bit
 /// 9 + k telling that corner k is one of them. Bit 12 + k tells that the
 /// edge from corner k is an edge of the set, whichever triangle keeps it.
+/// Bits 16 + 4k to 19 + 4k hold Neighbour(k): where another triangle of the
+/// same leaf has the side from corner k as a side too, its place in the leaf
+/// (0 the leaf's first entry), else kNoNeighbour.
 struct BvhTriangle
 {
     std::uint32_t p0;
@@ -151,6 +154,10 @@ struct BvhTriangle
 
     static constexpr std::uint32_t kEdge = 1u, kEdgeReversed = 1u << 3, kEdgeWithEnds = 1u << 6,
                                    kCorner = 1u << 9, kSide = 1u << 12;
+    static constexpr int kNeighbourShift = 16;
+    static constexpr std::uint32_t kNoNeighbour = 15;
+
+    std::uint32_t Neighbour(int k) const { return (owns >> (kNeighbourShift + 4 * k)) & kNoNeighbour; }
 };
 
 /// The XY box and the highest z of a primitive, its points taken from `points`.
