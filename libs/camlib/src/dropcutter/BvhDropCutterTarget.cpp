@@ -1210,7 +1210,9 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 // would touch the plane of the axis's leaf (the grid's for its cell, else
 // the smallest slot over the axis) gives a triangle, whose face and corners
 // give the guess and whose own plane gives the next aim, `kGuessRounds`
-// times in all. Where the part would touch the last triangle's plane outside
+// times in all; where the last face still gives no contact after more than
+// one round, a last aim by the mean of the last two triangles' planes. Where
+// the part would touch the last triangle's plane outside
 // it, the side it would touch beyond, if that is an edge of the set, adds
 // its contact: on a faceted surface the part rests on an edge about as
 // often as on a face. Faces, corners and edges are tried as the search tries
@@ -1234,8 +1236,17 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
         return best;
     }
     const BvhTriangle* under = nullptr;
+    const BvhTriangle* before = nullptr;
     double face = kNoContact;
-    for (int round = 0; round < Kernel::kGuessRounds; ++round) {
+    for (int round = 0; round <= Kernel::kGuessRounds; ++round) {
+        if (round == Kernel::kGuessRounds) {
+            // Where the last two triangles' planes send the aim to and fro,
+            // the part most often rests between them: aim once more by
+            // their mean.
+            if (face != kNoContact || !before) break;
+            ux = 0.5 * (before->ux + under->ux);
+            uy = 0.5 * (before->uy + under->uy);
+        }
         double qx, qy;
         kernel.Aim(ux, uy, x, y, qx, qy);
         const BvhTriangle* next = under && InTriangleXY(Point(points[under->p0]), Point(points[under->p1]),
@@ -1250,6 +1261,7 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
         best = std::max(best, face);
         for (const std::uint32_t p : corner)
             if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
+        before = under;
         under = next;
         ux = under->ux;
         uy = under->uy;
