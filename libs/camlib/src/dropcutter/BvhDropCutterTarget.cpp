@@ -1238,8 +1238,19 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
     const BvhTriangle* under = nullptr;
     const BvhTriangle* before = nullptr;
     double face = kNoContact;
+    bool tried = false; // whether under's face and corners have been tried
+    auto tryUnder = [&] {
+        const std::uint32_t corner[3] = {under->p0, under->p1, under->p2};
+        face = kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]]),
+                               x, y);
+        best = std::max(best, face);
+        for (const std::uint32_t p : corner)
+            if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
+        tried = true;
+    };
     for (int round = 0; round <= Kernel::kGuessRounds; ++round) {
         if (round == Kernel::kGuessRounds) {
+            if (!tried) tryUnder();
             // Where the last two triangles' planes send the aim to and fro,
             // the part most often rests between them: aim once more by
             // their mean.
@@ -1253,19 +1264,17 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
                                                         Point(points[under->p2]), qx, qy)
                                       ? under
                                       : TriangleAt(set, qx, qy);
-        // The same triangle again has given all it can.
         if (!next || next == under) break;
-        const std::uint32_t corner[3] = {next->p0, next->p1, next->p2};
-        face = kernel.Triangle(Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]]),
-                               x, y);
-        best = std::max(best, face);
-        for (const std::uint32_t p : corner)
-            if (!std::isnan(vertexNormal[p])) best = std::max(best, kernel.Vertex(Point(points[p]), x, y));
         before = under;
         under = next;
+        tried = false;
+        // The first round's triangle only aims the next, unless it is the
+        // last.
+        if (round > 0) tryUnder();
         ux = under->ux;
         uy = under->uy;
     }
+    if (under && !tried) tryUnder();
     if (!under || face != kNoContact) return best;
     double qx, qy;
     kernel.Aim(under->ux, under->uy, x, y, qx, qy);
