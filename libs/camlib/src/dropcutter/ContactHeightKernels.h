@@ -231,6 +231,7 @@ struct EdgeLine
 {
     double z0, dz;
     double A, B, C;
+    double L; // sqrt(A), the length of the edge in XY
     double dperp, tmin;
     // Discriminant of the crossings of the reach circle itself: the pad only
     // decides that the edge is within reach. Candidates on the padded circle
@@ -259,7 +260,8 @@ inline bool SetUpEdge(const Point& p0, const Point& p1, double x, double y, doub
     e.B = 2.0 * (dx * ex + dy * ey);
     e.C = ex * ex + ey * ey;
     const double rp = Padded(x, y, reach);
-    e.dperp = (dx * ey - dy * ex) / std::sqrt(e.A);
+    e.L = std::sqrt(e.A);
+    e.dperp = (dx * ey - dy * ex) / e.L;
     e.tmin = -e.B / (2.0 * e.A);
     if (e.dperp * e.dperp > rp * rp) return false;
     e.D = 4.0 * e.A * std::max(0.0, reach * reach - e.dperp * e.dperp);
@@ -700,7 +702,7 @@ struct TorusKernel
         // edge crosses the reach, the slope is infinite; an end of the edge at
         // 0 or 1 is its vertex's contact, which the ends or the vertex tree
         // answer for.
-        const double L = std::sqrt(e.A);
+        const double L = e.L;
         const double dperp = std::fabs(e.dperp);
         const double s = std::max(dperp, BestRadius(std::fabs(e.dz) / L)) / L;
         const double t = std::clamp(e.dz >= 0.0 ? e.tmin + s : e.tmin - s, tlo, thi);
