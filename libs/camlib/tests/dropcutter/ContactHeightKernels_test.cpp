@@ -48,13 +48,24 @@ std::array<bool, 2> PairRuledOut(const TorusKernel& k, const std::array<std::arr
     return {out[0] != 0, out[1] != 0};
 }
 
+// A 6 mm bull nose with a 1 mm corner, and uniform numbers in [-1, 1] from
+// a generator each test seeds for itself.
+class TorusBounds : public ::testing::Test
+{
+protected:
+    double U() { return unit(rng); }
+
+    const TorusKernel k{3.0, 1.0};
+    std::mt19937 rng;
+    std::uniform_real_distribution<double> unit{-1.0, 1.0};
+};
+
 // Beside a hilltop the plane of a face next to the contact passes above the
 // part, so the plane test cannot rule the face out; the test through the
 // nearest corner must. Neither may rule out a triangle that reaches above
 // the height asked about, in either lane.
-TEST(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
+TEST_F(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
 {
-    const TorusKernel k(3.0, 1.0);
     // Faces of a dome z = 20 - (x^2 + y^2) / 24 about (0, 0).
     auto dome = [](double x, double y) {
         return Pointf(static_cast<float>(x), static_cast<float>(y),
@@ -86,22 +97,21 @@ TEST(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
         EXPECT_EQ(out[1 - swap], false);
     }
 
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    rng.seed(5);
     int ruledOut = 0;
     for (int i = 0; i < 20000; ++i) {
         std::array<std::array<Pointf, 3>, 2> pair;
         std::array<double, 2> contact;
         for (int lane = 0; lane < 2; ++lane) {
-            const double s = 0.2 + 0.8 * (u(rng) + 1.0);
-            const double cx = 3.0 * u(rng), cy = 3.0 * u(rng);
+            const double s = 0.2 + 0.8 * (U() + 1.0);
+            const double cx = 3.0 * U(), cy = 3.0 * U();
             for (Pointf& p : pair[lane])
-                p = Pointf(static_cast<float>(cx + s * u(rng)), static_cast<float>(cy + s * u(rng)),
-                           static_cast<float>(u(rng)));
+                p = Pointf(static_cast<float>(cx + s * U()), static_cast<float>(cy + s * U()),
+                           static_cast<float>(U()));
             contact[lane] = TriangleContact(k, pair[lane][0], pair[lane][1], pair[lane][2], 0.0, 0.0);
         }
         if (!std::isfinite(contact[0])) continue;
-        const double result = contact[0] + 0.05 * u(rng);
+        const double result = contact[0] + 0.05 * U();
         const std::array<bool, 2> out = PairRuledOut(k, pair, 0.0, 0.0, result);
         for (int lane = 0; lane < 2; ++lane) {
             if (!out[lane]) continue;
@@ -116,19 +126,17 @@ TEST(TorusBounds, RuledOutTrianglesHoldNoContactAboveTheHeightAsked)
 // bound cannot beat the floor: an edge whose contact is above the floor,
 // however little, must still give it. The reference is the contact along
 // the edge sampled densely, each sample the contact of a point.
-TEST(TorusBounds, EdgeAboveItsFloorIsNeverCutShort)
+TEST_F(TorusBounds, EdgeAboveItsFloorIsNeverCutShort)
 {
-    const TorusKernel k(3.0, 1.0);
-    std::mt19937 rng(8);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    rng.seed(8);
     int solved = 0;
     for (int i = 0; i < 3000; ++i) {
         // Edges across the reach at every distance from the axis, level to
         // steep.
-        const double angle = 3.2 * u(rng), offset = 3.1 * u(rng), half = 1.0 + 3.0 * (u(rng) + 1.0);
-        const double cx = -offset * std::sin(angle) + 0.5 * u(rng), cy = offset * std::cos(angle);
-        const Point p0(cx - half * std::cos(angle), cy - half * std::sin(angle), 4.0 * u(rng));
-        const Point p1(cx + half * std::cos(angle), cy + half * std::sin(angle), 4.0 * u(rng));
+        const double angle = 3.2 * U(), offset = 3.1 * U(), half = 1.0 + 3.0 * (U() + 1.0);
+        const double cx = -offset * std::sin(angle) + 0.5 * U(), cy = offset * std::cos(angle);
+        const Point p0(cx - half * std::cos(angle), cy - half * std::sin(angle), 4.0 * U());
+        const Point p1(cx + half * std::cos(angle), cy + half * std::sin(angle), 4.0 * U());
         double sampled = -std::numeric_limits<double>::infinity();
         for (int j = 1; j < 20000; ++j) {
             const double t = j / 20000.0;
@@ -148,18 +156,16 @@ TEST(TorusBounds, EdgeAboveItsFloorIsNeverCutShort)
 
 // The bound on what lies under a plane within a small box: sampled densely,
 // no point of the plane within the box lifts the part above it.
-TEST(TorusBounds, BoxPlaneBoundHoldsOverEveryPointOfTheBox)
+TEST_F(TorusBounds, BoxPlaneBoundHoldsOverEveryPointOfTheBox)
 {
-    const TorusKernel k(3.0, 1.0);
-    std::mt19937 rng(9);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    rng.seed(9);
     int tighter = 0;
     for (int i = 0; i < 3000; ++i) {
-        const double x = 0.5 * u(rng), y = 0.5 * u(rng);
-        const double gx = 1.5 * u(rng), gy = 1.5 * u(rng), pa = u(rng);
+        const double x = 0.5 * U(), y = 0.5 * U();
+        const double gx = 1.5 * U(), gy = 1.5 * U(), pa = U();
         const double s = std::sqrt(1.0 + gx * gx + gy * gy);
-        const double xmin = 3.0 * u(rng), ymin = 3.0 * u(rng);
-        const double xmax = xmin + 0.1 + std::fabs(u(rng)), ymax = ymin + 0.1 + std::fabs(u(rng));
+        const double xmin = 3.0 * U(), ymin = 3.0 * U();
+        const double xmax = xmin + 0.1 + std::fabs(U()), ymax = ymin + 0.1 + std::fabs(U());
         const double bound = k.BoxPlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
         const double whole = k.PlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
         if (bound < whole - 0.01) ++tighter;
