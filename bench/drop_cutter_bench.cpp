@@ -9,9 +9,9 @@
 // all-thread runs drop the whole grid per iteration through tl::parallel_for,
 // one task per row. "drops/s/core" is the drop rate per thread used. The build
 // run reports "B/tri": the target's memory estimate per triangle (its copy of
-// the mesh plus the trees). Before the first all-thread run of a cutter on a
-// surface the benchmark checks that every tenth row comes out the same as
-// with one thread, bit for bit, and fails the run if not.
+// the mesh, the trees and the guess grid). Before the first all-thread run of
+// a cutter on a surface the benchmark checks that every tenth row comes out
+// the same as with one thread, bit for bit, and fails the run if not.
 //
 // The same drops also go through the bucketed target in its bucket-grid mode
 // (BM_GridDrop...), built from the same triangles, so that both modes'
