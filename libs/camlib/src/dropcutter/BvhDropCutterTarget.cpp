@@ -599,19 +599,19 @@ void BuildLeafGrid(BvhTreeSet& set)
                 grid.cells[static_cast<std::size_t>(j) * grid.nx + i] = leaf;
         }
 }
-} // namespace
-
-namespace {
 
 // Sets each triangle's Neighbour bits: the sides that two triangles of one
 // leaf share, found by their point indices. A side shared by more than two
 // links the first two.
 void LinkNeighboursInLeaves(Bvh2d<BvhTriangle>& tree)
 {
+    auto link = [](BvhTriangle& t, int k, std::uint32_t place) {
+        const int shift = BvhTriangle::kNeighbourShift + 4 * k;
+        t.owns = (t.owns & ~(BvhTriangle::kNoNeighbour << shift)) | (place << shift);
+    };
     std::vector<BvhTriangle>& entries = tree.MutableEntries();
     for (BvhTriangle& t : entries)
-        for (int k = 0; k < 3; ++k)
-            t.owns |= BvhTriangle::kNoNeighbour << (BvhTriangle::kNeighbourShift + 4 * k);
+        for (int k = 0; k < 3; ++k) link(t, k, BvhTriangle::kNoNeighbour);
     for (const BvhNode& node : tree.Nodes())
         for (int slot = 0; slot < BvhNode::kWidth; ++slot) {
             if (!node.IsLeaf(slot)) continue;
@@ -628,11 +628,9 @@ void LinkNeighboursInLeaves(Bvh2d<BvhTriangle>& tree)
                             const std::uint32_t b0 = cb[kb], b1 = cb[kb == 2 ? 0 : kb + 1];
                             if (!((a0 == b0 && a1 == b1) || (a0 == b1 && a1 == b0))) continue;
                             if (a.Neighbour(ka) == BvhTriangle::kNoNeighbour)
-                                a.owns ^= (BvhTriangle::kNoNeighbour ^ static_cast<std::uint32_t>(j))
-                                          << (BvhTriangle::kNeighbourShift + 4 * ka);
+                                link(a, ka, static_cast<std::uint32_t>(j));
                             if (b.Neighbour(kb) == BvhTriangle::kNoNeighbour)
-                                b.owns ^= (BvhTriangle::kNoNeighbour ^ static_cast<std::uint32_t>(i))
-                                          << (BvhTriangle::kNeighbourShift + 4 * kb);
+                                link(b, kb, static_cast<std::uint32_t>(i));
                         }
                 }
         }
@@ -925,9 +923,9 @@ struct PrimitiveSearch
                 sub = 0;
             }
         }
-        // The bits below kSide tell what the triangle keeps; a loop over the
-        // bits set rather than over all three, as which are set follows no
-        // pattern.
+        // `owns` tells which edges and corners the triangle keeps; a loop
+        // over the bits set rather than over all three, as which are set
+        // follows no pattern.
         const std::uint32_t owns = t.owns;
         for (std::uint32_t edges = owns & (7 * BvhTriangle::kEdge); edges != 0; edges &= edges - 1) {
             const int k = std::countr_zero(edges);
@@ -1212,14 +1210,12 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 // give the guess and whose own plane gives the next aim, `kGuessRounds`
 // times in all; where the last face still gives no contact after more than
 // one round, a last aim by the mean of the last two triangles' planes. Where
-// the part would touch the last triangle's plane outside
-// it, the side it would touch beyond, if that is an edge of the set, adds
-// its contact: on a faceted surface the part rests on an edge about as
-// often as on a face. Faces, corners and edges are tried as the search tries
-// them, so the guess is a height the search finds again from just below it
-// (an edge's height may depend on the floor it is given, but only within its
-// solve's tolerance, far inside the margin the search starts below the
-// guess). The guess depends on the point and the set alone, so drops stay
+// the part would touch the last triangle's plane outside it, the side it
+// would touch beyond, if that is an edge of the set, adds its contact: on a
+// faceted surface the part rests on an edge about as often as on a face. Faces, corners and edges are tried
+// as the search tries them, so the guess is a height the search finds again from just below it (an edge's
+// height may depend on the floor it is given, but only within its solve's tolerance, far inside the margin
+// the search starts below the guess). The guess depends on the point and the set alone, so drops stay
 // independent of each other.
 template <class Kernel>
 double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, double y)
