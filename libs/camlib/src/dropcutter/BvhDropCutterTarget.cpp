@@ -548,6 +548,7 @@ private:
 // Leaf sizes: a triangle costs far more to test than a node's child, so
 // their leaves are kept small; vertices and lone edges are cheap to scan.
 constexpr std::int64_t kTriangleLeafSize = 8;
+static_assert(kTriangleLeafSize <= 1 << BvhLeafGrid::kPlaceBits);
 constexpr std::int64_t kLeafSize = 16;
 
 // The XY part of the upward unit normal as the contact formulas compute it,
@@ -571,8 +572,9 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
                               std::uint32_t& leaf);
 
 // About one cell per two triangles: on an even mesh a cell is about the size
-// of two triangles, and a point's triangle is most often in the leaf of its
-// cell's centre. Building it takes one point location per cell.
+// of two triangles, and a point's triangle is most often its cell centre's
+// or that triangle's neighbour. Building it takes one point location per
+// cell.
 void BuildLeafGrid(BvhTreeSet& set)
 {
     BvhLeafGrid& grid = set.leafGrid;
@@ -595,8 +597,13 @@ void BuildLeafGrid(BvhTreeSet& set)
         for (std::int32_t i = 0; i < grid.nx; ++i) {
             const double cx = grid.x0 + (i + 0.5) / grid.perCell, cy = grid.y0 + (j + 0.5) / grid.perCell;
             std::uint32_t leaf = BvhLeafGrid::kNoLeaf;
-            if (TriangleAt(set.triangles, set.points.data(), cx, cy, leaf))
-                grid.cells[static_cast<std::size_t>(j) * grid.nx + i] = leaf;
+            const BvhTriangle* t = TriangleAt(set.triangles, set.points.data(), cx, cy, leaf);
+            // A leaf beyond what a cell can name (half a billion) is left to
+            // the tree.
+            if (!t || leaf >= (1u << (32 - BvhLeafGrid::kPlaceBits)) - 1) continue;
+            const std::int32_t first = nodes[leaf / BvhNode::kWidth].child[leaf % BvhNode::kWidth];
+            const auto place = static_cast<std::uint32_t>(t - set.triangles.Entries().data() - first);
+            grid.cells[static_cast<std::size_t>(j) * grid.nx + i] = leaf << BvhLeafGrid::kPlaceBits | place;
         }
 }
 
@@ -1161,16 +1168,36 @@ const BvhTriangle* TriangleAt(const Bvh2d<BvhTriangle>& tree, const Pointf* poin
     return nullptr;
 }
 
-// The same, tried first in the leaf the grid gives for the point's cell.
+// The same, tried first from the triangle the grid gives for the point's
+// cell: that triangle, or across the side the point lies beyond, its
+// neighbour in the same leaf, and so on for a few steps; then the tree.
 const BvhTriangle* TriangleAt(const BvhTreeSet& set, double qx, double qy)
 {
-    const std::uint32_t leaf = set.leafGrid.At(qx, qy);
-    if (leaf != BvhLeafGrid::kNoLeaf) {
-        const BvhNode& n = set.triangles.Nodes()[leaf / BvhNode::kWidth];
-        if (const BvhTriangle* t =
-                TriangleInLeaf(set.triangles.Entries().data(), set.points.data(), n, leaf % BvhNode::kWidth,
-                               static_cast<float>(qx), static_cast<float>(qy), qx, qy))
-            return t;
+    if (const std::uint32_t cell = set.leafGrid.At(qx, qy); cell != BvhLeafGrid::kNoLeaf) {
+        const std::uint32_t leaf = BvhLeafGrid::Leaf(cell);
+        const BvhTriangle* entries =
+            set.triangles.Entries().data() +
+            set.triangles.Nodes()[leaf / BvhNode::kWidth].child[leaf % BvhNode::kWidth];
+        const BvhTriangle* t = entries + BvhLeafGrid::Place(cell);
+        for (int step = 0; step < 3; ++step) {
+            const Point p[3] = {set.PointAt(t->p0), set.PointAt(t->p1), set.PointAt(t->p2)};
+            const double turn = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+            // Beyond side k: on the other side of its line from the third
+            // corner.
+            int k = 0;
+            for (; k < 3; ++k) {
+                const Point& a = p[k];
+                const Point& b = p[k == 2 ? 0 : k + 1];
+                if (((b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x)) * turn < 0.0) break;
+            }
+            if (k == 3) {
+                if (turn != 0.0 && !std::isnan(t->ux)) return t;
+                break;
+            }
+            const std::uint32_t other = t->Neighbour(k);
+            if (other == BvhTriangle::kNoNeighbour) break;
+            t = entries + other;
+        }
     }
     std::uint32_t found;
     return TriangleAt(set.triangles, set.points.data(), qx, qy, found);
@@ -1224,7 +1251,8 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
     const float* vertexNormal = set.vertexNormalZ.data();
     double best = kNoContact;
     double ux, uy;
-    if (const std::uint32_t leaf = set.leafGrid.At(x, y); leaf != BvhLeafGrid::kNoLeaf) {
+    if (const std::uint32_t cell = set.leafGrid.At(x, y); cell != BvhLeafGrid::kNoLeaf) {
+        const std::uint32_t leaf = BvhLeafGrid::Leaf(cell);
         const BvhPlaneTilt& tilt = set.triangles.Tilts()[leaf / BvhNode::kWidth];
         ux = -tilt.tx[leaf % BvhNode::kWidth];
         uy = -tilt.ty[leaf % BvhNode::kWidth];

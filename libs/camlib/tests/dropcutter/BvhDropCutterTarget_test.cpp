@@ -643,10 +643,10 @@ bool Covers(const Point& a, const Point& b, const Point& c, double x, double y)
     return (u >= 0.0 && v >= 0.0 && w >= 0.0) || (u <= 0.0 && v <= 0.0 && w <= 0.0);
 }
 
-// Every cell of the guess grid names a leaf that holds a triangle over the
-// cell's centre, and a cell whose centre no triangle covers names none; the
-// grid covers the tree's box and nothing outside it.
-TEST(BvhTree, LeafGridCellsNameALeafOverTheirCentre)
+// Every cell of the guess grid names a triangle over the cell's centre, by
+// its leaf and its place there, and a cell whose centre no triangle covers
+// names none; the grid covers the tree's box and nothing outside it.
+TEST(BvhTree, LeafGridCellsNameATriangleOverTheirCentre)
 {
     std::mt19937 rng(21);
     std::vector<Tri> faces = HeightField(16, -3.0, 0.75, rng, 2.0);
@@ -669,25 +669,23 @@ TEST(BvhTree, LeafGridCellsNameALeafOverTheirCentre)
     for (std::int32_t j = 0; j < grid.ny; ++j)
         for (std::int32_t i = 0; i < grid.nx; ++i) {
             const double cx = grid.x0 + (i + 0.5) / grid.perCell, cy = grid.y0 + (j + 0.5) / grid.perCell;
-            const std::uint32_t leaf = grid.At(cx, cy);
-            EXPECT_EQ(leaf, grid.cells[static_cast<std::size_t>(j) * grid.nx + i]);
+            const std::uint32_t cell = grid.At(cx, cy);
+            EXPECT_EQ(cell, grid.cells[static_cast<std::size_t>(j) * grid.nx + i]);
             bool covered = false;
             for (const Tri& t : faces) covered = covered || Covers(t[0], t[1], t[2], cx, cy);
-            if (leaf == BvhLeafGrid::kNoLeaf) {
+            if (cell == BvhLeafGrid::kNoLeaf) {
                 ++empty;
                 EXPECT_FALSE(covered) << cx << " " << cy;
                 continue;
             }
             ++named;
+            const std::uint32_t leaf = BvhLeafGrid::Leaf(cell);
             const BvhNode& n = s.triangles.Nodes().at(leaf / BvhNode::kWidth);
             const int slot = static_cast<int>(leaf % BvhNode::kWidth);
             ASSERT_TRUE(n.IsLeaf(slot));
-            bool holds = false;
-            for (std::int32_t e = n.child[slot]; e < n.child[slot] + n.count[slot]; ++e) {
-                const BvhTriangle& t = s.triangles.Entries()[e];
-                holds = holds || Covers(s.PointAt(t.p0), s.PointAt(t.p1), s.PointAt(t.p2), cx, cy);
-            }
-            EXPECT_TRUE(holds) << cx << " " << cy;
+            ASSERT_LT(BvhLeafGrid::Place(cell), static_cast<std::uint32_t>(n.count[slot]));
+            const BvhTriangle& t = s.triangles.Entries()[n.child[slot] + BvhLeafGrid::Place(cell)];
+            EXPECT_TRUE(Covers(s.PointAt(t.p0), s.PointAt(t.p1), s.PointAt(t.p2), cx, cy)) << cx << " " << cy;
         }
     EXPECT_GT(named, 0);
     EXPECT_GT(empty, 0);

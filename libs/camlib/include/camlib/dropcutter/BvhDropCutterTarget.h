@@ -226,12 +226,18 @@ private:
 /// for every point of `points`: the margin of the largest |z|.
 double HeightMargin(const std::vector<Pointf>& points);
 
-/// Square cells over an XY box, each naming the leaf of a triangle tree that
-/// holds a triangle over the cell's centre, as node * BvhNode::kWidth + slot,
-/// or kNoLeaf; row by row, x fastest. Read-only after building: any thread.
+/// Square cells over an XY box, each naming a triangle of a triangle tree
+/// that lies over the cell's centre, by its leaf (node * BvhNode::kWidth +
+/// slot) and its place among the leaf's entries, or kNoLeaf; row by row, x
+/// fastest. Read-only after building: any thread.
 struct BvhLeafGrid
 {
     static constexpr std::uint32_t kNoLeaf = 0xffffffffu;
+    /// A cell holds leaf << kPlaceBits | place; the tree's leaves hold at
+    /// most 1 << kPlaceBits entries.
+    static constexpr int kPlaceBits = 3;
+    static std::uint32_t Leaf(std::uint32_t cell) { return cell >> kPlaceBits; }
+    static std::uint32_t Place(std::uint32_t cell) { return cell & ((1u << kPlaceBits) - 1); }
 
     double x0 = 0.0, y0 = 0.0; ///< the box's lower corner
     double perCell = 0.0;      ///< cells per unit length
