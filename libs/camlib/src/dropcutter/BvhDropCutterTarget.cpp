@@ -1118,6 +1118,21 @@ constexpr std::int32_t kVertexContact = 1;
 constexpr std::int32_t kEdgeContact = 2;
 constexpr std::int32_t kTriangleContact = 3;
 
+// The first side k of triangle p (from corner k to the next) that (qx, qy)
+// lies beyond in XY, on the other side of its line from the third corner;
+// 3 where there is none: the point is inside or on the boundary, or the
+// triangle has no area in XY.
+int SideBeyond(const Point (&p)[3], double qx, double qy)
+{
+    const double turn = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
+    for (int k = 0; k < 3; ++k) {
+        const Point& a = p[k];
+        const Point& b = p[k == 2 ? 0 : k + 1];
+        if (((b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x)) * turn < 0.0) return k;
+    }
+    return 3;
+}
+
 // A triangle of leaf `slot` of `n` that holds (qx, qy) in XY and that a
 // part can touch (not upright), or null. fx, fy: the point rounded to float,
 // as the boxes' values are: a point that rounding moves out of its box only
@@ -1181,17 +1196,9 @@ const BvhTriangle* TriangleAt(const BvhTreeSet& set, double qx, double qy)
         const BvhTriangle* t = entries + BvhLeafGrid::Place(cell);
         for (int step = 0; step < 3; ++step) {
             const Point p[3] = {set.PointAt(t->p0), set.PointAt(t->p1), set.PointAt(t->p2)};
-            const double turn = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-            // Beyond side k: on the other side of its line from the third
-            // corner.
-            int k = 0;
-            for (; k < 3; ++k) {
-                const Point& a = p[k];
-                const Point& b = p[k == 2 ? 0 : k + 1];
-                if (((b.x - a.x) * (qy - a.y) - (b.y - a.y) * (qx - a.x)) * turn < 0.0) break;
-            }
+            const int k = SideBeyond(p, qx, qy);
             if (k == 3) {
-                if (turn != 0.0 && !std::isnan(t->ux)) return t;
+                if (!std::isnan(t->ux)) return t;
                 break;
             }
             const std::uint32_t other = t->Neighbour(k);
@@ -1304,19 +1311,11 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
     kernel.Aim(under->ux, under->uy, x, y, qx, qy);
     const std::uint32_t corner[3] = {under->p0, under->p1, under->p2};
     const Point p[3] = {Point(points[corner[0]]), Point(points[corner[1]]), Point(points[corner[2]])};
-    const double turn = (p[1].x - p[0].x) * (p[2].y - p[0].y) - (p[1].y - p[0].y) * (p[2].x - p[0].x);
-    for (int k = 0; k < 3; ++k) {
-        const int k1 = k == 2 ? 0 : k + 1;
-        // Beyond side k: on the other side of its line from the third corner.
-        const double side = (p[k1].x - p[k].x) * (qy - p[k].y) - (p[k1].y - p[k].y) * (qx - p[k].x);
-        if (side * turn >= 0.0) continue;
-        if (under->owns & (BvhTriangle::kSide << k)) {
-            const Pointf* lo = points + corner[k];
-            const Pointf* hi = points + corner[k1];
-            if (LessXYZ(*hi, *lo)) std::swap(lo, hi);
-            best = std::max(best, kernel.Edge(Point(*lo), Point(*hi), x, y, best, false));
-        }
-        break;
+    if (const int k = SideBeyond(p, qx, qy); k < 3 && (under->owns & (BvhTriangle::kSide << k))) {
+        const Pointf* lo = points + corner[k];
+        const Pointf* hi = points + corner[k == 2 ? 0 : k + 1];
+        if (LessXYZ(*hi, *lo)) std::swap(lo, hi);
+        best = std::max(best, kernel.Edge(Point(*lo), Point(*hi), x, y, best, false));
     }
     return best;
 }
