@@ -1398,8 +1398,8 @@ BVH_FIND_HIGHEST(BvhTriangle, TorusPart)
 BVH_FIND_HIGHEST(BvhTriangle, ConePart)
 #undef BVH_FIND_HIGHEST
 
-void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
-                   DropContact& best)
+void DropOnTreeSetPortable(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x,
+                           double y, DropContact& best)
 {
     const std::uint8_t s = setIndex == 1 ? 1 : 0;
     const double tipRadius = c.flatRadius_ + c.cornerRadius_;
@@ -1415,6 +1415,44 @@ void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile
     if (c.shankRadius_ > c.radius_)
         DropPartOnTreeSet(set, s, CylinderPart{c.shankRadius_, true, c.fluteLength_}, x, y, best);
 }
+
+// The search again, everything it calls inlined into it, built for AVX: the
+// three-operand forms of the same two-lane instructions spare the register
+// copies that the two-operand forms need, a few per cent of a drop. No fused
+// multiply-add is enabled, so every operation rounds as in the portable
+// build and the results are the same bit for bit. The processor is asked
+// once (the check includes the system's support for AVX's registers).
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
+namespace {
+
+[[gnu::target("avx"), gnu::flatten]] void DropOnTreeSetAvx(const BvhTreeSet& set, int setIndex,
+                                                           const tl::cutter_profile& c, double x, double y,
+                                                           DropContact& best)
+{
+    DropOnTreeSetPortable(set, setIndex, c, x, y, best);
+}
+
+} // namespace
+
+void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
+                   DropContact& best)
+{
+    static const bool avx = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx") != 0;
+    }();
+    if (avx)
+        DropOnTreeSetAvx(set, setIndex, c, x, y, best);
+    else
+        DropOnTreeSetPortable(set, setIndex, c, x, y, best);
+}
+#else
+void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
+                   DropContact& best)
+{
+    DropOnTreeSetPortable(set, setIndex, c, x, y, best);
+}
+#endif
 
 namespace cam {
 

@@ -210,13 +210,16 @@ Brute BruteDrop(const tl::cl_objects& o, const tl::drop_cutter& cutter, double x
     return b;
 }
 
+// `portable`: the build of the search for any processor, rather than the
+// one the processor is given.
 DropContact TreeDrop(const cam::BvhDropCutterTarget& target, const tl::drop_cutter& cutter, double x,
-                     double y, double z, bool skipSupports)
+                     double y, double z, bool skipSupports, bool portable = false)
 {
     const tl::cutter_profile c = Profile(cutter);
     DropContact best{z - c.offset_, 0.0f, 0, 0};
-    DropOnTreeSet(target.GetSet(0), 0, c, x, y, best);
-    if (!skipSupports) DropOnTreeSet(target.GetSet(1), 1, c, x, y, best);
+    const auto drop = portable ? DropOnTreeSetPortable : DropOnTreeSet;
+    drop(target.GetSet(0), 0, c, x, y, best);
+    if (!skipSupports) drop(target.GetSet(1), 1, c, x, y, best);
     return best;
 }
 
@@ -820,6 +823,12 @@ TEST(BvhDrop, MatchesABruteForceDropOverEveryPrimitive)
                 const Brute brute = BruteDrop(objects, c.cutter, x, y, z, skip);
                 const DropContact got = TreeDrop(target, c.cutter, x, y, z, skip);
                 ASSERT_NEAR(got.z, brute.z, 1e-9) << "at " << x << ", " << y << " from " << z;
+                // Both builds of the search give the same bits.
+                const DropContact portable = TreeDrop(target, c.cutter, x, y, z, skip, true);
+                EXPECT_EQ(std::memcmp(&portable.z, &got.z, sizeof got.z), 0) << x << ", " << y;
+                EXPECT_EQ(portable.normalZ, got.normalZ);
+                EXPECT_EQ(portable.kind, got.kind);
+                EXPECT_EQ(portable.setIndex, got.setIndex);
                 ASSERT_EQ(got.kind != 0, brute.kind != 0);
                 if (brute.kind != 0) {
                     EXPECT_EQ(got.setIndex == 1, brute.support);

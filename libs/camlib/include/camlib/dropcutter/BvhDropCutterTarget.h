@@ -300,6 +300,11 @@ struct DropContact
 /// primitive's normal z, the contact kind, `setIndex`). Any thread.
 void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& profile, double x, double y,
                    DropContact& best);
+/// The same, built for any processor of the architecture. DropOnTreeSet
+/// runs a build for AVX where the processor has it, with the same results
+/// bit for bit.
+void DropOnTreeSetPortable(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& profile, double x,
+                           double y, DropContact& best);
 
 namespace cam {
 
