@@ -1246,11 +1246,13 @@ bool SlopeAt(const Bvh2d<BvhTriangle>& tree, double x, double y, double& ux, dou
 // one round, a last aim by the mean of the last two triangles' planes. Where
 // the part would touch the last triangle's plane outside it, the side it
 // would touch beyond, if that is an edge of the set, adds its contact: on a
-// faceted surface the part rests on an edge about as often as on a face. Faces, corners and edges are tried
-// as the search tries them, so the guess is a height the search finds again from just below it (an edge's
-// height may depend on the floor it is given, but only within its solve's tolerance, far inside the margin
-// the search starts below the guess). The guess depends on the point and the set alone, so drops stay
-// independent of each other.
+// faceted surface the part rests on an edge about as often as on a face.
+// Faces, corners and edges are tried as the search tries them, so the guess
+// is a height the search finds again from just below it (an edge's height
+// may depend on the floor it is given, but only within its solve's
+// tolerance, far inside the margin the search starts below the guess). The
+// guess depends on the point and the set alone, so drops stay independent
+// of each other.
 template <class Kernel>
 double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, double y)
 {
@@ -1433,26 +1435,23 @@ namespace {
 }
 
 } // namespace
+#endif
 
 void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
                    DropContact& best)
 {
+#if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
     static const bool avx = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx") != 0;
     }();
-    if (avx)
+    if (avx) {
         DropOnTreeSetAvx(set, setIndex, c, x, y, best);
-    else
-        DropOnTreeSetPortable(set, setIndex, c, x, y, best);
-}
-#else
-void DropOnTreeSet(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
-                   DropContact& best)
-{
+        return;
+    }
+#endif
     DropOnTreeSetPortable(set, setIndex, c, x, y, best);
 }
-#endif
 
 namespace cam {
 
