@@ -975,8 +975,9 @@ inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
 
 // The highest the part can stand on what lies under the planes of slots i
 // and j within their boxes, rounding allowed for. Where the part has a
-// second bound for small boxes, it is taken when slot i is a leaf (the
-// slots of a node just above the leaves are all leaves).
+// bound for small boxes, never above the whole plane's, it is taken in its
+// place when slot i is a leaf (the slots of a node just above the leaves
+// are all leaves).
 template <class Kernel>
 [[gnu::always_inline]] inline Double2 PlaneBound(const Kernel& kernel, const BvhNode& n,
                                                  const BvhPlaneTilt& t, int i, int j, double x, double y)
@@ -988,11 +989,11 @@ template <class Kernel>
     const Double2 pa =
         Wide(n.planeZ, i, j) + Wide(n.slopeX, i, j) * (x - cx) + Wide(n.slopeY, i, j) * (y - cy);
     const Double2 tx = Wide(t.tx, i, j), ty = Wide(t.ty, i, j), lift = Wide(t.lift, i, j);
-    Double2 bound = kernel.PlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y);
+    const Double2 margin = RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, i, j))));
     if constexpr (Kernel::kLeafPlaneBound)
         if (n.count[i] > 0)
-            bound = Min(bound, kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y));
-    return bound + RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, i, j))));
+            return kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y) + margin;
+    return kernel.PlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y) + margin;
 }
 
 // Branch and bound over one tree. Each child of a node gets a bound on the

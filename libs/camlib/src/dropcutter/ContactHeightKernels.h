@@ -505,34 +505,52 @@ struct TorusKernel
     }
     // The same, with only what lies within the box (xmin, ymin)-(xmax,
     // ymax) under the plane: beside a hilltop the part touches the whole
-    // plane far outside a small box. Within reach the contact height over the
-    // plane, g(p) = plane(p) - Rise(|p - axis|), is concave, so it stays
-    // under its tangent plane at any point q, which over the box is highest
-    // at a corner. q is the box's point nearest to where the part touches
-    // the whole plane. Infinity where q is out of reach. (tx, ty) are the
-    // plane's slopes over sqrt(1 + slope^2) = 1 + lift. It costs about as
-    // much as the other bounds together, so the search takes it where it
-    // spares a leaf's primitives only.
+    // plane far outside a small box. Over the plane, a point at distance d
+    // from the axis in direction u lifts the part to pa + d G.u - Rise(d),
+    // G the plane's gradient. Within the box d lies between the box's
+    // nearest and farthest points, and G.u is at most |G| times the cosine
+    // of the least angle between G and a direction into the box: 1 where
+    // the line along G crosses the box on the side G points to (or may: a
+    // crossing on the other side with a corner ahead also counts), else the
+    // larger of the cosines at the box's corners, one of which is the
+    // box's extreme direction. Taken apart, each at its best, the two give
+    // the bound: k d - Rise(d) for k = |G| cos, largest at BestRadius(k)
+    // kept within the box's distances. Much tighter than the whole plane
+    // beside the rim, where the rise bends sharply. (tx, ty) are the plane's
+    // slopes over sqrt(1 + slope^2) = 1 + lift. It costs about as much as
+    // the other bounds together, so the search takes it where it spares a
+    // leaf's primitives only.
     static constexpr bool kLeafPlaneBound = true;
     template <class T>
     T BoxPlaneBound(T pa, T tx, T ty, T lift, T xmin, T ymin, T xmax, T ymax, double x, double y) const
     {
         const T zero{};
-        const T tn = Sqrt(tx * tx + ty * ty);
         const T gx = tx * (1.0 + lift), gy = ty * (1.0 + lift);
-        const T out = Select(tn > 0.0, Rc / tn + r, zero);
-        const T qx = Min(Max(x + out * tx, xmin), xmax);
-        const T qy = Min(Max(y + out * ty, ymin), ymax);
-        const T ox = qx - x, oy = qy - y;
-        const T d = Sqrt(ox * ox + oy * oy);
+        const T x0 = xmin - x, x1 = xmax - x, y0 = ymin - y, y1 = ymax - y;
+        // Per corner: G's dot product, its cross product and the squared
+        // distance.
+        const T g00 = gx * x0 + gy * y0, g10 = gx * x1 + gy * y0, g01 = gx * x0 + gy * y1,
+                g11 = gx * x1 + gy * y1;
+        const T c00 = gx * y0 - gy * x0, c10 = gx * y0 - gy * x1, c01 = gx * y1 - gy * x0,
+                c11 = gx * y1 - gy * x1;
+        const T n00 = x0 * x0 + y0 * y0, n10 = x1 * x1 + y0 * y0, n01 = x0 * x0 + y1 * y1,
+                n11 = x1 * x1 + y1 * y1;
+        const auto crosses = (Min(Min(c00, c10), Min(c01, c11)) <= 0.0) &
+                             (Max(Max(c00, c10), Max(c01, c11)) >= 0.0) &
+                             (Max(Max(g00, g10), Max(g01, g11)) > 0.0);
+        // A corner at the axis makes the line cross the box.
+        constexpr double tiny = std::numeric_limits<double>::min();
+        const T cosines = Max(Max(g00 / Sqrt(Max(n00, zero + tiny)), g10 / Sqrt(Max(n10, zero + tiny))),
+                              Max(g01 / Sqrt(Max(n01, zero + tiny)), g11 / Sqrt(Max(n11, zero + tiny))));
+        const T k = Select(crosses, Sqrt(gx * gx + gy * gy), cosines);
+        const T ex = Max(zero, Max(x0, -x1)), ey = Max(zero, Max(y0, -y1));
+        // Beyond the reach every point lifts the part by r: as at the reach.
+        const T nearest = Min(Sqrt(ex * ex + ey * ey), zero + R);
+        const T farthest = Min(Sqrt(Max(Max(n00, n10), Max(n01, n11))), zero + R);
+        const T best = Rc + r * k / Sqrt(1.0 + k * k);
+        const T d = Select(k > 0.0, Max(Min(best, farthest), nearest), nearest);
         const T h = Max(zero, d - Rc);
-        const T c = Sqrt(Max(zero, r * r - h * h));
-        // The rise's gradient at q is its slope h / c along (ox, oy) / d.
-        const T k = Select(h > 0.0, h / (c * d), zero);
-        const T sx = gx - k * ox, sy = gy - k * oy;
-        const T tangent = pa + gx * ox + gy * oy - (r - c) + Max(sx * (xmin - qx), sx * (xmax - qx)) +
-                          Max(sy * (ymin - qy), sy * (ymax - qy));
-        return Select(c > 0.0, tangent, zero + std::numeric_limits<double>::infinity());
+        return pa + k * d - (r - Sqrt(Max(zero, r * r - h * h)));
     }
     double Rise(double d) const
     {

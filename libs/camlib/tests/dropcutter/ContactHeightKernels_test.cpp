@@ -155,19 +155,25 @@ TEST_F(TorusBounds, EdgeAboveItsFloorIsNeverCutShort)
 }
 
 // The bound on what lies under a plane within a small box: sampled densely,
-// no point of the plane within the box lifts the part above it.
+// no point of the plane within the box lifts the part above it, and the
+// bound is never looser than the whole plane's, in whose place the search
+// takes it. Every tenth plane is level, every seventh box large enough to
+// hold the axis and reach past the rim.
 TEST_F(TorusBounds, BoxPlaneBoundHoldsOverEveryPointOfTheBox)
 {
     rng.seed(9);
     int tighter = 0;
     for (int i = 0; i < 3000; ++i) {
         const double x = 0.5 * U(), y = 0.5 * U();
-        const double gx = 1.5 * U(), gy = 1.5 * U(), pa = U();
+        const double slope = i % 10 == 0 ? 0.0 : 1.5;
+        const double gx = slope * U(), gy = slope * U(), pa = U();
         const double s = std::sqrt(1.0 + gx * gx + gy * gy);
+        const double size = i % 7 == 0 ? 4.0 : 1.0;
         const double xmin = 3.0 * U(), ymin = 3.0 * U();
-        const double xmax = xmin + 0.1 + std::fabs(U()), ymax = ymin + 0.1 + std::fabs(U());
+        const double xmax = xmin + 0.1 + size * std::fabs(U()), ymax = ymin + 0.1 + size * std::fabs(U());
         const double bound = k.BoxPlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
         const double whole = k.PlaneBound(pa, gx / s, gy / s, s - 1.0, xmin, ymin, xmax, ymax, x, y);
+        ASSERT_LE(bound, whole + 1e-9) << "case " << i;
         if (bound < whole - 0.01) ++tighter;
         for (int j = 0; j <= 40; ++j)
             for (int m = 0; m <= 40; ++m) {
