@@ -40,7 +40,8 @@ void BvhBox::Extend(const Pointf& p)
 namespace {
 
 // Squared XY distance from (x, y) to the box (0 inside); written so that the
-// empty box gives infinity. T is double, or Double2 for two boxes at once.
+// empty box gives infinity. T is double, or Double2 or Double4 for two or four
+// boxes at once.
 template <class T>
 inline T BoxDistance2(T xmin, T ymin, T xmax, T ymax, T x, T y)
 {
@@ -961,37 +962,32 @@ struct PrimitiveSearch
     }
 };
 
-// Slots i and j of a node.
-inline Double2 Wide(const double (&v)[BvhNode::kWidth], int i, int j)
+// The four slots of a node.
+inline Double4 Slots(const double (&v)[BvhNode::kWidth])
 {
-    return Double2{v[i], v[j]};
+    static_assert(BvhNode::kWidth == 4);
+    Double4 w;
+    std::memcpy(&w, v, sizeof w);
+    return w;
 }
 
-// Slots k and k + 1 of a node.
-inline Double2 Wide(const double (&v)[BvhNode::kWidth], int k)
-{
-    return Wide(v, k, k + 1);
-}
-
-// The highest the part can stand on what lies under the planes of slots i
-// and j within their boxes, rounding allowed for. Where the part has a
-// bound for small boxes, never above the whole plane's, it is taken in its
-// place when slot i is a leaf (the slots of a node just above the leaves
-// are all leaves).
+// The highest the part can stand on what lies under the planes of the
+// node's slots within their boxes, rounding allowed for. Where the part has
+// a bound for small boxes, never above the whole plane's, it is taken in
+// its place when the slots are leaves (the slots of a node just above the
+// leaves are all leaves).
 template <class Kernel>
-[[gnu::always_inline]] inline Double2 PlaneBound(const Kernel& kernel, const BvhNode& n,
-                                                 const BvhPlaneTilt& t, int i, int j, double x, double y)
+[[gnu::always_inline]] inline Double4 PlaneBound(const Kernel& kernel, const BvhNode& n,
+                                                 const BvhPlaneTilt& t, double x, double y)
 {
-    const Double2 xmin = Wide(n.xmin, i, j), ymin = Wide(n.ymin, i, j), xmax = Wide(n.xmax, i, j),
-                  ymax = Wide(n.ymax, i, j);
-    const Double2 cx = (xmin + xmax) * 0.5;
-    const Double2 cy = (ymin + ymax) * 0.5;
-    const Double2 pa =
-        Wide(n.planeZ, i, j) + Wide(n.slopeX, i, j) * (x - cx) + Wide(n.slopeY, i, j) * (y - cy);
-    const Double2 tx = Wide(t.tx, i, j), ty = Wide(t.ty, i, j), lift = Wide(t.lift, i, j);
-    const Double2 margin = RoundingMargin(Max(Abs(pa), Abs(Wide(n.topZ, i, j))));
+    const Double4 xmin = Slots(n.xmin), ymin = Slots(n.ymin), xmax = Slots(n.xmax), ymax = Slots(n.ymax);
+    const Double4 cx = (xmin + xmax) * 0.5;
+    const Double4 cy = (ymin + ymax) * 0.5;
+    const Double4 pa = Slots(n.planeZ) + Slots(n.slopeX) * (x - cx) + Slots(n.slopeY) * (y - cy);
+    const Double4 tx = Slots(t.tx), ty = Slots(t.ty), lift = Slots(t.lift);
+    const Double4 margin = RoundingMargin(Max(Abs(pa), Abs(Slots(n.topZ))));
     if constexpr (Kernel::kLeafPlaneBound)
-        if (n.count[i] > 0)
+        if (n.count[0] > 0)
             return kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y) + margin;
     return kernel.PlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y) + margin;
 }
@@ -1002,13 +998,11 @@ template <class Kernel>
 // its plane's bound, each with its rounding margin; children out of reach or
 // whose bound cannot beat the running best are skipped, the others visited
 // highest bound first (of equal ones the earlier slot), and a child waiting
-// its turn is skipped when the best has meanwhile reached its bound. Where
-// the part uses planes, the slots are bounded two at a time and in full,
-// without a branch per test: which tests a slot fails depends on the data,
-// and the mispredicted branches cost more than the bounds a failed test would
-// have spared. (A bull nose's plane bounds cost more: there the slots that
-// the top and the reach leave are gathered first.) Elsewhere the top alone
-// turns most slots away, and a slot at a time, that first, is cheaper.
+// its turn is skipped when the best has meanwhile reached its bound. The
+// four slots are bounded together and in full, without a branch per slot or
+// test: which tests a slot fails depends on the data, and the mispredicted
+// branches cost more than the bounds a failed test would have spared. Only
+// a node whose slots the top and the reach all turn away skips the rest.
 template <class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
@@ -1047,53 +1041,17 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
             for (; at > 0 && open[at - 1].bound < bound; --at) open[at] = open[at - 1];
             open[at] = {bound, node.child[k], node.count[k]};
         };
-        if constexpr (Kernel::kUsePlanes) {
-            // Where the plane bounds are dear (kLeafPlaneBound), the top and
-            // the reach, which turn away about half the slots, are taken
-            // first for all four, and the other bounds for the slots left
-            // only, still two at a time and in slot order, so that the
-            // bounds and the order of visits are what they would be in full.
-            int live[BvhNode::kWidth];
-            int lives = 0;
-            double dist2[BvhNode::kWidth];
-            for (int k = 0; k < BvhNode::kWidth; k += 2) {
-                const Double2 t = Wide(node.topZ, k);
-                const Double2 d2 = BoxDistance2(Wide(node.xmin, k), Wide(node.ymin, k), Wide(node.xmax, k),
-                                                Wide(node.ymax, k), Double2{x, x}, Double2{y, y});
-                const auto near = ~(result >= t + margin) & (search.reach2 >= d2);
-                if constexpr (Kernel::kLeafPlaneBound) {
-                    dist2[k] = d2[0];
-                    dist2[k + 1] = d2[1];
-                    live[lives] = k;
-                    lives += static_cast<int>(near[0] & 1);
-                    live[lives] = k + 1;
-                    lives += static_cast<int>(near[1] & 1);
-                } else {
-                    const Double2 bound = Min(Min(t, kernel.UpperBound(t, d2)) + margin,
-                                              PlaneBound(kernel, node, tilts[index], k, k + 1, x, y));
-                    const auto pass = near & ~(bound <= result);
-                    for (int j = 0; j < 2; ++j)
-                        if (pass[j]) visit(k + j, bound[j]);
-                }
-            }
-            for (int i = 0; i < lives; i += 2) {
-                const int j = live[i], k = i + 1 < lives ? live[i + 1] : j;
-                const Double2 t = Wide(node.topZ, j, k);
-                const Double2 d2 = Wide(dist2, j, k);
-                const Double2 bound = Min(Min(t, kernel.UpperBound(t, d2)) + margin,
-                                          PlaneBound(kernel, node, tilts[index], j, k, x, y));
-                const auto pass = ~(bound <= result);
-                if (pass[0]) visit(j, bound[0]);
-                if (k != j && pass[1]) visit(k, bound[1]);
-            }
-        } else {
-            for (int k = 0; k < BvhNode::kWidth; ++k) {
-                const double t = node.topZ[k];
-                if (NotAbove(t, result, margin)) continue;
-                const double d2 = BoxDistance2(node.xmin[k], node.ymin[k], node.xmax[k], node.ymax[k], x, y);
-                const double bound = std::min(t, kernel.UpperBound(t, d2)) + margin;
-                if (search.reach2 >= d2 && !(bound <= result)) visit(k, bound);
-            }
+        const Double4 t = Slots(node.topZ);
+        const Double4 d2 = BoxDistance2(Slots(node.xmin), Slots(node.ymin), Slots(node.xmax),
+                                        Slots(node.ymax), Double4{x, x, x, x}, Double4{y, y, y, y});
+        const auto near = ~(result >= t + margin) & (search.reach2 >= d2);
+        if (near[0] | near[1] | near[2] | near[3]) {
+            Double4 bound = Min(t, kernel.UpperBound(t, d2)) + margin;
+            if constexpr (Kernel::kUsePlanes)
+                bound = Min(bound, PlaneBound(kernel, node, tilts[index], x, y));
+            const auto pass = near & ~(bound <= result);
+            for (int k = 0; k < BvhNode::kWidth; ++k)
+                if (pass[k]) visit(k, bound[k]);
         }
         for (int k = count; k-- > 1;) stack[top++] = open[k];
         Pending next = count > 0 ? open[0] : Pending{0.0, -1, -1};

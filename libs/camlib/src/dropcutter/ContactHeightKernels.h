@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <concepts>
 #include <cstdint>
 #include <limits>
 
@@ -36,11 +37,11 @@ inline double Padded(double x, double y, double r)
     return r + 0x1p-48 * (std::fabs(x) + std::fabs(y) + r);
 }
 
-// Two values taken together, for two slots of a tree node. The operations
+// Two values taken together, for two triangles of a leaf. The operations
 // below are the same IEEE operations, in the same order, as those on one
 // double (Min and Max as std::min and std::max, NaN included), so a bound
 // computed two at a time equals, bit for bit, the one computed alone, and
-// a node's slots are bounded without a branch per slot.
+// the triangles are bounded without a branch per triangle.
 using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
 
 inline double Min(double a, double b)
@@ -91,12 +92,55 @@ inline Double2 Select(Mask take, Double2 a, Double2 b)
     return take ? a : b;
 }
 
+// Four values taken together, for the four slots of a tree node, with the
+// same promise, so a node's slots are bounded without a branch per slot;
+// where the processor has 256-bit registers, one instruction takes all
+// four. Its functions are templates, so that a file that never uses them
+// does not build them for a processor without those registers, where GCC
+// warns that passing them would change with AVX.
+using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
+
+template <std::same_as<Double4> V>
+inline V Min(V a, V b)
+{
+    return b < a ? b : a;
+}
+template <std::same_as<Double4> V>
+inline V Max(V a, V b)
+{
+    return a < b ? b : a;
+}
+template <std::same_as<Double4> V>
+inline V Abs(V v)
+{
+    using Bits4 = std::uint64_t __attribute__((vector_size(sizeof(Double4))));
+    return reinterpret_cast<V>(reinterpret_cast<Bits4>(v) & ~(std::uint64_t{1} << 63));
+}
+// Two halves, as the two-lane square root is the only one every x86-64
+// build may name.
+template <std::same_as<Double4> V>
+inline V Sqrt(V v)
+{
+    const Double2 lo = Sqrt(Double2{v[0], v[1]}), hi = Sqrt(Double2{v[2], v[3]});
+    return V{lo[0], lo[1], hi[0], hi[1]};
+}
+template <class Mask, std::same_as<Double4> V>
+inline V Select(Mask take, V a, V b)
+{
+    return take ? a : b;
+}
+
 // How far a computed contact may exceed a bound on it through rounding.
 inline double RoundingMargin(double z)
 {
     return 1e-6 + 1e-9 * std::fabs(z);
 }
 inline Double2 RoundingMargin(Double2 z)
+{
+    return 1e-6 + 1e-9 * Abs(z);
+}
+template <std::same_as<Double4> V>
+inline V RoundingMargin(V z)
 {
     return 1e-6 + 1e-9 * Abs(z);
 }
