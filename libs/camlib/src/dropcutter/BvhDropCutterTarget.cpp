@@ -897,20 +897,18 @@ struct PrimitiveSearch
         return hit;
     }
 
-    // Whether triangles s and t cannot beat `result`, lane by lane: the box's
-    // reach and rise and the part's own tests, all taken in full for both.
+    // Whether triangles s and t cannot beat `result`, lane by lane: the
+    // part's own tests, taken in full for both. The box's reach and rise
+    // are left out: of the triangles they would turn away, the part's tests
+    // turn away all but a few per drop, which cost less to try than the box
+    // tests of every pair.
     auto PairCannotBeat(const BvhTriangle& s, const BvhTriangle& t, double result) const
     {
         const Pointf* const a[2] = {points + s.p0, points + t.p0};
         const Pointf* const b[2] = {points + s.p1, points + t.p1};
         const Pointf* const c[2] = {points + s.p2, points + t.p2};
-        const Double2 top{s.topZ, t.topZ};
-        const Double2 d2 = BoxDistance2(Double2{s.box.xmin, t.box.xmin}, Double2{s.box.ymin, t.box.ymin},
-                                        Double2{s.box.xmax, t.box.xmax}, Double2{s.box.ymax, t.box.ymax},
-                                        Double2{x, x}, Double2{y, y});
-        return ~(reach2 >= d2) | kernel.CannotBeat(top, d2, result, margin) |
-               kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy}, top, x, y,
-                                          result);
+        return kernel.TrianglesCannotBeat(a, b, c, Double2{s.ux, t.ux}, Double2{s.uy, t.uy},
+                                          Double2{s.topZ, t.topZ}, x, y, result);
     }
 
     // The face of triangle i, then the edges and corners it owns. Bit

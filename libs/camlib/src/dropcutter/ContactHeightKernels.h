@@ -702,13 +702,6 @@ struct TorusKernel
         const double h = std::sqrt(d2) - Rc;
         return s * s >= r * r - h * h;
     }
-    // The same for two at once, in full.
-    auto CannotBeat(Double2 top, Double2 d2, double result, double margin) const
-    {
-        const Double2 s = result - top + r - margin;
-        const Double2 h = Sqrt(d2) - Rc;
-        return (d2 > Rc * Rc) & (s >= 0.0) & (s * s >= r * r - h * h);
-    }
     template <class T>
     T UpperBound(T top, T d2) const
     {
