@@ -588,13 +588,20 @@ struct TorusKernel
                               Max(g01 / Sqrt(Max(n01, zero + tiny)), g11 / Sqrt(Max(n11, zero + tiny))));
         const T k = Select(crosses, Sqrt(gx * gx + gy * gy), cosines);
         const T ex = Max(zero, Max(x0, -x1)), ey = Max(zero, Max(y0, -y1));
-        // Beyond the reach every point lifts the part by r: as at the reach.
-        const T nearest = Min(Sqrt(ex * ex + ey * ey), zero + R);
-        const T farthest = Min(Sqrt(Max(Max(n00, n10), Max(n01, n11))), zero + R);
+        return pa + BestAlong(k, Sqrt(ex * ex + ey * ey), Sqrt(Max(Max(n00, n10), Max(n01, n11))));
+    }
+    // The largest k d - Rise(d) for d between `nearest` and `farthest`.
+    // Beyond the reach every point lifts the part by r: as at the reach.
+    template <class T>
+    T BestAlong(T k, T nearest, T farthest) const
+    {
+        const T zero{};
+        nearest = Min(nearest, zero + R);
+        farthest = Min(farthest, zero + R);
         const T best = Rc + r * k / Sqrt(1.0 + k * k);
         const T d = Select(k > 0.0, Max(Min(best, farthest), nearest), nearest);
         const T h = Max(zero, d - Rc);
-        return pa + k * d - (r - Sqrt(Max(zero, r * r - h * h)));
+        return k * d - (r - Sqrt(Max(zero, r * r - h * h)));
     }
     double Rise(double d) const
     {
@@ -607,12 +614,12 @@ struct TorusKernel
     double BestRadius(double k) const { return Rc + r * k / std::sqrt(1.0 + k * k); }
     // Two tests that bound the face, edges and corners at once, for two
     // triangles at a time (lane by lane; the corners a, b, c of each): the
-    // lanes that cannot beat `result` are true. First the part is convex
-    // and stands on a plane as on a supporting plane, so resting on any
-    // plane that no point of the triangle lies above, it is at least as high
-    // as on the triangle. The plane taken has the stored float normal (ux,
-    // uy) and passes through the highest corner in its direction, which
-    // needs no square root of the exact normal and is just as tight. Steep
+    // lanes that cannot beat `result` are true. First the part is convex,
+    // so on any plane that no point of the triangle lies above, it stands at
+    // least as high as on the triangle, and of that plane only what lies
+    // over the triangle counts (PlaneWithinCorners). The plane taken has the
+    // stored float normal (ux, uy) and passes through the highest corner in
+    // its direction, which needs no square root of the exact normal. Steep
     // planes are left to the other test, since the formula's rounding grows
     // as 1 / uz^2; a NaN normal decides nothing. Beside the top of a hill
     // that plane passes above the part; then the second test looks for a
@@ -639,13 +646,15 @@ struct TorusKernel
         const Double2 az0 = lanes(pa, &Pointf::z), bz0 = lanes(pb, &Pointf::z), cz0 = lanes(pc, &Pointf::z);
 
         const Double2 zero{};
+        const Double2 da = Sqrt(ax * ax + ay * ay), db = Sqrt(bx * bx + by * by),
+                      dc = Sqrt(cx * cx + cy * cy);
         const Double2 o2 = ux * ux + uy * uy;
         const auto level = o2 <= 1.0 - 0.05 * 0.05;
         const Double2 uz = Sqrt(Max(zero, 1.0 - o2));
         // Relative to the axis: the same plane, so the same test.
         const Double2 w = Max(Max(ux * ax + uy * ay + uz * az0, ux * bx + uy * by + uz * bz0),
                               ux * cx + uy * cy + uz * cz0);
-        const Double2 h = (r + w + Rc * Sqrt(o2)) / uz - r;
+        const Double2 h = PlaneWithinCorners(w / uz, ux, uy, uz, ax, ay, bx, by, cx, cy, da, db, dc);
         const auto underPlane = level & (h + RoundingMargin(h) <= result);
 
         const double zc = result + r;
@@ -654,8 +663,6 @@ struct TorusKernel
         // own rounding.
         const Double2 m = 2.0 * RoundingMargin(top);
         const Double2 az = az0 - zc, bz = bz0 - zc, cz = cz0 - zc;
-        const Double2 da = Sqrt(ax * ax + ay * ay), db = Sqrt(bx * bx + by * by),
-                      dc = Sqrt(cx * cx + cy * cy);
         // Squared distances from the disc.
         const Double2 ha = Max(zero, da - Rc), hb = Max(zero, db - Rc), hc = Max(zero, dc - Rc);
         const Double2 ga = ha * ha + az * az, gb = hb * hb + bz * bz, gc = hc * hc + cz * cz;
@@ -679,6 +686,30 @@ struct TorusKernel
             Min(Min(ex * ax + ey * ay + nz * az, ex * bx + ey * by + nz * bz), ex * cx + ey * cy + nz * cz);
         const auto apart = (top + m < zc) & (gn >= rm * rm) & (least >= need);
         return underPlane | apart;
+    }
+    // The part resting on the plane with upward unit normal (ux, uy, uz),
+    // pa high over the axis, where it lies within the triangle whose
+    // corners are (ax, ay), (bx, by), (cx, cy) from the axis, at distances
+    // da, db, dc: as BoxPlaneBound, with the triangle's own directions from
+    // the axis (its extreme ones are at corners) and its farthest corner,
+    // and its box's nearest point. The plane's gradient is -(ux, uy) / uz.
+    Double2 PlaneWithinCorners(Double2 pa, Double2 ux, Double2 uy, Double2 uz, Double2 ax, Double2 ay,
+                               Double2 bx, Double2 by, Double2 cx, Double2 cy, Double2 da, Double2 db,
+                               Double2 dc) const
+    {
+        const Double2 zero{};
+        // Per corner, the gradient's dot and cross products, over uz.
+        const Double2 ga = -(ux * ax + uy * ay), gb = -(ux * bx + uy * by), gc = -(ux * cx + uy * cy);
+        const Double2 ca = uy * ax - ux * ay, cb = uy * bx - ux * by, cc = uy * cx - ux * cy;
+        const auto crosses =
+            (Min(Min(ca, cb), cc) <= 0.0) & (Max(Max(ca, cb), cc) >= 0.0) & (Max(Max(ga, gb), gc) > 0.0);
+        constexpr double tiny = std::numeric_limits<double>::min();
+        const Double2 along =
+            Max(Max(ga / Max(da, zero + tiny), gb / Max(db, zero + tiny)), gc / Max(dc, zero + tiny));
+        const Double2 k = Select(crosses, Sqrt(ux * ux + uy * uy), along) / uz;
+        const Double2 ex = Max(zero, Max(Min(Min(ax, bx), cx), -Max(Max(ax, bx), cx)));
+        const Double2 ey = Max(zero, Max(Min(Min(ay, by), cy), -Max(Max(ay, by), cy)));
+        return pa + BestAlong(k, Sqrt(ex * ex + ey * ey), Max(Max(da, db), dc));
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const
