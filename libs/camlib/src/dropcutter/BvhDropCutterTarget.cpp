@@ -960,30 +960,33 @@ struct PrimitiveSearch
     }
 };
 
-// The four slots of a node.
-inline Double4 Slots(const double (&v)[BvhNode::kWidth])
+// Slots k to k + lanes - 1 of a node, Lane being Double2 or Double4.
+template <class Lane>
+inline Lane Slots(const double (&v)[BvhNode::kWidth], int k)
 {
-    static_assert(BvhNode::kWidth == 4);
-    Double4 w;
-    std::memcpy(&w, v, sizeof w);
+    static_assert(BvhNode::kWidth % (sizeof(Lane) / sizeof(double)) == 0);
+    Lane w;
+    std::memcpy(&w, v + k, sizeof w);
     return w;
 }
 
 // The highest the part can stand on what lies under the planes of the
-// node's slots within their boxes, rounding allowed for. Where the part has
-// a bound for small boxes, never above the whole plane's, it is taken in
-// its place when the slots are leaves (the slots of a node just above the
-// leaves are all leaves).
-template <class Kernel>
-[[gnu::always_inline]] inline Double4 PlaneBound(const Kernel& kernel, const BvhNode& n,
-                                                 const BvhPlaneTilt& t, double x, double y)
+// node's slots from k on within their boxes, rounding allowed for. Where
+// the part has a bound for small boxes, never above the whole plane's, it
+// is taken in its place when the node's slots are leaves (the slots of a
+// node just above the leaves are all leaves).
+template <class Lane, class Kernel>
+[[gnu::always_inline]] inline Lane PlaneBound(const Kernel& kernel, const BvhNode& n, const BvhPlaneTilt& t,
+                                              int k, double x, double y)
 {
-    const Double4 xmin = Slots(n.xmin), ymin = Slots(n.ymin), xmax = Slots(n.xmax), ymax = Slots(n.ymax);
-    const Double4 cx = (xmin + xmax) * 0.5;
-    const Double4 cy = (ymin + ymax) * 0.5;
-    const Double4 pa = Slots(n.planeZ) + Slots(n.slopeX) * (x - cx) + Slots(n.slopeY) * (y - cy);
-    const Double4 tx = Slots(t.tx), ty = Slots(t.ty), lift = Slots(t.lift);
-    const Double4 margin = RoundingMargin(Max(Abs(pa), Abs(Slots(n.topZ))));
+    const Lane xmin = Slots<Lane>(n.xmin, k), ymin = Slots<Lane>(n.ymin, k), xmax = Slots<Lane>(n.xmax, k),
+               ymax = Slots<Lane>(n.ymax, k);
+    const Lane cx = (xmin + xmax) * 0.5;
+    const Lane cy = (ymin + ymax) * 0.5;
+    const Lane pa =
+        Slots<Lane>(n.planeZ, k) + Slots<Lane>(n.slopeX, k) * (x - cx) + Slots<Lane>(n.slopeY, k) * (y - cy);
+    const Lane tx = Slots<Lane>(t.tx, k), ty = Slots<Lane>(t.ty, k), lift = Slots<Lane>(t.lift, k);
+    const Lane margin = RoundingMargin(Max(Abs(pa), Abs(Slots<Lane>(n.topZ, k))));
     if constexpr (Kernel::kLeafPlaneBound)
         if (n.count[0] > 0)
             return kernel.BoxPlaneBound(pa, tx, ty, lift, xmin, ymin, xmax, ymax, x, y) + margin;
@@ -997,11 +1000,12 @@ template <class Kernel>
 // whose bound cannot beat the running best are skipped, the others visited
 // highest bound first (of equal ones the earlier slot), and a child waiting
 // its turn is skipped when the best has meanwhile reached its bound. The
-// four slots are bounded together and in full, without a branch per slot or
-// test: which tests a slot fails depends on the data, and the mispredicted
-// branches cost more than the bounds a failed test would have spared. Only
-// a node whose slots the top and the reach all turn away skips the rest.
-template <class Kernel, class Primitive>
+// slots are bounded a Lane at a time (two or four) and in full, without a
+// branch per slot or test: which tests a slot fails depends on the data, and
+// the mispredicted branches cost more than the bounds a failed test would
+// have spared. Only a Lane whose slots the top and the reach all turn away
+// skips the rest.
+template <class Lane, class Kernel, class Primitive>
 const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, double margin, double x, double y,
                         const Kernel& kernelIn, double& resultInOut, int& sub)
 {
@@ -1039,17 +1043,22 @@ const Primitive* Search(const Bvh2d<Primitive>& tree, const Pointf* points, doub
             for (; at > 0 && open[at - 1].bound < bound; --at) open[at] = open[at - 1];
             open[at] = {bound, node.child[k], node.count[k]};
         };
-        const Double4 t = Slots(node.topZ);
-        const Double4 d2 = BoxDistance2(Slots(node.xmin), Slots(node.ymin), Slots(node.xmax),
-                                        Slots(node.ymax), Double4{x, x, x, x}, Double4{y, y, y, y});
-        const auto near = ~(result >= t + margin) & (search.reach2 >= d2);
-        if (near[0] | near[1] | near[2] | near[3]) {
-            Double4 bound = Min(t, kernel.UpperBound(t, d2)) + margin;
+        constexpr int lanes = sizeof(Lane) / sizeof(double);
+        for (int k = 0; k < BvhNode::kWidth; k += lanes) {
+            const Lane t = Slots<Lane>(node.topZ, k);
+            const Lane d2 =
+                BoxDistance2(Slots<Lane>(node.xmin, k), Slots<Lane>(node.ymin, k), Slots<Lane>(node.xmax, k),
+                             Slots<Lane>(node.ymax, k), Lane{} + x, Lane{} + y);
+            const auto near = ~(result >= t + margin) & (search.reach2 >= d2);
+            bool any = false;
+            for (int j = 0; j < lanes; ++j) any |= near[j] != 0;
+            if (!any) continue;
+            Lane bound = Min(t, kernel.UpperBound(t, d2)) + margin;
             if constexpr (Kernel::kUsePlanes)
-                bound = Min(bound, PlaneBound(kernel, node, tilts[index], x, y));
+                bound = Min(bound, PlaneBound<Lane>(kernel, node, tilts[index], k, x, y));
             const auto pass = near & ~(bound <= result);
-            for (int k = 0; k < BvhNode::kWidth; ++k)
-                if (pass[k]) visit(k, bound[k]);
+            for (int j = 0; j < lanes; ++j)
+                if (pass[j]) visit(k + j, bound[j]);
         }
         for (int k = count; k-- > 1;) stack[top++] = open[k];
         Pending next = count > 0 ? open[0] : Pending{0.0, -1, -1};
@@ -1281,13 +1290,13 @@ double GuessContact(const BvhTreeSet& set, const Kernel& kernel, double x, doubl
 
 // `start`: where the search begins, in the part's heights, when above the
 // running best.
-template <class Kernel, class Primitive>
+template <class Lane, class Kernel, class Primitive>
 void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, double y, const Kernel& kernel,
                 double zOffset, double start, std::uint8_t setIndex, DropContact& best)
 {
     double bound = std::max(best.z + zOffset, start);
     int sub = 0;
-    const Primitive* hit = Search(tree, set.points.data(), set.heightMargin, x, y, kernel, bound, sub);
+    const Primitive* hit = Search<Lane>(tree, set.points.data(), set.heightMargin, x, y, kernel, bound, sub);
     if (!hit) return;
     if constexpr (std::is_same_v<Primitive, BvhVertex>) {
         best = {bound - zOffset, hit->normalZ, kVertexContact, setIndex};
@@ -1304,7 +1313,7 @@ void SearchTree(const BvhTreeSet& set, const Bvh2d<Primitive>& tree, double x, d
     }
 }
 
-template <class Part>
+template <class Lane, class Part>
 void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part& part, double x, double y,
                        DropContact& best)
 {
@@ -1320,9 +1329,9 @@ void DropPartOnTreeSet(const BvhTreeSet& set, std::uint8_t setIndex, const Part&
             const double guess = GuessContact(set, kernel, x, y);
             start = guess - RoundingMargin(guess);
         }
-        SearchTree(set, set.vertices, x, y, kernel, part.zOffset, start, setIndex, best);
-        SearchTree(set, set.edges, x, y, kernel, part.zOffset, start, setIndex, best);
-        SearchTree(set, set.triangles, x, y, kernel, part.zOffset, start, setIndex, best);
+        SearchTree<Lane>(set, set.vertices, x, y, kernel, part.zOffset, start, setIndex, best);
+        SearchTree<Lane>(set, set.edges, x, y, kernel, part.zOffset, start, setIndex, best);
+        SearchTree<Lane>(set, set.triangles, x, y, kernel, part.zOffset, start, setIndex, best);
         return 0.0;
     });
 }
@@ -1337,7 +1346,7 @@ const Primitive* Bvh2d<Primitive>::FindHighest(double x, double y, const Part& p
     const Primitive* hit = nullptr;
     WithKernel(part, [&](const auto& kernel) {
         int sub = 0;
-        hit = Search(*this, points.data(), HeightMargin(points), x, y, kernel, height, sub);
+        hit = Search<Double2>(*this, points.data(), HeightMargin(points), x, y, kernel, height, sub);
         return 0.0;
     });
     return hit;
@@ -1357,29 +1366,44 @@ BVH_FIND_HIGHEST(BvhTriangle, TorusPart)
 BVH_FIND_HIGHEST(BvhTriangle, ConePart)
 #undef BVH_FIND_HIGHEST
 
-void DropOnTreeSetPortable(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x,
-                           double y, DropContact& best)
+namespace {
+
+// Lane: how many of a node's slots are bounded at once, Double2 or Double4.
+template <class Lane>
+void DropOnTreeSetIn(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x, double y,
+                     DropContact& best)
 {
     const std::uint8_t s = setIndex == 1 ? 1 : 0;
     const double tipRadius = c.flatRadius_ + c.cornerRadius_;
     if (c.hasCorner_ && c.flatRadius_ > 0.0)
-        DropPartOnTreeSet(set, s, TorusPart{tipRadius, c.cornerRadius_, 0.0}, x, y, best);
+        DropPartOnTreeSet<Lane>(set, s, TorusPart{tipRadius, c.cornerRadius_, 0.0}, x, y, best);
     else if (c.hasCorner_)
-        DropPartOnTreeSet(set, s, CylinderPart{tipRadius, false, 0.0}, x, y, best);
+        DropPartOnTreeSet<Lane>(set, s, CylinderPart{tipRadius, false, 0.0}, x, y, best);
     else if (!c.tapered_)
-        DropPartOnTreeSet(set, s, CylinderPart{tipRadius, true, 0.0}, x, y, best);
+        DropPartOnTreeSet<Lane>(set, s, CylinderPart{tipRadius, true, 0.0}, x, y, best);
     if (c.tapered_)
-        DropPartOnTreeSet(set, s, ConePart{c.coneTangentRadius_, c.radius_, c.coneHeight_, c.cornerHeight_},
-                          x, y, best);
+        DropPartOnTreeSet<Lane>(
+            set, s, ConePart{c.coneTangentRadius_, c.radius_, c.coneHeight_, c.cornerHeight_}, x, y, best);
     if (c.shankRadius_ > c.radius_)
-        DropPartOnTreeSet(set, s, CylinderPart{c.shankRadius_, true, c.fluteLength_}, x, y, best);
+        DropPartOnTreeSet<Lane>(set, s, CylinderPart{c.shankRadius_, true, c.fluteLength_}, x, y, best);
 }
 
-// The search again, everything it calls inlined into it, built for AVX: the
-// three-operand forms of the same two-lane instructions spare the register
-// copies that the two-operand forms need, a few per cent of a drop. No fused
-// multiply-add is enabled, so every operation rounds as in the portable
-// build and the results are the same bit for bit. The processor is asked
+} // namespace
+
+// Two slots at a time: without 256-bit registers, four-lane values cost the
+// compiler more than twice two.
+void DropOnTreeSetPortable(const BvhTreeSet& set, int setIndex, const tl::cutter_profile& c, double x,
+                           double y, DropContact& best)
+{
+    DropOnTreeSetIn<Double2>(set, setIndex, c, x, y, best);
+}
+
+// The search again, everything it calls inlined into it, built for AVX: a
+// node's four slots are bounded in one 256-bit register, and the
+// three-operand forms of the two-lane instructions spare the register copies
+// that the two-operand forms need. No fused multiply-add is enabled, so
+// every operation rounds as in the portable build and the results are the
+// same bit for bit. The processor is asked
 // once (the check includes the system's support for AVX's registers).
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 namespace {
@@ -1388,7 +1412,7 @@ namespace {
                                                            const tl::cutter_profile& c, double x, double y,
                                                            DropContact& best)
 {
-    DropOnTreeSetPortable(set, setIndex, c, x, y, best);
+    DropOnTreeSetIn<Double4>(set, setIndex, c, x, y, best);
 }
 
 } // namespace
