@@ -1403,8 +1403,8 @@ void DropOnTreeSetPortable(const BvhTreeSet& set, int setIndex, const tl::cutter
 // three-operand forms of the two-lane instructions spare the register copies
 // that the two-operand forms need. No fused multiply-add is enabled, so
 // every operation rounds as in the portable build and the results are the
-// same bit for bit. The processor is asked
-// once (the check includes the system's support for AVX's registers).
+// same bit for bit. The processor is asked once (the check includes the
+// system's support for AVX's registers).
 #if (defined(__x86_64__) || defined(__i386__)) && defined(__GNUC__)
 namespace {
 

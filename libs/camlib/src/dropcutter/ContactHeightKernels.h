@@ -26,6 +26,7 @@
 #include <concepts>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 namespace contact_kernel {
 
@@ -37,18 +38,27 @@ inline double Padded(double x, double y, double r)
     return r + 0x1p-48 * (std::fabs(x) + std::fabs(y) + r);
 }
 
-// Two values taken together, for two triangles of a leaf. The operations
-// below are the same IEEE operations, in the same order, as those on one
-// double (Min and Max as std::min and std::max, NaN included), so a bound
-// computed two at a time equals, bit for bit, the one computed alone, and
-// the triangles are bounded without a branch per triangle.
+// Two values taken together, for two triangles of a leaf, and four, for the
+// four slots of a tree node. The operations below are the same IEEE
+// operations, in the same order, as those on one double (Min and Max as
+// std::min and std::max, NaN included), so a bound computed several at a
+// time equals, bit for bit, the one computed alone, and the triangles or
+// slots are bounded without a branch for each. Where the processor has
+// 256-bit registers, one instruction takes all four. The functions on
+// these values are templates, so that a file that never uses Double4 does
+// not build them for it on a processor without those registers, where GCC
+// warns that passing them would change with AVX.
 using Double2 = double __attribute__((vector_size(2 * sizeof(double))));
+using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
+template <class V>
+concept Lanes = std::same_as<V, Double2> || std::same_as<V, Double4>;
 
 inline double Min(double a, double b)
 {
     return std::min(a, b);
 }
-inline Double2 Min(Double2 a, Double2 b)
+template <Lanes V>
+inline V Min(V a, V b)
 {
     return b < a ? b : a;
 }
@@ -56,7 +66,8 @@ inline double Max(double a, double b)
 {
     return std::max(a, b);
 }
-inline Double2 Max(Double2 a, Double2 b)
+template <Lanes V>
+inline V Max(V a, V b)
 {
     return a < b ? b : a;
 }
@@ -64,10 +75,13 @@ inline double Abs(double v)
 {
     return std::fabs(v);
 }
-inline Double2 Abs(Double2 v)
+template <Lanes V>
+inline V Abs(V v)
 {
     using Bits2 = std::uint64_t __attribute__((vector_size(sizeof(Double2))));
-    return reinterpret_cast<Double2>(reinterpret_cast<Bits2>(v) & ~(std::uint64_t{1} << 63));
+    using Bits4 = std::uint64_t __attribute__((vector_size(sizeof(Double4))));
+    using Bits = std::conditional_t<std::same_as<V, Double2>, Bits2, Bits4>;
+    return reinterpret_cast<V>(reinterpret_cast<Bits>(v) & ~(std::uint64_t{1} << 63));
 }
 inline double Sqrt(double v)
 {
@@ -81,41 +95,6 @@ inline Double2 Sqrt(Double2 v)
     return Double2{std::sqrt(v[0]), std::sqrt(v[1])};
 #endif
 }
-// `take` ? a : b, lane by lane.
-inline double Select(bool take, double a, double b)
-{
-    return take ? a : b;
-}
-template <class Mask>
-inline Double2 Select(Mask take, Double2 a, Double2 b)
-{
-    return take ? a : b;
-}
-
-// Four values taken together, for the four slots of a tree node, with the
-// same promise, so a node's slots are bounded without a branch per slot;
-// where the processor has 256-bit registers, one instruction takes all
-// four. Its functions are templates, so that a file that never uses them
-// does not build them for a processor without those registers, where GCC
-// warns that passing them would change with AVX.
-using Double4 = double __attribute__((vector_size(4 * sizeof(double))));
-
-template <std::same_as<Double4> V>
-inline V Min(V a, V b)
-{
-    return b < a ? b : a;
-}
-template <std::same_as<Double4> V>
-inline V Max(V a, V b)
-{
-    return a < b ? b : a;
-}
-template <std::same_as<Double4> V>
-inline V Abs(V v)
-{
-    using Bits4 = std::uint64_t __attribute__((vector_size(sizeof(Double4))));
-    return reinterpret_cast<V>(reinterpret_cast<Bits4>(v) & ~(std::uint64_t{1} << 63));
-}
 // Two halves, as the two-lane square root is the only one every x86-64
 // build may name.
 template <std::same_as<Double4> V>
@@ -124,7 +103,12 @@ inline V Sqrt(V v)
     const Double2 lo = Sqrt(Double2{v[0], v[1]}), hi = Sqrt(Double2{v[2], v[3]});
     return V{lo[0], lo[1], hi[0], hi[1]};
 }
-template <class Mask, std::same_as<Double4> V>
+// `take` ? a : b, lane by lane.
+inline double Select(bool take, double a, double b)
+{
+    return take ? a : b;
+}
+template <class Mask, Lanes V>
 inline V Select(Mask take, V a, V b)
 {
     return take ? a : b;
@@ -135,11 +119,7 @@ inline double RoundingMargin(double z)
 {
     return 1e-6 + 1e-9 * std::fabs(z);
 }
-inline Double2 RoundingMargin(Double2 z)
-{
-    return 1e-6 + 1e-9 * Abs(z);
-}
-template <std::same_as<Double4> V>
+template <Lanes V>
 inline V RoundingMargin(V z)
 {
     return 1e-6 + 1e-9 * Abs(z);
@@ -552,18 +532,13 @@ struct TorusKernel
     // plane far outside a small box. Over the plane, a point at distance d
     // from the axis in direction u lifts the part to pa + d G.u - Rise(d),
     // G the plane's gradient. Within the box d lies between the box's
-    // nearest and farthest points, and G.u is at most |G| times the cosine
-    // of the least angle between G and a direction into the box: 1 where
-    // the line along G crosses the box on the side G points to (or may: a
-    // crossing on the other side with a corner ahead also counts), else the
-    // larger of the cosines at the box's corners, one of which is the
-    // box's extreme direction. Taken apart, each at its best, the two give
-    // the bound: k d - Rise(d) for k = |G| cos, largest at BestRadius(k)
-    // kept within the box's distances. Much tighter than the whole plane
-    // beside the rim, where the rise bends sharply. (tx, ty) are the plane's
-    // slopes over sqrt(1 + slope^2) = 1 + lift. It costs about as much as
-    // the other bounds together, so the search takes it where it spares a
-    // leaf's primitives only.
+    // nearest and farthest points, and G.u is at most SlopeInto (the box
+    // is convex, its extreme directions at corners). Taken apart, each at
+    // its best, the two give the bound (WithinDistances). Much tighter than
+    // the whole plane beside the rim, where the rise bends sharply. (tx, ty)
+    // are the plane's slopes over sqrt(1 + slope^2) = 1 + lift. It costs
+    // about as much as the other bounds together, so the search takes it
+    // where it spares a leaf's primitives only.
     static constexpr bool kLeafPlaneBound = true;
     template <class T>
     T BoxPlaneBound(T pa, T tx, T ty, T lift, T xmin, T ymin, T xmax, T ymax, double x, double y) const
@@ -571,29 +546,40 @@ struct TorusKernel
         const T zero{};
         const T gx = tx * (1.0 + lift), gy = ty * (1.0 + lift);
         const T x0 = xmin - x, x1 = xmax - x, y0 = ymin - y, y1 = ymax - y;
-        // Per corner: G's dot product, its cross product and the squared
-        // distance.
-        const T g00 = gx * x0 + gy * y0, g10 = gx * x1 + gy * y0, g01 = gx * x0 + gy * y1,
-                g11 = gx * x1 + gy * y1;
-        const T c00 = gx * y0 - gy * x0, c10 = gx * y0 - gy * x1, c01 = gx * y1 - gy * x0,
-                c11 = gx * y1 - gy * x1;
-        const T n00 = x0 * x0 + y0 * y0, n10 = x1 * x1 + y0 * y0, n01 = x0 * x0 + y1 * y1,
-                n11 = x1 * x1 + y1 * y1;
-        const auto crosses = (Min(Min(c00, c10), Min(c01, c11)) <= 0.0) &
-                             (Max(Max(c00, c10), Max(c01, c11)) >= 0.0) &
-                             (Max(Max(g00, g10), Max(g01, g11)) > 0.0);
-        // A corner at the axis makes the line cross the box.
-        constexpr double tiny = std::numeric_limits<double>::min();
-        const T cosines = Max(Max(g00 / Sqrt(Max(n00, zero + tiny)), g10 / Sqrt(Max(n10, zero + tiny))),
-                              Max(g01 / Sqrt(Max(n01, zero + tiny)), g11 / Sqrt(Max(n11, zero + tiny))));
-        const T k = Select(crosses, Sqrt(gx * gx + gy * gy), cosines);
+        const T cx[4] = {x0, x1, x0, x1}, cy[4] = {y0, y0, y1, y1};
+        const T d[4] = {Sqrt(x0 * x0 + y0 * y0), Sqrt(x1 * x1 + y0 * y0), Sqrt(x0 * x0 + y1 * y1),
+                        Sqrt(x1 * x1 + y1 * y1)};
         const T ex = Max(zero, Max(x0, -x1)), ey = Max(zero, Max(y0, -y1));
-        return pa + BestAlong(k, Sqrt(ex * ex + ey * ey), Sqrt(Max(Max(n00, n10), Max(n01, n11))));
+        return pa + WithinDistances(SlopeInto(gx, gy, cx, cy, d), Sqrt(ex * ex + ey * ey),
+                                    Max(Max(d[0], d[1]), Max(d[2], d[3])));
+    }
+    // The most a plane of gradient (gx, gy) rises per unit of distance from
+    // the axis in a direction into a convex polygon, the polygon's corners
+    // (cx, cy) from the axis at distances d: |G| times the cosine of the
+    // least angle between G and such a direction. That is |G| where the
+    // line along G crosses the polygon on the side G points to (or may: a
+    // crossing on the other side with a corner ahead also counts), else the
+    // best of the corners', among which are the extreme directions.
+    template <class T, int N>
+    static T SlopeInto(T gx, T gy, const T (&cx)[N], const T (&cy)[N], const T (&d)[N])
+    {
+        // A corner at the axis makes the line cross the polygon.
+        constexpr double tiny = std::numeric_limits<double>::min();
+        T ahead = gx * cx[0] + gy * cy[0], side = gx * cy[0] - gy * cx[0];
+        T leftmost = side, rightmost = side, along = ahead / Max(d[0], T{} + tiny);
+        for (int i = 1; i < N; ++i) {
+            const T dot = gx * cx[i] + gy * cy[i], cross = gx * cy[i] - gy * cx[i];
+            ahead = Max(ahead, dot);
+            leftmost = Min(leftmost, cross);
+            rightmost = Max(rightmost, cross);
+            along = Max(along, dot / Max(d[i], T{} + tiny));
+        }
+        return Select((leftmost <= 0.0) & (rightmost >= 0.0) & (ahead > 0.0), Sqrt(gx * gx + gy * gy), along);
     }
     // The largest k d - Rise(d) for d between `nearest` and `farthest`.
     // Beyond the reach every point lifts the part by r: as at the reach.
     template <class T>
-    T BestAlong(T k, T nearest, T farthest) const
+    T WithinDistances(T k, T nearest, T farthest) const
     {
         const T zero{};
         nearest = Min(nearest, zero + R);
@@ -691,25 +677,18 @@ struct TorusKernel
     // pa high over the axis, where it lies within the triangle whose
     // corners are (ax, ay), (bx, by), (cx, cy) from the axis, at distances
     // da, db, dc: as BoxPlaneBound, with the triangle's own directions from
-    // the axis (its extreme ones are at corners) and its farthest corner,
-    // and its box's nearest point. The plane's gradient is -(ux, uy) / uz.
+    // the axis and its farthest corner, and its box's nearest point. The
+    // plane's gradient is -(ux, uy) / uz.
     Double2 PlaneWithinCorners(Double2 pa, Double2 ux, Double2 uy, Double2 uz, Double2 ax, Double2 ay,
                                Double2 bx, Double2 by, Double2 cx, Double2 cy, Double2 da, Double2 db,
                                Double2 dc) const
     {
         const Double2 zero{};
-        // Per corner, the gradient's dot and cross products, over uz.
-        const Double2 ga = -(ux * ax + uy * ay), gb = -(ux * bx + uy * by), gc = -(ux * cx + uy * cy);
-        const Double2 ca = uy * ax - ux * ay, cb = uy * bx - ux * by, cc = uy * cx - ux * cy;
-        const auto crosses =
-            (Min(Min(ca, cb), cc) <= 0.0) & (Max(Max(ca, cb), cc) >= 0.0) & (Max(Max(ga, gb), gc) > 0.0);
-        constexpr double tiny = std::numeric_limits<double>::min();
-        const Double2 along =
-            Max(Max(ga / Max(da, zero + tiny), gb / Max(db, zero + tiny)), gc / Max(dc, zero + tiny));
-        const Double2 k = Select(crosses, Sqrt(ux * ux + uy * uy), along) / uz;
+        const Double2 x[3] = {ax, bx, cx}, y[3] = {ay, by, cy}, d[3] = {da, db, dc};
+        const Double2 k = SlopeInto(-ux, -uy, x, y, d) / uz;
         const Double2 ex = Max(zero, Max(Min(Min(ax, bx), cx), -Max(Max(ax, bx), cx)));
         const Double2 ey = Max(zero, Max(Min(Min(ay, by), cy), -Max(Max(ay, by), cy)));
-        return pa + BestAlong(k, Sqrt(ex * ex + ey * ey), Max(Max(da, db), dc));
+        return pa + WithinDistances(k, Sqrt(ex * ex + ey * ey), Max(Max(da, db), dc));
     }
     // The part resting on the whole plane through p0.
     double PlaneContact(const Plane& pl, const Point& p0, double x, double y) const
