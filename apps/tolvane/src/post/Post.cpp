@@ -10,17 +10,51 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
 #include <array>
-#include <regex>
 #include <string_view>
 #include <vector>
 
 namespace {
 
-const std::regex& CommentPattern()
+// Lines are read by hand rather than by regular expressions: the standard
+// library's matcher recurses once per character, so a long line would
+// overflow the stack.
+
+constexpr std::string_view kSpace = " \t\n\v\f\r";
+constexpr std::string_view kWordChars = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789_";
+
+/// White space, ';', then anything but a line end; a carriage return counts
+/// as one, so a comment read with its CR LF ending is an ordinary line.
+bool IsComment(std::string_view line)
 {
-    static const std::regex pattern(R"re([\s\t]*;.*)re");
-    return pattern;
+    const size_t i = line.find_first_not_of(kSpace);
+    if (i == std::string_view::npos || line[i] != ';') return false;
+    return line.find_first_of("\r\n", i + 1) == std::string_view::npos;
+}
+
+/// The value of a header line `key = "value"...`: white space may stand
+/// around the key and the '='; the value ends at the first closing quote and
+/// what follows it may be anything but a line end. With `wordOnly` the value
+/// holds only letters, digits and underscores. False for any other line.
+bool QuotedHeaderValue(std::string_view line, std::string_view key, bool wordOnly, std::string_view& value)
+{
+    size_t i = 0;
+    auto skipSpace = [&] { i = std::min(line.find_first_not_of(kSpace, i), line.size()); };
+    skipSpace();
+    if (line.substr(i, key.size()) != key) return false;
+    i += key.size();
+    skipSpace();
+    if (i == line.size() || line[i] != '=') return false;
+    ++i;
+    skipSpace();
+    if (i == line.size() || line[i] != '"') return false;
+    const size_t open = ++i;
+    const size_t close = line.find('"', open);
+    if (close == std::string_view::npos) return false;
+    value = line.substr(open, close - open);
+    if (wordOnly && value.find_first_not_of(kWordChars) != std::string_view::npos) return false;
+    return line.find_first_of("\r\n", close + 1) == std::string_view::npos;
 }
 
 /// The names templates may reference, in the order of the substitution
@@ -142,29 +176,27 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
-/// The first value of each line matching `pattern`, trimmed.
-std::vector<std::string> QuotedValues(const std::wstring& path, const std::regex& pattern, bool& opened,
-                                      bool all)
+/// The quoted value of each `key` line (QuotedHeaderValue), trimmed; only
+/// the first unless `all`.
+std::vector<std::string> QuotedValues(const std::wstring& path, std::string_view key, bool wordOnly, bool all)
 {
     std::vector<std::string> values;
     std::string text;
-    opened = readFile(path, text);
-    if (!opened) return values;
+    if (!readFile(path, text)) return values;
     for (std::string& line : SplitLines(text)) {
         trim(line);
-        std::smatch match;
-        if (!std::regex_match(line, match, pattern)) continue;
-        values.push_back(trimmed(match[1].str()));
+        std::string_view value;
+        if (!QuotedHeaderValue(line, key, wordOnly, value)) continue;
+        values.push_back(trimmed(std::string(value)));
         if (!all) break;
     }
     return values;
 }
 
-bool ReadQuoted(const std::wstring& path, const std::regex& pattern, std::string& value)
+bool ReadQuoted(const std::wstring& path, std::string_view key, bool wordOnly, std::string& value)
 {
     value.clear();
-    bool opened = false;
-    const std::vector<std::string> values = QuotedValues(path, pattern, opened, false);
+    const std::vector<std::string> values = QuotedValues(path, key, wordOnly, false);
     if (values.empty()) return false;
     value = values.front();
     return true;
@@ -256,9 +288,9 @@ bool Post::ReadLines(const std::string& text, bool commentBeforeTrim)
 
 bool Post::ReadLine(std::string line, bool commentBeforeTrim)
 {
-    if (commentBeforeTrim && std::regex_match(line, CommentPattern())) return true;
+    if (commentBeforeTrim && IsComment(line)) return true;
     trim(line);
-    if (!commentBeforeTrim && std::regex_match(line, CommentPattern())) return true;
+    if (!commentBeforeTrim && IsComment(line)) return true;
     if (line.empty()) return true;
 
     const size_t equals = line.find('=');
@@ -362,22 +394,18 @@ bool Post::GetVariableValue(const std::string& name, double& value) const
 
 bool Post::ReadDescription(const std::wstring& path, std::string& description)
 {
-    static const std::regex pattern(R"re(\s*DESCRIPTION\s*=\s*"([^"]*?)".*)re");
-    return ReadQuoted(path, pattern, description);
+    return ReadQuoted(path, "DESCRIPTION", false, description);
 }
 
 bool Post::ReadFileExtension(const std::wstring& path, std::string& extension)
 {
-    static const std::regex pattern(R"re(\s*FILE_EXTENSION\s*=\s*"([\d\w]*?)".*)re");
-    return ReadQuoted(path, pattern, extension);
+    return ReadQuoted(path, "FILE_EXTENSION", true, extension);
 }
 
 std::string Post::ReadWarning(const std::wstring& path)
 {
-    static const std::regex pattern(R"re(\s*WARNING\s*=\s*"([^"]*?)".*)re");
-    bool opened = false;
     std::string warning;
-    for (const std::string& value : QuotedValues(path, pattern, opened, true)) warning += value + "\n";
+    for (const std::string& value : QuotedValues(path, "WARNING", false, true)) warning += value + "\n";
     return warning;
 }
 

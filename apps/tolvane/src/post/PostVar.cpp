@@ -5,17 +5,77 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <regex>
+#include <string_view>
 
 namespace {
 
-const std::regex& DefinitionPattern()
+// Definitions are read by hand rather than by regular expressions: the
+// standard library's matcher recurses once per character, so a long name,
+// prefix or format would overflow the stack.
+
+bool IsSpace(char c)
 {
-    static const std::regex pattern(
-        R"re(^\[([\w\d]+)\|([@#]?)\|([\w\d\s\t]+)?\|([\d\.\+]+)?(\|\-?[\.\w\d]*)?\]$)re");
-    return pattern;
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsWordChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+/// The fields of a definition [NAME|mode|PREFIX|FORMAT|SCALE]; `scale`
+/// keeps its leading '|' and is empty when the field is absent.
+struct Definition
+{
+    std::string_view name;
+    std::string_view mode;
+    std::string_view prefix;
+    std::string_view format;
+    std::string_view scale;
+};
+
+/// Splits a definition: NAME of letters, digits and underscores (at least
+/// one), mode empty, '@' or '#', PREFIX of letters, digits, underscores and
+/// white space, FORMAT of digits, '.' and '+', and an optional SCALE of '|',
+/// an optional '-', then letters, digits, underscores and '.'. False when
+/// the text is not exactly of that form.
+bool SplitDefinition(std::string_view text, Definition& d)
+{
+    size_t i = 0;
+    auto take = [&](auto accepts) {
+        const size_t start = i;
+        while (i < text.size() && accepts(text[i])) ++i;
+        return text.substr(start, i - start);
+    };
+    auto expect = [&](char c) {
+        if (i == text.size() || text[i] != c) return false;
+        ++i;
+        return true;
+    };
+    if (!expect('[')) return false;
+    d.name = take(IsWordChar);
+    if (d.name.empty() || !expect('|')) return false;
+    d.mode = i < text.size() && (text[i] == '@' || text[i] == '#') ? text.substr(i++, 1) : std::string_view();
+    if (!expect('|')) return false;
+    d.prefix = take([](char c) { return IsWordChar(c) || IsSpace(c); });
+    if (!expect('|')) return false;
+    d.format = take([](char c) { return IsDigit(c) || c == '.' || c == '+'; });
+    d.scale = {};
+    if (i < text.size() && text[i] == '|') {
+        const size_t start = i++;
+        if (i < text.size() && text[i] == '-') ++i;
+        take([](char c) { return IsWordChar(c) || c == '.'; });
+        d.scale = text.substr(start, i - start);
+    }
+    return expect(']') && i == text.size();
 }
 
 bool StartsWithNumber(const std::string& text)
@@ -37,41 +97,53 @@ PostVar::PostVar(const char* definition)
 
 bool PostVar::ValidateNumFormat(const std::string& format)
 {
-    static const std::regex pattern(R"re(^\+?0*[0-9](\.[0-9])?$)re");
-    return std::regex_match(format, pattern);
+    std::string_view rest(format);
+    if (!rest.empty() && rest.front() == '+') rest.remove_prefix(1);
+    const size_t point = std::min(rest.find('.'), rest.size());
+    const std::string_view width = rest.substr(0, point);
+    const std::string_view precision = rest.substr(point);
+    // Leading zeros pad; the last digit is the width.
+    if (width.empty() || !IsDigit(width.back())) return false;
+    if (!std::all_of(width.begin(), width.end() - 1, [](char c) { return c == '0'; })) return false;
+    return precision.empty() || (precision.size() == 2 && IsDigit(precision[1]));
 }
 
 bool PostVar::ValidateScale(const std::string& scale)
 {
-    static const std::regex pattern(R"re(^[\+\-]?[0-9]+(\.[0-9]+)?$)re");
-    return std::regex_match(scale, pattern);
+    std::string_view rest(scale);
+    if (!rest.empty() && (rest.front() == '+' || rest.front() == '-')) rest.remove_prefix(1);
+    const size_t point = std::min(rest.find('.'), rest.size());
+    const std::string_view whole = rest.substr(0, point);
+    const std::string_view fraction = rest.substr(std::min(point + 1, rest.size()));
+    const bool hasPoint = point < rest.size();
+    return !whole.empty() && std::all_of(whole.begin(), whole.end(), IsDigit) &&
+           (!hasPoint || (!fraction.empty() && std::all_of(fraction.begin(), fraction.end(), IsDigit)));
 }
 
 bool PostVar::ReadFormat(const std::string& definition)
 {
-    std::smatch match;
-    if (!std::regex_match(definition, match, DefinitionPattern())) return false;
-    const std::string format = match[4].matched ? match[4].str() : std::string();
+    Definition fields;
+    if (!SplitDefinition(definition, fields)) return false;
+    const std::string format(fields.format);
     if (!ValidateNumFormat(format)) return false;
 
     double scale = 1.0;
-    const std::string scaleField = match[5].matched ? match[5].str() : std::string();
-    if (scaleField.size() > 1) {
-        const std::string text = scaleField.substr(1);
+    if (fields.scale.size() > 1) {
+        const std::string text(fields.scale.substr(1));
         scale = StartsWithNumber(text) ? leadingNumberC(text.c_str()) : 0.0;
         if (!std::isfinite(scale) || !StartsWithNumber(text)) {
             logWarn(
                 fmt::format("Post processor variable {}: the scale \"{}\" is not a number; its values are "
                             "written as 0",
-                            match[1].str(), text));
+                            fields.name, text));
             scale = 0.0;
         }
     }
 
-    m_name = match[1].str();
-    m_prefix = match[3].matched ? match[3].str() : std::string();
+    m_name = std::string(fields.name);
+    m_prefix = std::string(fields.prefix);
     m_format = format;
-    m_everyTime = match[2].str() != "#";
+    m_everyTime = fields.mode != "#";
     m_scale = scale;
 
     size_t i = 0;

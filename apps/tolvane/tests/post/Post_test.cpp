@@ -51,6 +51,8 @@ TEST(PostVar, DefinitionsAndNumberFormats)
         {"zero padding with a sign", "[N|@|N|+05.0]", {7}, {"N+0007"}},
         {"width without precision prints six decimals", "[F|@|F|1]", {2.5}, {"F2.500000"}},
         {"letters as scale read as 0", "[X|@|X|1.3|abc]", {12.0}, {"X0.000"}},
+        {"empty mode renders every time", "[X||X|1.3]", {1, 1}, {"X1.000", "X1.000"}},
+        {"tab in the prefix, scale led by a point", "[X|#|\tX|1.3|-.5]", {2}, {"\tX-1.000"}},
         {"huge value grows the text",
          "[X|@|X|1.1]",
          {1e40},
@@ -73,10 +75,19 @@ TEST(PostVar, InvalidDefinitionsLeaveTheVariableUnchanged)
         const char* definition;
     };
     const std::vector<Case> cases = {
-        {"two-digit width", "[X|#|X|10.3]"},     {"empty number format", "[X|#|X||1.0]"},
-        {"plus in the scale", "[X|#|X|1.3|+1]"}, {"two-digit precision", "[X|#|X|1.03]"},
-        {"unknown mode", "[X|!|X|1.3]"},         {"percent in the prefix", "[X|#|%n|1.3]"},
-        {"missing brackets", "X|#|X|1.3"},       {"three fields", "[X|#|X]"},
+        {"two-digit width", "[X|#|X|10.3]"},
+        {"empty number format", "[X|#|X||1.0]"},
+        {"plus in the scale", "[X|#|X|1.3|+1]"},
+        {"two-digit precision", "[X|#|X|1.03]"},
+        {"unknown mode", "[X|!|X|1.3]"},
+        {"percent in the prefix", "[X|#|%n|1.3]"},
+        {"missing brackets", "X|#|X|1.3"},
+        {"three fields", "[X|#|X]"},
+        {"empty name", "[|#|X|1.3]"},
+        {"two modes", "[X|@#|X|1.3]"},
+        {"text after the bracket", "[X|#|X|1.3]x"},
+        {"a sixth field", "[X|#|X|1.3|1|2]"},
+        {"minus inside the scale", "[X|#|X|1.3|1-2]"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -243,6 +254,105 @@ TEST(Post, HeaderReadersTakeOnlyTheQuotedValue)
     EXPECT_FALSE(Post::ReadDescription(path, description));
     EXPECT_EQ(description, "");
     EXPECT_EQ(Post::ReadWarning(path), "");
+}
+
+TEST(Post, LongLinesAreReadWithoutOverflowingTheStack)
+{
+    // Each of these lines once crashed the reader, whose pattern matcher
+    // recursed once per character.
+    const std::string feed = "FEED_RATE_MOVE=G1[X]\n";
+    const std::string longText(60000, 'a');
+    const std::string longName(60000, 'X');
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::wstring error; // empty when the read succeeds
+        std::string description;
+        std::string extension;
+        std::string warning;
+    };
+    const std::vector<Case> cases = {
+        {"comment of 30,000 characters", ";" + std::string(30000, '-') + "\n" + feed, L"", "", "", ""},
+        {"60,000 spaces before a statement", std::string(60000, ' ') + feed, L"", "", "", ""},
+        {"description of 60,000 characters", "DESCRIPTION=\"" + longText + "\"\n" + feed, L"", longText, "",
+         ""},
+        {"extension of 60,000 characters", "FILE_EXTENSION=\"" + longText + "\"\n" + feed, L"", "", longText,
+         ""},
+        {"warning of 60,000 characters", "WARNING=\"" + longText + "\"\n" + feed, L"", "", "",
+         longText + "\n"},
+        {"variable name of 60,000 characters", "FORMAT=[" + longName + "|#|X|1.3]\n" + feed,
+         L"Post Processor Error in line 1: No Variable Named \"" + toWide(longName) + L"\".\n", "", "", ""},
+        {"prefix of 60,000 blanks", "FORMAT=[X|#|" + std::string(60000, ' ') + "|1.3]\n" + feed, L"", "", "",
+         ""},
+        {"format padded with 60,000 zeros", "FORMAT=[X|#|X|" + std::string(60000, '0') + "1.3]\n" + feed, L"",
+         "", "", ""},
+        {"scale of 60,000 letters", "FORMAT=[X|#|X|1.3|" + longText + "]\n" + feed, L"", "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Post fromText;
+        EXPECT_EQ(fromText.ReadString(c.text.c_str()), c.error.empty());
+        EXPECT_EQ(fromText.GetError(), c.error);
+        const std::wstring path = WriteTemp("long.con", c.text);
+        Post fromFile;
+        EXPECT_EQ(fromFile.ReadFile(path), c.error.empty());
+        EXPECT_EQ(fromFile.GetError(), c.error);
+        EXPECT_EQ(fromFile.GetDescription(), c.description);
+        EXPECT_EQ(fromFile.GetFileExtension(), c.extension);
+
+        std::string description;
+        std::string extension;
+        EXPECT_EQ(Post::ReadDescription(path, description), !c.description.empty());
+        EXPECT_EQ(description, c.description);
+        EXPECT_EQ(Post::ReadFileExtension(path, extension), !c.extension.empty());
+        EXPECT_EQ(extension, c.extension);
+        EXPECT_EQ(Post::ReadWarning(path), c.warning);
+        fs::remove(path);
+    }
+}
+
+TEST(Post, HeaderReadersKeepTheirLineForms)
+{
+    struct Case
+    {
+        const char* name;
+        std::string line;
+        bool found;
+        std::string value;
+    };
+    const std::vector<Case> cases = {
+        {"spaces around key and equals", "  DESCRIPTION \t=  \"  Mill  \"  trailing", true, "Mill"},
+        {"empty between the quotes", "DESCRIPTION=\"\"", true, ""},
+        {"quote inside ends the value", "DESCRIPTION=\"A\"B\"", true, "A"},
+        {"no opening quote", "DESCRIPTION=Mill", false, ""},
+        {"no closing quote", "DESCRIPTION=\"Mill", false, ""},
+        {"text before the quote", "DESCRIPTION= x\"Mill\"", false, ""},
+        {"carriage return after the value", "DESCRIPTION=\"Mill\" \r note", false, ""},
+        {"a comment", ";DESCRIPTION=\"Mill\"", false, ""},
+        {"lower-case key", "description=\"Mill\"", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = WriteTemp("header_forms.con", c.line + "\nDESCRIPTION=\"second\"\n");
+        std::string value;
+        EXPECT_TRUE(Post::ReadDescription(path, value));
+        EXPECT_EQ(value, c.found ? c.value : "second");
+        fs::remove(path);
+    }
+
+    // The extension holds only letters, digits and underscores.
+    for (const auto& [line, value] :
+         std::vector<std::pair<std::string, std::string>>{{"FILE_EXTENSION=\"n_c1\"", "n_c1"},
+                                                          {"FILE_EXTENSION=\"n.c\"", ""},
+                                                          {"FILE_EXTENSION=\"\"", ""}}) {
+        SCOPED_TRACE(line);
+        const std::wstring path = WriteTemp("extension_forms.con", line + "\n");
+        std::string extension = "old";
+        EXPECT_EQ(Post::ReadFileExtension(path, extension), line != "FILE_EXTENSION=\"n.c\"");
+        EXPECT_EQ(extension, value);
+        fs::remove(path);
+    }
 }
 
 // The worked example: modal axes, a first-feed template and a rapid template.
