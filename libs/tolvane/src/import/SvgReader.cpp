@@ -22,8 +22,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <charconv>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <memory>
 #include <string_view>
@@ -44,14 +45,37 @@ struct ImageDeleter
 
 // NanoSVG keeps whatever it parsed before the text ran out, so a file cut
 // short would pass as a smaller drawing. The root element's end tag is the
-// last thing a complete document holds apart from comments and white space.
-bool hasRootEndTag(const std::string& text)
+// last thing a complete document holds apart from comments and white space;
+// an empty drawing may instead close its root start tag itself (<svg .../>).
+bool isComplete(const std::string& text)
 {
+    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    auto onlySpaceFrom = [&](size_t i) {
+        while (i < text.size() && isSpace(text[i])) ++i;
+        return i == text.size();
+    };
     const size_t tag = text.rfind("</svg");
-    if (tag == std::string::npos) return false;
-    size_t i = tag + 5;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')) ++i;
-    return i < text.size() && text[i] == '>';
+    if (tag != std::string::npos) {
+        size_t i = tag + 5;
+        while (i < text.size() && isSpace(text[i])) ++i;
+        return i < text.size() && text[i] == '>';
+    }
+    // The root is the first element; declarations and processing
+    // instructions before it are passed over. NanoSVG ends a tag at its
+    // first '>'.
+    size_t open = 0;
+    while ((open = text.find('<', open)) != std::string::npos) {
+        if (open + 1 < text.size() && text[open + 1] != '?' && text[open + 1] != '!') break;
+        ++open;
+    }
+    if (open == std::string::npos) return false;
+    size_t nameEnd = open + 1;
+    while (nameEnd < text.size() && !isSpace(text[nameEnd]) && text[nameEnd] != '/' && text[nameEnd] != '>')
+        ++nameEnd;
+    const std::string_view name = std::string_view(text).substr(open + 1, nameEnd - open - 1);
+    if (name != "svg" && !(name.size() > 4 && name.substr(name.size() - 4) == ":svg")) return false;
+    const size_t close = text.find('>', open);
+    return close != std::string::npos && text[close - 1] == '/' && onlySpaceFrom(close + 1);
 }
 
 bool isGzip(const std::string& text)
@@ -87,49 +111,27 @@ struct Attribute
     std::string_view value;
 };
 
-// Calls `visit` (element name without namespace prefix, attributes) for every
-// start tag of the text; declarations, processing instructions, CDATA and end
-// tags are passed over.
+// Calls `visit` (element name, attributes) for every start tag of the text,
+// found by NanoSVG's own tokenizer on a copy of the text, so that the checks
+// see each element and attribute exactly as the parser will: a tag ends at
+// its first '>', an attribute's value starts at the first quote after its
+// name, and so on.
 template <typename Visit>
-void forEachStartTag(std::string_view text, Visit visit)
+void forEachStartTag(const std::string& text, Visit visit)
 {
-    auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    auto isNameEnd = [&](char c) { return isSpace(c) || c == '>' || c == '/' || c == '='; };
-    std::vector<Attribute> attributes;
-    size_t i = 0;
-    while ((i = text.find('<', i)) != std::string_view::npos) {
-        ++i;
-        if (i >= text.size()) return;
-        if (text[i] == '/' || text[i] == '?' || text[i] == '!') continue;
-        size_t end = i;
-        while (end < text.size() && !isNameEnd(text[end])) ++end;
-        std::string_view name = text.substr(i, end - i);
-        const size_t colon = name.rfind(':');
-        if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-        attributes.clear();
-        i = end;
-        while (i < text.size() && text[i] != '>') {
-            if (isSpace(text[i]) || text[i] == '/') {
-                ++i;
-                continue;
-            }
-            size_t nameEnd = i;
-            while (nameEnd < text.size() && !isNameEnd(text[nameEnd])) ++nameEnd;
-            const std::string_view attribute = text.substr(i, std::max<size_t>(nameEnd - i, 1));
-            i = std::max(nameEnd, i + 1);
-            while (i < text.size() && isSpace(text[i])) ++i;
-            if (i >= text.size() || text[i] != '=') continue;
-            ++i;
-            while (i < text.size() && isSpace(text[i])) ++i;
-            if (i >= text.size() || (text[i] != '"' && text[i] != '\'')) continue;
-            const char quote = text[i];
-            const size_t close = text.find(quote, i + 1);
-            if (close == std::string_view::npos) return;
-            attributes.push_back({attribute, text.substr(i + 1, close - i - 1)});
-            i = close + 1;
-        }
-        visit(name, attributes);
-    }
+    struct Context
+    {
+        Visit& visit;
+        std::vector<Attribute> attributes;
+    } context{visit, {}};
+    std::string copy = text;
+    const auto start = [](void* ud, const char* el, const char** attr) {
+        Context& c = *static_cast<Context*>(ud);
+        c.attributes.clear();
+        for (int i = 0; attr[i] != nullptr; i += 2) c.attributes.push_back({attr[i], attr[i + 1]});
+        c.visit(std::string_view(el), c.attributes);
+    };
+    nsvg__parseXML(copy.data(), start, nullptr, nullptr, &context);
 }
 
 // Attributes and style properties whose numbers NanoSVG turns into geometry.
@@ -144,93 +146,272 @@ bool isGeometric(std::string_view name)
     return std::find(std::begin(kNames), std::end(kNames), name) != std::end(kNames);
 }
 
-// The largest magnitude of the numbers in `value`; infinity for a number
-// too large for a double, 0 for one too small.
+// The largest magnitude of the numbers in `value`, each read by NanoSVG's
+// own number reader (which keeps 63 characters of a number); infinity when
+// one reads as not a number.
 double largestNumber(std::string_view value)
 {
+    const std::string text(value);
     double largest = 0.0;
-    size_t i = 0;
-    while (i < value.size()) {
-        const char c = value[i];
-        const bool digit = c >= '0' && c <= '9';
-        const bool dotDigit = c == '.' && i + 1 < value.size() && value[i + 1] >= '0' && value[i + 1] <= '9';
-        if (!digit && !dotDigit) {
-            ++i;
+    char item[64];
+    for (const char* s = text.c_str(); *s != '\0';) {
+        if (*s != '-' && *s != '+' && *s != '.' && !nsvg__isdigit(*s)) {
+            ++s;
             continue;
         }
-        double number = 0.0;
-        const auto [end, error] = std::from_chars(value.data() + i, value.data() + value.size(), number);
-        if (error == std::errc::result_out_of_range) {
-            // Out of range is too large, unless the exponent is negative.
-            const std::string_view token = value.substr(i, static_cast<size_t>(end - (value.data() + i)));
-            const size_t exponent = token.find_first_of("eE");
-            const bool tiny = exponent != std::string_view::npos && exponent + 1 < token.size() &&
-                              token[exponent + 1] == '-';
-            number = tiny ? 0.0 : std::numeric_limits<double>::infinity();
-        }
-        largest = std::max(largest, std::fabs(number));
-        i = std::max(static_cast<size_t>(end - value.data()), i + 1);
+        const char* end = nsvg__parseNumber(s, item, 64);
+        const double number = std::fabs(nsvg__atof(item));
+        if (std::isnan(number)) return std::numeric_limits<double>::infinity();
+        largest = std::max(largest, number);
+        s = end > s ? end : s + 1;
     }
     return largest;
 }
 
+// Calls `visit(name, value)` for each declaration of a style attribute as
+// NanoSVG splits it: at ';', white space trimmed, name and value each cut
+// to 511 characters, the value past any run of ':' and white space. A
+// declaration named "style" is read as a style again, as NanoSVG does.
+template <typename Visit>
+void forEachStyleDeclaration(const std::string& style, Visit& visit)
+{
+    auto isSpace = [](char c) { return nsvg__isspace(c) != 0; };
+    // NanoSVG's trims may look one character past an empty last
+    // declaration; there it finds the rest of the document, here a NUL.
+    std::string padded = style;
+    padded.push_back('\0');
+    const char* str = padded.c_str();
+    while (*str != '\0') {
+        while (*str != '\0' && isSpace(*str)) ++str;
+        const char* start = str;
+        while (*str != '\0' && *str != ';') ++str;
+        // The trims read the character at the end, as NanoSVG's do; the
+        // terminating NUL counts as white space there.
+        const char* end = str;
+        while (end > start && (*end == ';' || isSpace(*end))) --end;
+        ++end;
+        const char* colon = start;
+        while (colon < end && *colon != ':') ++colon;
+        const char* val = colon;
+        const char* nameEnd = colon;
+        while (nameEnd > start && (*nameEnd == ':' || isSpace(*nameEnd))) --nameEnd;
+        ++nameEnd;
+        while (val < end && (*val == ':' || isSpace(*val))) ++val;
+        const std::string name(start, std::min<size_t>(static_cast<size_t>(nameEnd - start), 511));
+        const std::string value(
+            val, std::min<size_t>(static_cast<size_t>(std::max(end - val, ptrdiff_t{0})), 511));
+        if (name == "style")
+            forEachStyleDeclaration(value, visit);
+        else
+            visit(name, value);
+        if (*str != '\0') ++str;
+    }
+}
+
 // The largest number NanoSVG would read into geometry, in the attributes
 // above and in the same properties of style attributes.
-double largestGeometricNumber(std::string_view text)
+double largestGeometricNumber(const std::string& text)
 {
     double largest = 0.0;
+    auto declaration = [&](const std::string& name, const std::string& value) {
+        if (isGeometric(name)) largest = std::max(largest, largestNumber(value));
+    };
     forEachStartTag(text, [&](std::string_view, const std::vector<Attribute>& attributes) {
         for (const Attribute& a : attributes) {
-            if (isGeometric(a.name)) {
+            if (a.name == "style")
+                forEachStyleDeclaration(std::string(a.value), declaration);
+            else if (isGeometric(a.name))
                 largest = std::max(largest, largestNumber(a.value));
-            } else if (a.name == "style") {
-                for (std::string_view rest = a.value; !rest.empty();) {
-                    const size_t semicolon = std::min(rest.find(';'), rest.size());
-                    const std::string_view declaration = rest.substr(0, semicolon);
-                    rest.remove_prefix(std::min(semicolon + 1, rest.size()));
-                    const size_t colon = declaration.find(':');
-                    if (colon == std::string_view::npos) continue;
-                    std::string_view property = declaration.substr(0, colon);
-                    while (!property.empty() && property.front() == ' ') property.remove_prefix(1);
-                    while (!property.empty() && property.back() == ' ') property.remove_suffix(1);
-                    if (isGeometric(property))
-                        largest = std::max(largest, largestNumber(declaration.substr(colon + 1)));
-                }
-            }
         }
     });
     return largest;
 }
 
-// NanoSVG expands no clones (<use>) and applies transforms only on groups
-// and shapes. The elements it would pass over, by name, with their counts.
-std::string unsupportedElements(std::string_view text)
+// NanoSVG turns an arc's sweep angle into an integer. An arc whose ellipse
+// must grow enormously to reach its end (radii far apart and ends far apart)
+// overflows NanoSVG's float arithmetic first, and the angle is NaN: with the
+// radius ratio times the square of half the sum of the end-point offsets at
+// 1e21 that happens, below 1e19 it was never seen; 1e17 is the bound.
+bool arcIsDrawable(float x1, float y1, float rx, float ry, float x2, float y2)
+{
+    const double dx = static_cast<double>(x1) - x2, dy = static_cast<double>(y1) - y2;
+    const double large = std::max(std::fabs(rx), std::fabs(ry)),
+                 small = std::min(std::fabs(rx), std::fabs(ry));
+    // NanoSVG draws a line instead.
+    if (small == 0.0 || (dx == 0.0 && dy == 0.0)) return true;
+    const double half = (std::fabs(dx) + std::fabs(dy)) / 2.0;
+    return large / small * half * half < 1e17;
+}
+
+// Follows a path's current point the way NanoSVG's path reader does (its own
+// tokenizer, its argument counts, relative and absolute commands, a closing
+// command returning to the subpath's start) and tests every arc. False when
+// an arc is not drawable or the current point leaves the coordinate limit.
+bool pathIsDrawable(const std::string& d)
+{
+    float cx = 0.0f, cy = 0.0f, startX = 0.0f, startY = 0.0f;
+    bool moved = false;
+    bool subpathStarted = false;
+    char cmd = '\0';
+    int argCount = 0;
+    int nargs = 0;
+    float args[10] = {};
+    char item[64];
+    for (const char* s = d.c_str(); *s != '\0';) {
+        s = nsvg__getNextPathItem(s, item);
+        if (item[0] == '\0') break;
+        if (cmd != '\0' && nsvg__isCoordinate(item)) {
+            if (nargs < 10) args[nargs++] = static_cast<float>(nsvg__atof(item));
+            if (nargs < argCount) continue;
+            const bool relative = cmd >= 'a' && cmd <= 'z';
+            const float ox = relative ? cx : 0.0f, oy = relative ? cy : 0.0f;
+            switch (cmd) {
+            case 'm':
+            case 'M':
+                cx = ox + args[0];
+                cy = oy + args[1];
+                startX = cx;
+                startY = cy;
+                subpathStarted = moved = true;
+                cmd = relative ? 'l' : 'L';
+                argCount = nsvg__getArgsPerElement(cmd);
+                break;
+            case 'l':
+            case 'L':
+            case 't':
+            case 'T':
+                cx = ox + args[0];
+                cy = oy + args[1];
+                break;
+            case 'h':
+            case 'H':
+                cx = ox + args[0];
+                break;
+            case 'v':
+            case 'V':
+                cy = oy + args[0];
+                break;
+            case 'c':
+            case 'C':
+                cx = ox + args[4];
+                cy = oy + args[5];
+                break;
+            case 's':
+            case 'S':
+            case 'q':
+            case 'Q':
+                cx = ox + args[2];
+                cy = oy + args[3];
+                break;
+            case 'a':
+            case 'A': {
+                const float x2 = ox + args[5], y2 = oy + args[6];
+                if (!arcIsDrawable(cx, cy, args[0], args[1], x2, y2)) return false;
+                cx = x2;
+                cy = y2;
+                break;
+            }
+            default:
+                if (nargs >= 2) {
+                    cx = args[nargs - 2];
+                    cy = args[nargs - 1];
+                }
+                break;
+            }
+            nargs = 0;
+            if (!(std::fabs(cx) <= kMaxModelCoordinate && std::fabs(cy) <= kMaxModelCoordinate)) return false;
+        } else {
+            cmd = item[0];
+            if (cmd == 'M' || cmd == 'm') {
+                subpathStarted = false;
+                nargs = 0;
+            } else if (!moved) {
+                cmd = '\0';
+            }
+            if (cmd == 'Z' || cmd == 'z') {
+                if (subpathStarted) {
+                    cx = startX;
+                    cy = startY;
+                }
+                startX = cx;
+                startY = cy;
+                subpathStarted = true;
+                nargs = 0;
+            }
+            argCount = nsvg__getArgsPerElement(cmd);
+            if (argCount == -1) {
+                cmd = '\0';
+                argCount = 0;
+            }
+        }
+    }
+    return true;
+}
+
+// Every "d" attribute of the text passes pathIsDrawable.
+bool pathsAreDrawable(const std::string& text)
+{
+    bool drawable = true;
+    forEachStartTag(text, [&](std::string_view, const std::vector<Attribute>& attributes) {
+        for (const Attribute& a : attributes)
+            if (drawable && a.name == "d") drawable = pathIsDrawable(std::string(a.value));
+    });
+    return drawable;
+}
+
+// NanoSVG expands no clones (<use>), draws no text or images, and applies
+// transforms only on groups and shapes; the children of other elements with
+// a transform are drawn untransformed. The elements so passed over, by
+// name, with their counts.
+std::string unsupportedElements(const std::string& text)
 {
     static constexpr std::string_view kTransformed[] = {"g",       "path", "rect",     "circle",
                                                         "ellipse", "line", "polyline", "polygon"};
-    std::map<std::string, int> clones, transformed;
+    static constexpr std::string_view kNotDrawn[] = {"text", "image", "flowRoot"};
+    std::map<std::string, int> clones, notDrawn, transformed;
     forEachStartTag(text, [&](std::string_view name, const std::vector<Attribute>& attributes) {
+        const size_t colon = name.rfind(':');
+        if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
         if (name == "use") ++clones[std::string(name)];
+        if (std::find(std::begin(kNotDrawn), std::end(kNotDrawn), name) != std::end(kNotDrawn)) {
+            ++notDrawn[std::string(name)];
+            return;
+        }
         if (std::find(std::begin(kTransformed), std::end(kTransformed), name) != std::end(kTransformed))
             return;
         for (const Attribute& a : attributes)
             if (a.name == "transform") ++transformed[std::string(name)];
     });
     std::string report;
-    for (const auto& [name, count] : clones)
-        report += fmt::format("{} <{}> (clones, not drawn)", count, name);
-    for (const auto& [name, count] : transformed) {
+    auto separate = [&report] {
         if (!report.empty()) report += ", ";
+    };
+    for (const auto& [name, count] : clones) {
+        separate();
+        report += fmt::format("{} <{}> (clones, not drawn)", count, name);
+    }
+    for (const auto& [name, count] : notDrawn) {
+        separate();
+        report += fmt::format("{} <{}> (left out)", count, name);
+    }
+    for (const auto& [name, count] : transformed) {
+        separate();
         report += fmt::format("{} <{}> with a transform (drawn untransformed)", count, name);
     }
     return report;
 }
 
-bool allFinite(const float* points, int count)
+// NanoSVG's shapes hold their points with every transform applied.
+bool withinLimit(const float* points, int count)
 {
     for (int i = 0; i < 2 * count; ++i)
-        if (!std::isfinite(points[i])) return false;
+        if (!(std::fabs(points[i]) <= kMaxModelCoordinate)) return false;
     return true;
+}
+
+bool isVisible(const NSVGshape& shape)
+{
+    return (shape.flags & NSVG_FLAGS_VISIBLE) != 0;
 }
 
 } // namespace
@@ -348,26 +529,36 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
         text = std::move(inflated);
     }
     text = withoutComments(text);
-    if (!hasRootEndTag(text)) return refuse("the file ends before the end of its <svg> element");
+    if (!isComplete(text)) return refuse("the file ends before the end of its <svg> element");
     if (!(largestGeometricNumber(text) <= kMaxModelCoordinate))
         return refuse(fmt::format("the drawing holds numbers beyond {:g}, which is no drawing size",
                                   kMaxModelCoordinate));
 
+    if (!pathsAreDrawable(text))
+        return refuse(fmt::format("a path of the drawing runs beyond {:g} or bends an arc out of all "
+                                  "proportion, which is no drawing size",
+                                  kMaxModelCoordinate));
     const std::string notDrawn = unsupportedElements(text);
+
+    // NanoSVG parses in place; the text is not needed after it.
+    const std::unique_ptr<NSVGimage, ImageDeleter> image(nsvgParse(text.data(), "px", 72.0f));
+    if (!image) return refuse("");
+    // Shapes hidden with display:none are no part of the drawing.
+    for (const NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {
+        if (!isVisible(*shape)) continue;
+        for (const NSVGpath* p = shape->paths; p != nullptr; p = p->next)
+            if (!withinLimit(p->pts, p->npts))
+                return refuse(fmt::format("once its units and transforms are applied, the drawing's outlines "
+                                          "reach beyond {:g}, which is no drawing size",
+                                          kMaxModelCoordinate));
+    }
     if (!notDrawn.empty()) {
         logWarn(fmt::format("SVG file {} holds elements that are not imported: {}", path, notDrawn));
         GuiPlatform::Get().Warning(toWide(fmt::format("Parts of {} are not imported: {}", path, notDrawn)));
     }
-
-    // NanoSVG parses in place, so it gets its own copy of the text.
-    const std::unique_ptr<NSVGimage, ImageDeleter> image(nsvgParse(text.data(), "px", 72.0f));
-    if (!image) return refuse("");
-    for (NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {
-        for (NSVGpath* p = shape->paths; p != nullptr; p = p->next) {
-            if (!allFinite(p->pts, p->npts)) {
-                logWarn("SVG path with coordinates out of range skipped");
-                continue;
-            }
+    for (const NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {
+        if (!isVisible(*shape)) continue;
+        for (const NSVGpath* p = shape->paths; p != nullptr; p = p->next) {
             CPolyline polyline = FlattenSvgPath(p->pts, p->npts, p->closed != 0, 0.01f);
             if (polyline.Size() < 1) continue;
             polyline.Scale(kPixelsToInches);

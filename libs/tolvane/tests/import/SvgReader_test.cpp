@@ -54,7 +54,7 @@ void expectShapesFixture(const std::vector<CPolyline>& closed, const std::vector
 {
     // The square drawn twice is kept once.
     ASSERT_EQ(closed.size(), 4u);
-    ASSERT_EQ(open.size(), 2u);
+    ASSERT_EQ(open.size(), 1u);
     const double tol = 1e-6;
     expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, tol);
     expectPoints(closed[1], {{2, 0, 0}, {3, 0, 0}, {3, 0.5, 0}, {2, 0.5, 0}, {2, 0, 0}, {2, 0, 0}}, tol);
@@ -64,10 +64,7 @@ void expectShapesFixture(const std::vector<CPolyline>& closed, const std::vector
     EXPECT_EQ(hole.Front(), hole.Back());
     expectPoints(closed[3], {{1, 2.5, 0}, {2, 2.5, 0}, {2, 3, 0}, {1, 2.5, 0}, {1, 2.5, 0}}, tol);
     expectPoints(open[0], {{0, 4, 0}, {1, 4, 0}}, tol);
-    // A hidden path is read like any other.
-    EXPECT_GT(open[1].Size(), 2);
-    EXPECT_NEAR(open[1].Back().x, 1.0, tol);
-    EXPECT_NEAR(open[1].Back().y, 4.5, tol);
+    // The wave hidden with display:none is left out.
 }
 
 TEST(SvgReaderTest, ReadsPathsRectsCirclesAndTransformsInInches)
@@ -99,7 +96,7 @@ TEST(SvgReaderTest, AppendsToTheCallersLists)
     std::vector<CPolyline> open = {line({{-5, -5, 0}, {-6, -6, 0}})};
     ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
     EXPECT_EQ(closed.size(), 5u);
-    EXPECT_EQ(open.size(), 3u);
+    EXPECT_EQ(open.size(), 2u);
     EXPECT_EQ(closed[0].Front(), Point(100, 100, 0));
     EXPECT_EQ(open[0].Front(), Point(-5, -5, 0));
 }
@@ -122,6 +119,9 @@ TEST(SvgReaderTest, UnreadableOrTruncatedFilesFailWithListsUnchanged)
         {"cut inside the end tag", tempSvg("cut_end.svg", text.substr(0, text.rfind("</svg") + 3))},
         {"not an SVG document", kDataDir + "/model_good.tlq"},
         {"empty file", tempSvg("empty.svg", "")},
+        {"cut inside a closed root tag", tempSvg("cut_root.svg", header.substr(0, header.size() - 1) + "/")},
+        {"a closed root that is no drawing", tempSvg("closed_other.svg", "<html/>\n")},
+        {"markup after a closed root", tempSvg("closed_more.svg", "<svg/><path d=\"M0 0 L9 9\"/>")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -139,6 +139,44 @@ TEST(SvgReaderTest, UnreadableOrTruncatedFilesFailWithListsUnchanged)
     EXPECT_TRUE(closed.empty() && open.empty());
     EXPECT_TRUE(LoadSvgPolylines(tempSvg("trailer.svg", text + "\n<!-- saved -->\n"), closed, open));
     EXPECT_EQ(closed.size(), 4u);
+}
+
+TEST(SvgReaderTest, AnEmptyDrawingIsReadAsEmpty)
+{
+    // A root element that closes itself is a whole document.
+    const std::vector<std::string> paths = {
+        kDataDir + "/drawing_empty.svg",
+        tempSvg("empty_prefixed.svg", "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" />\n<!-- end -->\n"),
+    };
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        std::vector<CPolyline> closed = {line({{1, 1, 0}})};
+        std::vector<CPolyline> open;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(LoadSvgPolylines(path, closed, open));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, "");
+        EXPECT_EQ(closed.size(), 1u);
+        EXPECT_TRUE(open.empty());
+    }
+}
+
+TEST(SvgReaderTest, HiddenShapesAreLeftOut)
+{
+    // The funnel's two guide rectangles and a hidden group (whose inner
+    // group says display:inline) are hidden; the funnel and its base line
+    // are drawn.
+    std::vector<CPolyline> closed, open;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_hidden.svg", closed, open));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    ASSERT_EQ(closed.size(), 1u);
+    expectPoints(
+        closed[0],
+        {{0, 0, 0}, {2, 0, 0}, {1.25, 1, 0}, {1.25, 2, 0}, {0.75, 2, 0}, {0.75, 1, 0}, {0, 0, 0}, {0, 0, 0}},
+        1e-6);
+    ASSERT_EQ(open.size(), 1u);
+    expectPoints(open[0], {{0, 3, 0}, {2, 3, 0}}, 1e-6);
 }
 
 TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
@@ -165,6 +203,34 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
         {"view box",
          tempSvg("huge_view.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1e20 1e20">)"
                                   R"(<path d="M0 0 L1 1"/></svg>)")},
+        // NanoSVG reads a value from the first quote after the '=', and so
+        // does the check now.
+        {"arc of radius 1e39 behind a stray character", kDataDir + "/hostile_quote_arc.svg"},
+        {"line to 5e12 behind a stray character", kDataDir + "/hostile_quote_line.svg"},
+        {"value left open to the end of the tag",
+         tempSvg("open_value.svg", header + R"(><path d="M0 0 L 5e12 0/></svg>)")},
+        {"number longer than NanoSVG reads",
+         tempSvg("long_number.svg",
+                 header + "><path d=\"M0 0 L 1" + std::string(70, '0') + "e-70 0\"/></svg>")},
+        {"zero times a huge power",
+         tempSvg("nan_number.svg", header + R"(><path d="M0 0 A 0e400 5 0 0 1 9 9"/></svg>)")},
+        {"transform in a style within a style",
+         tempSvg(
+             "nested_style.svg",
+             header +
+                 R"svg(><g style="fill:none;style:transform:scale(1e30)"><path d="M0 0 L1 1"/></g></svg>)svg")},
+        {"style declaration past tabs",
+         tempSvg("tab_style.svg", header + "><g style=\"\ttransform\t: scale(1e30)\">" +
+                                      R"(<path d="M0 0 L1 1"/></g></svg>)")},
+        // Each number is small; the transforms multiply them.
+        {"two nested scales of a million", kDataDir + "/hostile_nested_scale.svg"},
+        {"a length in inches",
+         tempSvg("inch_length.svg", header + R"(><rect width="1e6in" height="1"/></svg>)")},
+        // Small numbers that would still make NanoSVG's arc arithmetic NaN.
+        {"thin arc spanning far",
+         tempSvg("thin_arc.svg", header + R"(><path d="M0 0 A 1e7 1e-6 0 0 1 1e7 1e7"/></svg>)")},
+        {"relative steps past the limit before an arc",
+         tempSvg("far_arc.svg", header + R"(><path d="M0 0 l 9e6 0 l 9e6 0 a 1 1 0 0 1 5 5"/></svg>)")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -172,19 +238,21 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
         testing::internal::CaptureStdout();
         EXPECT_FALSE(LoadSvgPolylines(c.path, closed, open));
         const std::string output = testing::internal::GetCapturedStdout();
-        EXPECT_NE(output.find("numbers beyond"), std::string::npos) << output;
+        EXPECT_NE(output.find("beyond 1e+07"), std::string::npos) << output;
+        EXPECT_NE(output.find("which is no drawing size"), std::string::npos) << output;
         EXPECT_TRUE(closed.empty() && open.empty());
     }
 
     // Large numbers that are no geometry leave the file alone (a colour, an
     // id, metadata text), and so does a number too small for a double.
-    const std::string harmless = tempSvg(
-        "harmless.svg", header + R"(viewBox="0 0 100 100"><title>Part 123456789012</title>)" +
-                            R"(<path id="path123456789012" fill="#12345678" d="M 0,0 L 72,0 L 0,72 Z"/>)" +
-                            R"(<path d="M 1e-400,0 L 0,2"/></svg>)");
+    const std::string harmless =
+        tempSvg("harmless.svg",
+                header + R"(viewBox="0 0 100 100"><title>Part 123456789012</title>)" +
+                    R"(<path id="path123456789012" fill="#12345678" d="M 0,0 L 72,0 L 0,72 Z"/>)" +
+                    R"(<path d="M 1e-400,0 L 0,2"/><path d="M 100,100 a 30,10 20 1 1 50,25 z"/></svg>)");
     std::vector<CPolyline> closed, open;
     ASSERT_TRUE(LoadSvgPolylines(harmless, closed, open));
-    EXPECT_EQ(closed.size(), 1u);
+    EXPECT_EQ(closed.size(), 2u);
     EXPECT_EQ(open.size(), 1u);
 }
 
@@ -223,6 +291,17 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     // What NanoSVG does draw still comes in: the base triangle and the one
     // inside the link, untransformed (so the same, and dropped as a repeat).
     EXPECT_EQ(closed.size(), 1u);
+
+    // Text, images and flowed text are not drawn at all, with a transform
+    // or without.
+    std::vector<CPolyline> c2, o2;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_text_image.svg", c2, o2));
+    const std::string leftOut = testing::internal::GetCapturedStdout();
+    for (const char* expected : {"2 <text> (left out)", "1 <image> (left out)", "1 <flowRoot> (left out)"})
+        EXPECT_NE(leftOut.find(expected), std::string::npos) << leftOut;
+    EXPECT_EQ(leftOut.find("untransformed"), std::string::npos) << leftOut;
+    EXPECT_EQ(c2.size(), 1u);
 
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));

@@ -16,15 +16,20 @@
 /// Reads the SVG file at `path` and appends its closed paths to `closed` and
 /// its open paths to `open`, in inches. A gzip-compressed file (.svgz) is
 /// inflated first (to at most 256 MB of text); comments are removed before
-/// NanoSVG parses the text. Closed polylines that repeat an earlier one
-/// within 0.02 inch are dropped. Clones (<use>) and transforms on elements
-/// other than groups and shapes, which NanoSVG does not apply, are named
-/// with their counts in the log and in a warning to the user
-/// (`GuiPlatform`). Returns false, with both lists unchanged, when the file
-/// cannot be read, inflated or parsed, when it ends before the closing tag of
-/// its root element (a truncated file), or when a number of its geometry lies
-/// beyond the model's coordinate limit (1e7); the last three are also
-/// reported to the user. Call on the user-interface thread.
+/// NanoSVG parses the text. Shapes hidden with display:none are left out.
+/// Closed polylines that repeat an earlier one within 0.02 inch are dropped.
+/// Clones (<use>), text, images and flowed text, which NanoSVG does not
+/// draw, and transforms on elements other than groups and shapes, which it
+/// does not apply, are named with their counts in the log and in a warning
+/// to the user (`GuiPlatform`). A drawing without shapes, such as an empty
+/// root element (<svg .../>), gives true and both lists unchanged. Returns
+/// false, with both lists unchanged, when the file cannot be read, inflated
+/// or parsed, when it ends before the closing tag of its root element (a
+/// truncated file), when a number of its geometry, read the way NanoSVG reads
+/// it, lies beyond the model's coordinate limit (1e7) or is not a number, or
+/// when a point of a drawn shape lies beyond that limit once the drawing's
+/// transforms are applied; the last four are also reported to the user. Call
+/// on the user-interface thread.
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
