@@ -9,6 +9,8 @@
 #include "tl/geometry/Point.h"
 #include "tl/geometry/Polyline.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 #include <list>
@@ -144,94 +146,179 @@ typename List<Node>::iterator PrevPoint(List<Node>& list, typename List<Node>::i
     return it;
 }
 
+// The crossing, if any, of the outline segment from point `it` to the next
+// point `nextIt` (`prevIt` is the point before) with `line`, as described at
+// InsertCrossings. The outline's crossing node goes before `insertAt`;
+// `nextPoint` steps from a point to the point after it. Returns whether a
+// crossing was made.
+template <class Node, class Scan, class NextPoint>
+bool InsertCrossingAt(List<Node>& outline, List<Node>& line, const Scan& scan,
+                      typename List<Node>::iterator it, typename List<Node>::iterator prevIt,
+                      typename List<Node>::iterator nextIt, typename List<Node>::iterator insertAt,
+                      NextPoint nextPoint)
+{
+    Node& p = **it;
+    const Point& pos = p.position;
+    const Point& next = (*nextIt)->position;
+    const Point& prev = (*prevIt)->position;
+    const bool onP = scan.IsOn(pos), onN = scan.IsOn(next), onPr = scan.IsOn(prev);
+    if (onP && onN && onPr) return false;
+    if (onP && !onN && !onPr && !scan.Crosses(next, prev)) return false;
+
+    const auto lineLast = std::prev(line.end());
+    const std::int32_t lineIndex = line.front()->index;
+    if (!onP || p.partner) {
+        double t = 0.0, s = 0.0;
+        Point q;
+        if (!scan.Intersect(pos, next, t, s, q)) return false;
+        auto onLine = std::make_shared<Node>();
+        auto onOutline = std::make_shared<Node>();
+        onLine->crossing = onOutline->crossing = true;
+        onLine->position = onOutline->position = q;
+        onLine->param = s;
+        onLine->index = lineIndex;
+        onLine->owner = &line;
+        onLine->partner = onOutline.get();
+        onOutline->param = t;
+        onOutline->index = p.index;
+        onOutline->owner = &outline;
+        onOutline->partner = onLine.get();
+        const auto tpIt = line.insert(lineLast, onLine);
+        const auto olIt = outline.insert(insertAt, onOutline);
+        onLine->self = tpIt;
+        onOutline->self = olIt;
+        TL_ASSERT_MSG((*tpIt)->position == (*olIt)->position, "**tpIt == **olIt");
+        return true;
+    }
+    // A run of vertices lying on the line (an edge along it, or a repeated
+    // closing point) crosses it at most once: at its first vertex, and only
+    // when the outline leaves on the other side. A crossing at each end
+    // would break the in-out pairing along the line and send a pass across
+    // material.
+    if (onPr) return false;
+    if (onN) {
+        auto after = nextIt;
+        while (scan.IsOn((*after)->position)) after = nextPoint(after);
+        if (!scan.Crosses(prev, (*after)->position)) return false;
+    }
+    auto vertex = std::make_shared<Node>();
+    vertex->crossing = true;
+    vertex->position = pos;
+    vertex->param = scan.Param(pos);
+    vertex->index = lineIndex;
+    vertex->owner = &line;
+    vertex->partner = &p;
+    p.partner = vertex.get();
+    vertex->self = line.insert(lineLast, vertex);
+    return true;
+}
+
 template <class Node, class Scan>
 int InsertCrossings(List<Node>& outline, List<Node>& line, const Scan& scan)
 {
     if (line.size() < 2 || outline.size() < 3) return 0;
-    const auto lineLast = std::prev(line.end());
-    const std::int32_t lineIndex = line.front()->index;
+    const auto nextPoint = [&outline](typename List<Node>::iterator it) {
+        return NextPoint<Node>(outline, it);
+    };
     int count = 0;
     for (auto it = outline.begin(); it != outline.end(); ++it) {
-        Node& p = **it;
-        if (p.crossing) continue;
-        const auto nextIt = NextPoint<Node>(outline, it);
-        const Point& pos = p.position;
-        const Point& next = (*nextIt)->position;
-        const Point& prev = (*PrevPoint<Node>(outline, it))->position;
-        const bool onP = scan.IsOn(pos), onN = scan.IsOn(next), onPr = scan.IsOn(prev);
-        if (onP && onN && onPr) continue;
-        if (onP && !onN && !onPr && !scan.Crosses(next, prev)) continue;
-
-        if (!onP || p.partner) {
-            double t = 0.0, s = 0.0;
-            Point q;
-            if (!scan.Intersect(pos, next, t, s, q)) continue;
-            auto onLine = std::make_shared<Node>();
-            auto onOutline = std::make_shared<Node>();
-            onLine->crossing = onOutline->crossing = true;
-            onLine->position = onOutline->position = q;
-            onLine->param = s;
-            onLine->index = lineIndex;
-            onLine->owner = &line;
-            onLine->partner = onOutline.get();
-            onOutline->param = t;
-            onOutline->index = p.index;
-            onOutline->owner = &outline;
-            onOutline->partner = onLine.get();
-            const auto tpIt = line.insert(lineLast, onLine);
-            const auto olIt = outline.insert(nextIt, onOutline);
-            onLine->self = tpIt;
-            onOutline->self = olIt;
-            TL_ASSERT_MSG((*tpIt)->position == (*olIt)->position, "**tpIt == **olIt");
-        } else {
-            // A run of vertices lying on the line (an edge along it, or a
-            // repeated closing point) crosses it at most once: at its first
-            // vertex, and only when the outline leaves on the other side.
-            // A crossing at each end would break the in-out pairing along
-            // the line and send a pass across material.
-            if (onPr) continue;
-            if (onN) {
-                auto after = nextIt;
-                while (scan.IsOn((*after)->position)) after = NextPoint<Node>(outline, after);
-                if (!scan.Crosses(prev, (*after)->position)) continue;
-            }
-            auto vertex = std::make_shared<Node>();
-            vertex->crossing = true;
-            vertex->position = pos;
-            vertex->param = scan.Param(pos);
-            vertex->index = lineIndex;
-            vertex->owner = &line;
-            vertex->partner = &p;
-            p.partner = vertex.get();
-            vertex->self = line.insert(lineLast, vertex);
-        }
-        ++count;
+        if ((*it)->crossing) continue;
+        const auto nextIt = nextPoint(it);
+        if (InsertCrossingAt<Node>(outline, line, scan, it, PrevPoint<Node>(outline, it), nextIt, nextIt,
+                                   nextPoint))
+            ++count;
     }
     return count;
 }
 
-// Builds every crossing of every outline with every scan line. `makeScan`
-// turns a line's two end points into its scan-line record.
-template <class Node, class MakeScan>
-void BuildCrossings(std::vector<List<Node>>& outlines, std::vector<List<Node>>& lines, MakeScan makeScan)
+// Crossings are tested in chunks of this many segment and scan-line pairs;
+// cancel is checked once per chunk.
+constexpr std::size_t kCrossingChunk = 4096;
+
+// Builds every crossing of every outline with every scan line, the outlines
+// in order and each outline's segments in order; `makeScan` turns a line's
+// two end points into its scan-line record, whose `Across` gives a point's
+// coordinate across the lines. Each segment is tested only against the
+// lines within its extent across them, so the work grows with the number of
+// segments and crossings rather than with their product. `step` is called
+// once per chunk of tests, after `setChunks` has been given the number of
+// chunks; when it returns false the build stops and returns false, leaving
+// the graph incomplete. Lines must be laid in order across the area, as
+// LayLines lays them.
+template <class Node, class MakeScan, class SetChunks, class Step>
+bool BuildCrossings(std::vector<List<Node>>& outlines, std::vector<List<Node>>& lines, MakeScan makeScan,
+                    SetChunks setChunks, Step step)
 {
-    for (auto& outline : outlines) {
-        NumberPoints<Node>(outline);
-        for (std::size_t j = 0; j < lines.size(); ++j) {
-            auto& line = lines[j];
-            NumberPoints<Node>(line);
-            InsertCrossings<Node>(outline, line, makeScan(line.front()->position, line.back()->position));
-            SortNodes<Node>(line);
-            SortNodes<Node>(outline);
-            for (auto& node : line) {
-                node->onScanLine = true;
-                node->forward = j % 2 == 0;
-            }
-            NumberPoints<Node>(line);
-        }
-        NumberPoints<Node>(outline);
-        SortNodes<Node>(outline);
+    using Iterator = typename List<Node>::iterator;
+    using Scan = decltype(makeScan(Point(), Point()));
+    if (outlines.empty()) return true;
+
+    std::vector<Scan> scans;
+    std::vector<double> levels;
+    scans.reserve(lines.size());
+    levels.reserve(lines.size());
+    double tolerance = 0.0;
+    for (auto& line : lines) {
+        NumberPoints<Node>(line);
+        scans.push_back(makeScan(line.front()->position, line.back()->position));
+        levels.push_back(scans.back().Across(scans.back().start));
+        tolerance = std::max(tolerance, scans.back().tolerance);
     }
+    TL_ASSERT_MSG(std::is_sorted(levels.begin(), levels.end()), "scan lines laid in order");
+
+    // The point nodes of every outline in order, and for each segment the
+    // range of lines within its extent. A margin far above rounding keeps
+    // every line that the tests could count as touching the segment.
+    std::vector<std::vector<Iterator>> points(outlines.size());
+    std::vector<std::vector<std::pair<std::size_t, std::size_t>>> ranges(outlines.size());
+    std::size_t tests = 0;
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        NumberPoints<Node>(outlines[o]);
+        for (auto it = outlines[o].begin(); it != outlines[o].end(); ++it)
+            if (!(*it)->crossing) points[o].push_back(it);
+        const std::size_t n = points[o].size();
+        if (n < 3 || lines.empty()) continue;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double a = scans.front().Across((*points[o][k])->position);
+            const double b = scans.front().Across((*points[o][(k + 1) % n])->position);
+            const double margin = tolerance + 1e-9 * (1.0 + std::fabs(a) + std::fabs(b));
+            const auto first = std::lower_bound(levels.begin(), levels.end(), std::min(a, b) - margin);
+            const auto last = std::upper_bound(first, levels.end(), std::max(a, b) + margin);
+            ranges[o].emplace_back(first - levels.begin(), last - levels.begin());
+            tests += static_cast<std::size_t>(last - first);
+        }
+    }
+    setChunks(tests / kCrossingChunk + 1);
+
+    std::size_t done = 0;
+    for (std::size_t o = 0; o < outlines.size(); ++o) {
+        List<Node>& outline = outlines[o];
+        const std::vector<Iterator>& pts = points[o];
+        const std::size_t n = pts.size();
+        const auto nextPoint = [&outline](Iterator it) { return NextPoint<Node>(outline, it); };
+        for (std::size_t k = 0; k < ranges[o].size(); ++k) {
+            const Iterator nextIt = pts[(k + 1) % n];
+            for (std::size_t j = ranges[o][k].first; j < ranges[o][k].second; ++j) {
+                if (++done % kCrossingChunk == 0 && !step()) return false;
+                // The closing segment's crossings go to the front, newest
+                // first, where sorting alone would have left them.
+                const Iterator insertAt = k + 1 == n ? outline.begin() : nextIt;
+                InsertCrossingAt<Node>(outline, lines[j], scans[j], pts[k], pts[(k + n - 1) % n], nextIt,
+                                       insertAt, nextPoint);
+            }
+        }
+        SortNodes<Node>(outline);
+        NumberPoints<Node>(outline);
+    }
+    for (std::size_t j = 0; j < lines.size(); ++j) {
+        SortNodes<Node>(lines[j]);
+        for (auto& node : lines[j]) {
+            node->onScanLine = true;
+            node->forward = j % 2 == 0;
+        }
+        NumberPoints<Node>(lines[j]);
+    }
+    return step();
 }
 
 // Scan lines end at their end nodes; outlines wrap around.

@@ -26,7 +26,7 @@ bool FacePocketJob::Run()
 
     const std::shared_ptr<tl::progress> clearing = progress->child(1);
     clearing->split(static_cast<int>(pockets.size()));
-    for (std::size_t k = 0; k < pockets.size(); ++k)
+    for (std::size_t k = 0; k < pockets.size() && !progress->is_killed(); ++k)
         ClearPocket(pockets[k], settings.stepover, settings.angle, collected,
                     clearing->child(static_cast<int>(k)));
 

@@ -94,15 +94,16 @@ unsigned ParallelPocket(ParallelPocketData& data, double stepover, bool alongX, 
     std::vector<path_point_list> lines = MakeScanLines(box, stepover, alongX);
     if (lines.empty()) return 0;
 
-    crossing_graph::BuildCrossings<path_point>(outlines, lines,
-                                               [alongX](const Point& start, const Point& end) {
-                                                   ScanLine scan;
-                                                   scan.alongX = alongX;
-                                                   scan.tolerance = 0.0;
-                                                   scan.start = start;
-                                                   scan.end = end;
-                                                   return scan;
-                                               });
+    const auto makeScan = [alongX](const Point& start, const Point& end) {
+        ScanLine scan;
+        scan.alongX = alongX;
+        scan.tolerance = 0.0;
+        scan.start = start;
+        scan.end = end;
+        return scan;
+    };
+    crossing_graph::BuildCrossings<path_point>(
+        outlines, lines, makeScan, [](std::size_t) {}, [] { return true; });
     crossing_graph::Walk<path_point>(lines, data.paths, [] {});
 
     if (appendOutlines) {

@@ -102,19 +102,31 @@ unsigned ParallelPocket2(ParallelPocket2Data& data, double stepover, double angl
     crossing_graph::GrowBox(box);
     std::vector<path_point_list> lines = MakeScanLines(box, stepover);
 
-    crossing_graph::BuildCrossings<path_point>(outlines, lines, [](const Point& start, const Point& end) {
+    progress->split(2);
+    const std::shared_ptr<tl::progress> building = progress->child(0);
+    const std::shared_ptr<tl::progress> walking = progress->child(1);
+    const auto makeScan = [](const Point& start, const Point& end) {
         ScanLine scan;
         scan.tolerance = 0.0;
         scan.start = start;
         scan.end = end;
         return scan;
-    });
+    };
+    const auto setChunks = [&building](std::size_t chunks) {
+        building->set_steps(static_cast<int>(std::min<std::size_t>(chunks, std::numeric_limits<int>::max())));
+    };
+    if (!crossing_graph::BuildCrossings<path_point>(outlines, lines, makeScan, setChunks,
+                                                    [&building] { return building->step(); })) {
+        progress->mark_complete();
+        return 0;
+    }
 
     std::size_t steps = 0;
     for (const CPolyline& polyline : data.outlines) steps += static_cast<std::size_t>(polyline.Size());
     for (const path_point_list& line : lines) steps += line.size();
-    progress->set_steps(static_cast<int>(std::min<std::size_t>(steps, std::numeric_limits<int>::max())));
-    crossing_graph::Walk<path_point>(lines, data.paths, [&progress] { progress->step(); });
+    walking->set_steps(static_cast<int>(std::min<std::size_t>(steps, std::numeric_limits<int>::max())));
+    crossing_graph::Walk<path_point>(lines, data.paths, [&walking] { walking->step(); });
+    walking->mark_complete();
     progress->mark_complete();
 
     for (CPolyline& path : data.paths)

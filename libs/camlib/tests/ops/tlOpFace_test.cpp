@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -254,6 +255,49 @@ TEST(tlOpFace, ReadingKeepsUnusableValuesOutOfTheCalculation)
         EXPECT_TRUE(face->Calculate(kStock, Point(), tl::make_progress()));
         EXPECT_FALSE(Written(*face).passes.empty());
     }
+}
+
+namespace {
+
+// The step hook is a plain function; its state is set only while no
+// calculation runs.
+std::atomic<int> g_steps{0};
+int g_killAt = 0;
+std::shared_ptr<tl::progress> g_root;
+
+void KillAtStep()
+{
+    if (++g_steps == g_killAt) g_root->kill();
+}
+
+} // namespace
+
+// A stored step over of 0.0004 mm, raised to 0.001 mm, lays some 100,000
+// passes over a 100 by 100 mm block. A cancel made while their crossings
+// are built stops the calculation there: no step follows the one that saw
+// it (before, the crossings took more than 20 minutes and looked at no
+// cancel).
+TEST(tlOpFace, AFineStepoverIsCancelledWhileItsPassesAreBuilt)
+{
+    json_value j;
+    ASSERT_TRUE(j.parse(R"({"type":"face","stepover":0.0004})"));
+    const auto op = CMachineOp::CreateFromJson(j);
+    ASSERT_TRUE(op);
+    auto* face = dynamic_cast<tlOpFace*>(op.get());
+    ASSERT_NE(face, nullptr);
+    EXPECT_DOUBLE_EQ(face->GetSettings().stepover, 0.001);
+
+    const tl::Bounds block(Point(0, 0, -10), Point(100, 100, 0));
+    g_root = tl::make_progress();
+    g_steps = 0;
+    g_killAt = 20;
+    tl::progress::set_step_hook(&KillAtStep);
+    const bool calculated = face->Calculate(block, Point(), g_root);
+    tl::progress::set_step_hook(nullptr);
+    g_root.reset();
+    EXPECT_FALSE(calculated);
+    EXPECT_EQ(g_steps.load(), g_killAt) << "steps went on after the cancel";
+    EXPECT_TRUE(face->IsDirty());
 }
 
 TEST(tlOpFace, SettersKeepUnusableValuesOut)

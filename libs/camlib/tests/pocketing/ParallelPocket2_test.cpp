@@ -2,6 +2,7 @@
 
 #include "camlib/dropcutter/stopwatch.h"
 #include "camlib/pocketing/ParallelPocket.h"
+#include "pocketing/CrossingGraph.h"
 #include "pocketing/zigzag_checks.h"
 #include "tl/core/progress.h"
 
@@ -212,4 +213,56 @@ TEST(ParallelPocket2, NothingToClear)
         EXPECT_EQ(RunPocket(data, c.stepover, 0.0), 0u);
         EXPECT_EQ(data.GetPathCount(), 0);
     }
+}
+
+// The crossing graph of a 100 mm square and passes 0.01 mm apart: some
+// 20,000 segment and pass tests, built in chunks that each take one step.
+TEST(CrossingGraph, BuildStepsOncePerChunkAndStopsWhenAStepFails)
+{
+    const std::vector<CPolyline> square = {Square(0, 0, 100, 100)};
+    const auto makeScan = [](const Point& start, const Point& end) {
+        cam::ScanLine scan;
+        scan.start = start;
+        scan.end = end;
+        return scan;
+    };
+    struct Graph
+    {
+        std::vector<cam::path_point_list> outlines;
+        std::vector<cam::path_point_list> lines;
+        std::size_t chunks = 0;
+        std::size_t steps = 0;
+        std::size_t crossings = 0;
+        std::size_t passesInside = 0;
+    };
+    // Builds the graph with a step that fails at call `stopAt` (never for 0).
+    const auto build = [&](std::size_t stopAt, bool& complete) {
+        Graph g;
+        tl::Bounds box;
+        crossing_graph::MakeOutlineLists<cam::path_point>(
+            square, [](const Point& p) { return p; }, g.outlines, box);
+        crossing_graph::GrowBox(box);
+        g.lines = cam::MakeScanLines(box, 0.01);
+        complete = crossing_graph::BuildCrossings<cam::path_point>(
+            g.outlines, g.lines, makeScan, [&g](std::size_t chunks) { g.chunks = chunks; },
+            [&g, stopAt] { return ++g.steps != stopAt; });
+        for (const cam::path_point_list& line : g.lines) {
+            g.crossings += line.size() - 2;
+            const double y = line.front()->position.y;
+            if (y > 0.0 && y < 100.0) ++g.passesInside;
+        }
+        return g;
+    };
+
+    bool complete = false;
+    const Graph full = build(0, complete);
+    EXPECT_TRUE(complete);
+    EXPECT_GT(full.chunks, 3u);
+    EXPECT_EQ(full.steps, full.chunks);
+    EXPECT_EQ(full.crossings, 2 * full.passesInside) << "every pass inside crosses both sides once";
+
+    const Graph stopped = build(2, complete);
+    EXPECT_FALSE(complete);
+    EXPECT_EQ(stopped.steps, 2u) << "the build went on after the failed step";
+    EXPECT_LT(stopped.crossings, full.crossings);
 }

@@ -82,8 +82,10 @@ struct ScanLine
     Point start;
     Point end;
 
+    /// The coordinate of p across the lines: y for lines along X, else x.
+    double Across(const Point& p) const { return alongX ? p.y : p.x; }
     /// Signed distance of p across the line.
-    double Distance(const Point& p) const { return alongX ? p.y - start.y : p.x - start.x; }
+    double Distance(const Point& p) const { return Across(p) - Across(start); }
     bool IsOn(const Point& p) const;
     /// Neither point on the line and the two strictly on opposite sides.
     bool Crosses(const Point& a, const Point& b) const;

@@ -79,8 +79,10 @@ struct ScanLine
     Point start;
     Point end;
 
+    /// The coordinate of p across the lines (y).
+    double Across(const Point& p) const { return p.y; }
     /// Signed distance of p across the line (p.y - start.y).
-    double Distance(const Point& p) const { return p.y - start.y; }
+    double Distance(const Point& p) const { return Across(p) - Across(start); }
     bool IsOn(const Point& p) const;
     /// Neither point on the line and the two strictly on opposite sides.
     bool Crosses(const Point& a, const Point& b) const;
@@ -116,11 +118,15 @@ int InsertCrossings(path_point_list& outline, path_point_list& line, const ScanL
 /// Clears `data.paths` and fills it with zig-zag paths over `data.outlines`,
 /// passes `stepover` apart in the direction (cos a, -sin a) for the angle a
 /// in degrees (0: along X, 90: along Y). The points of the paths are in the
-/// frame of the outlines. Steps `progress` (required) once per path and per
-/// node walked, marks it complete at the end and ignores its kill state.
-/// Logs the time taken at level Info. Returns the number of paths: 0 when
-/// every outline with points runs clockwise, and 0 without work when
-/// `stepover` is not a positive number. Call on a worker thread.
+/// frame of the outlines. `progress` (required) is split in two: the first
+/// part is stepped once per chunk of crossing tests while the graph is
+/// built, the second once per path and per node walked; it is marked
+/// complete at the end. A kill seen while the graph is built stops the run
+/// with no paths. The work grows with the number of passes and outline
+/// points, not with their product. Logs the time taken at level Info.
+/// Returns the number of paths: 0 when every outline with points runs
+/// clockwise or the run was killed, and 0 without work when `stepover` is
+/// not a positive number. Call on a worker thread.
 unsigned ParallelPocket2(ParallelPocket2Data& data, double stepover, double angle,
                          const std::shared_ptr<tl::progress>& progress);
 
