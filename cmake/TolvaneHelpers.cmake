@@ -36,20 +36,22 @@ function(tl_add_library name)
   tl_target_defaults(${name})
 endfunction()
 
-# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...] [DISPLAY])
-# One GoogleTest program per library; its cases are registered with ctest.
+# tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...]
+#             [DISPLAY [SHARDS n]])
+# One GoogleTest program per library; its cases are registered with ctest,
+# each case a test of its own.
 # FIXTURES_FROM names lower libraries whose test helpers these tests share.
-# DISPLAY runs the program (listing and every case) on an X server of its own.
+# DISPLAY: the program needs an X server. Starting one and the toolkit takes
+# seconds, more than most cases, so its cases run in `n` tests (shards, 1
+# unless given), each one process on an X server of its own that runs its
+# share of the cases in a random order (the output names the seed, and a
+# failing case by name).
 function(tl_add_test name)
   if(NOT TOLVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR;SHARDS" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  if(ARG_DISPLAY)
-    set_target_properties(${name} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh)
-  endif()
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test helpers are included by their folder, from this library's tests and
   # from the shared ones under libs/tl/tests (comma locale, temp paths).
@@ -69,7 +71,25 @@ function(tl_add_test name)
   # GCC 12 reports out-of-bounds string copies inside libstdc++ that cannot
   # happen (its bugs 105329 and 105651); tests build large strings on purpose.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+  if(NOT ARG_DISPLAY)
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+    return()
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
+  endif()
+  math(EXPR last "${ARG_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    set(test ${name}.shard${shard}of${ARG_SHARDS})
+    add_test(NAME ${test}
+      COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}> --gtest_shuffle)
+    # A high cost starts the shards first, so that the long ones do not
+    # finish a parallel run last; the timeout covers a shard under the
+    # sanitizers on two cores.
+    set_tests_properties(${test} PROPERTIES
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      COST 1000 TIMEOUT 1800)
+  endforeach()
 endfunction()
 
 # tl_add_benchmark(<name> SOURCES ... [DEPS ...])

@@ -1,21 +1,129 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds everything and runs every test: a normal
-# build, then a second build under AddressSanitizer and UBSan, then the test
+# Installs what is needed, builds everything and runs every test, in three
+# phases: a Release build with its tests and a smoke run of the benchmarks,
+# then a build under AddressSanitizer and UBSan with its tests, then the test
 # programs under ThreadSanitizer.
-# Set TOLVANE_SKIP_SANITIZE=1 to run only the first (for a quick local loop).
+#
+# CI stops a run after 90 minutes, so a sanitizer phase whose predicted end
+# lies past TOLVANE_CI_MINUTES (75) minutes of this script is left out, with
+# a line saying so. Its length is predicted from what the Release phase took
+# on this machine in this run (see predict_phase). The minutes of each phase
+# are printed at the end, also when a step failed.
+# Set TOLVANE_SKIP_SANITIZE=1 to run only the first phase (a quick local loop).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
+jobs=$(nproc)
+limit=$((${TOLVANE_CI_MINUTES:-75} * 60))
+tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
+
+# How much longer a sanitizer build takes than the Release build of the same
+# objects, and its tests than the same tests in the Release build, in
+# percent, on the 8-core machine CI runs on. The build factors come from a
+# sample of objects compiled without a compiler cache in each of the three
+# builds (their processor time); the test factors from a whole run of this
+# script there (the ThreadSanitizer cases took about 13 times as long as the
+# same cases in the Release build) and from AddressSanitizer's usual cost
+# with its leak check at exit. They err on the long side: a phase predicted
+# too long is left out, one predicted too short ends the whole run.
+asan_build_percent=150
+asan_test_percent=300
+tsan_build_percent=150
+tsan_test_percent=1300
+
+declare -A took=() note=()
+phases=(release asan tsan)
+declare -A title=([release]="Release build, tests, benchmarks" [asan]="AddressSanitizer + UBSan"
+  [tsan]="ThreadSanitizer")
+
+summary()
+{
+  echo "== phase minutes"
+  local phase
+  for phase in "${phases[@]}"; do
+    if [ -n "${took[$phase]:-}" ]; then
+      awk -v s="${took[$phase]}" -v t="${title[$phase]}" 'BEGIN { printf "   %-34s %5.1f\n", t, s / 60 }'
+    else
+      printf '   %-34s %s\n' "${title[$phase]}" "${note[$phase]:-not reached}"
+    fi
+  done
+  awk -v s="$SECONDS" 'BEGIN { printf "   %-34s %5.1f\n", "whole script", s / 60 }'
+}
+trap summary EXIT
+
+# The milliseconds of compiling, by the Release build's log, that the
+# objects of `targets` took (benchmarks left out), out of all of the Release
+# build's compiling; as "part whole".
+release_compile_share()
+{
+  ninja -C build -t commands "$@" 2>/dev/null | grep -oE ' -o [^ ]+\.(o|gch) ' | awk '{print $2}' |
+    grep -v '^bench/' >build/.phase-objects || true
+  awk 'NR == FNR { wanted[$1] = 1; next }
+       FNR > 1 { ms[$4] = $2 - $1 }
+       END { for (o in ms) { all += ms[o]; if (o in wanted) part += ms[o] }
+             printf "%d %d\n", part, all }' build/.phase-objects build/.ninja_log 2>/dev/null || echo "0 0"
+}
+
+# The seconds of test process time, by the Release tests' log, that the
+# cases of the programs `programs` took, out of all cases; as "part whole".
+release_test_share()
+{
+  local pattern
+  pattern="^($(IFS='|'; echo "$*"))\\."
+  awk -v pattern="$pattern" '
+    /^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+    /^Test time = / { t = $4 * 1000; all += t; if (name ~ pattern) part += t }
+    END { printf "%d %d\n", part, all }' build/Testing/Temporary/LastTest.log 2>/dev/null || echo "0 0"
+}
+
+# Predicts the seconds a sanitizer phase takes: the Release build's time
+# scaled by the share of its compiling the phase's objects took and by the
+# build factor, plus the Release tests' time scaled by the share of their
+# process time the phase's programs took and by the test factor.
+predict_phase()
+{
+  local build_percent=$1 test_percent=$2 build_share=$3 test_share=$4 part whole
+  read -r part whole <<<"$build_share"
+  local build=$((release_build * build_percent / 100))
+  [ "$whole" -gt 0 ] && build=$((build * part / whole))
+  read -r part whole <<<"$test_share"
+  local tests=$((release_tests * test_percent / 100))
+  [ "$whole" -gt 0 ] && tests=$((tests * part / whole))
+  echo $((build + tests))
+}
+
+# Runs the phase when it is wanted and its predicted end lies within the
+# limit; otherwise says why not.
+fits()
+{
+  local phase=$1 predicted=$2
+  if [ "${TOLVANE_SKIP_SANITIZE:-0}" = 1 ]; then
+    note[$phase]="skipped (TOLVANE_SKIP_SANITIZE=1)"
+    return 1
+  fi
+  local end=$((SECONDS + predicted))
+  if [ "$end" -gt "$limit" ]; then
+    note[$phase]="skipped: predicted $((predicted / 60)) min, would end at $((end / 60)) of $((limit / 60))"
+    echo "== ${title[$phase]} skipped: it would take about $((predicted / 60)) min and end at" \
+      "minute $((end / 60)), past the limit of $((limit / 60))"
+    return 1
+  fi
+  echo "== ${title[$phase]}: predicted $((predicted / 60)) min, ending by minute $((end / 60))"
+}
+
+phase_start=$SECONDS
 ./scripts/setup-deps.sh
 ./scripts/check-source.sh
 
-jobs=$(nproc)
-
 echo "== build (Release)"
+step=$SECONDS
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build
+release_build=$((SECONDS - step))
 echo "== tests"
+step=$SECONDS
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
+release_tests=$((SECONDS - step))
 echo "== benchmarks (smoke run)"
 for b in build/bench/*_bench; do
   [ -x "$b" ] || continue
@@ -25,16 +133,14 @@ for b in build/bench/*_bench; do
     *) "$b" --benchmark_min_time=0.001 >/dev/null ;;
   esac
 done
+took[release]=$((SECONDS - phase_start))
 
-# The sanitizer phase costs about as much again as everything before it; on a
-# machine so slow that it could not finish in time, it is left out with a
-# note rather than letting the whole run time out.
-sanitize=${TOLVANE_SKIP_SANITIZE:-0}
-if [ "$sanitize" != 1 ] && [ "$SECONDS" -gt "${TOLVANE_SANITIZE_BUDGET:-1800}" ]; then
-  echo "== sanitizer build skipped: the first phase took ${SECONDS} s"
-  sanitize=1
-fi
-if [ "$sanitize" != 1 ]; then
+# The AddressSanitizer build leaves out the benchmarks; its tests are all
+# of the Release tests.
+asan_predicted=$(predict_phase $asan_build_percent $asan_test_percent \
+  "$(release_compile_share all)" "1 1")
+if fits asan "$asan_predicted"; then
+  phase_start=$SECONDS
   echo "== build (AddressSanitizer + UBSan)"
   # -O1 with line tables keeps the sanitizer build quick and its reports readable.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -45,25 +151,29 @@ if [ "$sanitize" != 1 ]; then
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
+  took[asan]=$((SECONDS - phase_start))
 fi
-# The ThreadSanitizer phase builds only the test programs, at -O1. It is
-# left out, with a note, when the phases before it took so long that it
-# could not finish within the CI limit.
-tsan=${TOLVANE_SKIP_SANITIZE:-0}
-if [ "$tsan" != 1 ] && [ "$SECONDS" -gt "${TOLVANE_TSAN_BUDGET:-3000}" ]; then
-  echo "== ThreadSanitizer build skipped: the earlier phases took ${SECONDS} s"
-  tsan=1
+
+# The ThreadSanitizer phase builds only the library test programs, at -O1,
+# and runs their cases. When the AddressSanitizer phase ran longer than
+# predicted (a slower or busier machine than the factors assume), this
+# prediction is stretched by the same ratio.
+tsan_predicted=$(predict_phase $tsan_build_percent $tsan_test_percent \
+  "$(release_compile_share "${tsan_programs[@]}")" "$(release_test_share "${tsan_programs[@]}")")
+if [ -n "${took[asan]:-}" ] && [ "${took[asan]}" -gt "$asan_predicted" ] && [ "$asan_predicted" -gt 0 ]; then
+  tsan_predicted=$((tsan_predicted * took[asan] / asan_predicted))
 fi
-if [ "$tsan" != 1 ]; then
+if fits tsan "$tsan_predicted"; then
+  phase_start=$SECONDS
   echo "== build (ThreadSanitizer, test programs)"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
     -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
-  tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
   cmake --build build-tsan --target "${tsan_programs[@]}"
   echo "== tests (ThreadSanitizer)"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800 \
       -R "^($(IFS='|'; echo "${tsan_programs[*]}"))\\."
+  took[tsan]=$((SECONDS - phase_start))
 fi
-echo "== all tests passed"
+echo "== all tests that ran passed"

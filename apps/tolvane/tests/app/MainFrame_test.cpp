@@ -213,6 +213,8 @@ TEST(MainWindow, EditPreferencesOpensThePreferences)
 
 TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
 {
+    // The close ends the program, so the case runs in a program of its own.
+    if (!mainframe::InOwnProgram()) return;
     ASSERT_TRUE(PumpUntil(PartLoaded));
     CMainFrame* frame = CMainFrame::Get();
     GetController()->GetDoc()->SetModified();

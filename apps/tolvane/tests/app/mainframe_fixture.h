@@ -1,8 +1,9 @@
 #pragma once
 // The real program started in the test process by the program's own start-up
 // (mainframe_main.cpp), with a part named on its command line, a temporary
-// home and an X server of its own; each case runs in a fresh process. What
-// the cases share: the run's folders and the pumping of events the toolkit's
+// home and an X server of its own. All cases run in that one process, in any
+// order; before each case the part is opened again as at start-up. What the
+// cases share: the run's folders and the pumping of events the toolkit's
 // main loop would do.
 
 #include <wx/modalhook.h>
@@ -25,6 +26,11 @@ TolvaneApp& App();
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 /// True when the document holds a polygon model with at least one object.
 bool PartLoaded();
+/// For a case that ends the program: true in a program started as this one
+/// was (its own home and part) to run the running case alone, where the
+/// case goes on; false here, after that program ended, the case failed
+/// when it failed there (its output is printed with this program's).
+bool InOwnProgram();
 
 /// Answers every modal dialog with a fixed id and counts them.
 class FixedAnswer : public wxModalDialogHook

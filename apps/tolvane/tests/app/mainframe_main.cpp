@@ -1,6 +1,11 @@
 // The entry point of the main-window test program: the program's own
 // start-up with a part on its command line, its start-up questions answered
-// as a user would (OK) and the orientation closed, then the cases.
+// as a user would (OK) and the orientation closed, then the cases, all in
+// this one process in any order. Before each case after the first the part
+// is opened again as at start-up, so that each case finds the program as
+// start-up left it; what a case leaves behind otherwise (windows, the
+// queue, preferences) is put back after it (gui/CaseRestorer.h). A case that ends the program runs in a
+// program of its own (mainframe::InOwnProgram).
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
@@ -11,24 +16,111 @@
 #include "dialogs/OrientDialog.h"
 #include "view/gl_fixture.h"
 
+#include "gui/CaseRestorer.h"
+
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/PolygonModel2.h"
 
-#include <gtest/gtest.h>
+#include "tl/core/json_value.h"
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+extern char** environ;
 
 namespace {
 
 std::filesystem::path g_home;
+std::filesystem::path g_part;
 TolvaneApp* g_app = nullptr;
+
+// Names the one case a program started by InOwnProgram runs.
+const char* const kOwnProgramVariable = "TOLVANE_MAINFRAME_CASE";
+
+bool Settled()
+{
+    return mainframe::PartLoaded() && GetController()->GetQueuedCount() == 0 && !GetController()->IsBusy();
+}
+
+// Answers the questions of opening the part as a user would (OK:
+// millimetres for the part) and closes the orientation once it shows, for
+// the object's lifetime.
+class StartupAnswers
+{
+public:
+    StartupAnswers() : m_answer(wxID_OK)
+    {
+        m_closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
+            if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
+                dialog && dialog->IsShown())
+                dialog->Hide();
+        });
+        m_closer.Start(50);
+    }
+
+private:
+    mainframe::FixedAnswer m_answer;
+    wxTimer m_closer;
+};
+
+// Runs the commands posted and queued so far as the program's loop would,
+// until the part is loaded and nothing is queued or running.
+void Settle()
+{
+    for (int tries = 0; tries < 12 && !mainframe::PumpUntil(Settled); ++tries) {}
+}
+
+// Opens the part of the command line again, unchanged, fitted in the view,
+// in a new job, as start-up did, once whatever the case before left running
+// has ended.
+void OpenThePartAgain()
+{
+    if (!CMainFrame::Get()) return;
+    mainframe::PumpUntil([] { return !GetController()->IsBusy(); });
+    GetController()->ClearQueue();
+    // Nothing to save: the case before is over.
+    GetController()->GetDoc()->ClearModified();
+    {
+        const StartupAnswers answers;
+        json_value args;
+        args["filename"].set_string(g_part.string());
+        EXPECT_TRUE(GetController()->RunCommand("open_stl_file", args)) << "the part opened again";
+        GetController()->RunCommand("FitToWindow");
+        Settle();
+    }
+    GetController()->GetDoc()->ClearModified();
+}
+
+// Brings the program back to its start before each case but the first
+// (start-up has just done that).
+class StartAgain : public ::testing::EmptyTestEventListener
+{
+public:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        if (m_first) {
+            m_first = false;
+            return;
+        }
+        OpenThePartAgain();
+    }
+
+private:
+    bool m_first = true;
+};
 
 } // namespace
 
@@ -73,6 +165,39 @@ bool PartLoaded()
     return model && model->GetObjectCount() > 0;
 }
 
+bool InOwnProgram()
+{
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    const std::string name = std::string(info->test_suite_name()) + "." + info->name();
+    if (const char* only = std::getenv(kOwnProgramVariable); only && name == only) return true;
+
+    // This program again, for this case alone: no sharding, shuffling or
+    // report file of this run's applies to it.
+    std::vector<std::string> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        const std::string_view variable(*entry);
+        if (!variable.starts_with("GTEST_") && !variable.starts_with(kOwnProgramVariable))
+            environment.emplace_back(variable);
+    }
+    environment.push_back(std::string(kOwnProgramVariable) + "=" + name);
+    std::string program = "/proc/self/exe";
+    std::string filter = "--gtest_filter=" + name;
+    char* argv[] = {program.data(), filter.data(), nullptr};
+    std::vector<char*> envp;
+    for (std::string& entry : environment) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+
+    pid_t child = 0;
+    EXPECT_EQ(::posix_spawn(&child, program.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+    int status = 0;
+    if (child > 0) {
+        EXPECT_EQ(::waitpid(child, &status, 0), child);
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << name << " failed in a program of its own (its output is above)";
+    return false;
+}
+
 } // namespace mainframe
 
 int main(int argc, char** argv)
@@ -84,16 +209,16 @@ int main(int argc, char** argv)
     ::setenv("HOME", (g_home / "home").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (g_home / "xdg").c_str(), 1);
     ::unsetenv("TOLVANE_USER_DATA_DIR");
-    const std::filesystem::path partPath = g_home / "part.stl";
+    g_part = g_home / "part.stl";
     {
-        std::ofstream out(partPath, std::ios::binary);
+        std::ofstream out(g_part, std::ios::binary);
         const std::string bytes = base64Decode(GetSampleModelBase64());
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
 
     // The program's own arguments: its path and the part.
     std::string program = "tolvane";
-    std::string part = partPath.string();
+    std::string part = g_part.string();
     char* args[] = {program.data(), part.data(), nullptr};
     int count = 2;
     g_app = static_cast<TolvaneApp*>(CreateTolvaneApp());
@@ -111,24 +236,16 @@ int main(int argc, char** argv)
         // Without the toolkit's own main loop the deferred first activation
         // is not delivered; run it as that loop's first pass would.
         g_app->FirstActivation();
+        // Start-up asks for the part's units and the display unit and shows
+        // the orientation dialog.
         {
-            // Start-up asks for the part's units and the display unit and
-            // shows the orientation dialog: answered as a user would (OK),
-            // the orientation closed once it shows.
-            mainframe::FixedAnswer startup(wxID_OK);
-            wxTimer closer;
-            closer.Bind(wxEVT_TIMER, [](wxTimerEvent&) {
-                if (OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
-                    dialog && dialog->IsShown())
-                    dialog->Hide();
-            });
-            closer.Start(50);
-            const auto settled = [] {
-                return mainframe::PartLoaded() && GetController()->GetQueuedCount() == 0 &&
-                       !GetController()->IsBusy();
-            };
-            for (int tries = 0; tries < 12 && !mainframe::PumpUntil(settled); ++tries) {}
+            const StartupAnswers answers;
+            Settle();
         }
+        // The part is opened again before the restorer takes its note of
+        // what a case finds, so the windows of opening it are kept.
+        ::testing::UnitTest::GetInstance()->listeners().Append(new StartAgain);
+        tl::test::CaseRestorer::Register();
         result = RUN_ALL_TESTS();
     }
     if (wxTheApp) wxTheApp->OnExit();

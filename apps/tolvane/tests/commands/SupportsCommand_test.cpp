@@ -22,6 +22,7 @@
 
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/tools/Stock.h"
+#include "tl/core/dimension.h"
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,26 @@ using tl::test::DialogAnswerer;
 class SupportsCommandTest : public tl::test::ControllerTest
 {
 protected:
+    // The command is the program's one and keeps the last sizes for when
+    // the preferences lack them: a run that reads them from the preferences
+    // and is cancelled at the dialog gives it back the sizes it starts with
+    // (none, in inches), as the next test's fresh program would have.
+    void TearDown() override
+    {
+        Preferences* prefs = CTolvane::GetPreferences();
+        prefs->clear();
+        SetDisplayMM(*prefs, false);
+        for (const char* key : {"SupportWidth", "SupportHeight", "SupportZ"})
+            prefs->SetDimension(key, Dimension::FromInch(0));
+        LoadBox();
+        {
+            DialogAnswerer answerer;
+            answerer.Answer(wxID_CANCEL);
+            Controller().RunCommand("MoveSupports");
+        }
+        ControllerTest::TearDown();
+    }
+
     CTolvaneDoc* Doc() { return Controller().GetDoc(); }
 
     // A 40 x 20 x 10 box in a stock 20 mm wider on every side.

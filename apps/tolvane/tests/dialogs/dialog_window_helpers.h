@@ -5,6 +5,7 @@
 
 #include "camlib/tools/GuiPlatform.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/ScopedPlatform.h"
 
 #include <gtest/gtest.h>
 
@@ -24,14 +25,18 @@ public:
     std::vector<std::wstring> errors;
 };
 
-// The program's recording platform, installed on the first call. Fails the
+// The running test's recording platform: its first call in a test puts it,
+// empty, in front of the program's platform until the test ends. Fails the
 // test when another platform was installed first (its reports would then
 // not be seen here).
 inline RecordingPlatform& RecordedErrors()
 {
     static RecordingPlatform* platform = new RecordingPlatform;
-    static const bool installed = NullPlatform::Install(platform);
-    EXPECT_TRUE(installed || &GuiPlatform::Get() == platform) << "another GuiPlatform is installed";
+    TestPlatform& installed = TestPlatform::Install();
+    if (!installed.IsInFront(*platform)) {
+        platform->errors.clear();
+        installed.PutInFrontForThisTest(*platform);
+    }
     return *platform;
 }
 

@@ -36,6 +36,13 @@ protected:
         scene2::registry::Get().Clear();
         ASSERT_TRUE(window->View()->DrawFrame());
     }
+    void TearDown() override
+    {
+        // The overlay scene outlives the test: one more frame forgets the
+        // overlays the test released, so the next test counts only its own.
+        scene2::registry::Get().Clear();
+        DrawScenes();
+    }
 
     // Clears the frame, draws the overlay scene and the registry, reads it.
     wxImage DrawScenes()

@@ -33,45 +33,6 @@ extern "C" const char* __lsan_default_suppressions()
 
 namespace {
 
-class TestApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-// The program's one application object, set up before the first test and
-// taken down after the last.
-class WxEnvironment : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        wxApp::SetInstance(new TestApp());
-        int argc = 1;
-        static char name[] = "tolvane_view_gl_tests";
-        static char* argv[] = {name, nullptr};
-        ASSERT_TRUE(wxEntryStart(argc, argv));
-        ASSERT_TRUE(wxTheApp->CallOnInit());
-        InitImageHandlers();
-        // An active loop, so that pumping dispatches the toolkit's events
-        // (exposures, sizes, timers) as a running program would.
-        m_loop = std::make_unique<wxGUIEventLoop>();
-        wxEventLoopBase::SetActive(m_loop.get());
-    }
-    void TearDown() override
-    {
-        view::SetServices({});
-        wxEventLoopBase::SetActive(nullptr);
-        m_loop.reset();
-        wxEntryCleanup();
-    }
-
-private:
-    std::unique_ptr<wxGUIEventLoop> m_loop;
-};
-
-const ::testing::Environment* const g_env = ::testing::AddGlobalTestEnvironment(new WxEnvironment());
-
 void AddBox(tl::FileWriter3d& w, const Point& a, const Point& b)
 {
     const Point c[8] = {{a.x, a.y, a.z}, {b.x, a.y, a.z}, {b.x, b.y, a.z}, {a.x, b.y, a.z},
