@@ -668,6 +668,9 @@ const std::string& Post::ToolChange(const CTool& tool)
     m_toolSeen = true;
     m_toolDescription = AsciiOnly(tool.GetDescription());
     m_toolRecord = AsciiOnly(toWide(tool.GetCLRecord(m_unit)));
+    // A tool change may leave the tool anywhere in Z (a post's own retract,
+    // the changer): the next move starts a run and states every axis.
+    m_lastMove = kNone;
     return Render(m_toolChange, false);
 }
 

@@ -3,13 +3,15 @@
 // calculated, and its setup is written through every shipped post. Each
 // program is read back by a small G-code reader: its moves must equal the
 // moves the setup sent, within the post's number format, and no move may
-// bring a cutter into the part (roughing keeps its stock to leave).
+// bring a cutter into the part (roughing keeps its stock to leave). Every
+// shipped post's tool change is safe for the tool already in the spindle.
 
 #include "endtoend/job_fixture.h"
 #include "ops/gouge_checker.h"
 #include "ops/setup_fixture.h"
 #include "post/gcode_reader.h"
 
+#include "camlib/tools/CTool.h"
 #include "core/test_locale.h"
 #include "core/test_temp.h"
 #include "post/CPostOutput.h"
@@ -21,6 +23,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -66,6 +69,71 @@ TEST(ShippedPosts, EveryPostLoadsWithArcsAndAnExtension)
         inch += out.GetPost().GetUnits() == 0;
     }
     EXPECT_GE(inch, 3);
+}
+
+// Two tools; the first is already in the spindle with its length offset
+// when the program starts, and the program's first line cancels that offset
+// (G49). A move in work coordinates before the new offset is in force (G43)
+// would put the tool its own length lower than written, so every tool change
+// must go up in machine coordinates, stop the spindle there and leave the
+// height unknown until a move states it (the second tool's first move is a
+// move in XY alone). The strict reader refuses any move in work coordinates
+// while the offset is cancelled.
+void SendTwoTools(COutput& out)
+{
+    out.Begin();
+    out.SetRetractHeight(10.0);
+    out.SetFeedrate(800.0);
+    out.SetPlungeRate(300.0);
+    std::shared_ptr<CTool> first = setup_fixture::FlatEndMillMM(6.0);
+    first->SetToolNumber(1);
+    out.SetTool(first);
+    out.Retract();
+    out.Rapid(Point(5, 5, 10));
+    out.Plunge(-1.5);
+    out.Feed(Point(25, 5, -1.5));
+    out.RapidZ(10);
+    out.RapidXY(Point(0, 0, 0));
+    std::shared_ptr<CTool> second = setup_fixture::BallEndMillMM(3.0);
+    second->SetToolNumber(2);
+    out.SetTool(second);
+    out.RapidXY(Point(30, 30, 0));
+    out.RapidZ(2);
+    out.Plunge(-0.5);
+    out.Feed(Point(40, 30, -0.5));
+    out.Retract();
+}
+
+TEST(ShippedPosts, ToolChangesRiseInMachineCoordinatesBeforeTheSpindleStops)
+{
+    for (const fs::path& path : Posts()) {
+        SCOPED_TRACE(path.filename().string());
+        CPostOutput out(Dimension::FromMM(0.01));
+        ASSERT_TRUE(out.LoadPost(path.wstring())) << toNarrow(out.GetErrorText());
+        out.Reset();
+        out.SetUnits(Dimension::MM);
+        out.SetHomePosition(Point(0, 0, 10));
+        SendTwoTools(out);
+        ASSERT_TRUE(out.Close());
+        const std::string text = out.GetOutputText();
+
+        gcode::Program program;
+        std::string error;
+        ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+        ASSERT_EQ(program.toolChanges.size(), 2u) << text;
+        for (const gcode::Program::ToolChange& change : program.toolChanges) {
+            EXPECT_TRUE(change.raised) << "the tool goes up in machine coordinates\n" << text;
+            EXPECT_TRUE(change.stoppedRaised) << "the spindle stops up there\n" << text;
+        }
+        EXPECT_EQ(program.toolStarts.size(), 2u);
+
+        gcode::MoveRecorder sent;
+        SendTwoTools(sent);
+        sent.Retract();
+        const double rounding = out.GetPost().GetUnits() == 0 ? 0.00005 * 25.4 : 0.0005;
+        const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, 0.005, rounding);
+        EXPECT_TRUE(same.Same()) << same.Describe() << "\n" << text;
+    }
 }
 
 /// One program per shipped post, so that ctest runs them side by side.

@@ -77,7 +77,7 @@ TEST(GcodeReader, ReadsWhatTheShippedPostsWrite)
         EXPECT_EQ(program.toolStarts.size(), 1u);
         const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, 0.005, c.rounding);
         EXPECT_TRUE(same.Same()) << same.Describe() << "\n" << text;
-        EXPECT_EQ(same.read, 10u) << same.Describe();
+        EXPECT_EQ(same.read, 11u) << same.Describe();
 
         // A program cut short: the moves it has, but no end.
         ASSERT_TRUE(gcode::Read(text.substr(0, text.find("\nG2 ") + 1), program, error)) << error;
@@ -106,6 +106,13 @@ TEST(GcodeReader, RefusesWhatItDoesNotUnderstand)
         {"an arc without centre", "G0 X0 Y0 Z0\nG2 X10 Y0\n", "line 2: an arc without its centre"},
         {"a word after the end", "M30\nG0 X1\n", "line 2: a word after the program's end"},
         {"a stray character", "G0 X1 #2\n", "line 1: '#'"},
+        {"a move with the length offset cancelled", "G49\nG0 X1 Y2 Z3\n",
+         "line 2: a move in work coordinates with the tool length offset cancelled"},
+        {"a height left unsaid after a rise", "G0 X0 Y0 Z5\nG53 G0 Z0\nG0 X1 Y1\n",
+         "line 3: a move without Z after a rise in machine coordinates"},
+        {"a machine move in XY", "G53 G0 X0 Z0\n", "line 1: a move in machine coordinates other than a rise"},
+        {"a machine move in arc mode", "G0 X0 Y0 Z0\nG2 X0 Y0 I1 J0\nG53 Z0\n",
+         "line 3: a move in machine coordinates in arc mode"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

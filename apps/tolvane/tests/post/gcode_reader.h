@@ -2,9 +2,13 @@
 // The moves of a G-code program as the shipped posts write it, read back for
 // tests: G0 to G3 with X, Y, Z, I and J in G20 or G21 units (converted to
 // millimetres), arc centres relative to the start (G91.1) or absolute
-// (G90.1), and the words the posts' headers, tool changes and endings use.
-// Anything else on a line is refused with its line number, so a post that
-// starts writing something new is noticed rather than skipped.
+// (G90.1), a rise in machine coordinates (G53 with Z only), and the words
+// the posts' headers, tool changes and endings use. Anything else on a line
+// is refused with its line number, so a post that starts writing something
+// new is noticed rather than skipped. So is a move the machine would make at
+// a height nobody meant: a move in work coordinates while the tool length
+// offset is cancelled (G49 until G43), or one that leaves its height unsaid
+// after a rise in machine coordinates.
 //
 // Beside the reader: `MoveRecorder`, the moves a setup sends an output, in
 // the form a post writes them; `Compare`, which matches the two lists; and
@@ -29,7 +33,9 @@
 namespace gcode {
 
 /// One move as the program states it: a straight move to `end`, or an XY arc
-/// about `centre` ending at `end`. Millimetres, the program's frame.
+/// about `centre` ending at `end`. Millimetres, the program's frame. A rise
+/// in machine coordinates (`Machine`) goes to a height the program's frame
+/// does not know; its `end` is where it started, which lies below it.
 struct Move
 {
     enum Kind
@@ -37,6 +43,7 @@ struct Move
         Rapid,
         Line,
         Arc,
+        Machine,
     };
     Kind kind = Line;
     Point end;
@@ -51,6 +58,17 @@ struct Program
     std::vector<Move> moves;
     /// Per spindle start (M3), the index of the first move after it.
     std::vector<std::size_t> toolStarts;
+    /// Per tool change (M6) or pause (M0, where a person changes the tool):
+    /// the index of the first move after it; whether the tool last went up
+    /// in machine coordinates, with no move since; and whether the spindle
+    /// was stopped (M5) after that rise.
+    struct ToolChange
+    {
+        std::size_t move = 0;
+        bool raised = false;
+        bool stoppedRaised = false;
+    };
+    std::vector<ToolChange> toolChanges;
     /// M30 was read: the program says it is complete.
     bool ended = false;
 };
@@ -91,13 +109,18 @@ inline bool IsNumber(const std::string& s)
 /// Reads `text` into `program`. False, with `error` naming the line and what
 /// was not understood, on the first line it cannot read: an unknown word, a
 /// word without its number, a decimal comma, an arc whose end is not on its
-/// circle, or anything after M30.
+/// circle, a rise in machine coordinates that moves X or Y or is no G0 or
+/// G1, a move in work coordinates while the tool length offset is cancelled
+/// or without Z after a rise, or anything after M30.
 inline bool Read(const std::string& text, Program& program, std::string& error)
 {
     program = Program();
     double scale = 1.0;
     int mode = -1;
     bool absoluteCentres = false;
+    // Raised: the last move went up in machine coordinates; the height in
+    // the program's frame is unknown until a move states Z.
+    bool offsetCancelled = false, raised = false, spindleOn = false, stoppedRaised = false;
     Point pos;
     std::size_t start = 0;
     int lineNumber = 0;
@@ -117,7 +140,7 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
         if (code.find(',') != std::string::npos) return fail("a decimal comma");
         Point target = pos;
         double i = 0.0, j = 0.0;
-        bool moved = false, centred = false;
+        bool moved = false, movedXY = false, movedZ = false, centred = false, machine = false;
         for (std::size_t k = 0; k < code.size();) {
             const char letter = code[k];
             std::size_t n = k + 1;
@@ -143,26 +166,39 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
                     absoluteCentres = true;
                 else if (number == "91.1")
                     absoluteCentres = false;
-                else if (!(value == 17 || value == 40 || value == 43 || value == 49 || value == 64 ||
-                           value == 80 || value == 90 || value == 94))
+                else if (value == 53)
+                    machine = true;
+                else if (value == 43)
+                    offsetCancelled = false;
+                else if (value == 49)
+                    offsetCancelled = true;
+                else if (!(value == 17 || value == 40 || value == 64 || value == 80 || value == 90 ||
+                           value == 94))
                     return fail("the code " + word);
                 break;
             case 'M':
-                if (value == 3)
+                if (value == 3) {
                     program.toolStarts.push_back(program.moves.size());
+                    spindleOn = true;
+                } else if (value == 5) {
+                    stoppedRaised = raised;
+                    spindleOn = false;
+                } else if (value == 0 || value == 6)
+                    program.toolChanges.push_back(
+                        {program.moves.size(), raised, !spindleOn && stoppedRaised});
                 else if (value == 30)
                     program.ended = true;
-                else if (!(value == 0 || value == 5 || value == 6))
+                else
                     return fail("the code " + word);
                 break;
             case 'X':
-                target.x = value * scale, moved = true;
+                target.x = value * scale, moved = movedXY = true;
                 break;
             case 'Y':
-                target.y = value * scale, moved = true;
+                target.y = value * scale, moved = movedXY = true;
                 break;
             case 'Z':
-                target.z = value * scale, moved = true;
+                target.z = value * scale, moved = movedZ = true;
                 break;
             case 'I':
                 i = value * scale, centred = true;
@@ -180,8 +216,24 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
                 return fail("the word " + word);
             }
         }
-        if (!moved && !centred) continue;
+        if (!moved && !centred) {
+            if (machine) return fail("G53 without a move");
+            continue;
+        }
         if (mode < 0) return fail("a move before any motion mode");
+        if (machine) {
+            if (mode >= 2) return fail("a move in machine coordinates in arc mode");
+            if (movedXY || centred || !movedZ)
+                return fail("a move in machine coordinates other than a rise in Z");
+            // Only the height changes; it stays unknown in the program's frame.
+            program.moves.push_back({Move::Machine, pos, Point(), false});
+            raised = true;
+            stoppedRaised = false;
+            continue;
+        }
+        if (offsetCancelled) return fail("a move in work coordinates with the tool length offset cancelled");
+        if (raised && !movedZ) return fail("a move without Z after a rise in machine coordinates");
+        raised = false;
         if (mode >= 2) {
             if (!centred) return fail("an arc without its centre");
             const Point centre = absoluteCentres ? Point(i, j, pos.z) : Point(pos.x + i, pos.y + j, pos.z);
@@ -200,8 +252,9 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
 }
 
 /// Records the moves a setup sends, in the form a post writes them: a tool
-/// change and the end of the program first go up to the retract height, as
-/// the shipped posts do. Call `Retract` after the setup for the end.
+/// change first rises in machine coordinates and the end of the program goes
+/// up to the retract height, as the shipped posts do. Call `Retract` after
+/// the setup for the end.
 class MoveRecorder : public COutput
 {
 public:
@@ -229,7 +282,7 @@ public:
         operationStarts.push_back(moves.size());
         if (m_tool && m_tool->Equals(*tool) && m_tool->GetRPM() == tool->GetRPM()) return true;
         m_tool = tool;
-        Retract();
+        moves.push_back({Move::Machine, m_pos, Point(), false});
         return true;
     }
     bool WantsHeader() override { return false; }
@@ -252,8 +305,9 @@ private:
     std::shared_ptr<CTool> m_tool;
 };
 
-/// Drops moves that end within `eps` of where they start; `marks` (indices
-/// into `moves`, such as tool starts) are moved to the kept list.
+/// Drops moves that end within `eps` of where they start, but never a rise
+/// in machine coordinates; `marks` (indices into `moves`, such as tool
+/// starts) are moved to the kept list.
 inline std::vector<Move> WithoutStandstills(const std::vector<Move>& moves, double eps,
                                             std::vector<std::size_t>* marks = nullptr)
 {
@@ -266,7 +320,7 @@ inline std::vector<Move> WithoutStandstills(const std::vector<Move>& moves, doub
             keptMarks.push_back(kept.size());
             ++next;
         }
-        if (pos.Distance(moves[k].end) >= eps) kept.push_back(moves[k]);
+        if (moves[k].kind == Move::Machine || pos.Distance(moves[k].end) >= eps) kept.push_back(moves[k]);
         pos = moves[k].end;
     }
     if (marks) {
@@ -306,9 +360,10 @@ inline Comparison Compare(const std::vector<Move>& readMoves, const std::vector<
     c.read = read.size();
     c.sent = sent.size();
     auto describe = [](const Move& m) {
-        return std::string(m.kind == Move::Rapid  ? "rapid"
-                           : m.kind == Move::Line ? "line"
-                                                  : "arc") +
+        return std::string(m.kind == Move::Rapid     ? "rapid"
+                           : m.kind == Move::Line    ? "line"
+                           : m.kind == Move::Machine ? "rise in machine coordinates"
+                                                     : "arc") +
                " to (" + std::to_string(m.end.x) + ", " + std::to_string(m.end.y) + ", " +
                std::to_string(m.end.z) + ")";
     };
@@ -353,15 +408,24 @@ inline std::vector<Point> ArcPoints(const Point& from, const Point& centre, cons
 /// The tip's motion of moves [from, to) as straight segments, arcs as chords
 /// within `tolerance`; the walk starts where move `from - 1` ended (the
 /// origin for the first move). Straight moves that are purely vertical and
-/// go down are plunges.
+/// go down are plunges. A rise in machine coordinates is left out: the next
+/// move is walked from above where the rise began, as high as its own end,
+/// which lies below where it truly starts.
 inline std::vector<setup_fixture::Segment> Motion(const std::vector<Move>& moves, std::size_t from,
                                                   std::size_t to, double tolerance)
 {
     using setup_fixture::Segment;
     std::vector<Segment> segments;
     Point pos = from > 0 ? moves[from - 1].end : Point();
+    bool raised = from > 0 && moves[from - 1].kind == Move::Machine;
     for (std::size_t k = from; k < to && k < moves.size(); ++k) {
         const Move& m = moves[k];
+        if (m.kind == Move::Machine) {
+            raised = true;
+            continue;
+        }
+        if (raised) pos.z = std::max(pos.z, m.end.z);
+        raised = false;
         if (m.kind == Move::Arc) {
             for (const Point& p : ArcPoints(pos, m.centre, m.end, m.ccw, tolerance)) {
                 segments.push_back({pos, p, Segment::Feed});

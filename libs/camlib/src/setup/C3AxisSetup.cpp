@@ -2,6 +2,7 @@
 
 #include "camlib/geometry/CAMGeometry.h"
 #include "camlib/ops/CMachineOp.h"
+#include "camlib/ops/tlOpDrilling.h"
 #include "camlib/paths/COutput.h"
 #include "camlib/setup/ThreadPriority.h"
 #include "camlib/tools/CTool.h"
@@ -67,6 +68,8 @@ bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool heade
         }
         const std::shared_ptr<CTool> copy = tool->Clone();
         copy->SetRPM(op->GetRPM());
+        // A drilling operation's tool is a drill, whatever shape models it.
+        copy->SetDrill(dynamic_cast<const tlOpDrilling*>(op.get()) != nullptr);
         out->SetTool(copy);
         if (first) {
             out->Retract();

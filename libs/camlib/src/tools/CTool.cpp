@@ -291,7 +291,14 @@ std::wstring CTool::GetDescription() const
     const std::string c = commaToPoint(fmt::format("{:2.3f}", cornerRadius));
     const std::string o = commaToPoint(fmt::format("{:2.3f}", overallLength));
     std::string text;
-    if (IsBallMill())
+    if (drill) {
+        // The operator fits a drill by its size and point, not by the tip
+        // the cutter model needs.
+        const std::string size = commaToPoint(fmt::format("{:2.3f}", std::max(diameter, shaftDiameter)));
+        const double pointAngle = taperAngle > 0.0 ? roundTo(2.0 * taperAngle, 1) : 180.0;
+        text = fmt::format("Drill Diameter={}, Point Angle={}, Length={}, Index={}", size, pointAngle, o,
+                           toolNumber);
+    } else if (IsBallMill())
         text = fmt::format("Ball End Diameter={}, Length={}, Index={}", d, o, toolNumber);
     else if (IsFlat())
         text = fmt::format("End Mill Diameter={}, Length={}, Index={}", d, o, toolNumber);

@@ -1,9 +1,11 @@
 #include "paths/recording_output.h"
 #include "setup/setup_test_ops.h"
 
+#include "camlib/ops/tlOpDrilling.h"
 #include "camlib/paths/CCalcTimeOutput.h"
 #include "camlib/paths/CMove.h"
 #include "camlib/setup/C3AxisSetup.h"
+#include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/progress.h"
 #include "tl/core/str.h"
@@ -285,6 +287,32 @@ TEST(OutputSetup, WritesTheSeventeenCallsInOrder)
     EXPECT_NE(a->GetTool()->GetRPM(), 18000);
     tl::progress::name_ptr name;
     EXPECT_EQ(progress->fraction(name), 1.0);
+}
+
+// The operator fits the tool the tool change names: a drilling operation's
+// tool is a drill of its size and point, not the tiny-tipped taper that
+// models it; the tools of other operations and the operation's own tool
+// stay as they are.
+TEST(OutputSetup, ADrillingOperationsToolIsWrittenAsADrill)
+{
+    const auto setup = MakeSetup();
+    auto spot = std::make_shared<CTool>();
+    spot->SetMetric(true);
+    spot->SetDiameter(0.0254);
+    spot->SetShaftDiameter(10.0);
+    spot->SetTaperAngle(59.0);
+    spot->SetToolNumber(2);
+    auto drilling = std::make_shared<tlOpDrilling>();
+    drilling->SetTool(spot);
+    setup->AddMachineOp(drilling);
+    setup->AddMachineOp(WrittenOp("A", 6, 1000, 300, 18000, -1));
+    FullRecorder out(false);
+    EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 25.0, false, false, tl::make_progress()));
+    ASSERT_EQ(out.tools.size(), 2u);
+    EXPECT_EQ(out.tools[0]->GetDescription(),
+              L"Drill Diameter=10.000, Point Angle=118, Length=0.000, Index=2");
+    EXPECT_EQ(out.tools[1]->GetDescription().rfind(L"End Mill Diameter=6.000", 0), 0u);
+    EXPECT_EQ(spot->GetDescription().rfind(L"End Mill", 0), 0u);
 }
 
 TEST(OutputSetup, WhatIsLeftOutAndWhen)

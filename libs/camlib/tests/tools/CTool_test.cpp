@@ -258,6 +258,28 @@ TEST(CTool, Texts)
     CTool bull = MakeMetricTool();
     EXPECT_EQ(bull.GetDescription(), L"Bull Mill Diameter=6.000, Corner Rad=1.000, Length=60.000, Index=7");
 
+    // A drill is named by its size and point, not by the tip of its model.
+    CTool spot;
+    spot.SetMetric(true);
+    spot.SetDiameter(0.0254);
+    spot.SetShaftDiameter(10.0);
+    spot.SetTaperAngle(59.0);
+    spot.SetToolNumber(2);
+    EXPECT_EQ(spot.GetDescription(), L"End Mill Diameter=0.025, Length=0.000, Index=2")
+        << "a mill until marked";
+    spot.SetDrill(true);
+    EXPECT_EQ(spot.GetDescription(), L"Drill Diameter=10.000, Point Angle=118, Length=0.000, Index=2");
+    CTool flat;
+    flat.SetMetric(true);
+    flat.SetDiameter(8.0);
+    flat.SetShaftDiameter(8.0);
+    flat.SetToolNumber(5);
+    const CTool mill = flat;
+    flat.SetDrill(true);
+    EXPECT_EQ(flat.GetDescription(), L"Drill Diameter=8.000, Point Angle=180, Length=0.000, Index=5");
+    EXPECT_TRUE(flat.Clone()->IsDrill());
+    EXPECT_TRUE(flat.Equals(mill)) << "the mark takes no part in the comparison";
+
     EXPECT_EQ(CTool::MakeDefault()->GetShortName(), L"End 0.125 in, #102");
     EXPECT_EQ(bull.GetShortName(), L"Bull 6.000 mm, 1.000 mm, #7");
     EXPECT_EQ(CTool::MakeInchBall(3, 0.25, 1.0, 0.25, 2.5, 2)->GetTypeName(), L"Ball Mill");

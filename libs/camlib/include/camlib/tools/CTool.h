@@ -55,6 +55,13 @@ public:
     bool IsFlat() const;
     /// Neither ball nor flat.
     bool IsBullMill() const;
+    /// The tool drills: a drilling operation's tool as the setup hands it to
+    /// an output. A pointed drill is modelled as a taper from a tiny tip up
+    /// to its diameter, which the shaft diameter holds; a flat one as a flat
+    /// end mill. Only the description depends on it: it is not stored, takes
+    /// no part in `Equals` and is copied with the tool.
+    bool IsDrill() const { return drill; }
+    void SetDrill(bool isDrill) { drill = isDrill; }
     /// False when the diameter is 0 or below, the taper angle is outside
     /// [0, 80] degrees, the corner radius, overall length or shaft diameter
     /// is below 0, or any of these is not a finite number.
@@ -136,7 +143,10 @@ public:
     void SetStepoverPercent(double percent);
 
     /// The tool-change text of the post-processor output, never translated,
-    /// such as "End Mill Diameter=0.125, Length=1.250, Index=102".
+    /// such as "End Mill Diameter=0.125, Length=1.250, Index=102". A drill
+    /// reads "Drill Diameter=8.000, Point Angle=118, Length=..., Index=..."
+    /// with the larger of diameter and shaft diameter and twice the taper
+    /// angle (180 for a flat drill).
     std::wstring GetDescription() const;
     /// The label of dialogs and commands: the translated "Ball", "End" or
     /// "Bull", the diameter with its unit (and the corner radius of a bull
@@ -197,6 +207,7 @@ private:
     double stepover = 0.01;
     double depthPerPass = 0.01;
     bool automaticParameters = true;
+    bool drill = false;
     int32_t units = Dimension::INCH;
     std::string uuid;
     std::wstring description;
