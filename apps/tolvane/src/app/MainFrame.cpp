@@ -482,11 +482,8 @@ void CMainFrame::OnSaveShortcut(wxCommandEvent&)
 
 void CMainFrame::OnHelp(wxCommandEvent&)
 {
-    wxString path = wxString(GetDocsDir()) + "Tolvane7.pdf";
-    path.Replace("\\", "/");
-    path.Replace(" ", "%20");
     wxBusyCursor busy;
-    wxLaunchDefaultBrowser("file://" + path);
+    wxLaunchDefaultBrowser(wxString(GetHelpDocumentAddress(GetDocsDir())));
 }
 
 void CMainFrame::OnGettingStarted(wxCommandEvent&)

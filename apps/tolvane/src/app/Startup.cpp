@@ -2,6 +2,7 @@
 
 #include "app/EmbeddedFiles.h"
 #include "app/Preferences.h"
+#include "post/Post.h"
 
 #include "tl/core/CTest.h"
 #include "tl/core/dimension.h"
@@ -39,6 +40,7 @@ bool RealSse2Check()
 }
 
 ProcessorCheck g_processorCheck = nullptr;
+PostSelfCheck g_postSelfCheck = nullptr;
 
 } // namespace
 
@@ -102,7 +104,15 @@ void SetProcessorCheck(ProcessorCheck check)
 
 bool RunStartupSelfChecks()
 {
+    // G-code comes out of the post's variable formats: a broken format must
+    // stop the program before a file is written with it.
+    g_postSelfCheck ? g_postSelfCheck() : Post::SelfTest();
     return tl::CTest::RunAll();
+}
+
+void SetPostSelfCheck(PostSelfCheck check)
+{
+    g_postSelfCheck = check;
 }
 
 void SetStartupPreferenceDefaults(Preferences& prefs)

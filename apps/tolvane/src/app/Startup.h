@@ -46,9 +46,14 @@ using ProcessorCheck = bool (*)();
 /// Replaces the check (null restores the real one).
 void SetProcessorCheck(ProcessorCheck check);
 
-/// Runs the registered self-checks; false when any fails. A release build
+/// Runs the post processor's check (`Post::SelfTest`), which stops the
+/// program with an assertion naming the failed expression, then the
+/// registered self-checks; false when any of those fails. A release build
 /// runs them too: the caller refuses to start on false.
 bool RunStartupSelfChecks();
+using PostSelfCheck = bool (*)();
+/// Replaces the post processor's check (null restores `Post::SelfTest`).
+void SetPostSelfCheck(PostSelfCheck check);
 
 /// Writes the start-up defaults for every key still missing.
 void SetStartupPreferenceDefaults(Preferences& prefs);

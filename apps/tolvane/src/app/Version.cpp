@@ -1,6 +1,11 @@
 #include "app/Version.h"
 
+#include "view/DrawPrimitives.h"
+
 #include "tolvane/model/PolygonEdge.h"
+
+#include <algorithm>
+#include <cstdint>
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -26,6 +31,8 @@ WebAddressState& WebAddress()
     static WebAddressState state;
     return state;
 }
+
+double g_shellValue = 15.0;
 
 } // namespace
 
@@ -62,6 +69,20 @@ std::string GetGettingStartedURL()
     return fmt::format(fmt::runtime(kGettingStartedPattern), kMajorVersion);
 }
 
+std::wstring GetHelpDocumentAddress(const std::wstring& docsDir)
+{
+    std::wstring path;
+    for (wchar_t c : docsDir + L"Tolvane7.pdf") {
+        if (c == L'\\')
+            path += L'/';
+        else if (c == L' ')
+            path += L"%20";
+        else
+            path += c;
+    }
+    return (path.starts_with(L'/') ? L"file://" : L"file:///") + path;
+}
+
 void SetWebAddress(std::wstring address)
 {
     WebAddress().address = std::move(address);
@@ -87,3 +108,51 @@ void SetFindEdges(bool on)
 {
     SetFindPolygonEdges(on);
 }
+
+double GetEdgeAngle()
+{
+    return GetPolygonEdgeAngle();
+}
+
+void SetEdgeAngle(double degrees)
+{
+    SetPolygonEdgeAngle(degrees);
+}
+
+int GetEdgeTriangleLimit()
+{
+    const std::uint32_t limit = GetPolygonEdgeTriangleLimit();
+    return static_cast<int>(std::min<std::uint32_t>(limit, INT32_MAX));
+}
+
+void SetEdgeTriangleLimit(int limit)
+{
+    SetPolygonEdgeTriangleLimit(static_cast<std::uint32_t>(std::max(limit, 0)));
+}
+
+double GetStockOutlineOffset()
+{
+    return GetDrawZOffset();
+}
+
+void SetStockOutlineOffset(double offset)
+{
+    SetDrawZOffset(offset);
+}
+
+double GetShellValue()
+{
+    return g_shellValue;
+}
+
+void SetShellValue(double value)
+{
+    g_shellValue = value;
+}
+
+bool IsShellOptionOn()
+{
+    return true;
+}
+
+void SetShellOption(bool) {}

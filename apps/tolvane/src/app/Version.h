@@ -2,11 +2,12 @@
 /// Which build this is and where it presents itself on the web: the major
 /// version, the build number and date, the version text of the window title
 /// and the About box, the getting-started address and the program's own web
-/// address. Beside them, the preferences dialog's forwarders to the
-/// polygon-edge finder's switch.
+/// address. Beside them, forwarders to process-wide settings of the
+/// polygon-edge finder and the 3-D drawing, and the shell's own setting.
 ///
 /// Thread rules: the constant getters may be called from any thread; the
-/// web address and the edge switch belong to the user-interface thread.
+/// web address and the forwarded settings belong to the user-interface
+/// thread.
 
 #include <string>
 
@@ -33,6 +34,12 @@ std::wstring GetVersionText();
 /// is "gettingstarted-v9").
 std::string GetGettingStartedURL();
 
+/// The address of the help document "Tolvane7.pdf" in `docsDir` (the
+/// documentation folder, ending in a separator): backslashes become '/',
+/// blanks "%20", and "file://" goes in front, with a '/' before a folder
+/// that does not begin with one (a drive letter).
+std::wstring GetHelpDocumentAddress(const std::wstring& docsDir);
+
 /// Replaces the program's web address; from then on `HasCustomWebAddress`
 /// is true, which takes the update offers out of the main window.
 void SetWebAddress(std::wstring address);
@@ -44,3 +51,23 @@ bool HasCustomWebAddress();
 /// built), read and set by the preferences dialog.
 bool GetFindEdges();
 void SetFindEdges(bool on);
+
+/// The polygon-edge finder's crease angle (degrees) and the largest mesh, in
+/// triangles, whose edges it searches.
+double GetEdgeAngle();
+void SetEdgeAngle(double degrees);
+int GetEdgeTriangleLimit();
+/// A negative limit is taken as 0 (no mesh is searched).
+void SetEdgeTriangleLimit(int limit);
+
+/// The 3-D drawing's height offset (model units) that lifts the flat
+/// outlines (the maximum-depth rectangle) off the faces they lie on.
+double GetStockOutlineOffset();
+void SetStockOutlineOffset(double offset);
+
+/// The shell's own number, 15.0 until replaced, and its option, which is
+/// always on.
+double GetShellValue();
+void SetShellValue(double value);
+bool IsShellOptionOn();
+void SetShellOption(bool on);

@@ -11,6 +11,7 @@
 #include "tolvane/model/CGeometry.h"
 
 #include "camlib/ops/CMachineOp.h"
+#include "camlib/ops/MachineOpFlagsLifted.h"
 #include "camlib/paths/CCalcTimeOutput.h"
 #include "camlib/paths/PolylineOutput.h"
 #include "camlib/setup/cam_setup.h"
@@ -44,30 +45,6 @@ std::shared_ptr<cam_setup> SetupOrFirst(const std::shared_ptr<CJob>& job, int& i
     if (index < 0 || static_cast<unsigned>(index) >= job->GetSetupCount()) index = 0;
     return job->GetSetup(static_cast<unsigned>(index));
 }
-
-// Output writes nothing for a disabled or hidden operation, yet every
-// operation is estimated: the flags are lifted for the one write.
-class FlagsLifted
-{
-public:
-    explicit FlagsLifted(CMachineOp& op) : m_op(op), m_enabled(op.IsEnabled()), m_visible(op.IsVisible())
-    {
-        if (!m_enabled) m_op.SetEnabled(true);
-        if (!m_visible) m_op.SetVisible(true);
-    }
-    ~FlagsLifted()
-    {
-        if (!m_enabled) m_op.SetEnabled(false);
-        if (!m_visible) m_op.SetVisible(false);
-    }
-    FlagsLifted(const FlagsLifted&) = delete;
-    FlagsLifted& operator=(const FlagsLifted&) = delete;
-
-private:
-    CMachineOp& m_op;
-    bool m_enabled;
-    bool m_visible;
-};
 
 } // namespace
 
@@ -208,7 +185,7 @@ void CCMDInspectToolpath::CalcMachiningTime()
             out.SetFeedrate(ops[j]->GetFeedRate().GetMM());
             out.SetPlungeRate(ops[j]->GetPlungeRate().GetMM());
             {
-                const FlagsLifted lifted(*ops[j]);
+                const MachineOpFlagsLifted lifted(*ops[j]);
                 ops[j]->Output(&out, root);
             }
             m_opMinutes[i][j] = out.GetTime();

@@ -142,3 +142,45 @@ TEST(EmbeddedFiles, SampleFilesAreAReliefImageAndAClosedStlPart)
         if (uses != 1 || edges.count({edge.second, edge.first}) != 1) ++unmatched;
     EXPECT_EQ(0, unmatched);
 }
+
+// Each layout the program loads at start-up, with the one top-level object
+// that its code asks the resource system for.
+TEST(EmbeddedFiles, EveryLayoutHoldsItsNamedDialogOrPanel)
+{
+    struct Case
+    {
+        const char* name;
+        const char* topLevel; // the opening tag of the single top-level object
+    };
+    const Case cases[] = {
+        {"img/contourtoolpath.xrc", R"(<object class="wxDialog" name="CONTOUR_TOOLPATH_DIALOG">)"},
+        {"img/cutout.xrc", R"(<object class="wxDialog" name="CUTOUT_DIALOG">)"},
+        {"img/edittool.xrc", R"(<object class="wxDialog" name="ID_EDIT_TOOL_DIALOG">)"},
+        {"img/finishing.xrc", R"(<object class="wxDialog" name="FINISH_3D_DIALOG">)"},
+        {"img/inspecttoolpath.xrc", R"(<object class="wxDialog" name="INSPECT_TOOLPATH">)"},
+        {"img/nofile.xrc", R"(<object class="wxPanel" name="NO_FILE_LOADED_PANEL">)"},
+        {"img/orient.xrc", R"(<object class="wxPanel" name="ID_ORIENTGEOMETRY">)"},
+        {"img/orient_dialog.xrc", R"(<object class="wxDialog" name="ORIENT_DIALOG">)"},
+        {"img/parallelfinish.xrc", R"(<object class="wxDialog" name="PARALLEL_FINISH_DIALOG">)"},
+        {"img/pencil.xrc", R"(<object class="wxDialog" name="PENCIL_FINISH_DIALOG">)"},
+        {"img/roughing.xrc", R"(<object class="wxDialog" name="ROUGH_DIALOG">)"},
+        {"img/selectcontours.xrc", R"(<object class="wxDialog" name="SELECT_CONTOURS">)"},
+        {"img/selectjob.xrc", R"(<object class="wxDialog" name="SELECT_JOB">)"},
+        {"img/stock.xrc", R"(<object class="wxDialog" name="ID_DLGDEFINESTOCK2">)"},
+        {"img/waterline.xrc", R"(<object class="wxDialog" name="WATERLINE_FINISH_DIALOG">)"},
+        {"img/welcome.xrc", R"(<object class="wxDialog" name="WELCOME_DIALOG">)"},
+    };
+    std::size_t layouts = 0;
+    for (const EmbeddedFile& file : GetEmbeddedFiles())
+        if (EndsWith(file.name, ".xrc")) ++layouts;
+    EXPECT_EQ(std::size(cases), layouts);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const EmbeddedFile* file = FindEmbeddedFile(c.name);
+        ASSERT_NE(nullptr, file);
+        const std::string_view text(reinterpret_cast<const char*>(file->data), file->size);
+        const std::size_t first = text.find("<object ");
+        ASSERT_NE(std::string_view::npos, first);
+        EXPECT_EQ(c.topLevel, text.substr(first, std::string_view(c.topLevel).size()));
+    }
+}

@@ -1,15 +1,19 @@
 #include "app/Preferences.h"
 #include "app/SampleModel.h"
 #include "app/Startup.h"
+#include "post/PostVar.h"
 
 #include "core/test_temp.h"
 #include "tl/core/CTest.h"
+#include "tl/core/assert.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 TEST(Startup, SwitchesAreReadInOrderWholeAndWithoutCase)
 {
@@ -155,6 +159,55 @@ TEST(Startup, AFailedSelfCheckIsReported)
     EXPECT_TRUE(RunStartupSelfChecks());
     const FailingCheck failing;
     EXPECT_FALSE(RunStartupSelfChecks());
+}
+
+namespace {
+
+std::vector<std::string> g_checksRun;
+
+class OrderRecordingCheck : public tl::CTest
+{
+public:
+    OrderRecordingCheck() : tl::CTest("order") {}
+    bool Run() override
+    {
+        g_checksRun.push_back("registered");
+        return true;
+    }
+};
+
+struct PostCheckRestored
+{
+    ~PostCheckRestored() { SetPostSelfCheck(nullptr); }
+};
+
+} // namespace
+
+// The post's check runs before the registered ones, and its failure stops
+// start-up with the message that names the failed expression.
+TEST(Startup, ThePostCheckRunsFirstAndItsFailureStopsStartUp)
+{
+    const PostCheckRestored restored;
+    g_checksRun.clear();
+    SetPostSelfCheck([] {
+        g_checksRun.push_back("post");
+        return true;
+    });
+    {
+        const OrderRecordingCheck registered;
+        EXPECT_TRUE(RunStartupSelfChecks());
+    }
+    EXPECT_EQ(g_checksRun, (std::vector<std::string>{"post", "registered"}));
+
+    SetPostSelfCheck([] {
+        TL_ASSERT(PostVar::ValidateNumFormat("+10.3"));
+        return true;
+    });
+    EXPECT_DEATH(RunStartupSelfChecks(), "Assertion failed: PostVar::ValidateNumFormat\\(\"\\+10\\.3\"\\)");
+
+    // The program's own post check passes.
+    SetPostSelfCheck(nullptr);
+    EXPECT_TRUE(RunStartupSelfChecks());
 }
 
 TEST(Startup, Base64DecodesToTheStopCharacter)

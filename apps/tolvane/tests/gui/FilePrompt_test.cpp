@@ -11,6 +11,11 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/filedlg.h>
+
+#include <filesystem>
+#include <fstream>
+
 namespace {
 
 class FilePromptTest : public tl::test::ControllerTest
@@ -28,6 +33,38 @@ TEST_F(FilePromptTest, ACancelReturnsNothingAndKeepsTheRememberedFolder)
     ASSERT_TRUE(prefs->GetString("LastOpenPath", remembered));
     EXPECT_EQ(remembered, L"/nowhere");
 
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(FilePromptTest, TheNextPromptStartsInTheFolderChosenLast)
+{
+    Preferences* prefs = CTolvane::GetPreferences();
+    const std::filesystem::path first = Root() / "first";
+    const std::filesystem::path chosen = Root() / "chosen";
+    std::filesystem::create_directories(first);
+    std::filesystem::create_directories(chosen);
+    const std::filesystem::path part = chosen / "part.stl";
+    std::ofstream(part) << "solid part\nendsolid part\n";
+    prefs->SetString("LastOpenPath", first.wstring());
+
+    tl::test::DialogAnswerer answerer;
+    wxString startedIn;
+    answerer.Answer(wxID_OK, [&startedIn, part](wxDialog& dialog) {
+        startedIn = dynamic_cast<wxFileDialog&>(dialog).GetDirectory();
+        tl::test::TypeChooserPath(dialog, part.wstring());
+    });
+    EXPECT_EQ(AskOpenFileName("STL files (*.stl;*.STL)|*.stl;*.STL"), wxString(part.wstring()));
+    EXPECT_EQ(startedIn, wxString(first.wstring()));
+    std::wstring remembered;
+    ASSERT_TRUE(prefs->GetString("LastOpenPath", remembered));
+    EXPECT_EQ(remembered, chosen.wstring());
+
+    wxString nextStartedIn;
+    answerer.Answer(wxID_CANCEL, [&nextStartedIn](wxDialog& dialog) {
+        nextStartedIn = dynamic_cast<wxFileDialog&>(dialog).GetDirectory();
+    });
+    EXPECT_TRUE(AskOpenFileName("STL files (*.stl;*.STL)|*.stl;*.STL").empty());
+    EXPECT_EQ(nextStartedIn, wxString(chosen.wstring()));
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 
+#include "app/command_recorders.h"
 #include "app/temp_user_data.h"
 #include "dialogs/dialog_registration.h"
 #include "gui/DialogAnswerer.h"
@@ -30,6 +31,7 @@
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/stopwatch.h>
 
@@ -54,23 +56,6 @@ void Pump(int milliseconds)
         wxMilliSleep(5);
     } while (watch.Time() < milliseconds);
 }
-
-// Records the runs of one command name.
-class RecordingCommand : public CCAMCommand
-{
-public:
-    explicit RecordingCommand(const char* name) : CCAMCommand(kAvailableAlways, name, false) {}
-    int runs = 0;
-    json_value lastArgs;
-
-protected:
-    Result Run(CTolvane*, CTolvaneDoc*, const json_value& args) override
-    {
-        ++runs;
-        lastArgs = args;
-        return Result::Ok();
-    }
-};
 
 class LeftPaneWindowTest : public tl::test::TempUserDataTest
 {
@@ -287,47 +272,85 @@ TEST_F(LeftPaneWindowTest, CheckMarksAndReorderingAreChangesToSave)
     EXPECT_FALSE(m_doc->IsModified());
 }
 
+// What a popup menu of the panel offered: its entries' ids and labels.
+struct PopupSeen
+{
+    std::vector<int> ids;
+    std::vector<wxString> labels;
+};
+
+// Sends `trigger` to the panel and, when its popup menu opens, records the
+// entries and chooses the one with `chosenId` (none for wxID_NONE) as a click
+// on it would, then lets the popup end without another choice.
+PopupSeen ChooseFromPopup(LeftPane& pane, wxEvent& trigger, wxWindow& source, int chosenId)
+{
+    PopupSeen seen;
+    const auto onOpen = [&seen, chosenId](wxMenuEvent& event) {
+        wxMenu* menu = event.GetMenu();
+        if (!menu) return;
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            seen.ids.push_back(item->GetId());
+            seen.labels.push_back(item->GetItemLabelText());
+        }
+        if (chosenId != wxID_NONE) menu->SendEvent(chosenId);
+        // Ends the toolkit's popup loop; the menu goes with its owner.
+        menu->m_popupShown = false;
+    };
+    pane.Bind(wxEVT_MENU_OPEN, onOpen);
+    source.GetEventHandler()->ProcessEvent(trigger);
+    pane.Unbind(wxEVT_MENU_OPEN, onOpen);
+    return seen;
+}
+
 TEST_F(LeftPaneWindowTest, LinksAndButtonsRunTheirCommandsByName)
 {
     Refresh(true);
-    // A recorder stands in for each command; where the real command is
-    // linked into this program it keeps the name and that check is left out,
-    // since the real one would open its dialog.
-    RecordingCommand stock("definestock2");
-    RecordingCommand edit("EditToolpath");
-    RecordingCommand inspect("InspectToolpath");
-    const auto recording = [](const RecordingCommand& c) { return FindCommand(c.GetName()) == &c; };
+    struct Case
+    {
+        int id;
+        const char* command;
+    };
+    const std::vector<Case> links = {
+        {ids::kMaterial, "selectmaterial"},      {ids::kStock, "definestock2"},
+        {ids::kProgramZero, "SetProgramZero3a"}, {ids::kMaxDepth, "setmaxdepth"},
+        {ids::kRegions, "DefineBoundary"},       {ids::kSupports, "MoveSupports"},
+        {ids::kJobType, "SetJobType"},           {ids::kTolerance, "settolerance"},
+        {ids::kArea, "SetAreaToMachine"},        {ids::kMargin, "setmachiningmargin"},
+    };
+    const std::vector<Case> buttons = {{ids::kLoad, "Open"}, {ids::kCalculate, "InspectToolpath"}};
+    std::vector<const char*> names;
+    for (const Case& c : links) names.push_back(c.command);
+    for (const Case& c : buttons) names.push_back(c.command);
+    tl::test::CommandRecorders recorders(names);
 
-    if (recording(stock)) {
-        wxHyperlinkEvent click(Link(ids::kStock), ids::kStock, "");
-        Link(ids::kStock)->GetEventHandler()->ProcessEvent(click);
-        EXPECT_EQ(stock.runs, 1);
-        EXPECT_FALSE(stock.lastArgs.is_valid()) << "a link passes no arguments";
+    for (const Case& c : links) {
+        SCOPED_TRACE(c.command);
+        recorders.clear();
+        wxHyperlinkEvent click(Link(c.id), c.id, "");
+        Link(c.id)->GetEventHandler()->ProcessEvent(click);
+        ASSERT_EQ(recorders.names(), std::vector<std::string>{c.command});
+        EXPECT_FALSE(recorders.runs()[0].args.is_valid()) << "a link passes no arguments";
+    }
+    for (const Case& c : buttons) {
+        SCOPED_TRACE(c.command);
+        recorders.clear();
+        tl::test::Click(m_pane->FindWindow(c.id));
+        EXPECT_EQ(recorders.names(), std::vector<std::string>{c.command});
     }
 
-    if (recording(edit)) {
-        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1);
-        EXPECT_EQ(edit.runs, 1);
-        std::string uuid;
-        EXPECT_TRUE(edit.lastArgs["UUID"].get_string(uuid));
-        EXPECT_EQ(uuid, m_finish->GetUuid());
-        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 5);
-        EXPECT_EQ(edit.runs, 1) << "a row without an operation runs nothing";
-    } else {
-        // The real edit command queues the editor of the activated row's
-        // operation with its id.
-        CTolvane& controller = *GetController();
-        controller.ClearQueue();
-        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1);
-        ASSERT_EQ(controller.GetQueuedCount(), 1u);
-        EXPECT_EQ(controller.GetQueue().front().name, "finishing3d_toolpath");
-        std::string uuid;
-        EXPECT_TRUE(controller.GetQueue().front().args.get("UUID").get_string(uuid));
-        EXPECT_EQ(uuid, m_finish->GetUuid());
-        SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 5);
-        EXPECT_EQ(controller.GetQueuedCount(), 1u) << "a row without an operation runs nothing";
-        controller.ClearQueue();
-    }
+    // The edit command queues the editor of the activated row's operation
+    // with its id.
+    CTolvane& controller = *GetController();
+    controller.ClearQueue();
+    SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 1);
+    ASSERT_EQ(controller.GetQueuedCount(), 1u);
+    EXPECT_EQ(controller.GetQueue().front().name, "finishing3d_toolpath");
+    std::string uuid;
+    EXPECT_TRUE(controller.GetQueue().front().args.get("UUID").get_string(uuid));
+    EXPECT_EQ(uuid, m_finish->GetUuid());
+    SendListEvent(wxEVT_LIST_ITEM_ACTIVATED, 5);
+    EXPECT_EQ(controller.GetQueuedCount(), 1u) << "a row without an operation runs nothing";
+    controller.ClearQueue();
 
     // "Clear All Toolpaths" asks about every operation; No keeps them.
     {
@@ -341,20 +364,59 @@ TEST_F(LeftPaneWindowTest, LinksAndButtonsRunTheirCommandsByName)
                   L"Are you sure you want to delete all toolpaths?  This cannot be undone.");
         EXPECT_EQ(m_job->GetSetup(0)->GetMachineOpCount(), 2u);
     }
+}
 
-    if (recording(inspect)) {
-        wxCommandEvent press(wxEVT_BUTTON, ids::kCalculate);
-        press.SetEventObject(m_pane->GetCalculateButton());
-        m_pane->GetCalculateButton()->GetEventHandler()->ProcessEvent(press);
-        EXPECT_EQ(inspect.runs, 1);
-    }
-
-    // A command nobody registered is the controller's to refuse; the panel
-    // stays as it was.
-    if (!FindCommand("settolerance")) {
-        wxHyperlinkEvent other(Link(ids::kTolerance), ids::kTolerance, "");
-        Link(ids::kTolerance)->GetEventHandler()->ProcessEvent(other);
-        EXPECT_EQ(LinkText(ids::kTolerance), "0.0250 mm");
+// The three popup menus: their entries, and the command each entry runs.
+TEST_F(LeftPaneWindowTest, PopupMenusOfferTheirEntriesAndRunTheChosenOne)
+{
+    Refresh(true);
+    tl::test::CommandRecorders recorders({"ScaleGeometry", "RotateGeometry", "ListTools", "selectmachine"});
+    struct Case
+    {
+        const char* name;
+        int trigger;
+        std::vector<wxString> labels;
+        int chosen;
+        std::vector<std::string> ran;
+    };
+    const std::vector<Case> cases = {
+        {"Scale Geometry",
+         ids::kRotateScale,
+         {"Scale Geometry", "Rotate Geometry"},
+         ids::kFirstMenuEntry,
+         {"ScaleGeometry"}},
+        {"Rotate Geometry",
+         ids::kRotateScale,
+         {"Scale Geometry", "Rotate Geometry"},
+         ids::kSecondMenuEntry,
+         {"RotateGeometry"}},
+        {"List Tools", ids::kSetup, {"List Tools", "Set Machine"}, ids::kFirstMenuEntry, {"ListTools"}},
+        {"Set Machine", ids::kSetup, {"List Tools", "Set Machine"}, ids::kSecondMenuEntry, {"selectmachine"}},
+        {"Setup closed without a choice", ids::kSetup, {"List Tools", "Set Machine"}, wxID_NONE, {}},
+        // Its one entry opens the getting-started page in a browser through
+        // the main window, so it is looked at and not chosen here.
+        {"Help", ids::kHelp, {"Getting Started"}, wxID_NONE, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorders.clear();
+        wxWindow* source = m_pane->FindWindow(c.trigger);
+        ASSERT_NE(source, nullptr);
+        PopupSeen seen;
+        if (c.trigger == ids::kRotateScale) {
+            wxHyperlinkEvent click(source, c.trigger, "");
+            seen = ChooseFromPopup(*m_pane, click, *source, c.chosen);
+        } else {
+            wxCommandEvent press(wxEVT_BUTTON, c.trigger);
+            press.SetEventObject(source);
+            seen = ChooseFromPopup(*m_pane, press, *source, c.chosen);
+        }
+        EXPECT_EQ(seen.labels, c.labels);
+        const std::vector<int> expectedIds =
+            c.labels.size() == 1 ? std::vector<int>{ids::kSecondMenuEntry}
+                                 : std::vector<int>{ids::kFirstMenuEntry, ids::kSecondMenuEntry};
+        EXPECT_EQ(seen.ids, expectedIds);
+        EXPECT_EQ(recorders.names(), c.ran);
     }
 }
 

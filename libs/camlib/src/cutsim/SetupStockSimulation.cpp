@@ -2,6 +2,7 @@
 
 #include "camlib/cutsim/CutsimActionOutput.h"
 #include "camlib/ops/CMachineOp.h"
+#include "camlib/ops/MachineOpFlagsLifted.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/dimension.h"
@@ -38,7 +39,11 @@ bool SimulateSetupStock(const cam_setup& setup, double retractHeight, int32_t un
         output.SetPlungeRate(op.GetPlungeRate().Get(mm));
         output.SetTool(op.GetToolConst());
         const std::shared_ptr<tl::progress> child = recording->child(static_cast<int>(i));
-        op.Output(&output, child);
+        {
+            // The machine cuts what the list hides or leaves unticked too.
+            const MachineOpFlagsLifted lifted(op);
+            op.Output(&output, child);
+        }
         child->finish();
         if (progress->is_killed()) return false;
     }

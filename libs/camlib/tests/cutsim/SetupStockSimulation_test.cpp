@@ -44,12 +44,15 @@ std::shared_ptr<FixtureOp3D> SlotOp()
     return op;
 }
 
-// The block with the slot operation, its moves dropped unless `withSlot`.
-std::shared_ptr<C3AxisSetup> SlotSetup(bool withSlot)
+// The block with the slot operation, its moves dropped unless `withSlot`,
+// unticked unless `enabled` and hidden from the list unless `visible`.
+std::shared_ptr<C3AxisSetup> SlotSetup(bool withSlot, bool enabled = true, bool visible = true)
 {
     auto setup = BlockSetup();
     auto op = SlotOp();
     if (!withSlot) op->SetMoves({});
+    op->SetEnabled(enabled);
+    op->SetVisible(visible);
     setup->AddMachineOp(op);
     return setup;
 }
@@ -86,20 +89,28 @@ TEST(SetupStockSimulation, ShowsTheStockAsTheSetupLeavesItInProgramZeroFrame)
     {
         std::string name;
         bool withSlot;
+        bool enabled;
+        bool visible;
         double slotFloor; // lowest point inside the slot's middle
     };
     const std::vector<Case> cases = {
-        {"a setup without moves keeps the whole block", false, 0.0},
-        {"a slot is cut down to its floor", true, -5.0},
+        {"a setup without moves keeps the whole block", false, true, true, 0.0},
+        {"a slot is cut down to its floor", true, true, true, -5.0},
+        {"an unticked operation is cut too", true, false, true, -5.0},
+        {"an operation hidden in the list is cut too", true, true, false, -5.0},
+        {"an unticked and hidden operation is cut too", true, false, false, -5.0},
     };
     const double kTolerance = 0.1; // three cells of the grid
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto setup = SlotSetup(c.withSlot);
+        auto setup = SlotSetup(c.withSlot, c.enabled, c.visible);
         const auto progress = tl::make_progress();
         std::vector<CFace2> faces;
         ASSERT_TRUE(SimulateSetupStock(*setup, 5.0, Dimension::MM, progress, faces));
         ASSERT_FALSE(faces.empty());
+        // The list's flags are the user's: the simulation leaves them.
+        EXPECT_EQ(setup->GetMachineOp(0)->IsEnabled(), c.enabled);
+        EXPECT_EQ(setup->GetMachineOp(0)->IsVisible(), c.visible);
         const tl::Bounds box = VertexBounds(faces);
         EXPECT_NEAR(box.GetMin().x, 0.0, kTolerance);
         EXPECT_NEAR(box.GetMin().y, 0.0, kTolerance);

@@ -300,6 +300,34 @@ TEST(tlOpFace, AFineStepoverIsCancelledWhileItsPassesAreBuilt)
     EXPECT_TRUE(face->IsDirty());
 }
 
+// The other tests measure against a default record: its values are pinned
+// here, as the facing dialog and the stored jobs expect them.
+TEST(FaceSettings, DefaultsAndASharedTool)
+{
+    const FaceSettings d;
+    EXPECT_EQ(d.feedrate, 1000.0);
+    EXPECT_EQ(d.plungerate, 300.0);
+    EXPECT_EQ(d.tolerance, 0.025);
+    EXPECT_EQ(d.rpm, 10000);
+    EXPECT_EQ(d.entryAngle, 0.0);
+    EXPECT_EQ(d.stepover, 3.0);
+    EXPECT_EQ(d.stepdown, 1.0);
+    EXPECT_EQ(d.extraDistance, 0.0);
+    EXPECT_EQ(d.maxDepth, 2.0);
+    EXPECT_EQ(d.tool, nullptr);
+    const FaceSettings copy = d;
+    EXPECT_EQ(copy.tool, nullptr);
+
+    // Copies share the tool: a change through one is seen through the other.
+    FaceSettings withTool;
+    withTool.tool = MakeMMTool(6.0);
+    FaceSettings other;
+    other = withTool;
+    EXPECT_EQ(other.tool, withTool.tool);
+    other.tool->SetToolNumber(42);
+    EXPECT_EQ(withTool.tool->GetToolNumber(), 42);
+}
+
 TEST(tlOpFace, SettersKeepUnusableValuesOut)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();

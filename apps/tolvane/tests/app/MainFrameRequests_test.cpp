@@ -1,0 +1,316 @@
+// What the running main window does on requests other than its menus'
+// commands: files dropped on it, the first activation without a file on the
+// command line, the About box, the preset views and View Above, and the
+// recent files. Every case puts back what it changed (commands, preferences,
+// the queue, the view).
+#include "app/mainframe_fixture.h"
+
+#include "app/DataFolders.h"
+#include "app/MainFrame.h"
+#include "app/Preferences.h"
+#include "app/RecentFiles.h"
+#include "app/SampleModel.h"
+#include "app/Tolvane.h"
+#include "app/Version.h"
+#include "view/GLEngine.h"
+
+#include "app/command_recorders.h"
+#include "gui/DialogAnswerer.h"
+
+#include "tl/core/json_value.h"
+#include "tl/geometry/Transform.h"
+#include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/CGeometry.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using mainframe::PartLoaded;
+using mainframe::PumpUntil;
+
+std::string QueuedFile(std::size_t index)
+{
+    std::string file;
+    GetController()->GetQueue().at(index).args.get("filename").get_string(file);
+    return file;
+}
+
+// A file of `bytes` under this run's home.
+fs::path MakeFile(const std::string& name, const std::string& bytes = "solid x\nendsolid x\n")
+{
+    const fs::path path = mainframe::Home() / "requests" / name;
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+}
+
+// Keeps preferences as they were.
+class PrefsKept
+{
+public:
+    explicit PrefsKept(std::vector<const char*> keys) : m_keys(std::move(keys))
+    {
+        const Preferences* prefs = CTolvane::GetPreferences();
+        for (const char* key : m_keys) m_values.push_back(prefs->get("GLOBAL_PREFS").get(key));
+    }
+    ~PrefsKept()
+    {
+        Preferences* prefs = CTolvane::GetPreferences();
+        for (std::size_t i = 0; i < m_keys.size(); ++i) {
+            if (m_values[i].is_valid())
+                (*prefs)["GLOBAL_PREFS"][m_keys[i]] = m_values[i];
+            else
+                prefs->Remove(m_keys[i]);
+        }
+    }
+    PrefsKept(const PrefsKept&) = delete;
+    PrefsKept& operator=(const PrefsKept&) = delete;
+
+private:
+    std::vector<const char*> m_keys;
+    std::vector<json_value> m_values;
+};
+
+} // namespace
+
+TEST(MainWindowRequests, ADropOpensOnlyTheFirstFileAndRefusesWhatNoOpenerTakes)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CTolvane& controller = *GetController();
+    controller.ClearQueue();
+    const fs::path first = MakeFile("first.stl");
+    const fs::path second = MakeFile("second.stl");
+    const fs::path third = MakeFile("third.stl");
+    const fs::path unknown = MakeFile("notes.abc");
+    file_drop drop;
+
+    {
+        SCOPED_TRACE("an empty list");
+        tl::test::DialogAnswerer answerer;
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, wxArrayString()));
+        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_EQ(controller.GetQueuedCount(), 0u);
+    }
+    {
+        SCOPED_TRACE("three files");
+        tl::test::DialogAnswerer answerer;
+        wxArrayString names;
+        for (const fs::path& path : {first, second, third}) names.Add(wxString(path.wstring()));
+        EXPECT_TRUE(drop.OnDropFiles(0, 0, names));
+        EXPECT_TRUE(answerer.seen().empty());
+        ASSERT_EQ(controller.GetQueuedCount(), 1u) << "only the first file";
+        EXPECT_EQ(controller.GetQueue().front().name, "open_stl_file");
+        EXPECT_EQ(QueuedFile(0), first.string());
+        controller.ClearQueue();
+    }
+    for (const fs::path& refused : {unknown, mainframe::Home() / "requests" / "missing.stl"}) {
+        SCOPED_TRACE(refused.filename().string());
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        wxArrayString names;
+        names.Add(wxString(refused.wstring()));
+        names.Add(wxString(second.wstring()));
+        EXPECT_FALSE(drop.OnDropFiles(0, 0, names));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].message, L"Couldn't Open File.");
+        EXPECT_EQ(answerer.seen()[0].title, L"Error");
+        EXPECT_EQ(controller.GetQueuedCount(), 0u) << "the second file is not taken instead";
+    }
+}
+
+// Without a file on the command line the first activation opens the
+// built-in sample part and then shows the welcome panel; every twentieth
+// start it offers the update check.
+TEST(MainWindowRequests, FirstActivationWithoutAFileOpensTheSampleAndWelcomes)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const PrefsKept kept({"UpdateCounter", "ShowChanges"});
+    tl::test::CommandRecorders recorders(
+        {"open_stl_file", "FitToWindow", "SetDefaultUnits", "no_file_loaded", "CheckForUpdates"});
+    Preferences* prefs = CTolvane::GetPreferences();
+
+    struct Case
+    {
+        const char* name;
+        int counter;
+        int answer;       // to the update question; wxID_NONE when none is asked
+        bool checked;     // the update check ran
+        int counterAfter; // "UpdateCounter" afterwards
+    };
+    const std::vector<Case> cases = {
+        {"counting down", 5, wxID_NONE, false, 4},
+        {"the last count asks, Yes checks", 1, wxID_YES, true, 10},
+        {"the last count asks, No does not check", 1, wxID_NO, false, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        recorders.clear();
+        prefs->SetInt("UpdateCounter", c.counter);
+        tl::test::DialogAnswerer answerer;
+        if (c.answer != wxID_NONE) answerer.Answer(c.answer);
+        frame->OnFirstActivate();
+        if (c.answer != wxID_NONE) {
+            ASSERT_EQ(answerer.seen().size(), 1u);
+            EXPECT_EQ(answerer.seen()[0].message, L"Would you like to check for program updates?");
+        } else {
+            EXPECT_TRUE(answerer.seen().empty());
+        }
+        EXPECT_EQ(recorders.names(),
+                  c.checked ? std::vector<std::string>{"CheckForUpdates"} : std::vector<std::string>{});
+        int32_t counter = 0;
+        EXPECT_TRUE(prefs->GetInt("UpdateCounter", counter));
+        EXPECT_EQ(counter, c.counterAfter);
+        int32_t shown = 0;
+        EXPECT_TRUE(prefs->GetInt("ShowChanges", shown));
+        EXPECT_EQ(shown, GetBuildNumber());
+
+        // The posted commands run once the handler has returned, in order.
+        recorders.clear();
+        EXPECT_TRUE(PumpUntil([&recorders] { return recorders.runs().size() >= 4; }));
+        ASSERT_EQ(recorders.names(), (std::vector<std::string>{"open_stl_file", "FitToWindow",
+                                                               "SetDefaultUnits", "no_file_loaded"}));
+        const json_value& open = recorders.runs()[0].args;
+        std::string data;
+        std::string units;
+        bool noOrient = false;
+        EXPECT_TRUE(open.get("data").get_string(data));
+        EXPECT_EQ(data, base64Decode(GetSampleModelBase64()));
+        EXPECT_TRUE(open.get("units").get_string(units));
+        EXPECT_EQ(units, "mm");
+        EXPECT_TRUE(open.get("no_orient").get_bool(noOrient, false));
+        EXPECT_TRUE(noOrient);
+        EXPECT_FALSE(open.has_member("filename"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+}
+
+TEST(MainWindowRequests, TheAboutBoxNamesTheVersionBuildAndDataFolder)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_YES);
+    wxCommandEvent about(wxEVT_MENU, wxID_ABOUT);
+    CMainFrame::Get()->OnAbout(about);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].title, L"About " + GetVersionText());
+    const std::wstring& text = answerer.seen()[0].message;
+    EXPECT_EQ(text.rfind(GetVersionText() + L" Build 63", 0), 0u) << text;
+    EXPECT_NE(text.find(L"Build Date: 11/21/2026"), std::wstring::npos) << text;
+    EXPECT_NE(text.find(GetUserDataDir()), std::wstring::npos) << text;
+}
+
+TEST(MainWindowRequests, PresetViewsTurnAboutThePartAndViewAboveLooksStraightDown)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    tlGL::Camera& camera = frame->GetGLEngine()->GetCamera();
+    const tl::Bounds bounds = GetController()->GetDoc()->GetGeometry()->GetBounds(CTransform(), true);
+    ASSERT_TRUE(bounds.IsValid());
+    const Point centre = bounds.GetCenter();
+
+    struct Case
+    {
+        int id;
+        double spin;
+        double tilt;
+    };
+    const std::vector<Case> cases = {{11013, 0, 0},     {11014, 0, 180}, {11015, -90, -90}, {11016, 90, -90},
+                                     {11017, 180, -90}, {11018, 0, -90}, {11019, -45, -45}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.id);
+        camera.SetTarget(Point(1000, 1000, 1000));
+        wxCommandEvent preset(wxEVT_MENU, c.id);
+        frame->OnViewPreset(preset);
+        EXPECT_EQ(camera.GetRotZ(), c.spin);
+        EXPECT_EQ(camera.GetRotX(), c.tilt);
+        EXPECT_NEAR((camera.GetPan() - centre).Length(), 0.0, 1e-9) << "turned about the part's centre";
+    }
+
+    camera.SetRotation(30, -60);
+    camera.SetTarget(Point(5, 6, 7));
+    frame->ViewAbove();
+    EXPECT_EQ(camera.GetRotZ(), 0.0);
+    EXPECT_EQ(camera.GetRotX(), 0.0);
+    // Menu and shortcut reach the same request.
+    camera.SetRotation(30, -60);
+    wxCommandEvent above(wxEVT_MENU, frame_ids::kViewAbove);
+    frame->GetEventHandler()->ProcessEvent(above);
+    EXPECT_EQ(camera.GetRotZ(), 0.0);
+    EXPECT_EQ(camera.GetRotX(), 0.0);
+    frame->GetGLEngine()->SetIsoView();
+    frame->FitToWindow();
+    PumpUntil([] { return false; }, 200);
+}
+
+namespace {
+
+// Two files in the list, the older chosen, then one gone since.
+void ChooseRecentFiles(CMainFrame* frame, CTolvane& controller, RecentFiles& recent)
+{
+    const fs::path older = MakeFile("older.stl");
+    const fs::path newer = MakeFile("newer.stl");
+    controller.ClearQueue();
+    frame->AddRecentFile(wxString(older.wstring()));
+    frame->AddRecentFile(wxString(newer.wstring()));
+    ASSERT_EQ(recent.Get(0), newer.wstring());
+    ASSERT_EQ(recent.Get(1), older.wstring());
+
+    {
+        tl::test::DialogAnswerer answerer;
+        wxCommandEvent choose(wxEVT_MENU, frame_ids::kFirstRecent + 1);
+        frame->OnRecentFile(choose);
+        EXPECT_TRUE(answerer.seen().empty());
+        ASSERT_EQ(controller.GetQueuedCount(), 1u);
+        EXPECT_EQ(controller.GetQueue().front().name, "open_stl_file");
+        EXPECT_EQ(QueuedFile(0), older.string());
+        EXPECT_EQ(recent.Get(0), older.wstring()) << "the chosen file comes first";
+        EXPECT_EQ(recent.Get(1), newer.wstring());
+        controller.ClearQueue();
+    }
+    {
+        // Beyond the five entries nothing happens.
+        tl::test::DialogAnswerer answerer;
+        wxCommandEvent beyond(wxEVT_MENU, frame_ids::kFirstRecent + 7);
+        frame->OnRecentFile(beyond);
+        EXPECT_TRUE(answerer.seen().empty());
+        EXPECT_EQ(controller.GetQueuedCount(), 0u);
+    }
+    {
+        // A file gone since: the box, and the entry stays where it went.
+        fs::remove(newer);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        wxCommandEvent choose(wxEVT_MENU, frame_ids::kFirstRecent + 1);
+        frame->OnRecentFile(choose);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].message, L"Couldn't Open File.");
+        EXPECT_EQ(answerer.seen()[0].title, L"Error");
+        EXPECT_EQ(controller.GetQueuedCount(), 0u);
+        EXPECT_EQ(recent.Get(0), newer.wstring());
+    }
+}
+
+} // namespace
+
+TEST(MainWindowRequests, ARecentFileIsPromotedAndOpenedOrRefused)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    CTolvane& controller = *GetController();
+    RecentFiles& recent = frame->GetRecentFiles();
+    {
+        const PrefsKept kept({"Recent0", "Recent1", "Recent2", "Recent3", "Recent4"});
+        ChooseRecentFiles(frame, controller, recent);
+    }
+    recent.Reload();
+    frame->BuildMenus();
+    frame->UpdateTitle();
+}
