@@ -3,10 +3,12 @@
 #include "tl/core/log.h"
 #include "tl/core/str.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwctype>
 #include <thread>
 #include <vector>
 
@@ -111,6 +113,26 @@ bool replaceFile(const std::wstring& path, const std::string& bytes)
     ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
     if (!ok) ::unlink(temp.c_str());
     return ok;
+}
+
+std::wstring completeFileExtension(const std::wstring& path, const std::wstring& extension, bool ignoreCase)
+{
+    if (extension.empty()) return path;
+    const size_t slash = path.rfind(L'/');
+    const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind(L'.');
+    if (dot != std::wstring::npos && dot > nameStart) {
+        if (dot + 1 == path.size()) return path + extension;
+        const std::wstring typed = path.substr(dot + 1);
+        const auto same = [ignoreCase](wchar_t a, wchar_t b) {
+            return ignoreCase ? std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b))
+                              : a == b;
+        };
+        if (typed.size() == extension.size() &&
+            std::equal(typed.begin(), typed.end(), extension.begin(), same))
+            return path;
+    }
+    return path + L"." + extension;
 }
 
 bool deleteFile(const std::wstring& path)

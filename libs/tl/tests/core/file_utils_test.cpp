@@ -108,6 +108,36 @@ TEST_F(FileUtils, ReplaceFileSwapsTheWholeFileOrNothing)
     EXPECT_EQ(names, (std::vector<std::string>{"folder", "job.tlf"}));
 }
 
+TEST(FileUtilsText, CompleteFileExtension)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring typed;
+        std::wstring extension;
+        bool ignoreCase;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases = {
+        {"no extension", L"/jobs/part", L"tlf", true, L"/jobs/part.tlf"},
+        {"extension given", L"/jobs/part.tlf", L"tlf", true, L"/jobs/part.tlf"},
+        {"extension in capitals", L"/jobs/part.TLF", L"tlf", true, L"/jobs/part.TLF"},
+        {"capitals where case counts", L"/out/part.NC", L"nc", false, L"/out/part.NC.nc"},
+        {"another extension", L"/jobs/part.tlf.bak", L"tlf", true, L"/jobs/part.tlf.bak.tlf"},
+        {"a longer extension", L"/jobs/part.tlfx", L"tlf", true, L"/jobs/part.tlfx.tlf"},
+        {"a dotted folder", L"/home/a.b/v1.2/part", L"stl", true, L"/home/a.b/v1.2/part.stl"},
+        {"a dotted name", L"/out/part.v2", L"nc", false, L"/out/part.v2.nc"},
+        {"a trailing dot", L"/jobs/part.", L"tlf", true, L"/jobs/part.tlf"},
+        {"a hidden file", L"/jobs/.tlf", L"tlf", true, L"/jobs/.tlf.tlf"},
+        {"no folder", L"part", L"png", true, L"part.png"},
+        {"no extension to add", L"/jobs/part", L"", true, L"/jobs/part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(completeFileExtension(c.typed, c.extension, c.ignoreCase), c.expected);
+    }
+}
+
 TEST_F(FileUtils, IsAsciiFile)
 {
     struct Case

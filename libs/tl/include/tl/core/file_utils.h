@@ -23,6 +23,14 @@ bool writeFile(const std::wstring& path, const std::string& text);
 /// byte was written; otherwise removes it. False when anything failed: the
 /// file at `path`, if any, is then exactly as it was.
 bool replaceFile(const std::wstring& path, const std::string& bytes);
+
+/// `path` with `extension` (without its dot) appended after a dot, unless
+/// the file name already ends in that extension, compared with or without
+/// regard to letter case: the name a save dialog's file type stands for.
+/// A name ending in a dot takes only the extension. Dots in folder names and
+/// a name's leading dot (a hidden file) start no extension. An empty
+/// extension leaves `path` as it is.
+std::wstring completeFileExtension(const std::wstring& path, const std::wstring& extension, bool ignoreCase);
 bool deleteFile(const std::wstring& path);
 /// True when the file opens and holds no byte from 0x80 up.
 bool isAsciiFile(const std::wstring& path);
