@@ -26,7 +26,10 @@ protected:
         choices.Add(wxString(tlGUI::Translate("Machine Whole Stock")));
         const int chosen = wxGetSingleChoiceIndex(wxString(tlGUI::Translate("Select the area to machine.")),
                                                   wxEmptyString, choices, job->GetWholeStock() ? 1 : 0);
-        if (chosen >= 0) job->SetWholeStock(chosen == 1);
+        if (chosen >= 0) {
+            job->SetWholeStock(chosen == 1);
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
+        }
         return Result::Ok();
     }
 };
