@@ -30,10 +30,15 @@ wxString AskSaveFileName(const wxString& wildcard, const wxString& folder, const
                         "filedlg");
     if (dialog.ShowModal() != wxID_OK) return wxString();
     const wxString typed = dialog.GetPath();
-    // The name must carry the type the user chose, or Open cannot tell
-    // what the file is.
-    const wxString path = wxString(completeFileExtension(
-        typed.ToStdWstring(), SaveFilterExtension(wildcard, dialog.GetFilterIndex()).ToStdWstring(), true));
+    // A name typed without an extension gets the type the user chose, or
+    // Open could not tell what the file is; an extension typed on purpose is
+    // the command's to accept or refuse.
+    const wxString path =
+        wxFileName(typed).GetExt().empty()
+            ? wxString(completeFileExtension(
+                  typed.ToStdWstring(), SaveFilterExtension(wildcard, dialog.GetFilterIndex()).ToStdWstring(),
+                  true))
+            : typed;
     // The dialog asked about the name as typed; a completed name is asked
     // about here.
     if (path != typed && wxFileName::Exists(path)) {

@@ -316,7 +316,13 @@ TEST_F(DrawingCommandsTest, AnOlderModelFileBecomesANewJob)
     ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
     json_value args = File(Write("part.tlq", kTwoTriangles));
     args["replace"].set_bool(true); // not read: always a new job
-    ASSERT_TRUE(Controller().RunCommand("open_tlq_file", args));
+    {
+        // The added operation is an unsaved edit: opening asks first.
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
+        ASSERT_TRUE(Controller().RunCommand("open_tlq_file", args));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
 
     ASSERT_TRUE(Model());
     ASSERT_EQ(Model()->GetObjectCount(), 1);

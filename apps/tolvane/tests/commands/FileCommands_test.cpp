@@ -300,13 +300,22 @@ TEST_F(FileCommandsTest, ReplacingThePartKeepsTheOperations)
     args["units"].set_string("mm");
     args["replace"].set_bool(true);
     args["no_orient"].set_bool(true);
-    ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+    {
+        // The added operation is an unsaved edit: opening asks first.
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
+        ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
     EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 1u);
     EXPECT_NEAR(Doc()->GetJob()->GetStock()->GetBounds().GetSize().x, 30, 1e-6);
 
     // A string "true" is not the boolean: a new job.
     args["replace"].set_string("true");
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_NO);
     ASSERT_TRUE(Controller().RunCommand("open_stl_file", args));
+    EXPECT_EQ(answerer.unexpected(), 0);
     EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 0u);
 }
 
