@@ -296,6 +296,9 @@ private:
 
 TEST(MainWindow, WhileAWorkerRunsTheWindowTakesNoInputAndACloseWaitsForTheCommand)
 {
+    // The close carried out after the command ends the program, so the case
+    // runs in a program of its own.
+    if (!mainframe::InOwnProgram()) return;
     ASSERT_TRUE(PumpUntil(PartLoaded));
     CMainFrame* frame = CMainFrame::Get();
     CTolvane* controller = GetController();
