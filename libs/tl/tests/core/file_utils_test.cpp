@@ -117,7 +117,7 @@ TEST_F(FileUtils, AReplacementFileTakesThePlaceOfTheOldOnlyWhenCommitted)
         std::sort(found.begin(), found.end());
         return found;
     };
-    const std::string old = std::string("G0 Z5\nold\0program\n", 20);
+    const std::string old = std::string("G0 Z5\nold\0program\n", 18);
     struct Case
     {
         const char* name;
