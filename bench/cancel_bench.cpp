@@ -15,6 +15,7 @@
 #include "camlib/ops/tlOpPencil.h"
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/ops/tlOpWaterline.h"
+#include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/progress.h"
 #include "tolvane/import/StlReader.h"
@@ -45,7 +46,7 @@ const SamplePart& Part()
     static const SamplePart part = [] {
         SamplePart p;
         std::vector<CFace2> faces;
-        if (!ReadBinaryStl(std::wstring(TOLVANE_SAMPLE_STL), faces, kStlFaceLimit).success) return p;
+        if (!ReadBinaryStl(std::wstring(TOLVANE_SAMPLE_STL), faces, 10'000'000).success) return p;
         p.bounds = GetFacesBounds(faces);
         p.model = std::make_shared<CPolygonModel2>();
         p.model->AddObject(MakeMeshObject(0, std::move(faces)));

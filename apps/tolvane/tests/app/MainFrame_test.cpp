@@ -6,6 +6,7 @@
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
+#include "app/RecentFiles.h"
 #include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
@@ -257,7 +258,9 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     }
     EXPECT_TRUE(shown.Contains(calculate->GetScreenRect())) << "after " << notches << " notches";
     EXPECT_LE(notches, 10) << "a notch scrolls rows, not pixels";
-    EXPECT_GE(panel->GetScrollPixelsPerUnit().y, panel->GetCharHeight());
+    int unitX = 0, unitY = 0;
+    panel->GetScrollPixelsPerUnit(&unitX, &unitY);
+    EXPECT_GE(unitY, panel->GetCharHeight());
     for (const auto& [child, whole] : seen)
         EXPECT_TRUE(whole) << "never whole in view: " << child->GetName() << " " << child->GetLabel();
 
