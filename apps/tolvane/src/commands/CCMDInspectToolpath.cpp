@@ -18,6 +18,7 @@
 #include "camlib/tools/CTool.h"
 #include "tl/core/log.h"
 #include "tl/core/progress.h"
+#include "tl/core/str.h"
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -114,14 +115,17 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
         bool ok = false;
         std::wstring errorText;
         const std::shared_ptr<CJob> job = m_job;
-        RunWithProgress(
+        const bool cancelled = RunWithProgress(
             [&ok, &errorText, job, geometry](std::shared_ptr<tl::progress> progress) {
                 ok = job->Calculate(geometry, progress, errorText);
             },
             wxString(tlGUI::Translate("Calculate Setup")));
         if (!ok) {
-            if (!errorText.empty()) controller->Error(errorText);
-            return Result();
+            // The user's own Cancel is no error: the operations stay to be
+            // calculated and nothing is said.
+            if (cancelled) return Result::Cancelled();
+            if (errorText.empty()) errorText = tlGUI::Translate("The toolpaths could not be calculated.");
+            return Result::Error(toNarrow(errorText));
         }
         const auto elapsed =
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
@@ -167,12 +171,20 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
 void CCMDInspectToolpath::CalcMachiningTime()
 {
     if (!m_job) return;
-    wxBusyInfo busy(wxString(tlGUI::Translate("Calculating Machining Time")));
     const std::shared_ptr<tl::progress> root = tl::make_progress();
     const int units = m_doc ? m_doc->GetUnits() : 1;
     const std::vector<std::shared_ptr<cam_setup>> setups = m_job->GetSetups();
     // The job may have changed shape since `Run` sized the table.
     m_opMinutes.resize(setups.size());
+    // Writing every move of every operation takes a while on a large job:
+    // on a worker, behind the busy window, the window stays alive.
+    RunWithBusyInfo([&] { CalcMachiningTime(setups, units, root); },
+                    toNarrow(tlGUI::Translate("Calculating Machining Time")));
+}
+
+void CCMDInspectToolpath::CalcMachiningTime(const std::vector<std::shared_ptr<cam_setup>>& setups, int units,
+                                            const std::shared_ptr<tl::progress>& root)
+{
     for (std::size_t i = 0; i < setups.size(); ++i) {
         const std::vector<std::shared_ptr<CMachineOp>> ops = setups[i]->GetMachineOps();
         m_opMinutes[i].assign(ops.size(), 0.0);

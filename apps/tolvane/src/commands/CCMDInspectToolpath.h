@@ -41,7 +41,7 @@ public:
 
     /// Fills the machining-time estimate of every operation of every setup
     /// of the held job, enabled or not, each measured on its own from the
-    /// retract height, under a busy box.
+    /// retract height, on a worker behind a busy box.
     void CalcMachiningTime();
     /// Done: shows every operation again, removes the simulated stock and
     /// every overlay, redraws, releases the job and the document and ends
@@ -99,6 +99,10 @@ protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
 
 private:
+    // The estimate's work for CalcMachiningTime; touches no window.
+    void CalcMachiningTime(const std::vector<std::shared_ptr<cam_setup>>& setups, int units,
+                           const std::shared_ptr<tl::progress>& root);
+
     CTolvane* m_controller = nullptr;
     CTolvaneDoc* m_doc = nullptr;
     std::shared_ptr<CJob> m_job;

@@ -133,6 +133,10 @@ private:
             // The job marks itself changed only when an operation is added;
             // an edit would otherwise be lost on closing without a question.
             if (editing) doc->SetModified();
+            // After picking, this step runs outside any command run, whose
+            // end would otherwise bring the side panel up to date.
+            controller->UpdateToolpathList();
+            controller->UpdateSidePanel();
             Cleanup();
         } else if (code == wxID_CANCEL) {
             Cleanup();

@@ -393,6 +393,7 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
     tl::test::SaveDialogScreenshot(*select, "SelectContours");
 
     std::wstring count;
+    shell.calls.clear();
     const DialogAnswerer::Seen seen = FinishPicking(*select, wxID_OK, [&](wxDialog& dialog) {
         count = Label(dialog, "idPolylineLabel");
         Click(dialog, wxID_OK);
@@ -401,6 +402,8 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
     EXPECT_EQ(count, L"1 Polylines Selected");
     const auto ops = Operations();
     ASSERT_EQ(ops.size(), 1u);
+    EXPECT_NE(std::find(shell.calls.begin(), shell.calls.end(), "toolpath list"), shell.calls.end())
+        << "the new operation is in the side panel's list at once";
     auto* pocket = dynamic_cast<tlOpPocket*>(ops[0].get());
     ASSERT_NE(pocket, nullptr);
     EXPECT_GT(pocket->GetTool()->GetDiameterMM(), 0)
