@@ -1,6 +1,7 @@
 // "SmoothBitmap": smooths the relief's heights with the smoothing
 // operation under a progress dialog and records the change as one undoable
-// entry, "Smooth Relief".
+// entry, "Smooth Relief"; a cancelled run leaves the relief as it was and
+// records nothing.
 
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
@@ -67,11 +68,18 @@ protected:
         std::shared_ptr<undo::tlUndo> undo;
         bool smoothed = false;
         const wxString title(tlGUI::Translate("Smooth Relief"));
-        RunWithProgress(
+        const bool cancelled = RunWithProgress(
             [&](std::shared_ptr<tl::progress> progress) {
                 smoothed = smooth->SilentExecute(relief.get(), undo, std::move(progress));
             },
             title);
+        if (cancelled) {
+            // The smoothing stops between iterations with the relief half
+            // way; the user asked for no such relief.
+            if (undo) undo->Undo();
+            if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+            return Result::Cancelled();
+        }
         if (!smoothed) return Result::Error("Error smooting relief.");
 
         TL_ASSERT(undo.get());

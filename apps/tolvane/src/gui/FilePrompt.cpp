@@ -2,9 +2,14 @@
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
+#include "gui/TranslatedText.h"
+
+#include "tl/core/file_utils.h"
 
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
+#include <wx/msgdlg.h>
 
 wxString AskOpenFileName(const wxString& wildcard)
 {
@@ -24,7 +29,33 @@ wxString AskSaveFileName(const wxString& wildcard, const wxString& folder, const
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     if (dialog.ShowModal() != wxID_OK) return wxString();
-    return dialog.GetPath();
+    const wxString typed = dialog.GetPath();
+    // The name must carry the type the user chose, or Open cannot tell
+    // what the file is.
+    const wxString path = wxString(completeFileExtension(
+        typed.ToStdWstring(), SaveFilterExtension(wildcard, dialog.GetFilterIndex()).ToStdWstring(), true));
+    // The dialog asked about the name as typed; a completed name is asked
+    // about here.
+    if (path != typed && wxFileName::Exists(path)) {
+        wxMessageDialog question(nullptr, path + wxString(tlGUI::Translate(" exists.  Overwrite?")),
+                                 wxString(tlGUI::Translate("Warning")), wxOK | wxCANCEL | wxCENTRE);
+        if (question.ShowModal() != wxID_OK) return wxString();
+    }
+    return path;
+}
+
+wxString SaveFilterExtension(const wxString& wildcard, int index)
+{
+    if (index < 0) return wxString();
+    const wxArrayString parts = wxSplit(wildcard, '|', '\0');
+    const size_t patterns = 2 * static_cast<size_t>(index) + 1;
+    if (patterns >= parts.size()) return wxString();
+    const wxString first = parts[patterns].BeforeFirst(';').Trim(false).Trim(true);
+    // Only a plain "*.ext" names an extension; "*" or "*.*" name none.
+    if (!first.StartsWith("*.")) return wxString();
+    const wxString extension = first.Mid(2);
+    if (extension.empty() || extension.find_first_of("*?.") != wxString::npos) return wxString();
+    return extension;
 }
 
 Dimension GetRetractHeightPref()

@@ -13,12 +13,21 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 CPostOutput::CPostOutput(Dimension chordTolerance) : m_chordTolerance(chordTolerance) {}
 
 CPostOutput::~CPostOutput()
 {
-    if (m_file) std::fclose(m_file);
+    DropFile();
+}
+
+void CPostOutput::DropFile()
+{
+    if (m_file && !m_replacement.stream()) std::fclose(m_file);
+    m_replacement.abandon();
+    m_file = nullptr;
 }
 
 double CPostOutput::ToPost(double value) const
@@ -233,8 +242,7 @@ bool CPostOutput::Begin()
 
 void CPostOutput::Reset()
 {
-    if (m_file) std::fclose(m_file);
-    m_file = nullptr;
+    DropFile();
     m_open = true;
     m_post.SetFileName(L"");
     m_post.SetPathName(L"");
@@ -251,7 +259,15 @@ bool CPostOutput::Open(const std::wstring& path)
     }
     m_outputText.clear();
     m_writeError.clear();
-    m_file = openFile(path, "w");
+    // A plain file is replaced only by a complete program; a device or a
+    // pipe the user chose is written to as it is.
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (std::filesystem::exists(target, error) && !std::filesystem::is_regular_file(target, error)) {
+        m_file = openFile(path, "w");
+    } else if (m_replacement.open(path)) {
+        m_file = m_replacement.stream();
+    }
     if (!m_file) return false;
     // Large blocks keep a million-line program from costing a system call
     // per line.
@@ -268,8 +284,15 @@ bool CPostOutput::Open(const std::wstring& path)
 bool CPostOutput::Close()
 {
     if (m_open) Write(m_post.EndText());
-    if (m_file) {
-        // Buffered bytes meet a full disk only here.
+    if (m_replacement.stream()) {
+        // Buffered bytes meet a full disk only here. A program that fell
+        // short never takes the old one's place.
+        if (!m_writeError.empty())
+            m_replacement.abandon();
+        else if (!m_replacement.commit())
+            RecordWriteError(errno);
+        m_file = nullptr;
+    } else if (m_file) {
         if (std::fflush(m_file) != 0) RecordWriteError(errno);
         if (std::fclose(m_file) != 0) RecordWriteError(errno);
         m_file = nullptr;

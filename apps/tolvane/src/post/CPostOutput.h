@@ -19,6 +19,7 @@
 #include "camlib/paths/COutput.h"
 #include "post/Post.h"
 #include "tl/core/dimension.h"
+#include "tl/core/file_utils.h"
 
 #include <cstdio>
 #include <initializer_list>
@@ -31,7 +32,8 @@ public:
     /// `chordTolerance` bounds the deviation of the lines that replace an arc
     /// for a post without arc templates.
     explicit CPostOutput(Dimension chordTolerance);
-    /// Closes a file still open, without writing END.
+    /// Drops a file still open, without writing END: a plain file is left as
+    /// it was before Open.
     ~CPostOutput() override;
     CPostOutput(const CPostOutput&) = delete;
     CPostOutput& operator=(const CPostOutput&) = delete;
@@ -63,13 +65,18 @@ public:
 
     /// Output into the output text only, with empty FILENAME and PATHNAME.
     virtual void Reset();
-    /// Opens (creating or replacing) the G-code file. Already open: only the
-    /// remembered path changes. FILENAME and PATHNAME come from the path.
+    /// Opens the G-code file: a plain file (new or existing) is written
+    /// under a name of its own beside it and takes its place only in Close,
+    /// so an existing program stays whole until the new one is complete; a
+    /// device or pipe is written directly. Already open: only the remembered
+    /// path changes. FILENAME and PATHNAME come from the path. False (errno
+    /// set) when it cannot be opened.
     virtual bool Open(const std::wstring& path);
     /// Writes the post's END text and closes the file. False when any write
     /// since Open fell short or the file could not be flushed (a full disk):
-    /// the file is then incomplete, GetWriteError says why and the caller
-    /// must report it.
+    /// GetWriteError says why and the caller must report it; a plain file is
+    /// then left as it was before Open, a device or pipe holds what was
+    /// written.
     virtual bool Close();
 
     /// Reads a post file; true also marks the post loaded. A failure keeps
@@ -92,6 +99,9 @@ public:
     bool WriteString(const std::string& text);
 
     bool IsOpen() const { return m_open; }
+    /// True while the open file is a device or pipe written directly, which
+    /// keeps whatever reached it.
+    bool WritesInPlace() const { return m_file && !m_replacement.stream(); }
     const std::wstring& GetOutputPath() const { return m_outputPath; }
     /// Everything written since the last Reset, or while no file was open.
     /// Text that goes to a file is not kept in memory as well, so a program of
@@ -109,7 +119,12 @@ private:
 
     Post m_post;
     bool m_open = false;
+    /// Closes or abandons the output file, if any.
+    void DropFile();
+
     FILE* m_file = nullptr;
+    /// Holds m_file while it writes a plain file.
+    ReplacementFile m_replacement;
     double m_retractHeight = 0.0;
     bool m_postLoaded = false;
     int m_inputUnit = Dimension::MM;

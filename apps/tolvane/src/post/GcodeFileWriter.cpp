@@ -46,6 +46,7 @@ GcodeFileWriter::Outcome GcodeFileWriter::WriteSetup(CJob& job, unsigned index, 
     output->SetUnits(units);
     output->SetHomePosition(Point(0.0, 0.0, job.GetSafeHeight()));
     const std::wstring path = output->GetOutputPath();
+    const bool inPlace = output->WritesInPlace();
 
     bool written = false;
     bool cancelled = false;
@@ -57,13 +58,14 @@ GcodeFileWriter::Outcome GcodeFileWriter::WriteSetup(CJob& job, unsigned index, 
             tlGUI::Translate("Writing Toolpath"));
     } catch (...) {
         output.reset();
-        Discard(path, tlGUI::Translate("The toolpath could not be written."), tlGUI::Translate("Error"));
+        Discard(path, inPlace, tlGUI::Translate("The toolpath could not be written."),
+                tlGUI::Translate("Error"));
         throw;
     }
 
     if (cancelled) {
         output.reset();
-        Discard(path, tlGUI::Translate("Writing the G-code file was cancelled."),
+        Discard(path, inPlace, tlGUI::Translate("Writing the G-code file was cancelled."),
                 tlGUI::Translate("Warning"));
         return Outcome::Cancelled;
     }
@@ -72,36 +74,35 @@ GcodeFileWriter::Outcome GcodeFileWriter::WriteSetup(CJob& job, unsigned index, 
                                      ? tlGUI::Translate("The toolpath could not be written.")
                                      : output->GetWriteError();
         output.reset();
-        Discard(path, why, tlGUI::Translate("Error"));
+        Discard(path, inPlace, why, tlGUI::Translate("Error"));
         return Outcome::Failed;
     }
     if (!output->Close()) {
         const std::wstring why = output->GetWriteError();
         output.reset();
-        Discard(path, why, tlGUI::Translate("Error"));
+        Discard(path, inPlace, why, tlGUI::Translate("Error"));
         return Outcome::Failed;
     }
     return Outcome::Written;
 }
 
-void GcodeFileWriter::Discard(const std::wstring& path, const std::wstring& why, const std::wstring& caption)
+void GcodeFileWriter::Discard(const std::wstring& path, bool inPlace, const std::wstring& why,
+                              const std::wstring& caption)
 {
-    // Only a plain file is ours to delete: a device or pipe the user wrote
-    // to stays, and the message then warns instead.
-    std::error_code error;
-    const std::filesystem::path file(path);
-    if (std::filesystem::is_regular_file(file, error))
-        std::filesystem::remove(file, error);
-    else if (!error)
-        error = std::make_error_code(std::errc::not_supported);
     std::wstring message = why + L"\n";
-    if (error) {
-        // A program that stops half-way must not be mistaken for a whole one.
+    if (inPlace) {
+        // A device or pipe keeps what reached it, and a program that stops
+        // half-way must not be mistaken for a whole one.
         message += tlGUI::FormatTranslated(
             "The incomplete G-code file {} could not be removed. Do not run it.", {path});
         logError(message.c_str());
     } else {
-        message += tlGUI::FormatTranslated("The incomplete G-code file {} was removed.", {path});
+        // The unfinished program never took the place of the file.
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::path(path), error))
+            message += tlGUI::FormatTranslated("The G-code file {} was left as it was.", {path});
+        else
+            message += tlGUI::FormatTranslated("No G-code file was written to {}.", {path});
     }
     m_dialogs.ShowMessage(message, caption);
 }

@@ -2,8 +2,8 @@
 /// Writes a job's G-code: one file per setup, each through the post
 /// processor and to the file the user chooses for that setup, on a worker
 /// thread under a cancellable progress window. A file is either complete,
-/// ending with the post's END text, or gone: a cancelled or failed write
-/// removes what it had written and says so.
+/// ending with the post's END text, or not written at all: a cancelled or
+/// failed write leaves a file of that name as it was before and says so.
 ///
 /// The dialogs, the post folder, the preferences and the way a task runs on
 /// the worker thread are handed in, so that tests script them.
@@ -40,8 +40,8 @@ public:
     {
         Written,   ///< complete, END text included
         Skipped,   ///< no post or file chosen (the chooser said why, if anything)
-        Cancelled, ///< the user stopped the writing; the partial file was removed
-        Failed,    ///< the writing failed; the partial file was removed
+        Cancelled, ///< the user stopped the writing; the file was left as it was
+        Failed,    ///< the writing failed; the file was left as it was
     };
     /// Runs `task` on a worker thread with a new progress tree under a
     /// cancellable progress window titled `title`; true when the user
@@ -62,8 +62,11 @@ public:
 
 private:
     Outcome WriteSetup(CJob& job, unsigned index, int units, Dimension tolerance);
-    /// Deletes the incomplete file at `path` and tells the user `why`.
-    void Discard(const std::wstring& path, const std::wstring& why, const std::wstring& caption);
+    /// Tells the user `why` the program at `path` was not written and what
+    /// the file holds now (`inPlace`: a device or pipe that keeps what
+    /// reached it).
+    void Discard(const std::wstring& path, bool inPlace, const std::wstring& why,
+                 const std::wstring& caption);
 
     std::wstring m_postsDir;
     Preferences& m_prefs;

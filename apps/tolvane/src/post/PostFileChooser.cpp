@@ -4,6 +4,7 @@
 #include "gui/TranslatedText.h"
 #include "post/CPostOutput.h"
 #include "post/Post.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/str.h"
 #include "tl/core/translate.h"
 
@@ -113,9 +114,8 @@ int PostFileChooser::ShowSaveDialog(const std::wstring& title)
     m_extension = entry.extension;
     m_outputPath = answer.path;
 
-    const std::wstring typed = fs::path(m_outputPath).extension().wstring();
-    if (!m_extension.empty() && (typed.empty() || typed.substr(1) != m_extension))
-        m_outputPath += L"." + m_extension;
+    // Letter case counts here: part.NC becomes part.NC.nc.
+    m_outputPath = completeFileExtension(m_outputPath, m_extension, false);
 
     std::error_code error;
     if (fs::exists(fs::path(m_outputPath), error))

@@ -34,6 +34,7 @@
 
 #include <wx/checklst.h>
 #include <wx/stattext.h>
+#include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
@@ -225,32 +226,44 @@ protected:
         return Pickable::DispatchClick(&engine, p.x, p.y);
     }
 
-    // Runs `command` (with `id` when not empty), leaves its dialog with
-    // Select Polylines and expects the selection dialog to be open.
-    SelectDialog* StartPicking(const std::string& command, const std::string& id = {})
+    // Runs `command` (with `id` when not empty): inside its dialog `first`
+    // runs (by default it leaves with Select Polylines); inside the picking
+    // `pick` runs on the selection dialog, which `button` then closes; the
+    // operation dialog comes back and `after` runs inside it. All of it
+    // happens within the run, which leaves nothing of the picking behind.
+    // Returns what the dialog showed when it came back.
+    DialogAnswerer::Seen RunPicking(const std::string& command, std::function<void(SelectDialog&)> pick,
+                                    int button, DialogAnswerer::Fill after, const std::string& id = {},
+                                    DialogAnswerer::Fill first = {})
     {
         json_value args;
         if (!id.empty()) args["UUID"].set_string(id);
         DialogAnswerer answerer;
-        answerer.Within([](wxDialog& dialog) { Click(dialog, XRCID("idSelectPolylines")); });
-        EXPECT_TRUE(Controller().RunCommand(command, args)) << "the run ends with success while picking";
-        EXPECT_TRUE(answerer.done());
+        if (!first) first = [](wxDialog& dialog) { Click(dialog, XRCID("idSelectPolylines")); };
+        answerer.Within(std::move(first));
+        answerer.Within(std::move(after));
+        bool picked = false;
+        int shownTicks = 0;
+        wxTimer timer;
+        timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+            SelectDialog* select = OpenSelectDialog();
+            // A window hidden before the server mapped it comes back when
+            // the map arrives: act once it has been up a while.
+            if (picked || !select || ++shownTicks < 5) return;
+            picked = true;
+            EXPECT_EQ(Pickable::GetRegisteredCount(), baseline + 1) << "the picker takes the view's mouse";
+            if (pick) pick(*select);
+            Click(*select, button);
+        });
+        timer.Start(10);
+        EXPECT_TRUE(Controller().RunCommand(command, args));
+        timer.Stop();
+        EXPECT_TRUE(picked);
+        EXPECT_TRUE(answerer.done()) << "the dialog came back";
         EXPECT_EQ(answerer.unexpected(), 0);
-        EXPECT_EQ(Pickable::GetRegisteredCount(), baseline + 1) << "the picker takes the view's mouse";
-        return OpenSelectDialog();
-    }
-
-    // Closes the selection dialog with `button`; the operation dialog comes
-    // back and `action` runs inside it. Returns what it showed.
-    DialogAnswerer::Seen FinishPicking(SelectDialog& select, int button, DialogAnswerer::Fill action)
-    {
-        DialogAnswerer answerer;
-        answerer.Within(std::move(action));
-        Click(select, button);
-        EXPECT_TRUE(YieldUntil([&] { return answerer.done(); })) << "the dialog comes back";
-        Flush();
-        EXPECT_EQ(answerer.unexpected(), 0);
-        return answerer.seen().empty() ? DialogAnswerer::Seen{} : answerer.seen().front();
+        EXPECT_EQ(Pickable::GetRegisteredCount(), baseline) << "the picker ended with the run";
+        EXPECT_EQ(OpenSelectDialog(), nullptr) << "the selection ended with the run";
+        return answerer.seen().size() < 2 ? DialogAnswerer::Seen{} : answerer.seen()[1];
     }
 
     std::vector<std::shared_ptr<CMachineOp>> Operations()
@@ -376,25 +389,24 @@ TEST_F(ContourCommandsTest, RefusalsEndTheRunWithTheirMessages)
 TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
 {
     LoadPlate();
-    SelectDialog* select = StartPicking("toolpath_pocket");
-    ASSERT_NE(select, nullptr);
-    EXPECT_TRUE(Operations().empty()) << "nothing is added before OK";
-
-    // A click on empty space is the view's; one on an edge is the picker's.
-    EXPECT_FALSE(Pickable::DispatchClick(&engine, 2, 2));
-    const Pixel hole = PixelOn(HoleBottom());
-    EXPECT_TRUE(Pickable::DispatchHover(&engine, hole.x, hole.y));
-    EXPECT_TRUE(ClickOn(HoleBottom()));
-    EXPECT_TRUE(ClickOn(OuterBottom()));
-    EXPECT_EQ(Rows(*select).size(), 2u);
-    EXPECT_TRUE(ClickOn(OuterBottom())) << "a second click takes it out again";
-    ASSERT_EQ(Rows(*select).size(), 1u);
-    EXPECT_TRUE(Rows(*select)[0].starts_with(L"Polyline ") && Rows(*select)[0].ends_with(L" "));
-    tl::test::SaveDialogScreenshot(*select, "SelectContours");
-
     std::wstring count;
     shell.calls.clear();
-    const DialogAnswerer::Seen seen = FinishPicking(*select, wxID_OK, [&](wxDialog& dialog) {
+    const auto pick = [&](SelectDialog& select) {
+        EXPECT_TRUE(Operations().empty()) << "nothing is added before OK";
+        // A click on empty space is the view's; one on an edge is the
+        // picker's.
+        EXPECT_FALSE(Pickable::DispatchClick(&engine, 2, 2));
+        const Pixel hole = PixelOn(HoleBottom());
+        EXPECT_TRUE(Pickable::DispatchHover(&engine, hole.x, hole.y));
+        EXPECT_TRUE(ClickOn(HoleBottom()));
+        EXPECT_TRUE(ClickOn(OuterBottom()));
+        EXPECT_EQ(Rows(select).size(), 2u);
+        EXPECT_TRUE(ClickOn(OuterBottom())) << "a second click takes it out again";
+        ASSERT_EQ(Rows(select).size(), 1u);
+        EXPECT_TRUE(Rows(select)[0].starts_with(L"Polyline ") && Rows(select)[0].ends_with(L" "));
+        tl::test::SaveDialogScreenshot(select, "SelectContours");
+    };
+    const DialogAnswerer::Seen seen = RunPicking("toolpath_pocket", pick, wxID_OK, [&](wxDialog& dialog) {
         count = Label(dialog, "idPolylineLabel");
         Click(dialog, wxID_OK);
     });
@@ -415,25 +427,28 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
 TEST_F(ContourCommandsTest, TheNewestPickComesFirstAndPreselectedOnesFollowInModelOrder)
 {
     LoadPlate();
-    SelectDialog* select = StartPicking("toolpath_pocket");
-    ASSERT_NE(select, nullptr);
-    ASSERT_TRUE(ClickOn(HoleBottom()));
-    ASSERT_TRUE(ClickOn(OuterBottom()));
-    ASSERT_TRUE(ClickOn(HoleTop()));
-    EXPECT_EQ(Rows(*select),
-              (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom()), RowOf(HoleBottom())}));
+    const auto ok = [](wxDialog& dialog) { Click(dialog, wxID_OK); };
+    RunPicking(
+        "toolpath_pocket",
+        [&](SelectDialog& select) {
+            ASSERT_TRUE(ClickOn(HoleBottom()));
+            ASSERT_TRUE(ClickOn(OuterBottom()));
+            ASSERT_TRUE(ClickOn(HoleTop()));
+            EXPECT_EQ(Rows(select), (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom()),
+                                                               RowOf(HoleBottom())}));
 
-    // Delete without a selected row does nothing; deleting the last row
-    // selects the new last one.
-    auto* list = XRCCTRL(*select, "idList", wxCheckListBox);
-    ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
-    Click(*select, XRCID("idDelete"));
-    EXPECT_EQ(Rows(*select).size(), 3u);
-    list->SetSelection(2);
-    Click(*select, XRCID("idDelete"));
-    EXPECT_EQ(Rows(*select), (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom())}));
-    EXPECT_EQ(list->GetSelection(), 1);
-    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+            // Delete without a selected row does nothing; deleting the last
+            // row selects the new last one.
+            auto* list = XRCCTRL(select, "idList", wxCheckListBox);
+            ASSERT_EQ(list->GetSelection(), wxNOT_FOUND);
+            Click(select, XRCID("idDelete"));
+            EXPECT_EQ(Rows(select).size(), 3u);
+            list->SetSelection(2);
+            Click(select, XRCID("idDelete"));
+            EXPECT_EQ(Rows(select), (std::vector<std::wstring>{RowOf(HoleTop()), RowOf(OuterBottom())}));
+            EXPECT_EQ(list->GetSelection(), 1);
+        },
+        wxID_OK, ok);
 
     const auto ops = Operations();
     ASSERT_EQ(ops.size(), 1u);
@@ -446,13 +461,15 @@ TEST_F(ContourCommandsTest, TheNewestPickComesFirstAndPreselectedOnesFollowInMod
 
     // Reopened, the stored outlines are preselected in model order and a new
     // pick goes before them.
-    select = StartPicking("toolpath_pocket", ops[0]->GetUuid());
-    ASSERT_NE(select, nullptr);
-    EXPECT_EQ(Rows(*select), (std::vector<std::wstring>{RowOf(OuterBottom()), RowOf(HoleTop())}));
-    ASSERT_TRUE(ClickOn(HoleBottom()));
-    EXPECT_EQ(Rows(*select),
-              (std::vector<std::wstring>{RowOf(HoleBottom()), RowOf(OuterBottom()), RowOf(HoleTop())}));
-    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    RunPicking(
+        "toolpath_pocket",
+        [&](SelectDialog& select) {
+            EXPECT_EQ(Rows(select), (std::vector<std::wstring>{RowOf(OuterBottom()), RowOf(HoleTop())}));
+            ASSERT_TRUE(ClickOn(HoleBottom()));
+            EXPECT_EQ(Rows(select), (std::vector<std::wstring>{RowOf(HoleBottom()), RowOf(OuterBottom()),
+                                                               RowOf(HoleTop())}));
+        },
+        wxID_OK, ok, ops[0]->GetUuid());
     EXPECT_EQ(ids(), (std::vector<std::string>{HoleBottom().id, OuterBottom().id, HoleTop().id}));
     EXPECT_EQ(Operations().size(), 1u) << "an edited operation is not added again";
 }
@@ -460,26 +477,22 @@ TEST_F(ContourCommandsTest, TheNewestPickComesFirstAndPreselectedOnesFollowInMod
 TEST_F(ContourCommandsTest, CancelInTheSelectionHandsItBackTooAndTheTypedValuesStay)
 {
     LoadPlate();
-    {
-        // The typed rpm is taken without a check when leaving to pick.
-        DialogAnswerer answerer;
-        answerer.Within([](wxDialog& dialog) {
+    std::wstring rpm, count;
+    // The typed rpm is taken without a check when leaving to pick: the
+    // dialog that comes back is the operation's, no message.
+    const DialogAnswerer::Seen seen = RunPicking(
+        "toolpath_contour", [&](SelectDialog&) { EXPECT_TRUE(ClickOn(HoleBottom())); }, wxID_CANCEL,
+        [&](wxDialog& dialog) {
+            rpm = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "idRPM"))->GetValue().ToStdWstring();
+            count = Label(dialog, "idPolylineLabel");
+            Click(dialog, wxID_CANCEL);
+        },
+        {},
+        [](wxDialog& dialog) {
             DialogAnswerer::SetText(dialog, "idRPM", "50");
             Click(dialog, XRCID("idSelectPolylines"));
         });
-        ASSERT_TRUE(Controller().RunCommand("toolpath_contour"));
-        EXPECT_EQ(answerer.seen().size(), 1u) << "no message";
-    }
-    SelectDialog* select = OpenSelectDialog();
-    ASSERT_NE(select, nullptr);
-    EXPECT_TRUE(ClickOn(HoleBottom()));
-
-    std::wstring rpm, count;
-    FinishPicking(*select, wxID_CANCEL, [&](wxDialog& dialog) {
-        rpm = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, "idRPM"))->GetValue().ToStdWstring();
-        count = Label(dialog, "idPolylineLabel");
-        Click(dialog, wxID_CANCEL);
-    });
+    EXPECT_EQ(seen.title, L"Contour Toolpath");
     EXPECT_EQ(rpm, L"50");
     EXPECT_EQ(count, L"1 Polylines Selected");
     EXPECT_TRUE(Operations().empty());
@@ -514,46 +527,60 @@ TEST_F(ContourCommandsTest, CancellingAnEditLeavesTheOperationAsItWas)
     EXPECT_EQ(Operations().size(), 1u);
 }
 
-TEST_F(ContourCommandsTest, RunningAgainWhilePickingEndsTheEarlierPickingOnce)
+TEST_F(ContourCommandsTest, WhilePickingNoOtherCommandChangesTheJob)
 {
     LoadPlate();
-    ASSERT_NE(StartPicking("toolpath_contour"), nullptr);
-    EXPECT_TRUE(ClickOn(HoleBottom()));
-
-    // The second run finds the picker open: the earlier work ends (its
-    // picker deleted once, its completion report taking nothing) and the
-    // new run shows its own dialog, which is cancelled.
-    DialogAnswerer answerer;
-    answerer.Answer(wxID_CANCEL);
-    EXPECT_TRUE(Controller().RunCommand("toolpath_pocket"));
-    EXPECT_EQ(answerer.seen().size(), 1u);
-    EXPECT_EQ(Pickable::GetRegisteredCount(), baseline);
-    // No step of the ended work shows a dialog later.
-    Flush();
-    EXPECT_EQ(answerer.unexpected(), 0);
-    EXPECT_EQ(OpenSelectDialog(), nullptr);
-    EXPECT_TRUE(Operations().empty());
+    auto rough = std::make_shared<tlOpRough>();
+    Doc()->GetJob()->AddMachineOp(rough);
+    const auto geometry = Doc()->GetGeometry();
+    const auto job = Doc()->GetJob();
+    json_value open;
+    open["filename"].set_string((UserDataPath().parent_path() / "drawings" / "plate.dxf").string());
+    json_value remove;
+    remove["UUID"].set_string(rough->GetUuid());
+    RunPicking(
+        "toolpath_pocket",
+        [&](SelectDialog&) {
+            EXPECT_TRUE(ClickOn(HoleBottom()));
+            // The picking belongs to the run: opening, deleting, calculating
+            // or a second contour wait until OK or Cancel.
+            EXPECT_FALSE(Controller().RunCommand("Open", open));
+            EXPECT_FALSE(Controller().RunCommand("DeleteToolpath", remove));
+            EXPECT_FALSE(Controller().RunCommand("InspectToolpath"));
+            EXPECT_FALSE(Controller().RunCommand("toolpath_contour"));
+            Controller().QueueCommand("DeleteToolpath", remove);
+            Controller().RunQueuedCommands();
+            EXPECT_EQ(Controller().GetQueuedCount(), 1u) << "a queued command waits too";
+        },
+        wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    EXPECT_EQ(Doc()->GetGeometry(), geometry);
+    EXPECT_EQ(Doc()->GetJob(), job);
+    const auto ops = Operations();
+    ASSERT_EQ(ops.size(), 2u) << "the pocket joined the job it was picked on";
+    EXPECT_EQ(AsMachineOp2D(ops[1].get())->GetContours()->size(), 1u);
+    Controller().ClearQueue();
 }
 
 TEST_F(ContourCommandsTest, PickedOutlinesGiveAPocketInsideAndAContourOutsideTheirOffsets)
 {
     LoadPlate();
+    const auto ok = [](wxDialog& dialog) { Click(dialog, wxID_OK); };
     // A pocket inside the hole.
-    SelectDialog* select = StartPicking("toolpath_pocket");
-    ASSERT_NE(select, nullptr);
-    ASSERT_TRUE(ClickOn(HoleBottom()));
-    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    RunPicking(
+        "toolpath_pocket", [&](SelectDialog&) { ASSERT_TRUE(ClickOn(HoleBottom())); }, wxID_OK, ok);
     // A contour around the outline: its row flipped to the outside.
-    select = StartPicking("toolpath_contour");
-    ASSERT_NE(select, nullptr);
-    ASSERT_TRUE(ClickOn(OuterBottom()));
-    auto* list = XRCCTRL(*select, "idList", wxCheckListBox);
-    list->SetSelection(0);
-    Click(*select, XRCID("idFlip"));
-    ASSERT_EQ(Rows(*select).size(), 1u);
-    EXPECT_TRUE(Rows(*select)[0].ends_with(L" (FLIPPED)"));
-    EXPECT_TRUE(list->IsChecked(0));
-    FinishPicking(*select, wxID_OK, [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    RunPicking(
+        "toolpath_contour",
+        [&](SelectDialog& select) {
+            ASSERT_TRUE(ClickOn(OuterBottom()));
+            auto* list = XRCCTRL(select, "idList", wxCheckListBox);
+            list->SetSelection(0);
+            Click(select, XRCID("idFlip"));
+            ASSERT_EQ(Rows(select).size(), 1u);
+            EXPECT_TRUE(Rows(select)[0].ends_with(L" (FLIPPED)"));
+            EXPECT_TRUE(list->IsChecked(0));
+        },
+        wxID_OK, ok);
 
     const auto ops = Operations();
     ASSERT_EQ(ops.size(), 2u);

@@ -372,6 +372,42 @@ TEST_F(FileCommandsTest, AJobSavedAndOpenedAgainKeepsItsValues)
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 
+TEST_F(FileCommandsTest, AJobNamedWithoutExtensionIsSavedAsAJobFileThatOpens)
+{
+    OpenBox(10, 20, 5);
+    Doc()->SetModified();
+    const fs::path typed = Folder() / "part";
+    const fs::path job = Folder() / "part.tlf";
+    {
+        tl::test::DialogAnswerer answerer;
+        AnswerSavePath(answerer, typed);
+        ASSERT_TRUE(Controller().RunCommand("SaveJobAs"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_FALSE(fs::exists(typed));
+    ASSERT_TRUE(fs::exists(job));
+    const auto saved = fs::last_write_time(job);
+
+    // The completed name exists: declining the question writes nothing.
+    Doc()->SetModified();
+    {
+        tl::test::DialogAnswerer answerer;
+        AnswerSavePath(answerer, typed);
+        answerer.Answer(wxID_CANCEL);
+        EXPECT_FALSE(Controller().RunCommand("SaveJobAs"));
+        ASSERT_EQ(answerer.seen().size(), 2u);
+        EXPECT_EQ(answerer.seen()[1].message, job.wstring() + L" exists.  Overwrite?");
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_TRUE(Doc()->IsModified());
+    EXPECT_EQ(fs::last_write_time(job), saved);
+
+    OpenBox(1, 1, 1);
+    ASSERT_TRUE(Controller().RunCommand("Open", Args("filename", job.string())));
+    Controller().RunQueuedCommands();
+    EXPECT_NEAR(Model()->GetBounds(true).GetSize().y, 20, 1e-6);
+}
+
 TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)
 {
     OpenBox(10, 20, 5);

@@ -19,6 +19,7 @@
 #include "tolvane/job/Undo.h"
 
 #include "tl/core/json_value.h"
+#include "tl/core/progress.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,8 @@
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <deque>
 #include <filesystem>
@@ -38,6 +41,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -560,6 +564,78 @@ TEST_F(ReliefCommandsTest, SmoothingIsOneUndoableEntryThatRestoresTheHeightsExac
     EXPECT_TRUE(shell.errors.empty());
     EXPECT_TRUE(Doc()->GetUndoList().empty());
     EXPECT_EQ(Heights(*relief), original);
+}
+
+// The smoothing's worker holds at a chosen iteration until the test has
+// pressed Cancel and the command has seen it, so the cancel lands half way
+// whatever the machine's speed.
+struct HeldSmoothing
+{
+    static constexpr int kHoldAt = 40;
+    static inline std::atomic<int> steps{0};
+    static inline std::atomic<bool> held{false};
+    static inline std::atomic<bool> released{false};
+    static void Hook()
+    {
+        if (++steps != kHoldAt) return;
+        held = true;
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    HeldSmoothing()
+    {
+        steps = 0;
+        held = false;
+        released = false;
+        tl::progress::set_step_hook(&Hook);
+    }
+    ~HeldSmoothing()
+    {
+        released = true;
+        tl::progress::set_step_hook(nullptr);
+    }
+};
+
+TEST_F(ReliefCommandsTest, ACancelledSmoothingLeavesTheReliefAsItWasAndRecordsNothing)
+{
+    const auto relief = ReliefOf(24, 16, [](int i, int j) { return (i / 4 + j / 4) % 2 ? 3.0 : 0.0; });
+    InstallRelief(relief);
+    const std::vector<float> original = Heights(*relief);
+    Doc()->ClearModified();
+
+    DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    HeldSmoothing hold;
+    bool pressed = false;
+    bool sawChange = false;
+    wxTimer press;
+    press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (!HeldSmoothing::held) return;
+        if (pressed) {
+            // The command's loop polled the dialog after the click: the tree
+            // is killed before the worker goes on.
+            HeldSmoothing::released = true;
+            return;
+        }
+        for (wxWindow* window : wxTopLevelWindows) {
+            auto* progress = dynamic_cast<wxGenericProgressDialog*>(window);
+            if (!progress) continue;
+            sawChange = Heights(*relief) != original;
+            Click(*progress, wxID_CANCEL);
+            pressed = true;
+        }
+    });
+    press.Start(5);
+    EXPECT_FALSE(Controller().RunCommand("SmoothBitmap"));
+    press.Stop();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(sawChange) << "the relief was half smoothed when Cancel was pressed";
+    EXPECT_TRUE(shell.errors.empty());
+    EXPECT_EQ(Heights(*relief), original);
+    EXPECT_TRUE(Doc()->GetUndoList().empty());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 } // namespace

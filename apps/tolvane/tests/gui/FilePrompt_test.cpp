@@ -68,6 +68,33 @@ TEST_F(FilePromptTest, TheNextPromptStartsInTheFolderChosenLast)
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 
+TEST(SaveFilterExtension, TheChosenTypesFirstPlainPattern)
+{
+    const wxString triangles = "Stereo Lithography (*.stl)|*.stl;*.STL|DXF File (*.dxf)|*.dxf;*.DXF";
+    struct Case
+    {
+        const char* name;
+        wxString wildcard;
+        int index;
+        wxString expected;
+    };
+    const Case cases[] = {
+        {"job file", "Tolvane Job (*.tlf)|*.tlf;*.TLF", 0, "tlf"},
+        {"first type", triangles, 0, "stl"},
+        {"second type", triangles, 1, "dxf"},
+        {"past the last type", triangles, 2, ""},
+        {"no type chosen", triangles, -1, ""},
+        {"any file", "All files (*)|*", 0, ""},
+        {"any extension", "All files (*.*)|*.*", 0, ""},
+        {"spaces around", "Pictures| *.png ; *.PNG", 0, "png"},
+        {"empty filter", "", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SaveFilterExtension(c.wildcard, c.index), c.expected);
+    }
+}
+
 TEST_F(FilePromptTest, TheRetractHeightKeepsItsStoredUnit)
 {
     Preferences* prefs = CTolvane::GetPreferences();

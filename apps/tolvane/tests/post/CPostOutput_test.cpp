@@ -212,7 +212,7 @@ TEST(CPostOutput, FullDiskIsReportedNotCountedAsSuccess)
     }
 }
 
-TEST(CPostOutput, AValueThatIsNotANumberLeavesTheFileIncompleteAndSaysSo)
+TEST(CPostOutput, AValueThatIsNotANumberWritesNoFileAndSaysSo)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
@@ -242,10 +242,7 @@ TEST(CPostOutput, AValueThatIsNotANumberLeavesTheFileIncompleteAndSaysSo)
         out.Feed(Point(5, 5, 5));
         EXPECT_FALSE(out.Close());
         EXPECT_NE(out.GetWriteError().find(L"not a number"), std::wstring::npos);
-        std::string text;
-        ASSERT_TRUE(readFile(path.wstring(), text));
-        EXPECT_EQ(text.find("nan"), std::string::npos) << text;
-        EXPECT_EQ(text.find("inf"), std::string::npos) << text;
+        EXPECT_FALSE(fs::exists(path)) << "a program that fell short never takes the file's place";
         fs::remove(path);
     }
 }

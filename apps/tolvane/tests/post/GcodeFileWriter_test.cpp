@@ -268,7 +268,7 @@ TEST_F(GcodeFiles, APostWithoutArcsWritesChordsWithinTheTolerance)
     }
 }
 
-TEST_F(GcodeFiles, AnUnfinishedProgramIsRemovedAndTheUserTold)
+TEST_F(GcodeFiles, AnUnfinishedProgramLeavesTheFileAsItWasAndTheUserTold)
 {
     struct Case
     {
@@ -276,17 +276,25 @@ TEST_F(GcodeFiles, AnUnfinishedProgramIsRemovedAndTheUserTold)
         int killAfter;   // progress steps before the cancel; -1 none
         bool brokenMove; // a move without a number in it
         bool emptySetup; // nothing to write
+        bool existing;   // an older program of that name is overwritten
         Outcome outcome;
         std::wstring caption;
     };
     const std::vector<Case> cases = {
-        {"cancelled before the first move", 0, false, false, Outcome::Cancelled, L"Warning"},
-        {"cancelled half-way", 3, false, false, Outcome::Cancelled, L"Warning"},
-        {"a value that is not a number", -1, true, false, Outcome::Failed, L"Error"},
-        {"a setup without operations", -1, false, true, Outcome::Failed, L"Error"},
+        {"cancelled before the first move", 0, false, false, false, Outcome::Cancelled, L"Warning"},
+        {"cancelled half-way", 3, false, false, false, Outcome::Cancelled, L"Warning"},
+        {"a value that is not a number", -1, true, false, false, Outcome::Failed, L"Error"},
+        {"a setup without operations", -1, false, true, false, Outcome::Failed, L"Error"},
+        {"overwriting, cancelled half-way", 3, false, false, true, Outcome::Cancelled, L"Warning"},
+        {"overwriting, a value that is not a number", -1, true, false, true, Outcome::Failed, L"Error"},
     };
+    const char olderBytes[] = "(older program)\nG0 Z5\n\0\xff binary tail";
+    const std::string older(olderBytes, sizeof olderBytes - 1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        fs::remove_all(m_root / "out");
+        fs::create_directories(m_root / "out");
+        if (c.existing) std::ofstream(Out("part.nc"), std::ios::binary) << older;
         auto job = Job(false);
         if (!c.emptySetup) {
             auto op = ArcOp();
@@ -301,13 +309,22 @@ TEST_F(GcodeFiles, AnUnfinishedProgramIsRemovedAndTheUserTold)
         m_dialogs = ScriptedDialogs();
         m_killAfter = c.killAfter;
         Choose(0, "part");
+        if (c.existing) m_dialogs.replies.push_back(PostDialogs::kOk);
         EXPECT_EQ(Write(*job), std::vector<Outcome>{c.outcome});
         m_killAfter = -1;
-        EXPECT_FALSE(fs::exists(Out("part.nc"))) << "no file that looks complete";
+        if (c.existing)
+            EXPECT_EQ(Read(Out("part.nc")), older) << "the older program byte for byte";
+        else
+            EXPECT_FALSE(fs::exists(Out("part.nc"))) << "no file that looks complete";
+        std::vector<fs::path> left;
+        for (const auto& entry : fs::directory_iterator(m_root / "out")) left.push_back(entry.path());
+        EXPECT_EQ(left.size(), c.existing ? 1u : 0u) << "no temporary file stays";
         ASSERT_EQ(m_dialogs.messages.size(), 1u);
         const std::wstring& told = m_dialogs.messages[0];
         EXPECT_TRUE(told.starts_with(c.caption + L": ")) << toNarrow(told);
-        EXPECT_NE(told.find(L"was removed"), std::wstring::npos) << toNarrow(told);
+        EXPECT_NE(told.find(c.existing ? L"was left as it was" : L"No G-code file was written"),
+                  std::wstring::npos)
+            << toNarrow(told);
         EXPECT_NE(told.find(Out("part.nc").wstring()), std::wstring::npos) << toNarrow(told);
     }
 }

@@ -3,10 +3,12 @@
 #include "tl/core/log.h"
 #include "tl/core/str.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cwctype>
 #include <thread>
 #include <vector>
 
@@ -81,8 +83,25 @@ bool writeFile(const std::wstring& path, const std::string& text)
 
 bool replaceFile(const std::wstring& path, const std::string& bytes)
 {
+    ReplacementFile file;
+    if (!file.open(path)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), file.stream()) != bytes.size()) return false;
+    return file.commit();
+}
+
+ReplacementFile::~ReplacementFile()
+{
+    abandon();
+}
+
+bool ReplacementFile::open(const std::wstring& path)
+{
+    abandon();
     const std::string target = wideToUtf8(path);
-    if (target.empty()) return false;
+    if (target.empty()) {
+        errno = ENOENT;
+        return false;
+    }
     // A name of this call's own beside the target, created the way a plain
     // new file is (the process umask applies without touching it, which
     // other threads would see).
@@ -95,22 +114,62 @@ bool replaceFile(const std::wstring& path, const std::string& bytes)
         if (fd < 0 && errno != EEXIST) return false;
     }
     if (fd < 0) return false;
-    bool ok = true;
-    std::size_t done = 0;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            ok = false;
-        else
-            done += static_cast<std::size_t>(n);
+    m_stream = ::fdopen(fd, "wb");
+    if (!m_stream) {
+        const int error = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        errno = error;
+        return false;
     }
+    m_target = target;
+    m_temp = temp;
+    return true;
+}
+
+bool ReplacementFile::commit()
+{
+    if (!m_stream) return false;
+    bool ok = std::fflush(m_stream) == 0 && !std::ferror(m_stream);
     // The rename must not become visible before the data it points at.
-    ok = ok && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) ::unlink(temp.c_str());
+    ok = ok && ::fsync(::fileno(m_stream)) == 0;
+    ok = std::fclose(m_stream) == 0 && ok;
+    m_stream = nullptr;
+    ok = ok && std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+    if (!ok) ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_target.clear();
     return ok;
+}
+
+void ReplacementFile::abandon()
+{
+    if (!m_stream) return;
+    std::fclose(m_stream);
+    m_stream = nullptr;
+    ::unlink(m_temp.c_str());
+    m_temp.clear();
+    m_target.clear();
+}
+
+std::wstring completeFileExtension(const std::wstring& path, const std::wstring& extension, bool ignoreCase)
+{
+    if (extension.empty()) return path;
+    const size_t slash = path.rfind(L'/');
+    const size_t nameStart = slash == std::wstring::npos ? 0 : slash + 1;
+    const size_t dot = path.rfind(L'.');
+    if (dot != std::wstring::npos && dot > nameStart) {
+        if (dot + 1 == path.size()) return path + extension;
+        const std::wstring typed = path.substr(dot + 1);
+        const auto same = [ignoreCase](wchar_t a, wchar_t b) {
+            return ignoreCase ? std::towlower(static_cast<wint_t>(a)) == std::towlower(static_cast<wint_t>(b))
+                              : a == b;
+        };
+        if (typed.size() == extension.size() &&
+            std::equal(typed.begin(), typed.end(), extension.begin(), same))
+            return path;
+    }
+    return path + L"." + extension;
 }
 
 bool deleteFile(const std::wstring& path)

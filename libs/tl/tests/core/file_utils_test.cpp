@@ -108,6 +108,89 @@ TEST_F(FileUtils, ReplaceFileSwapsTheWholeFileOrNothing)
     EXPECT_EQ(names, (std::vector<std::string>{"folder", "job.tlf"}));
 }
 
+TEST_F(FileUtils, AReplacementFileTakesThePlaceOfTheOldOnlyWhenCommitted)
+{
+    const auto names = [this] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir))
+            found.push_back(entry.path().filename().string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const std::string old = std::string("G0 Z5\nold\0program\n", 20);
+    struct Case
+    {
+        const char* name;
+        int ending; // 0 commit, 1 abandon, 2 destroyed unfinished
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"committed", 0, "G1 X1\nM30\n"},
+        {"abandoned", 1, old},
+        {"destroyed before the end", 2, old},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        put("part.nc", old);
+        {
+            ReplacementFile file;
+            ASSERT_TRUE(file.open(wpath("part.nc")));
+            ASSERT_NE(file.stream(), nullptr);
+            std::fputs("G1 X1\n", file.stream());
+            std::fflush(file.stream());
+            std::string during;
+            ASSERT_TRUE(readFile(wpath("part.nc"), during));
+            EXPECT_EQ(during, old) << "the old file stays whole while the new one is written";
+            EXPECT_EQ(names().size(), 2u);
+            if (c.ending == 0) {
+                std::fputs("M30\n", file.stream());
+                EXPECT_TRUE(file.commit());
+                EXPECT_EQ(file.stream(), nullptr);
+            } else if (c.ending == 1) {
+                file.abandon();
+            }
+        }
+        std::string back;
+        ASSERT_TRUE(readFile(wpath("part.nc"), back));
+        EXPECT_EQ(back, c.expected);
+        EXPECT_EQ(names(), std::vector<std::string>{"part.nc"}) << "no temporary file stays";
+    }
+
+    ReplacementFile nowhere;
+    EXPECT_FALSE(nowhere.open(wpath("missing/part.nc")));
+    EXPECT_FALSE(nowhere.commit());
+}
+
+TEST(FileUtilsText, CompleteFileExtension)
+{
+    struct Case
+    {
+        const char* name;
+        std::wstring typed;
+        std::wstring extension;
+        bool ignoreCase;
+        std::wstring expected;
+    };
+    const std::vector<Case> cases = {
+        {"no extension", L"/jobs/part", L"tlf", true, L"/jobs/part.tlf"},
+        {"extension given", L"/jobs/part.tlf", L"tlf", true, L"/jobs/part.tlf"},
+        {"extension in capitals", L"/jobs/part.TLF", L"tlf", true, L"/jobs/part.TLF"},
+        {"capitals where case counts", L"/out/part.NC", L"nc", false, L"/out/part.NC.nc"},
+        {"another extension", L"/jobs/part.tlf.bak", L"tlf", true, L"/jobs/part.tlf.bak.tlf"},
+        {"a longer extension", L"/jobs/part.tlfx", L"tlf", true, L"/jobs/part.tlfx.tlf"},
+        {"a dotted folder", L"/home/a.b/v1.2/part", L"stl", true, L"/home/a.b/v1.2/part.stl"},
+        {"a dotted name", L"/out/part.v2", L"nc", false, L"/out/part.v2.nc"},
+        {"a trailing dot", L"/jobs/part.", L"tlf", true, L"/jobs/part.tlf"},
+        {"a hidden file", L"/jobs/.tlf", L"tlf", true, L"/jobs/.tlf.tlf"},
+        {"no folder", L"part", L"png", true, L"part.png"},
+        {"no extension to add", L"/jobs/part", L"", true, L"/jobs/part"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(completeFileExtension(c.typed, c.extension, c.ignoreCase), c.expected);
+    }
+}
+
 TEST_F(FileUtils, IsAsciiFile)
 {
     struct Case

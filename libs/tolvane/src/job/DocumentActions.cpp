@@ -1,5 +1,6 @@
 #include "tolvane/job/DocumentActions.h"
 
+#include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/translate.h"
 #include "tl/geometry/Transform.h"
@@ -28,6 +29,42 @@ void ScaleRegions(std::vector<CPolyline>& lines, double sx, double sy, double sz
     }
 }
 
+/// Where the job sits on the part, as the job file keeps it: the stock,
+/// every setup's program zero with the modes that place it, and the maximum
+/// depth. Moving, scaling or turning the part refits all of it; its undo
+/// puts back exactly this.
+struct Placement
+{
+    std::shared_ptr<const CStock> stock;
+    std::vector<CProgramZero> zeros;
+    int modes[3] = {0, 0, 1};
+    double maxDepth = 0.0;
+};
+
+Placement CapturePlacement(const CJob& job)
+{
+    Placement placement;
+    placement.stock = job.GetStock();
+    for (const std::shared_ptr<cam_setup>& setup : job.GetSetups())
+        placement.zeros.push_back(setup->GetProgramZero());
+    job.GetProgramZeroModes(placement.modes[0], placement.modes[1], placement.modes[2]);
+    placement.maxDepth = job.GetMaxDepth();
+    return placement;
+}
+
+void RestorePlacement(CJob& job, const Placement& placement)
+{
+    // The stock first: its broadcast lets the depth rule set the depth from
+    // its height, which the stored depth then overrides.
+    job.SetStock(placement.stock);
+    if (!placement.zeros.empty()) job.SetProgramZero(placement.zeros.front().GetOrigin());
+    job.SetProgramZeroModes(placement.modes[0], placement.modes[1], placement.modes[2]);
+    const std::vector<std::shared_ptr<cam_setup>> setups = job.GetSetups();
+    for (size_t i = 0; i < setups.size() && i < placement.zeros.size(); ++i)
+        setups[i]->SetProgramZero(placement.zeros[i]);
+    job.SetMaxDepth(placement.maxDepth);
+}
+
 /// A stock of the job's current kind filling the geometry's box.
 std::shared_ptr<const CStock> StockFittedToGeometry(const CTolvaneDoc& doc)
 {
@@ -37,7 +74,7 @@ std::shared_ptr<const CStock> StockFittedToGeometry(const CTolvaneDoc& doc)
 std::shared_ptr<undo::tlUndo> Rotate(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                      double degrees, Rotation rotate, const char* name)
 {
-    const std::shared_ptr<const CStock> before = doc->GetJob()->GetStock();
+    const Placement before = CapturePlacement(*doc->GetJob());
     (doc->GetGeometry().get()->*rotate)(centre, degrees);
     FitStockToGeometry(doc);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
@@ -45,7 +82,7 @@ std::shared_ptr<undo::tlUndo> Rotate(const std::shared_ptr<CTolvaneDoc>& doc, co
         const std::shared_ptr<CTolvaneDoc> d = weak.lock();
         if (!d) return false;
         (d->GetGeometry().get()->*rotate)(centre, -degrees);
-        d->GetJob()->SetStock(before);
+        RestorePlacement(*d->GetJob(), before);
         return true;
     });
 }
@@ -64,32 +101,40 @@ void ScaleDocument(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy
 std::shared_ptr<undo::tlUndo> ScaleGeometry(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy,
                                             double sz)
 {
+    const Placement before = CapturePlacement(*doc->GetJob());
+    const std::vector<CPolyline> boundary = doc->GetJob()->GetMachineBoundary();
+    const std::vector<CPolyline> exclusion = doc->GetJob()->GetMachineExclusion();
     ScaleDocument(doc, sx, sy, sz);
-    const std::shared_ptr<undo::tlUndo> fit = FitStockToGeometry(doc);
+    FitStockToGeometry(doc);
     doc->GetJob()->SetProgramZeroModes(0, 0, 1);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText("Scale Geometry"), [weak, sx, sy, sz, fit] {
-        const std::shared_ptr<CTolvaneDoc> d = weak.lock();
-        if (!d) return false;
-        fit->Undo();
-        ScaleDocument(d, 1.0 / sx, 1.0 / sy, 1.0 / sz);
-        return true;
-    });
+    return tlUndoFunction::Create(GetTranslatedText("Scale Geometry"),
+                                  [weak, sx, sy, sz, before, boundary, exclusion] {
+                                      const std::shared_ptr<CTolvaneDoc> d = weak.lock();
+                                      if (!d) return false;
+                                      d->GetGeometry()->ScaleAndNotify(1.0 / sx, 1.0 / sy, 1.0 / sz);
+                                      // Scaled back, a region's points could
+                                      // drift from what was drawn.
+                                      d->GetJob()->GetMachineBoundary() = boundary;
+                                      d->GetJob()->GetMachineExclusion() = exclusion;
+                                      RestorePlacement(*d->GetJob(), before);
+                                      return true;
+                                  });
 }
 
 std::shared_ptr<undo::tlUndo> TranslateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& offset)
 {
-    doc->GetGeometry()->TranslateAndNotify(offset);
     const std::shared_ptr<CJob> job = doc->GetJob();
+    const Placement before = CapturePlacement(*job);
+    doc->GetGeometry()->TranslateAndNotify(offset);
     job->SetStock(job->GetStock()->Translate(offset));
     job->SetProgramZeroModes(0, 0, 1);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText("Translate Geometry"), [weak, offset] {
+    return tlUndoFunction::Create(GetTranslatedText("Translate Geometry"), [weak, offset, before] {
         const std::shared_ptr<CTolvaneDoc> d = weak.lock();
         if (!d) return false;
-        const Point back = Point(0, 0, 0) - offset;
-        d->GetGeometry()->TranslateAndNotify(back);
-        d->GetJob()->SetStock(d->GetJob()->GetStock()->Translate(back));
+        d->GetGeometry()->TranslateAndNotify(Point(0, 0, 0) - offset);
+        RestorePlacement(*d->GetJob(), before);
         return true;
     });
 }

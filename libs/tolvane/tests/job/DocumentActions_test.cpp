@@ -108,8 +108,7 @@ TEST(DocumentActions, ScaleAndItsUndo)
         f.doc->AddUndo(entry);
         f.log.Take();
         EXPECT_TRUE(f.doc->Undo());
-        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"stock (-20, -15, -5)-(60, 45, 15)", "geometry",
-                                                          "stock " + stock, "undo"}));
+        EXPECT_EQ(f.log.Take(), (std::vector<std::string>{"geometry", "stock " + stock, "undo"}));
         EXPECT_EQ(f.Part(), part);
         EXPECT_EQ(f.Stock(), stock);
         EXPECT_EQ(f.Boundary(), Point(10, 20, 0));
@@ -169,6 +168,59 @@ TEST(DocumentActions, RotationsAndTheirUndoRestoreTheVeryStock)
         EXPECT_EQ(f.Job().GetStock(), before);
         EXPECT_EQ(f.Part(), part);
         EXPECT_EQ(f.Job().GetMaxDepth(), 12.0);
+    }
+}
+
+TEST(DocumentActions, UndoOfScalingMovingOrTurningThePartGivesBackTheSavedJob)
+{
+    using Action = std::function<std::shared_ptr<undo::tlUndo>(const std::shared_ptr<CTolvaneDoc>&)>;
+    struct Case
+    {
+        std::string name;
+        bool flip;
+        Action action;
+    };
+    const std::vector<Case> cases = {
+        {"scale", false, [](const auto& doc) { return document_actions::ScaleGeometry(doc, 2, 2, 0.5); }},
+        {"scale, two sides", true,
+         [](const auto& doc) { return document_actions::ScaleGeometry(doc, 0.5, 0.5, 2); }},
+        {"move", false,
+         [](const auto& doc) { return document_actions::TranslateGeometry(doc, Point(5, -3, 2)); }},
+        {"move, two sides", true,
+         [](const auto& doc) { return document_actions::TranslateGeometry(doc, Point(-4, 0, 1)); }},
+        {"rotate", false,
+         [](const auto& doc) { return document_actions::RotateGeometryZ(doc, Point(20, 15, 5), 180); }},
+        {"rotate, two sides", true,
+         [](const auto& doc) { return document_actions::RotateGeometryX(doc, Point(20, 15, 5), 180); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        if (c.flip) f.Job().MakeFlipSetups();
+        // Placed by the user: a stock larger than the part, program zero in
+        // the middle of the top, the bottom frame moved on its own, and a
+        // depth that is not the stock's height.
+        f.Job().SetStock(Block(Point(-5, -5, 0), Point(45, 35, 12)));
+        f.Job().SetProgramZeroModes(2, 2, 1);
+        if (c.flip) {
+            CProgramZero bottom = f.Job().GetSetup(1)->GetProgramZero();
+            bottom.SetOrigin(bottom.GetOrigin() + Point(1, 2, 3));
+            f.Job().GetSetup(1)->SetProgramZero(bottom);
+        }
+        f.Job().SetMaxDepth(4.5);
+        // The part turned back may differ from the one before in the last
+        // bits; its box is compared instead.
+        const std::string saved = job_test::State(*f.doc, false);
+        const std::string part = f.Part();
+
+        f.doc->AddUndo(c.action(f.doc));
+        EXPECT_NE(job_test::State(*f.doc, false), saved);
+        EXPECT_EQ(f.Job().GetMaxDepth(), f.StockHeight());
+        ASSERT_TRUE(f.doc->Undo());
+        EXPECT_EQ(job_test::State(*f.doc, false), saved);
+        EXPECT_EQ(f.Part(), part);
+        EXPECT_EQ(f.Modes(), (std::vector<int>{2, 2, 1}));
+        EXPECT_EQ(f.Job().GetMaxDepth(), 4.5);
     }
 }
 

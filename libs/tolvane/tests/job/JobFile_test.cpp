@@ -25,20 +25,7 @@ using job_test::Block;
 using job_test::BlockModel;
 using job_test::BroadcastLog;
 
-/// Everything the job file holds of a document, as the text it writes: two
-/// documents with the same text are equal in every stored member. The mesh
-/// objects' edge lists are left out: a model finds its edges again from its
-/// triangles (in an order and with ids of its own).
-std::string State(CTolvaneDoc& doc)
-{
-    json_value root;
-    EXPECT_TRUE(SerializeJob(root, 0, doc));
-    json_value& objects = root["model"]["objects"];
-    for (int i = 0; i < objects.size(); ++i) objects.item(i).remove_member("edges");
-    std::string text;
-    root.write(text, 0);
-    return text;
-}
+using job_test::State;
 
 class JobFile : public testing::Test
 {

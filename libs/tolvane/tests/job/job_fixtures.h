@@ -1,18 +1,21 @@
 #pragma once
 // A broadcast recorder that writes each change as a line of text (the stock
-// as its box), and a document holding a block part, for the job, document
-// and document-action tests.
+// as its box), a document holding a block part, and a document's saved form,
+// for the job, document and document-action tests.
 
 #include "camlib/tools/Stock.h"
+#include "tl/core/json_value.h"
 #include "tl/geometry/Bounds.h"
 #include "tl/geometry/Primitives.h"
 #include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/Job.h"
+#include "tolvane/job/JobFile.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
@@ -78,6 +81,23 @@ inline std::shared_ptr<CPolygonModel2> BlockModel(const tl::Bounds& b)
 inline std::shared_ptr<const CStock> Block(const Point& a, const Point& b)
 {
     return CRectStock::Make(a, b);
+}
+
+/// Everything the job file holds of a document, as the text it writes: two
+/// documents with the same text are equal in every stored member. The mesh
+/// objects' edge lists are left out: a model finds its edges again from its
+/// triangles (in an order and with ids of its own). Without `model` the
+/// geometry is left out as well.
+inline std::string State(CTolvaneDoc& doc, bool model = true)
+{
+    json_value root;
+    EXPECT_TRUE(SerializeJob(root, 0, doc));
+    json_value& objects = root["model"]["objects"];
+    for (int i = 0; i < objects.size(); ++i) objects.item(i).remove_member("edges");
+    if (!model) root.remove_member("model");
+    std::string text;
+    root.write(text, 0);
+    return text;
 }
 
 } // namespace job_test

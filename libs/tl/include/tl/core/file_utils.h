@@ -23,6 +23,47 @@ bool writeFile(const std::wstring& path, const std::string& text);
 /// byte was written; otherwise removes it. False when anything failed: the
 /// file at `path`, if any, is then exactly as it was.
 bool replaceFile(const std::wstring& path, const std::string& bytes);
+
+/// A file written bit by bit that takes the place of `path` only once it is
+/// complete: the writing goes to a new file beside `path` (same folder, a
+/// name of its own), `commit` flushes it to the disk and renames it over
+/// `path`, and anything else (`abandon`, a failed commit, destruction)
+/// removes it, so that the file at `path`, if any, stays exactly as it was.
+/// One thread at a time.
+class ReplacementFile
+{
+public:
+    ReplacementFile() = default;
+    /// Abandons a file not committed.
+    ~ReplacementFile();
+    ReplacementFile(const ReplacementFile&) = delete;
+    ReplacementFile& operator=(const ReplacementFile&) = delete;
+
+    /// Creates the new file for `path`; false (errno set) when it cannot be
+    /// created. A file already open is abandoned first.
+    bool open(const std::wstring& path);
+    /// The open stream to write to, or null; owned by this object.
+    FILE* stream() const { return m_stream; }
+    /// Flushes, syncs and closes the new file and renames it over the target;
+    /// false when any of that failed (or nothing was open), and the new file
+    /// is then removed.
+    bool commit();
+    /// Closes and removes the new file; nothing happens to the target.
+    void abandon();
+
+private:
+    FILE* m_stream = nullptr;
+    std::string m_target;
+    std::string m_temp;
+};
+
+/// `path` with `extension` (without its dot) appended after a dot, unless
+/// the file name already ends in that extension, compared with or without
+/// regard to letter case: the name a save dialog's file type stands for.
+/// A name ending in a dot takes only the extension. Dots in folder names and
+/// a name's leading dot (a hidden file) start no extension. An empty
+/// extension leaves `path` as it is.
+std::wstring completeFileExtension(const std::wstring& path, const std::wstring& extension, bool ignoreCase);
 bool deleteFile(const std::wstring& path);
 /// True when the file opens and holds no byte from 0x80 up.
 bool isAsciiFile(const std::wstring& path);

@@ -33,17 +33,19 @@ namespace document_actions {
 /// about the origin. Posts geometry-changed and stock-changed.
 void ScaleDocument(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy, double sz);
 /// `ScaleDocument`, then fits the stock to the geometry and sets the
-/// program-zero modes (0, 0, 1). "Scale Geometry" undoes the fit and scales
-/// back.
+/// program-zero modes (0, 0, 1). "Scale Geometry" scales the geometry back
+/// and restores the regions, the stock, every setup's program zero with its
+/// modes and the maximum depth held before.
 std::shared_ptr<undo::tlUndo> ScaleGeometry(const std::shared_ptr<CTolvaneDoc>& doc, double sx, double sy,
                                             double sz);
 /// Moves the geometry and the stock (not the regions) and sets the modes
-/// (0, 0, 1). "Translate Geometry" moves both back.
+/// (0, 0, 1). "Translate Geometry" moves the geometry back and restores the
+/// stock, program zero, modes and maximum depth held before.
 std::shared_ptr<undo::tlUndo> TranslateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& offset);
 /// Rotates the geometry about the axis through `centre` and fits the stock
 /// to it. The entry ("Rotate X Geometry" ...) rotates back and restores the
-/// very stock held before. A geometry that refuses to rotate throws; then
-/// nothing changed.
+/// very stock, program zero, modes and maximum depth held before. A geometry that refuses to rotate throws;
+/// then nothing changed.
 std::shared_ptr<undo::tlUndo> RotateGeometryX(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees);
 std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
