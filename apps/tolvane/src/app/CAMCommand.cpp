@@ -1,6 +1,7 @@
 #include "app/CAMCommand.h"
 
 #include "app/ProgressWindow.h"
+#include "app/Tolvane.h"
 
 #include "tl/core/Exception.h"
 #include "tl/core/progress.h"
@@ -207,6 +208,8 @@ void CCAMCommand::RunModalLoop(std::function<bool()> keepWaiting)
 
 void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
 {
+    // Made before the busy box, which therefore stays enabled.
+    const CTolvane::WorkerScope working;
     std::unique_ptr<wxBusyInfo> busy;
     if (!text.empty()) busy = std::make_unique<wxBusyInfo>(wxString(text.c_str(), *wxConvCurrent));
     WorkerRun worker(std::move(task));
@@ -224,6 +227,7 @@ bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progres
 {
     display.Configure(0, 1001, text);
     display.Start();
+    const CTolvane::WorkerScope working(false);
     auto root = std::make_shared<tl::progress>();
     ProgressPoll poll(root);
     bool cancelled = false;

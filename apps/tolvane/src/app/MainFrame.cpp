@@ -135,6 +135,7 @@ wxString StripMnemonics(const wxString& text)
 bool file_drop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
     if (names.empty()) return true;
+    if (CTolvane::IsWorking()) return false;
     const Result result = CCMDOpen::Instance()->OpenFile(names[0].ToStdWstring());
     CMainFrame* frame = CMainFrame::Get();
     if (!result.IsOk() && frame) frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
@@ -405,7 +406,7 @@ std::string CMainFrame::CommandForLabel(const wxString& label) const
 void CMainFrame::OnMenuCommand(wxCommandEvent& event)
 {
     std::fputs("MENU\n", stdout);
-    if (m_inMenuCommand) return;
+    if (m_inMenuCommand || CTolvane::IsWorking()) return;
     wxMenuItem* item = m_menuBar ? m_menuBar->FindItem(event.GetId()) : nullptr;
     if (!item) return;
     const std::string command = CommandForLabel(item->GetItemLabel());
@@ -422,16 +423,17 @@ void CMainFrame::OnClose(wxCloseEvent& event)
 {
     CTolvane* controller = GetController();
     if (event.CanVeto()) {
-        if (controller->IsBusy() && controller->IsBlockingClose()) {
+        // The frame must outlive the command on the stack: the close is
+        // carried out when it has returned.
+        if (CTolvane::IsWorking() || (controller->IsBusy() && controller->IsBlockingClose())) {
             event.Veto();
+            controller->RequestCloseWhenIdle();
             return;
         }
         if (controller->GetDoc()->IsModified()) {
-            wxMessageDialog ask(this, Tr("Save changes before closing?"), Tr("Save Project"),
-                                wxYES_NO | wxCANCEL | wxICON_QUESTION);
-            ask.SetYesNoCancelLabels(Tr("Save"), Tr("Don't Save"), Tr("Cancel"));
-            const int answer = ask.ShowModal();
-            if (answer == wxID_YES) {
+            const CTolvane::SaveAnswer answer =
+                controller->AskSaveChanges(Tr("Save changes before closing?").ToStdWstring());
+            if (answer == CTolvane::SaveAnswer::Save) {
                 if (controller->IsBusy()) {
                     event.Veto();
                     MessageBox(Tr("Finish the current operation before saving and closing Tolvane."),
@@ -442,7 +444,7 @@ void CMainFrame::OnClose(wxCloseEvent& event)
                     event.Veto();
                     return;
                 }
-            } else if (answer != wxID_NO) {
+            } else if (answer != CTolvane::SaveAnswer::DontSave) {
                 // Escape, the close box or anything else keeps the work.
                 event.Veto();
                 return;
@@ -468,6 +470,7 @@ void CMainFrame::OnExit(wxCommandEvent&)
 
 void CMainFrame::OnUndo(wxCommandEvent&)
 {
+    if (CTolvane::IsWorking()) return;
     GetController()->GetDoc()->Undo();
     UpdateUndoMenu();
     UpdateToolpathList();
@@ -584,7 +587,7 @@ void CMainFrame::OnSetFocus(wxFocusEvent&)
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event)
 {
-    if (GetController()->IsBusy()) return;
+    if (GetController()->IsBusy() || CTolvane::IsWorking()) return;
     const int index = event.GetId() - frame_ids::kFirstRecent;
     if (index >= m_recentFiles->GetCount()) return;
     m_recentFiles->Reload();
@@ -721,6 +724,11 @@ void CMainFrame::UpdateUndoMenu()
 void CMainFrame::ShowError(const std::string& text)
 {
     wxMessageBox(wxString::FromUTF8(text), Tr("Error"), wxOK | wxCENTRE);
+}
+
+void CMainFrame::CloseLater()
+{
+    CallAfter([this] { Close(false); });
 }
 
 void CMainFrame::OnUndoChanged(CTolvaneDoc*)

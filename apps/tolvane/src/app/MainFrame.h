@@ -142,6 +142,7 @@ public:
     void UpdateToolpathList() override;
     void UpdateUndoMenu() override;
     void ShowError(const std::string& text) override;
+    void CloseLater() override;
 
     // CEventWatcher
     void OnUndoChanged(CTolvaneDoc* doc) override;

@@ -20,6 +20,7 @@
 #include <wx/msgdlg.h>
 #include <wx/textdlg.h>
 #include <wx/thread.h>
+#include <wx/utils.h>
 
 #include <algorithm>
 #include <cctype>
@@ -312,14 +313,73 @@ void CTolvane::SetMaterialPreference(const Material& material)
 bool CTolvane::RunCommand(const std::string& name, const json_value& args)
 {
     if (m_shutdown) return false;
+    // Nothing may reach the document while a worker reads or fills it.
+    if (IsWorking()) return false;
     CCAMCommand* command = ::FindCommand(name);
     if (!command || !command->IsEnabled()) return false;
     if (!command->MayNest() && CountRunningCommands(true) >= 1) return false;
 
-    const int outer = m_busy.fetch_add(1);
-    BusyClaim claim(m_busy);
-    if (outer > 0 && !command->MayNest()) return false;
-    return RunAccepted(command, args);
+    bool ran = false;
+    {
+        const int outer = m_busy.fetch_add(1);
+        BusyClaim claim(m_busy);
+        if (outer > 0 && !command->MayNest()) return false;
+        ran = RunAccepted(command, args);
+    }
+    if (m_closePending && !IsBusy() && !IsWorking()) {
+        m_closePending = false;
+        if (m_shell && m_shell->IsAlive()) m_shell->CloseLater();
+    }
+    return ran;
+}
+
+std::atomic<int> CTolvane::s_workers{0};
+
+struct CTolvane::WorkerScope::Disabled
+{
+    wxWindowDisabler disabler;
+};
+
+CTolvane::WorkerScope::WorkerScope(bool disableWindows)
+{
+    s_workers.fetch_add(1);
+    if (disableWindows && wxTheApp) m_disabled = std::make_unique<Disabled>();
+}
+
+CTolvane::WorkerScope::~WorkerScope()
+{
+    m_disabled.reset();
+    s_workers.fetch_sub(1);
+}
+
+CTolvane::SaveAnswer CTolvane::AskSaveChanges(const std::wstring& question)
+{
+    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    wxMessageDialog ask(parent, wxString(question), wxGetTranslation("Save Project"),
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    ask.SetYesNoCancelLabels(wxGetTranslation("Save"), wxGetTranslation("Don't Save"),
+                             wxGetTranslation("Cancel"));
+    const int answer = ask.ShowModal();
+    if (answer == wxID_YES) return SaveAnswer::Save;
+    if (answer == wxID_NO) return SaveAnswer::DontSave;
+    return SaveAnswer::Cancel;
+}
+
+bool CTolvane::MayReplaceDocument()
+{
+    if (!m_doc->IsModified()) return true;
+    switch (AskSaveChanges(wxGetTranslation("Save changes before opening another file?").ToStdWstring())) {
+    case SaveAnswer::DontSave:
+        return true;
+    case SaveAnswer::Save: {
+        // Inside the opener, which may not nest with the save: run directly.
+        CCAMCommand* save = ::FindCommand("SaveJob");
+        return save && save->Execute(this, m_doc.get(), json_value()).IsOk() && !m_doc->IsModified();
+    }
+    case SaveAnswer::Cancel:
+        break;
+    }
+    return false;
 }
 
 bool CTolvane::RunAccepted(CCAMCommand* command, const json_value& args)

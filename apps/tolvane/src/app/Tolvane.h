@@ -14,6 +14,13 @@
 /// an error result or an escaped exception is shown, through the
 /// `ControllerShell` the main window installs.
 ///
+/// Busy state: while a command's worker thread runs (`WorkerScope`, which
+/// the long-operation helpers open), every window but the busy box is
+/// disabled, `RunCommand` refuses, and the main window's direct edits (undo,
+/// the side panel, drag and drop, the menus) check `IsWorking` and do
+/// nothing. A close asked meanwhile is recorded (`RequestCloseWhenIdle`) and
+/// carried out through the shell once no command runs.
+///
 /// Ownership: the document is shared (commands get its raw pointer); the
 /// preferences store is a separate process-wide object, made on first use
 /// and never destroyed (the application saves it at exit).
@@ -67,6 +74,10 @@ public:
     /// Shows `text` unchanged in a centred box captioned "Error" with an OK
     /// button and no parent, and returns when it is dismissed.
     virtual void ShowError(const std::string& text) = 0;
+    /// Closes the main window once the current event has been handled; the
+    /// controller calls it when a close asked while it was busy may now be
+    /// carried out. The default does nothing.
+    virtual void CloseLater() {}
 };
 
 class CTolvane : public GuiPlatform
@@ -160,6 +171,49 @@ public:
     bool IsBusy() const { return m_busy.load() > 0; }
     /// True while a running command asks the main window not to close.
     bool IsBlockingClose() const;
+
+    /// Marks a worker thread running for its lifetime and, with
+    /// `disableWindows`, disables every top-level window that exists when it
+    /// is made (a busy box made after it stays usable; a modal progress
+    /// dialog disables the others itself). Nests. User-interface thread.
+    class WorkerScope
+    {
+    public:
+        explicit WorkerScope(bool disableWindows = true);
+        ~WorkerScope();
+        WorkerScope(const WorkerScope&) = delete;
+        WorkerScope& operator=(const WorkerScope&) = delete;
+
+    private:
+        struct Disabled;
+        std::unique_ptr<Disabled> m_disabled;
+    };
+    /// True while some worker scope is open, in any controller; any thread.
+    static bool IsWorking() { return s_workers.load() > 0; }
+    /// Records a close of the main window asked while busy; it is carried
+    /// out (`ControllerShell::CloseLater`) when the last running command
+    /// returns.
+    void RequestCloseWhenIdle() { m_closePending = true; }
+    bool IsClosePending() const { return m_closePending; }
+
+    /// Save / Don't Save / Cancel.
+    enum class SaveAnswer
+    {
+        Save,
+        DontSave,
+        Cancel,
+    };
+    /// `question` in a box captioned "Save Project" with the buttons "Save",
+    /// "Don't Save" and "Cancel" over the main window; Escape and the close
+    /// box answer Cancel.
+    SaveAnswer AskSaveChanges(const std::wstring& question);
+    /// Asked by every opener before it replaces the document: true at once
+    /// for an unmodified document; otherwise asks "Save changes before
+    /// opening another file?" and answers true for Don't Save, for Save when
+    /// the job was saved ("SaveJob" run inside the calling command), and
+    /// false for Cancel or a save that did not happen, leaving the document,
+    /// its modified mark and its undo list as they were.
+    bool MayReplaceDocument();
     /// Stops for good: no request is queued or run from now on, the queue is
     /// emptied, and every command is told to stop.
     void Shutdown();
@@ -237,7 +291,10 @@ private:
     /// How many commands started through RunCommand are inside it.
     std::atomic<int> m_busy{0};
     bool m_shutdown = false;
+    bool m_closePending = false;
     ControllerShell* m_shell = nullptr;
+    /// Open worker scopes of the process.
+    static std::atomic<int> s_workers;
 };
 
 /// The process's controller (`CTolvane::Get`).

@@ -27,7 +27,10 @@ protected:
         const int chosen = wxGetSingleChoiceIndex(wxString(tlGUI::Translate("Select the area to machine.")),
                                                   wxString(tlGUI::Translate("Area to Machine")), choices,
                                                   job->GetWholeStock() ? 1 : 0);
-        if (chosen >= 0) job->SetWholeStock(chosen == 1);
+        if (chosen >= 0) {
+            job->SetWholeStock(chosen == 1);
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
+        }
         return Result::Ok();
     }
 };

@@ -382,7 +382,8 @@ void CCMDArrange::RecordArrangement(std::vector<std::shared_ptr<tlPolygonObject>
     if (const std::shared_ptr<CJob> job = m_doc->GetJob()) job->InvalidateAll();
     const std::weak_ptr<CTolvaneDoc> weakDoc = m_doc->shared_from_this();
     const std::weak_ptr<CGeometry> weakModel = m_doc->GetGeometry();
-    m_doc->AddUndo(
+    m_doc->Commit(
+        CTolvaneDoc::Stale::AllOperations,
         tlUndoFunction::Create(tlGUI::Translate("Arrange Objects"),
                                [weakDoc, weakModel, placed = std::move(placed), before = std::move(before)] {
                                    const std::shared_ptr<CTolvaneDoc> doc = weakDoc.lock();

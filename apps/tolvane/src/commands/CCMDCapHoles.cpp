@@ -146,8 +146,10 @@ Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_valu
 
     if (code == wxID_OK) {
         std::shared_ptr<tlPolygonObject> caps = MakeHoleCaps(holeDialog.holes);
-        if (caps->GetTriangleCount() > 0) model->AddObject(std::move(caps));
-        doc->GetJob()->InvalidateAll();
+        if (caps->GetTriangleCount() > 0) {
+            model->AddObject(std::move(caps));
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
+        }
     }
     ClearPreview();
     RefreshView();

@@ -326,7 +326,8 @@ void CCMDDefineBoundary::Finish()
 void CCMDDefineBoundary::SaveRegionsForUndo()
 {
     if (!m_doc) return;
-    m_doc->AddUndo(document_actions::UndoRemoveRegion(m_doc->shared_from_this()));
+    m_doc->Commit(CTolvaneDoc::Stale::AllOperations,
+                  document_actions::UndoRemoveRegion(m_doc->shared_from_this()));
 }
 
 void CCMDDefineBoundary::AddRegion(const CPolyline& region)

@@ -61,7 +61,7 @@ protected:
             if (apply) {
                 const std::shared_ptr<CTolvaneDoc> shared = doc->shared_from_this();
                 if (auto undo = document_actions::SetStock(shared, stock->CreateFromBox(box)))
-                    doc->AddUndo(undo);
+                    doc->Commit(CTolvaneDoc::Stale::AllOperations, undo);
             }
             break;
         }

@@ -147,6 +147,7 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
 
     StoreDrillSettings((*prefs)["drills"], groups);
     AddDrillOperations(*job, groups, doc->GetUnits());
+    doc->Commit(CTolvaneDoc::Stale::Nothing);
     return Result::Ok();
 }
 

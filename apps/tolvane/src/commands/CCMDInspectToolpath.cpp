@@ -105,32 +105,15 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
                             displayMM ? L"mm" : L"in");
             if (controller->AskYesNo(message, tlGUI::Translate("Warning"))) {
                 m_job->SetMargin(largestMM);
+                doc->Commit(CTolvaneDoc::Stale::AllOperations);
                 controller->UpdateSidePanel();
                 controller->UpdateToolpathList();
             }
         }
 
-        logInfo("CCMDInspectToolpath::Run");
-        const auto started = std::chrono::steady_clock::now();
-        bool ok = false;
-        std::wstring errorText;
-        const std::shared_ptr<CJob> job = m_job;
-        const bool cancelled = RunWithProgress(
-            [&ok, &errorText, job, geometry](std::shared_ptr<tl::progress> progress) {
-                ok = job->Calculate(geometry, progress, errorText);
-            },
-            wxString(tlGUI::Translate("Calculate Setup")));
-        if (!ok) {
-            // The user's own Cancel is no error: the operations stay to be
-            // calculated and nothing is said.
-            if (cancelled) return Result::Cancelled();
-            if (errorText.empty()) errorText = tlGUI::Translate("The toolpaths could not be calculated.");
-            return Result::Error(toNarrow(errorText));
-        }
-        const auto elapsed =
-            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
-        logInfo("CCMDInspectToolpath::Run completed in: {} sec", static_cast<double>(elapsed.count()) / 1e6);
+        if (Result calculated = CalculateStale(); !calculated.IsOk()) return calculated;
     }
+    m_revision = doc->GetRevision();
 
     m_selectedSetup = 0;
     m_opMinutes.clear();
@@ -166,6 +149,58 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
     }
     RefreshView();
     return Result::Ok();
+}
+
+Result CCMDInspectToolpath::CalculateStale()
+{
+    logInfo("CCMDInspectToolpath::CalculateStale");
+    const auto started = std::chrono::steady_clock::now();
+    bool ok = false;
+    std::wstring errorText;
+    const std::shared_ptr<CJob> job = m_job;
+    const std::shared_ptr<CGeometry> geometry = m_doc->GetGeometry();
+    const bool cancelled = RunWithProgress(
+        [&ok, &errorText, job, geometry](std::shared_ptr<tl::progress> progress) {
+            ok = job->Calculate(geometry, progress, errorText);
+        },
+        wxString(tlGUI::Translate("Calculate Setup")));
+    if (!ok) {
+        // The user's own Cancel is no error: the operations stay to be
+        // calculated and nothing is said.
+        if (cancelled) return Result::Cancelled();
+        if (errorText.empty()) errorText = tlGUI::Translate("The toolpaths could not be calculated.");
+        return Result::Error(toNarrow(errorText));
+    }
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+    logInfo("CCMDInspectToolpath::CalculateStale completed in: {} sec",
+            static_cast<double>(elapsed.count()) / 1e6);
+    return Result::Ok();
+}
+
+bool CCMDInspectToolpath::BringUpToDate()
+{
+    if (!m_doc || !m_doc->GetJob()) return false;
+    if (m_job == m_doc->GetJob() && m_revision == m_doc->GetRevision() && !m_job->HasStaleOperations())
+        return true;
+    // The document changed while the inspection was open (an undo, a stock,
+    // an operation, a tool): what is shown and written must be the job as
+    // it is now.
+    m_job = m_doc->GetJob();
+    if (m_job->HasStaleOperations()) {
+        const Result calculated = CalculateStale();
+        if (!calculated.IsOk()) {
+            if (calculated.IsError() && m_controller) m_controller->Error(toWide(calculated.GetMessage()));
+            return false;
+        }
+    }
+    m_revision = m_doc->GetRevision();
+    CalcMachiningTime();
+    scene2::registry::Get().Remove(m_simMeshHandle);
+    m_simMeshHandle = -1;
+    ShowSetupToolpaths();
+    RefreshView();
+    return true;
 }
 
 void CCMDInspectToolpath::CalcMachiningTime()

@@ -20,6 +20,7 @@
 
 #include "app/CAMCommand.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -68,10 +69,23 @@ public:
     /// The simulation task for `setup` on `progress`. Worker thread.
     void SimulateSetup(std::shared_ptr<tl::progress> progress, std::shared_ptr<cam_setup> setup);
 
-    /// Writes G-code for the held document and job (`WriteFiles`).
+    /// Calculates every stale operation of the held job under the progress
+    /// window: ok, cancelled by the user, or an error with its reason (not
+    /// yet shown).
+    Result CalculateStale();
+    /// Makes the inspection show the document as it is now: when its job or
+    /// revision changed since the inspection calculated, or an operation is
+    /// stale, takes the document's job, calculates what is stale,
+    /// re-estimates the times and redraws. False, with the reason shown,
+    /// when the calculation failed or was cancelled.
+    bool BringUpToDate();
+    /// Writes G-code for the held document and job (`WriteFiles`), after
+    /// `BringUpToDate`; nothing when that fails.
     void SaveToolpaths();
     /// For every setup of `job`: lets the user choose a post processor and a
-    /// file, then writes the setup's moves there.
+    /// file, then writes the setup's moves there. Refuses with a message,
+    /// writing nothing, while an enabled operation is stale: its moves would
+    /// not match its settings or its tool.
     void WriteFiles(CTolvaneDoc* doc, std::shared_ptr<CJob> job);
 
     // ---- the state of the current inspection, for the dialog and tests ----
@@ -87,6 +101,8 @@ public:
     /// The index of the shown setup; one not below the setup count counts
     /// as 0 wherever it is used.
     int GetSelectedSetup() const { return m_selectedSetup; }
+    /// The document revision the shown toolpaths were calculated for.
+    std::uint64_t GetCalculatedRevision() const { return m_revision; }
     bool IsDialogOpen() const { return m_dialogOpen; }
     /// Scene handle of the simulated stock mesh; -1 when none is shown.
     int GetSimMeshHandle() const { return m_simMeshHandle; }
@@ -115,4 +131,5 @@ private:
     std::vector<int> m_feedOverlays;
     std::vector<int> m_rapidOverlays;
     InspectDialog* m_dialog = nullptr;
+    std::uint64_t m_revision = 0;
 };

@@ -2,6 +2,7 @@
 
 #include "app/DataFolders.h"
 #include "app/Tolvane.h"
+#include "gui/TranslatedText.h"
 #include "post/GcodeFileWriter.h"
 #include "post/WxPostDialogs.h"
 
@@ -14,12 +15,19 @@
 
 void CCMDInspectToolpath::SaveToolpaths()
 {
+    if (!BringUpToDate()) return;
     WriteFiles(m_doc, m_job);
 }
 
 void CCMDInspectToolpath::WriteFiles(CTolvaneDoc* doc, std::shared_ptr<CJob> job)
 {
     if (!doc || !job) return;
+    if (job->HasStaleOperations()) {
+        GuiPlatform::Get().Error(tlGUI::Translate(
+            "The toolpaths no longer match the job: an operation, its tool or a job setting changed since "
+            "they were calculated. Calculate the toolpaths again before saving G-code."));
+        return;
+    }
     GcodeFileWriter writer(
         GetPostsDir(), *CTolvane::GetPreferences(), GetPostDialogs(),
         [](std::function<void(std::shared_ptr<tl::progress>)> task, const std::wstring& title) {

@@ -22,6 +22,7 @@ bool CCMDInspectToolpath::SimulateCallback()
         SetHideGeometry(!m_showGeometry);
         return false;
     }
+    if (!BringUpToDate()) return false;
     const std::shared_ptr<CJob> job = m_doc ? m_doc->GetJob() : nullptr;
     if (!job) return false;
     const std::vector<std::shared_ptr<cam_setup>> setups = job->GetSetups();

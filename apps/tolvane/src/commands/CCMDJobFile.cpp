@@ -33,6 +33,7 @@ protected:
             path = AskOpenFileName(kJobFileFilter).ToStdWstring();
             if (path.empty()) return Result::Cancelled();
         }
+        if (!controller->MayReplaceDocument()) return Result::Cancelled();
         bool loaded = false;
         std::wstring why;
         RunWithBusyInfo([&] { loaded = LoadJobFile(*doc, path, &why); }, "Loading TLF file...");
@@ -66,10 +67,13 @@ protected:
     {
         bool saved = false;
         std::wstring why;
+        // Only what was written counts as saved: a change that lands during
+        // the write keeps the document modified.
+        const std::uint64_t revision = doc->GetRevision();
         RunWithBusyInfo([&] { saved = SaveJobFile(*doc, path, &why); }, "Saving Job");
         if (IsStopping()) return Result::Cancelled();
         if (!saved) return Result::Error("Error saving job.\n" + toNarrow(why));
-        doc->ClearModified();
+        doc->MarkSaved(revision);
         if (CMainFrame* frame = CMainFrame::Get()) {
             frame->SetJobPath(wxString(path));
             frame->UpdateTitle();

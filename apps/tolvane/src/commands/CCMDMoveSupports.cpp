@@ -118,7 +118,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
                             wxString(), wxYES_NO);
         if (ask.ShowModal() == wxID_YES) {
             model->ClearSupports();
-            job->InvalidateAll();
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
             RefreshMainView();
         }
     }
@@ -247,6 +247,5 @@ void CCMDMoveSupports::AddSupportBetween(const Point& start, const Point& direct
 
 void CCMDMoveSupports::InvalidateOperations()
 {
-    if (!m_document) return;
-    if (const std::shared_ptr<CJob> job = m_document->GetJob()) job->InvalidateAll();
+    if (m_document) m_document->Commit(CTolvaneDoc::Stale::AllOperations);
 }

@@ -79,6 +79,7 @@ protected:
 private:
     /// Ends the placing: no callback, no prompt, no guide line.
     void EndPlacing();
+    /// Commits a strut change: every operation stale, the document modified.
     void InvalidateOperations();
 
     Plane m_plane;

@@ -198,6 +198,7 @@ bool QueueOpenByExtension(const std::wstring& path, bool replace, CTolvane* cont
 
 Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedModel& model)
 {
+    if (!controller->MayReplaceDocument()) return Result::Cancelled();
     CEventWatcher::PostOpenGeometry();
     const std::shared_ptr<CTolvaneDoc> shared = doc->shared_from_this();
     document_actions::SetGeometry(shared, model.geometry);

@@ -68,7 +68,9 @@ struct OpenedModel
     bool orient = false;
 };
 
-/// Installs an opened model: announces the opening, sets the geometry, sets
+/// Installs an opened model: first lets the user save a modified document
+/// (`CTolvane::MayReplaceDocument`; Cancel answers Cancelled with nothing
+/// changed), then announces the opening, sets the geometry, sets
 /// up the job (a new job with the retract height preference, or with
 /// `replace` a stock refitted to the new part), records the recent file,
 /// starts a new job file (no job path, unmodified, empty undo list), fits

@@ -65,6 +65,7 @@ Result CCMDOpenImage::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     if (picture.GetWidth() < 2 || picture.GetHeight() < 2)
         return Result::Error("The picture must be at least 2 pixels wide and 2 pixels high.");
 
+    if (!controller->MayReplaceDocument()) return Result::Cancelled();
     auto relief = std::make_shared<tlReliefModel>();
     if (!RunImageSettings(controller, settings, picture.GetWidth(), picture.GetHeight()))
         return Result::Cancelled();

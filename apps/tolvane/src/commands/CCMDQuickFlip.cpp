@@ -68,6 +68,8 @@ protected:
                     tlGUI::Translate("Warning")))
                 return Result::Cancelled();
             job->MakeQuickFlipSetups();
+            // Changed already, whether the dialogs below end in OK or not.
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
         }
         const std::vector<std::shared_ptr<cam_setup>> setups = job->GetSetups();
         if (setups.size() != 2) return Result::Error("Quick Flip job requires two setups");
@@ -136,6 +138,7 @@ protected:
 
         job->SetWholeStock(false);
         job->SetMargin(kQuickFlipMarginMM);
+        doc->Commit(CTolvaneDoc::Stale::AllOperations);
         if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
         return Result::Ok();
     }

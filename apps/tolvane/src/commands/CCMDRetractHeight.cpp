@@ -37,6 +37,8 @@ protected:
         if (code != wxID_OK) return Result::Cancelled();
 
         job->SetRetractHeight(entered.Get(doc->GetUnits() == Dimension::MM));
+        // Applied when a setup is written, so no toolpath goes stale.
+        doc->Commit(CTolvaneDoc::Stale::Nothing);
         // Kept in the unit it was typed in, so the next job shows it as typed.
         GetPreferences()->SetDimension("RetractHeight", entered);
         if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();

@@ -59,7 +59,8 @@ protected:
         if (y != 0.0) keep(document_actions::RotateGeometryY(shared, centre, y));
         if (!entries.empty()) {
             keep(document_actions::FitStockToGeometry(shared));
-            doc->AddUndo(tlUndoVec::Create(tlGUI::Translate("Rotate"), std::move(entries)));
+            doc->Commit(CTolvaneDoc::Stale::AllOperations,
+                        tlUndoVec::Create(tlGUI::Translate("Rotate"), std::move(entries)));
         }
 
         CMainFrame* frame = CTolvane::GetMainFrame();

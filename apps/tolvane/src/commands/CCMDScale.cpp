@@ -66,7 +66,7 @@ constexpr const char* kNoExtent = "The geometry has no extent along the chosen a
 void ScaleAndRecord(CTolvaneDoc* doc, double sx, double sy, double sz)
 {
     if (auto entry = document_actions::ScaleGeometry(doc->shared_from_this(), sx, sy, sz))
-        doc->AddUndo(entry);
+        doc->Commit(CTolvaneDoc::Stale::AllOperations, entry);
     if (CMainFrame* frame = CTolvane::GetMainFrame()) frame->UpdateUndoMenu();
     doc->GetJob()->InvalidateAll();
 }

@@ -35,6 +35,7 @@ protected:
                                    MaterialListIndex(presets, current));
         if (chosen >= 0 && chosen < static_cast<int>(presets.size())) {
             doc->SetMaterial(presets[chosen]);
+            doc->Commit(CTolvaneDoc::Stale::Nothing);
             controller->SetMaterialPreference(presets[chosen]);
         }
         return Result::Ok();

@@ -30,6 +30,7 @@ bool RebuildJob(CTolvaneDoc* doc, void (CJob::*makeSetups)())
     job->SetProgramZeroModes(0, 0, 1);
     const CTransform frame = job->GetSetup(0)->GetProgramZero().GetTransform();
     job->SetMaxDepth(stock->GetBounds(frame).GetSize().z);
+    doc->Commit(CTolvaneDoc::Stale::AllOperations);
     return true;
 }
 

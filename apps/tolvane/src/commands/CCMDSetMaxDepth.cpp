@@ -43,8 +43,10 @@ protected:
 
         const int isMM = GetDisplayMM(*GetPreferences()) ? 1 : 0;
         dlgSetMaxDepth3 dialog(CMainFrame::Get());
-        if (dialog.Run(isMM, stock->GetBounds(CTransform()), job->GetMaxDepth()) == wxID_OK)
+        if (dialog.Run(isMM, stock->GetBounds(CTransform()), job->GetMaxDepth()) == wxID_OK) {
             job->SetMaxDepth(dialog.GetDepthMM());
+            doc->Commit(CTolvaneDoc::Stale::AllOperations);
+        }
         job->InvalidateAll();
         if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
         return Result::Ok();

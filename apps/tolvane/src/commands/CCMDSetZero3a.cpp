@@ -48,7 +48,7 @@ protected:
         int x = 3, y = 3, z = 3;
         dialog.GetChoices(x, y, z);
         if (x != 3 || y != 3 || z != 3) job->SetProgramZeroModes(x, y, z);
-        job->InvalidateAll();
+        doc->Commit(CTolvaneDoc::Stale::AllOperations);
         if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
         return Result::Ok();
     }

@@ -83,7 +83,8 @@ protected:
         if (!smoothed) return Result::Error("Error smooting relief.");
 
         TL_ASSERT(undo.get());
-        doc->AddUndo(
+        doc->Commit(
+            CTolvaneDoc::Stale::AllOperations,
             tlUndoVec::Create(title.ToStdWstring(), std::vector<std::shared_ptr<undo::tlUndo>>{undo}));
         // The surface under every toolpath changed.
         if (const auto job = doc->GetJob()) job->InvalidateAll();

@@ -87,10 +87,7 @@ private:
             if (code == wxID_OK) {
                 ContourRules::Apply(*dialog, contours, *op2d);
                 OperationFlow::StoreAndAdd(op, *doc->GetJob(), !editing);
-                // The job marks itself changed only when an operation is
-                // added; an edit would otherwise be lost on closing without
-                // a question.
-                if (editing) doc->SetModified();
+                doc->Commit(CTolvaneDoc::Stale::Nothing);
                 break;
             }
             if (code == wxID_CANCEL || stopped) break;

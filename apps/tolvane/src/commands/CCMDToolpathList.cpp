@@ -106,8 +106,7 @@ protected:
                     confirm)) {
                 if (HasOperations(*job)) {
                     job->ClearMachineOps();
-                    // As deleting one does, so that closing asks to save.
-                    doc->SetModified();
+                    doc->Commit(CTolvaneDoc::Stale::Nothing);
                 }
             }
             return Result::Ok();
@@ -116,7 +115,8 @@ protected:
         if (!op) return Result::Error(kNotFound);
         const std::wstring question = tlGUI::FormatTranslated(
             "Are you sure you want to delete '{}'?  This cannot be undone.", {op->GetName()});
-        if (controller->AskYesNo(question, confirm)) job->RemoveMachineOp(op);
+        if (controller->AskYesNo(question, confirm) && job->RemoveMachineOp(op))
+            doc->Commit(CTolvaneDoc::Stale::Nothing);
         return Result::Ok();
     }
 
@@ -143,8 +143,7 @@ protected:
         if (controller->AskText(tlGUI::Translate("Enter new toolpath name"), name)) {
             if (name != op->GetName()) {
                 op->SetName(name);
-                // The name is saved with the job: closing must ask.
-                doc->SetModified();
+                doc->Commit(CTolvaneDoc::Stale::Nothing);
             }
         }
         return Result::Ok();

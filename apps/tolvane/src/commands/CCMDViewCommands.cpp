@@ -59,13 +59,16 @@ protected:
     {
         const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc->GetGeometry());
         if (!model || model->IsEmpty()) return Result::Error("No file loaded.");
+        bool removed = false;
         for (int i = 0; i < model->GetObjectCount();) {
-            if (model->GetObject(i)->GetType() == kCapObject)
+            if (model->GetObject(i)->GetType() == kCapObject) {
                 model->RemoveObject(i);
-            else
+                removed = true;
+            } else {
                 ++i;
+            }
         }
-        doc->GetJob()->InvalidateAll();
+        if (removed) doc->Commit(CTolvaneDoc::Stale::AllOperations);
         if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
         return Result::Ok();
     }

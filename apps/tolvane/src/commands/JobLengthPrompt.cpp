@@ -22,7 +22,7 @@ Result AskJobLength(CTolvane& controller, CTolvaneDoc& doc, const JobLengthPromp
                                  prompt.minInch, prompt.maxInch))
         return Result::Cancelled();
     set(length.GetMM());
-    doc.GetJob()->InvalidateAll();
+    doc.Commit(CTolvaneDoc::Stale::AllOperations);
     if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
     return Result::Ok();
 }

@@ -187,9 +187,8 @@ protected:
 
         opened.op->SetSettings(dialog.settings);
         OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), opened.created);
-        // The job marks itself changed only when an operation is added; an
-        // edit would otherwise be lost on closing without a question.
-        if (!opened.created) doc->SetModified();
+        // The operation marked itself stale through its settings.
+        doc->Commit(CTolvaneDoc::Stale::Nothing);
         return Result::Ok();
     }
 };

@@ -8,6 +8,7 @@
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"
+#include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/TolvaneDoc.h"
 
 #include <wx/button.h>
@@ -164,7 +165,13 @@ void CdlgPickTool2::OnEdit(wxCommandEvent&)
 {
     const int row = GetSelectedItem();
     if (row < 0) return;
-    if (!EditTool(Library()->GetTool(row), this)) return;
+    const std::shared_ptr<CTool> tool = Library()->GetTool(row);
+    std::string before;
+    tool->ToJson().write_compact(before);
+    if (!EditTool(tool, this)) return;
+    std::string after;
+    tool->ToJson().write_compact(after);
+    if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool);
     FillList();
     SelectItem(row);
     Library()->Save();

@@ -432,6 +432,9 @@ void LeftPane::OnToolpathActivated(wxListEvent& event)
 
 void LeftPane::OnToolpathChecked(wxListEvent& event)
 {
+    // The window is disabled while a worker runs; this holds off a mark
+    // that reached it anyway.
+    if (CTolvane::IsWorking()) return;
     const long row = event.GetIndex();
     const bool mark = row >= 0 && row < m_toolpathList->GetItemCount() && m_toolpathList->IsItemChecked(row);
     if (!leftpane::SetToolpathEnabled(ControllerDoc(), static_cast<int>(row), mark)) event.Skip();
@@ -507,6 +510,7 @@ void LeftPane::EndDrag()
 
 void LeftPane::MoveToolpath(int draggedRow, int dropRow)
 {
+    if (CTolvane::IsWorking()) return;
     CTolvaneDoc* doc = ControllerDoc();
     if (leftpane::MoveToolpath(doc, draggedRow, dropRow)) UpdateToolpathList(doc);
 }

@@ -149,7 +149,7 @@ bool MoveToolpath(CTolvaneDoc* doc, int draggedRow, int dropRow)
     if (target < 0) return false;
     // Without the flag the reordered job would close without the save
     // question and the new order would be lost.
-    if (place.setup->MoveMachineOp(place.indexInSetup, target)) doc->SetModified();
+    if (place.setup->MoveMachineOp(place.indexInSetup, target)) doc->Commit(CTolvaneDoc::Stale::Nothing);
     return true;
 }
 
@@ -159,7 +159,7 @@ bool SetToolpathEnabled(CTolvaneDoc* doc, int row, bool enabled)
     if (!op) return false;
     if (op->IsEnabled() != enabled) {
         op->SetEnabled(enabled);
-        doc->SetModified();
+        doc->Commit(CTolvaneDoc::Stale::Nothing);
     }
     return true;
 }

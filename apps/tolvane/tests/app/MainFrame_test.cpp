@@ -19,6 +19,7 @@
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/job/Undo.h"
 #include "tolvane/model/PolygonModel2.h"
 
 #include "camlib/ops/tlOpRough.h"
@@ -26,17 +27,22 @@
 #include "tl/core/json_value.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <thread>
 
 namespace {
 
@@ -341,4 +347,83 @@ TEST(MainWindow, ClosingAModifiedJobAsksAndOnlyDontSaveDiscards)
     EXPECT_EQ(width, size.x);
     EXPECT_EQ(height, size.y);
     EXPECT_TRUE(saved.get("GLOBAL_PREFS").has_member("RoughingPercent"));
+}
+
+namespace {
+
+// A command whose worker runs until `during` (on the user-interface thread,
+// while the worker waits) has done its checks.
+class WorkerCommand : public CCAMCommand
+{
+public:
+    explicit WorkerCommand(std::function<void()> during)
+        : CCAMCommand(kAvailableAlways, "TestWorkerCommand", false), m_during(std::move(during))
+    {}
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc*, const json_value&) override
+    {
+        std::atomic<bool> released{false};
+        wxTheApp->CallAfter([this, &released] {
+            m_during();
+            released = true;
+        });
+        RunWithBusyInfo(
+            [&released] {
+                // Bounded, so that a broken test cannot hang the run.
+                for (int i = 0; i < 20000 && !released; ++i)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            },
+            "Working");
+        return Result::Ok();
+    }
+
+private:
+    std::function<void()> m_during;
+};
+
+} // namespace
+
+TEST(MainWindow, WhileAWorkerRunsTheWindowTakesNoInputAndACloseWaitsForTheCommand)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    CTolvane* controller = GetController();
+    CTolvaneDoc* doc = controller->GetDoc();
+    int undone = 0;
+    doc->Commit(CTolvaneDoc::Stale::Nothing, tlUndoFunction::Create(L"edit", [&undone] {
+                    ++undone;
+                    return true;
+                }));
+    doc->ClearModified();
+
+    bool ran = false;
+    bool enabled = true;
+    bool commandRan = true;
+    bool closed = true;
+    WorkerCommand command([&] {
+        ran = true;
+        enabled = frame->IsEnabled();
+        wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+        frame->GetEventHandler()->ProcessEvent(undo);
+        commandRan = controller->RunCommand("ListTools");
+        closed = frame->Close(false);
+    });
+    {
+        tl::test::DialogAnswerer answerer;
+        ASSERT_TRUE(controller->RunCommand("TestWorkerCommand"));
+        EXPECT_TRUE(answerer.seen().empty()) << "nothing was asked while the worker ran";
+    }
+    ASSERT_TRUE(ran);
+    EXPECT_FALSE(enabled) << "the main window takes no input";
+    EXPECT_EQ(undone, 0) << "undo waits";
+    EXPECT_TRUE(doc->CanUndo());
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(commandRan) << "no command reaches the document";
+    EXPECT_FALSE(closed) << "the frame outlived the command";
+    EXPECT_TRUE(frame->IsEnabled()) << "input is back once the worker ended";
+    // The close asked meanwhile is carried out now.
+    EXPECT_TRUE(PumpUntil([] { return CMainFrame::Get() == nullptr; }));
+    EXPECT_TRUE(controller->IsShuttingDown());
+    mainframe::App().OnExit();
 }

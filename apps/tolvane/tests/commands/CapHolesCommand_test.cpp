@@ -129,6 +129,7 @@ TEST_F(CapHolesCommandTest, OkCapsOnlyTheEnabledHolesIntoOneCapObject)
 {
     const auto model = HolePlates();
     CTolvaneDoc* doc = Load(model);
+    doc->ClearModified();
     const std::size_t undoBefore = doc->GetUndoList().size();
     const int sceneBefore = scene2::registry::Get().GetCount();
 
@@ -181,6 +182,7 @@ TEST_F(CapHolesCommandTest, OkCapsOnlyTheEnabledHolesIntoOneCapObject)
     EXPECT_NEAR(area, 2 * disc, 1e-2);
 
     EXPECT_TRUE(op->IsDirty()) << "operations go stale";
+    EXPECT_TRUE(doc->IsModified()) << "the job file stores the caps";
     EXPECT_EQ(doc->GetUndoList().size(), undoBefore) << "no undo step";
     EXPECT_EQ(scene2::registry::Get().GetCount(), sceneBefore) << "the preview is gone";
 

@@ -17,6 +17,7 @@
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/job/Undo.h"
 #include "tolvane/model/PolygonModel2.h"
 
 #include "camlib/ops/tlOpRough.h"
@@ -402,10 +403,66 @@ TEST_F(FileCommandsTest, AJobNamedWithoutExtensionIsSavedAsAJobFileThatOpens)
     EXPECT_TRUE(Doc()->IsModified());
     EXPECT_EQ(fs::last_write_time(job), saved);
 
-    OpenBox(1, 1, 1);
+    {
+        // The declined save left the job modified: opening asks first.
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
+        OpenBox(1, 1, 1);
+    }
     ASSERT_TRUE(Controller().RunCommand("Open", Args("filename", job.string())));
     Controller().RunQueuedCommands();
     EXPECT_NEAR(Model()->GetBounds(true).GetSize().y, 20, 1e-6);
+}
+
+TEST_F(FileCommandsTest, OpeningOverAnEditedJobAsksAndCancelKeepsEverything)
+{
+    OpenBox(10, 20, 5);
+    ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
+    Doc()->Commit(CTolvaneDoc::Stale::Nothing, tlUndoFunction::Create(L"edit", [] { return true; }));
+    const auto geometry = Doc()->GetGeometry();
+    const auto undo = Doc()->GetUndoList();
+    const fs::path stl = Write("other.stl", BoxStl(1, 2, 3));
+    const fs::path job = Folder() / "edited.tlf";
+    struct Case
+    {
+        const char* name;
+        const char* opener;
+        json_value args;
+    };
+    json_value stlArgs = Args("filename", stl.string());
+    stlArgs["no_orient"].set_bool(true);
+    stlArgs["units"].set_string("mm");
+    const Case cases[] = {
+        {"a part", "open_stl_file", stlArgs},
+        {"a job file", "open_tlf_file", Args("filename", job.string())},
+    };
+    {
+        // Saved once, so that there is a job file to open; edited again.
+        tl::test::DialogAnswerer answerer;
+        AnswerSavePath(answerer, job);
+        ASSERT_TRUE(Controller().RunCommand("SaveJob"));
+        Doc()->Commit(CTolvaneDoc::Stale::Nothing);
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_CANCEL);
+        EXPECT_FALSE(Controller().RunCommand(c.opener, c.args));
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        EXPECT_EQ(answerer.seen()[0].message, L"Save changes before opening another file?");
+        EXPECT_EQ(Doc()->GetGeometry(), geometry);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(Doc()->GetUndoList(), undo);
+    }
+
+    // Don't Save opens the part in place of the edited job.
+    tl::test::DialogAnswerer answerer;
+    answerer.Answer(wxID_NO);
+    ASSERT_TRUE(Controller().RunCommand("open_stl_file", stlArgs));
+    EXPECT_NE(Doc()->GetGeometry(), geometry);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->CanUndo());
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)
@@ -428,7 +485,10 @@ TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)
         SCOPED_TRACE(c.name);
         shell.errors.clear();
         const fs::path path = Write("broken.tlf", c.bytes);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
         EXPECT_FALSE(Controller().RunCommand("open_tlf_file", Args("filename", path.string())));
+        EXPECT_EQ(answerer.seen().at(0).message, L"Save changes before opening another file?");
         ASSERT_EQ(shell.errors.size(), 1u);
         EXPECT_EQ(shell.errors[0].rfind("The job file could not be opened: " + path.string(), 0), 0u);
         EXPECT_EQ(Doc()->GetGeometry(), geometry);

@@ -205,4 +205,36 @@ TEST_F(InspectSimulateSave, EachSetupIsSavedThroughItsOwnSaveDialog)
     fs::remove_all(folder);
 }
 
+TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInspectionOpened)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(false));
+    const auto op =
+        std::dynamic_pointer_cast<inspect_fixtures::PlannedOp>(Job()->GetSetup(0)->GetMachineOps()[0]);
+    ASSERT_NE(op, nullptr);
+    post_test::ScriptedDialogs dialogs;
+    dialogs.saves.push_back({PostDialogs::kCancel, 0, L""});
+    SetPostDialogs(&dialogs);
+    struct Uninstall
+    {
+        ~Uninstall() { SetPostDialogs(nullptr); }
+    } uninstall;
+    Inspect([this, op](CCMDInspectToolpath& inspect) {
+        EXPECT_EQ(op->calculations, 1);
+        EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
+
+        // A job setting changes while the inspection is open.
+        Job()->SetTolerance(0.1);
+        Doc()->Commit(CTolvaneDoc::Stale::AllOperations);
+        inspect.SaveToolpaths();
+        EXPECT_EQ(op->calculations, 2) << "the program is written from toolpaths of the job as it is";
+        EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
+
+        Job()->SetMargin(4.0);
+        Doc()->Commit(CTolvaneDoc::Stale::AllOperations);
+        EXPECT_TRUE(inspect.SimulateCallback());
+        EXPECT_EQ(op->calculations, 3) << "the simulation cuts the toolpaths of the job as it is";
+        EXPECT_TRUE(inspect.SimulateCallback() == false) << "hidden again";
+    });
+}
+
 } // namespace

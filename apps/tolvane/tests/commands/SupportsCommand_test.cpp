@@ -148,6 +148,7 @@ TEST_F(SupportsCommandTest, AsksAboutExistingStrutsBeforeTheDimensions)
         AddStrut(*model, 5);
         AddStrut(*model, 15);
         const auto op = CalculatedOp();
+        Doc()->ClearModified();
         const std::size_t undo = Doc()->GetUndoList().size();
         DialogAnswerer answerer;
         answerer.Answer(c.answer);
@@ -161,6 +162,7 @@ TEST_F(SupportsCommandTest, AsksAboutExistingStrutsBeforeTheDimensions)
         EXPECT_EQ(answerer.seen()[1].title, L"Support Dimensions");
         EXPECT_EQ(model->GetSupportCount(), c.struts);
         EXPECT_EQ(op->IsDirty(), c.dirty);
+        EXPECT_EQ(Doc()->IsModified(), c.dirty) << "the job file stores the struts";
         EXPECT_EQ(Doc()->GetUndoList().size(), undo) << "struts keep no undo entry";
         EXPECT_EQ(CCMDMoveSupports::Instance()->GetPrompt(), nullptr);
     }

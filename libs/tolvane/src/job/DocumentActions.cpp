@@ -1,5 +1,6 @@
 #include "tolvane/job/DocumentActions.h"
 
+#include "camlib/ops/CMachineOp.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/translate.h"
@@ -218,6 +219,22 @@ bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimens
     job->SetRetractHeight(retract.Get(doc->GetUnits() == Dimension::MM));
     doc->ClearUndo();
     return true;
+}
+
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool)
+{
+    const std::shared_ptr<CJob> job = doc.GetJob();
+    if (!tool || !job) return 0;
+    int marked = 0;
+    for (const auto& setup : job->GetSetups()) {
+        for (const auto& op : setup->GetMachineOps()) {
+            if (op->GetToolConst() != tool) continue;
+            op->SetDirty();
+            ++marked;
+        }
+    }
+    if (marked > 0) doc.Commit(CTolvaneDoc::Stale::Nothing);
+    return marked;
 }
 
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry)

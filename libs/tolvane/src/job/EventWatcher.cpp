@@ -87,3 +87,10 @@ void CEventWatcher::PostUndoChanged(CTolvaneDoc* doc)
     for (CEventWatcher* w : WatcherList())
         if (w->m_enabled) w->OnUndoChanged(doc);
 }
+
+void CEventWatcher::PostDocumentChanged(CTolvaneDoc* doc)
+{
+    RegistryGuard guard;
+    for (CEventWatcher* w : WatcherList())
+        if (w->m_enabled) w->OnDocumentChanged(doc);
+}

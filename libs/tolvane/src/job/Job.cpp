@@ -177,6 +177,14 @@ double CJob::GetTolerance() const
     return m_tolerance;
 }
 
+bool CJob::HasStaleOperations() const
+{
+    for (const auto& setup : GetSetups())
+        for (const auto& op : setup->GetMachineOps())
+            if (op->IsEnabled() && op->IsDirty()) return true;
+    return false;
+}
+
 void CJob::InvalidateAll()
 {
     std::lock_guard<std::mutex> lock(m_setupsMutex);

@@ -31,12 +31,28 @@ void CTolvaneDoc::SetJob(std::shared_ptr<CJob> job)
     CEventWatcher::PostStockChanged(m_job->GetStock());
 }
 
+void CTolvaneDoc::Commit(Stale stale, std::shared_ptr<undo::tlUndo> entry)
+{
+    if (entry) AddUndo(std::move(entry));
+    if (stale == Stale::AllOperations && m_job) m_job->InvalidateAll();
+    ++m_revision;
+    CEventWatcher::PostDocumentChanged(this);
+}
+
+std::shared_ptr<undo::tlUndo> CTolvaneDoc::Apply(const std::function<std::shared_ptr<undo::tlUndo>()>& change,
+                                                 Stale stale)
+{
+    std::shared_ptr<undo::tlUndo> entry = change();
+    Commit(stale, entry);
+    return entry;
+}
+
 bool CTolvaneDoc::AddUndo(std::shared_ptr<undo::tlUndo> entry)
 {
     if (!entry) return false;
     m_undo.push_back(std::move(entry));
     while (m_undo.size() > kMaxUndo) m_undo.pop_front();
-    m_modified = true;
+    ++m_revision;
     CEventWatcher::PostUndoChanged(this);
     return true;
 }
@@ -47,8 +63,10 @@ bool CTolvaneDoc::Undo()
     const std::shared_ptr<undo::tlUndo> entry = m_undo.back();
     m_undo.pop_back();
     const bool undone = entry->Undo();
-    m_modified = true;
+    if (m_job) m_job->InvalidateAll();
+    ++m_revision;
     CEventWatcher::PostUndoChanged(this);
+    CEventWatcher::PostDocumentChanged(this);
     return undone;
 }
 
@@ -60,11 +78,11 @@ void CTolvaneDoc::ClearUndo()
 
 bool CTolvaneDoc::IsModified() const
 {
-    return m_modified || (m_job && m_job->IsModified());
+    return m_revision != m_savedRevision || (m_job && m_job->IsModified());
 }
 
-void CTolvaneDoc::ClearModified()
+void CTolvaneDoc::MarkSaved(std::uint64_t revision)
 {
-    m_modified = false;
-    if (m_job) m_job->ClearModified();
+    m_savedRevision = revision;
+    if (revision == m_revision && m_job) m_job->ClearModified();
 }

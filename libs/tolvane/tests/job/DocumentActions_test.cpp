@@ -2,6 +2,7 @@
 #include "ops/machine_op_fixtures.h"
 
 #include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/MaxDepthWatcher.h"
 #include "tolvane/job/Undo.h"
@@ -312,6 +313,34 @@ TEST(DocumentActions, EntriesOfAGoneDocumentDoNothing)
     BroadcastLog log;
     for (const auto& entry : entries) EXPECT_FALSE(entry->Undo());
     EXPECT_TRUE(log.Take().empty());
+}
+
+TEST(DocumentActions, AToolEditMakesStaleOnlyTheOperationsHoldingThatToolAndModifiesTheJob)
+{
+    const auto doc = std::make_shared<CTolvaneDoc>();
+    const auto shared = CTool::MakeDefault();
+    const auto other = CTool::MakeDefault();
+    const auto cutting = std::make_shared<op_fixtures::FixtureOp3D>();
+    const auto untouched = std::make_shared<op_fixtures::FixtureOp3D>();
+    cutting->SetTool(shared);
+    untouched->SetTool(other);
+    ASSERT_TRUE(doc->GetJob()->AddMachineOp(cutting));
+    ASSERT_TRUE(doc->GetJob()->AddMachineOp(untouched));
+    cutting->ClearDirty();
+    untouched->ClearDirty();
+    doc->ClearModified();
+
+    // A tool of the library that no operation holds: the job is as it was.
+    EXPECT_EQ(document_actions::CommitToolEdit(*doc, CTool::MakeDefault()), 0);
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_FALSE(cutting->IsDirty());
+
+    shared->SetDiameter(shared->GetDiameter() * 2);
+    EXPECT_EQ(document_actions::CommitToolEdit(*doc, shared), 1);
+    EXPECT_TRUE(cutting->IsDirty()) << "its moves were made for the old tool";
+    EXPECT_FALSE(untouched->IsDirty());
+    EXPECT_TRUE(doc->IsModified()) << "the job file stores each operation's tool";
+    EXPECT_TRUE(doc->GetJob()->HasStaleOperations());
 }
 
 } // namespace

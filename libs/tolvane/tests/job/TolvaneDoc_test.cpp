@@ -148,3 +148,101 @@ TEST(TolvaneDoc, SetJobCarriesTheRetractHeightAndTheStockOver)
 }
 
 } // namespace
+
+namespace {
+
+class ChangeLog : public CEventWatcher
+{
+public:
+    void OnDocumentChanged(CTolvaneDoc*) override { ++changes; }
+    int changes = 0;
+};
+
+struct Document
+{
+    std::shared_ptr<CTolvaneDoc> doc = std::make_shared<CTolvaneDoc>();
+    std::shared_ptr<CMachineOp> op = std::make_shared<op_fixtures::FixtureOp3D>();
+
+    Document()
+    {
+        doc->SetGeometry(job_test::BlockModel(tl::Bounds(Point(0, 0, 0), Point(10, 10, 10))));
+        EXPECT_TRUE(doc->GetJob()->AddMachineOp(op));
+        op->ClearDirty();
+        doc->ClearModified();
+    }
+};
+
+TEST(TolvaneDocChangePath, EveryCommitMarksTheDocumentCountsARevisionAndMakesStaleWhatItAffects)
+{
+    struct Case
+    {
+        const char* name;
+        CTolvaneDoc::Stale stale;
+        bool withEntry;
+        bool opStale;
+    };
+    const Case cases[] = {
+        {"a setting no toolpath depends on", CTolvaneDoc::Stale::Nothing, false, false},
+        {"a job setting", CTolvaneDoc::Stale::AllOperations, false, true},
+        {"an undoable change", CTolvaneDoc::Stale::AllOperations, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Document d;
+        ChangeLog log;
+        const std::uint64_t before = d.doc->GetRevision();
+        int undone = 0;
+        d.doc->Commit(c.stale, c.withEntry ? Entry(undone) : nullptr);
+        EXPECT_TRUE(d.doc->IsModified());
+        EXPECT_GT(d.doc->GetRevision(), before);
+        EXPECT_EQ(d.op->IsDirty(), c.opStale);
+        EXPECT_EQ(d.doc->CanUndo(), c.withEntry);
+        EXPECT_EQ(log.changes, 1);
+    }
+}
+
+TEST(TolvaneDocChangePath, ApplyMakesTheChangeAndRecordsTheEntryItReturns)
+{
+    Document d;
+    int undone = 0;
+    bool applied = false;
+    const auto entry = d.doc->Apply(
+        [&] {
+            applied = true;
+            return Entry(undone);
+        },
+        CTolvaneDoc::Stale::AllOperations);
+    EXPECT_TRUE(applied);
+    ASSERT_EQ(d.doc->GetUndoList().size(), 1u);
+    EXPECT_EQ(d.doc->GetUndoList().back(), entry);
+    EXPECT_TRUE(d.op->IsDirty());
+}
+
+TEST(TolvaneDocChangePath, UndoMarksEveryOperationStaleAndTheDocumentModified)
+{
+    Document d;
+    int undone = 0;
+    d.doc->Commit(CTolvaneDoc::Stale::Nothing, Entry(undone));
+    d.doc->ClearModified();
+    ChangeLog log;
+    EXPECT_TRUE(d.doc->Undo());
+    EXPECT_EQ(undone, 1);
+    EXPECT_TRUE(d.op->IsDirty()) << "an undo may restore anything a toolpath depends on";
+    EXPECT_TRUE(d.doc->IsModified());
+    EXPECT_EQ(log.changes, 1);
+}
+
+TEST(TolvaneDocChangePath, ASaveMarksOnlyTheRevisionItWrote)
+{
+    Document d;
+    d.doc->Commit(CTolvaneDoc::Stale::Nothing);
+    const std::uint64_t written = d.doc->GetRevision();
+    // An edit lands while the file is written.
+    d.doc->Commit(CTolvaneDoc::Stale::Nothing);
+    d.doc->MarkSaved(written);
+    EXPECT_TRUE(d.doc->IsModified()) << "the edit made during the save is not in the file";
+    d.doc->MarkSaved(d.doc->GetRevision());
+    EXPECT_FALSE(d.doc->IsModified());
+}
+
+} // namespace

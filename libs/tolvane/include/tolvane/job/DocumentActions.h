@@ -21,6 +21,7 @@
 
 class CGeometry;
 class CStock;
+class CTool;
 class CTolvaneDoc;
 
 namespace undo {
@@ -74,6 +75,13 @@ bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimens
 /// they were before it ran: running it a second time redoes the change.
 /// Changes nothing by itself.
 std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc>& doc);
+/// Commits an edit of `tool` made in place. The operations hold the tool
+/// objects they were given, so every operation holding that very object now
+/// cuts with the edited tool: those are marked for recalculation and, when
+/// there is one, the document is modified (the job file stores each
+/// operation's tool). A tool no operation holds is the library's alone and
+/// leaves the document as it is. Returns the number of operations marked.
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool);
 /// `CTolvaneDoc::SetGeometry`.
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry);
 

@@ -1,6 +1,7 @@
 #pragma once
 /// Change notification of the document: a watcher hears that a model was
-/// opened, the geometry changed, the stock changed or the undo list changed.
+/// opened, the geometry changed, the stock changed, the undo list changed or
+/// a change went through the document's change path.
 ///
 /// A watcher registers in its base constructor and leaves in its base
 /// destructor. The four broadcasts call every registered, enabled watcher at
@@ -43,6 +44,9 @@ public:
     virtual void OnStockChanged(std::shared_ptr<const CStock> stock) { (void)stock; }
     /// The undo list of `doc` changed. Posted on the user-interface thread.
     virtual void OnUndoChanged(CTolvaneDoc* doc) { (void)doc; }
+    /// A change of `doc` went through `CTolvaneDoc::Commit` (its revision
+    /// has moved on). Posted on the user-interface thread.
+    virtual void OnDocumentChanged(CTolvaneDoc* doc) { (void)doc; }
 
     /// Calls OnOpenGeometry of every enabled watcher before returning.
     static void PostOpenGeometry();
@@ -53,6 +57,8 @@ public:
     static void PostStockChanged(std::shared_ptr<const CStock> stock);
     /// Calls OnUndoChanged of every enabled watcher with `doc`.
     static void PostUndoChanged(CTolvaneDoc* doc);
+    /// Calls OnDocumentChanged of every enabled watcher with `doc`.
+    static void PostDocumentChanged(CTolvaneDoc* doc);
 
 private:
     bool m_enabled = false;

@@ -179,6 +179,9 @@ public:
     /// A 3-axis setup when there is none; the block (0, 0, 0)-(1, 1, 1)
     /// when there is no stock.
     void EnsureSetupAndStock();
+    /// True when an enabled operation of some setup must be calculated
+    /// again (disabled ones are neither calculated nor written).
+    bool HasStaleOperations() const;
     bool IsModified() const { return m_modified; }
     void ClearModified() { m_modified = false; }
 

@@ -1,7 +1,16 @@
 #pragma once
 /// `CTolvaneDoc`: everything the user works on: the part geometry, the
 /// machining job, the selected material, the tool library and the undo list,
-/// with the modified flag that decides whether closing asks to save.
+/// with the modified mark that decides whether closing or opening asks to
+/// save.
+///
+/// Changes: every change of what the job file stores goes through `Commit`
+/// (or `Apply`, which makes the change and commits it): it records the undo
+/// entry where the change has one, marks the operations it affects for
+/// recalculation, increments the revision and posts document-changed. The
+/// document is modified while its revision differs from the one last marked
+/// saved, so a save marks only the revision it wrote and an edit that lands
+/// during the save keeps the document modified.
 ///
 /// Units: every length the document holds is in millimetres (`GetUnits`).
 ///
@@ -18,7 +27,9 @@
 #include "camlib/tools/Material.h"
 #include "camlib/tools/ToolLibrary.h"
 
+#include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 
 class CGeometry;
@@ -53,32 +64,65 @@ public:
     /// job's stock. `job` must have a setup.
     void SetJob(std::shared_ptr<CJob> job);
     Material GetMaterial() const { return m_material; }
-    /// Copies the record in; posts nothing, leaves the modified flag.
+    /// Copies the record in; posts nothing, leaves the modified mark (for
+    /// loading; an edit goes through `Commit`).
     void SetMaterial(Material material) { m_material = std::move(material); }
     /// The document's own library, valid as long as the document.
     ToolLibrary* GetToolLibrary() { return &m_tools; }
     /// 1: millimetres.
     int GetUnits() const { return 1; }
 
-    /// Appends `entry` (dropping the oldest beyond 15), sets the modified
-    /// flag and posts undo-changed. False, with nothing changed or posted,
-    /// for an empty entry.
+    /// What a change makes stale.
+    enum class Stale
+    {
+        /// No toolpath depends on it (material, retract height, the order
+        /// or flags the operations keep themselves).
+        Nothing,
+        /// Every operation of every setup must be calculated again.
+        AllOperations,
+    };
+    /// The one path by which a change the job file stores lands, called
+    /// right after the change was made: puts `entry` on the undo list when
+    /// it is not empty, marks every operation for recalculation when
+    /// `stale` says so, increments the revision (so the document is
+    /// modified) and posts document-changed.
+    void Commit(Stale stale, std::shared_ptr<undo::tlUndo> entry = nullptr);
+    /// Makes the change (`change` returns its undo entry, or an empty
+    /// pointer where the change records none) and commits it; returns the
+    /// entry.
+    std::shared_ptr<undo::tlUndo> Apply(const std::function<std::shared_ptr<undo::tlUndo>()>& change,
+                                        Stale stale);
+    /// Counts the changes: every commit, undo, recorded entry and
+    /// `SetModified` increments it; loading, saving and clearing leave it.
+    std::uint64_t GetRevision() const { return m_revision; }
+
+    /// Appends `entry` (dropping the oldest beyond 15), increments the
+    /// revision and posts undo-changed. False, with nothing changed or
+    /// posted, for an empty entry. Part of `Commit`, which changes should
+    /// use.
     bool AddUndo(std::shared_ptr<undo::tlUndo> entry);
-    /// Takes the newest entry off the list and runs it; sets the modified
-    /// flag and posts undo-changed whatever it answers, and returns its
-    /// answer. False, with nothing changed or posted, on an empty list.
+    /// Takes the newest entry off the list and runs it; whatever it answers,
+    /// marks every operation for recalculation (an entry may restore
+    /// anything), increments the revision and posts undo-changed and
+    /// document-changed, and returns its answer. False, with nothing changed
+    /// or posted, on an empty list.
     bool Undo();
     bool CanUndo() const { return !m_undo.empty(); }
     /// The entries, oldest first.
     const std::deque<std::shared_ptr<undo::tlUndo>>& GetUndoList() const { return m_undo; }
     /// Empties the undo list and posts undo-changed, also when it was empty.
     void ClearUndo();
-    /// The document's flag or the job's.
+    /// True while the revision differs from the one marked saved, or the
+    /// job has its own flag set.
     bool IsModified() const;
-    /// Clears both flags.
-    void ClearModified();
-    /// Sets the document's flag; posts nothing.
-    void SetModified() { m_modified = true; }
+    /// Marks the current revision saved (for a document just opened or
+    /// made).
+    void ClearModified() { MarkSaved(m_revision); }
+    /// Marks `revision` (read before a save began) saved; the job's own flag
+    /// is cleared only when no change came since.
+    void MarkSaved(std::uint64_t revision);
+    /// Increments the revision; posts nothing. Prefer `Commit`.
+    void SetModified() { ++m_revision; }
 
 private:
     std::shared_ptr<CGeometry> m_geometry;
@@ -86,5 +130,6 @@ private:
     Material m_material;
     ToolLibrary m_tools;
     std::deque<std::shared_ptr<undo::tlUndo>> m_undo;
-    bool m_modified = false;
+    std::uint64_t m_revision = 0;
+    std::uint64_t m_savedRevision = 0;
 };

@@ -1,0 +1,252 @@
+// Every edit of what the job file stores, run through the controller with its
+// dialog answered as a user would: afterwards the document is modified (so
+// closing and opening ask), the operations it affects are to be calculated
+// again, and where the edit has an undo entry, undo gives back a job whose
+// saved form is the one from before.
+#include "commands/CCMDInspectToolpath.h"
+#include "dialogs/CdlgPickTool2.h"
+#include "dialogs/CdlgProgramZero3A.h"
+#include "dialogs/dlgRotateGeometry.h"
+
+#include "app/Preferences.h"
+#include "app/Tolvane.h"
+#include "gui/LeftPaneRules.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "dialogs/dialog_window_helpers.h"
+#include "gui/DialogAnswerer.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/JobFile.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include "camlib/ops/tlOpRough.h"
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
+#include "camlib/tools/Stock.h"
+#include "camlib/tools/ToolLibrary.h"
+#include "tl/core/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/choicdlg.h>
+#include <wx/textctrl.h>
+#include <wx/xrc/xmlres.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using tl::test::DialogAnswerer;
+
+class DocumentChangesTest : public tl::test::ControllerTest
+{
+protected:
+    CTolvaneDoc* Doc() { return Controller().GetDoc(); }
+    std::shared_ptr<CJob> Job() { return Doc()->GetJob(); }
+
+    // A 100 x 50 x 20 mm part in a larger stock, two calculated operations
+    // and a clean document.
+    void Load()
+    {
+        SetDisplayMM(*CTolvane::GetPreferences(), true);
+        Doc()->SetJob(CJob::Create());
+        Doc()->SetGeometry(command_fixtures::BoxModel(100, 50, 20));
+        Job()->SetStock(CRectStock::Make(Point(-10, -10, -10), Point(110, 60, 30)));
+        for (int i = 0; i < 2; ++i) ASSERT_TRUE(Job()->AddMachineOp(std::make_shared<tlOpRough>()));
+        MarkCalculated();
+        Doc()->ClearUndo();
+        Doc()->ClearModified();
+    }
+    void MarkCalculated()
+    {
+        for (const auto& setup : Job()->GetSetups())
+            for (const auto& op : setup->GetMachineOps()) op->ClearDirty();
+    }
+    bool AllStale()
+    {
+        for (const auto& setup : Job()->GetSetups())
+            for (const auto& op : setup->GetMachineOps())
+                if (!op->IsDirty()) return false;
+        return true;
+    }
+    std::string SavedForm()
+    {
+        json_value root;
+        EXPECT_TRUE(SerializeJob(root, 0, *Doc()));
+        std::string text;
+        root.write_compact(text);
+        return text;
+    }
+};
+
+// How one edit is made: the answers its dialogs get, then the command.
+struct Edit
+{
+    const char* name;
+    std::function<void(DialogAnswerer&)> answer;
+    const char* command;
+    bool stale;
+    bool undoable;
+};
+
+DialogAnswerer::Fill Choose(int line)
+{
+    return [line](wxDialog& d) { dynamic_cast<wxSingleChoiceDialog&>(d).SetSelection(line); };
+}
+
+DialogAnswerer::Fill Depth(const char* typed)
+{
+    return [typed](wxDialog& d) {
+        dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "tcDepth_"))->SetValue(typed);
+    };
+}
+
+DialogAnswerer::Fill ZeroOnTheStockCentre()
+{
+    return [](wxDialog& d) {
+        auto& dialog = dynamic_cast<CdlgProgramZero3A&>(d);
+        dialog.xChoice = 2;
+        dialog.yChoice = 2;
+        dialog.zChoice = 0;
+    };
+}
+
+DialogAnswerer::Fill RightMargin(const char* typed)
+{
+    return [typed](wxDialog& d) {
+        auto* field = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idRightMargin"));
+        ASSERT_NE(field, nullptr);
+        field->SetValue(typed);
+        wxCommandEvent enter(wxEVT_TEXT_ENTER, field->GetId());
+        enter.SetEventObject(field);
+        field->GetEventHandler()->ProcessEvent(enter);
+    };
+}
+
+TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakesItsOperationsStale)
+{
+    const Edit edits[] = {
+        {"program zero", [](DialogAnswerer& a) { a.Answer(wxID_OK, ZeroOnTheStockCentre()); },
+         "SetProgramZero3a", true, false},
+        {"retract height", [](DialogAnswerer& a) { a.Type("7", wxID_OK); }, "RetractHeight", false, false},
+        {"tolerance", [](DialogAnswerer& a) { a.Type("0.05", wxID_OK); }, "settolerance", true, false},
+        {"distance around the geometry", [](DialogAnswerer& a) { a.Type("12", wxID_OK); },
+         "setmachiningmargin", true, false},
+        {"area to machine", [](DialogAnswerer& a) { a.Answer(wxID_OK, Choose(1)); }, "SetAreaToMachine", true,
+         false},
+        {"material", [](DialogAnswerer& a) { a.Answer(wxID_OK, Choose(3)); }, "selectmaterial", false, false},
+        {"maximum depth", [](DialogAnswerer& a) { a.Press(wxID_OK, Depth("9")); }, "setmaxdepth", true,
+         false},
+        {"job type", [](DialogAnswerer& a) { a.Press(wxXmlResource::GetXRCID("ID_FLIP")); }, "SetJobType",
+         true, false},
+        {"stock", [](DialogAnswerer& a) { a.Answer(wxID_OK, RightMargin("25")); }, "definestock2", true,
+         true},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        Load();
+        const std::string before = SavedForm();
+        {
+            DialogAnswerer answerer;
+            edit.answer(answerer);
+            ASSERT_TRUE(Controller().RunCommand(edit.command));
+            EXPECT_TRUE(answerer.done());
+            EXPECT_EQ(answerer.unexpected(), 0);
+        }
+        EXPECT_NE(SavedForm(), before) << "the edit is one the job file stores";
+        EXPECT_TRUE(Doc()->IsModified()) << "closing must ask";
+        if (edit.stale) {
+            EXPECT_TRUE(AllStale());
+        }
+        ASSERT_EQ(Doc()->CanUndo(), edit.undoable);
+        if (!edit.undoable) continue;
+        MarkCalculated();
+        Doc()->ClearModified();
+        ASSERT_TRUE(Doc()->Undo());
+        EXPECT_EQ(SavedForm(), before);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_TRUE(AllStale()) << "the toolpaths were calculated for the edited job";
+    }
+}
+
+TEST_F(DocumentChangesTest, TheSidePanelsMarksAndOrderAreEditsOfTheJob)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<bool(CTolvaneDoc*)> edit;
+    };
+    const Case cases[] = {
+        {"a check mark taken off",
+         [](CTolvaneDoc* doc) { return leftpane::SetToolpathEnabled(doc, 1, false); }},
+        {"an operation dragged to the top",
+         [](CTolvaneDoc* doc) { return leftpane::MoveToolpath(doc, 1, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Load();
+        const std::string before = SavedForm();
+        const std::uint64_t revision = Doc()->GetRevision();
+        ASSERT_TRUE(c.edit(Doc()));
+        EXPECT_NE(SavedForm(), before);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_GT(Doc()->GetRevision(), revision) << "an open inspection sees the change";
+    }
+}
+
+TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirGcodeWaitsForThem)
+{
+    Load();
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const std::shared_ptr<CTool> tool = CTool::MakeDefault();
+    library->AddTool(tool);
+    const auto ops = Job()->GetSetup(0)->GetMachineOps();
+    ops[0]->SetTool(tool);
+    ops[1]->SetTool(CTool::MakeDefault());
+    MarkCalculated();
+    Doc()->ClearModified();
+
+    CdlgPickTool2 list(nullptr, -1, &Controller());
+    wxCommandEvent click;
+    {
+        SCOPED_TRACE("OK without a change");
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        ASSERT_TRUE(list.SelectItem(0));
+        list.OnEdit(click);
+        EXPECT_FALSE(ops[0]->IsDirty());
+        EXPECT_FALSE(Doc()->IsModified());
+    }
+    {
+        SCOPED_TRACE("another tool number");
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "idToolNumber", "9"); });
+        ASSERT_TRUE(list.SelectItem(0));
+        list.OnEdit(click);
+        EXPECT_EQ(answerer.unexpected(), 0);
+        EXPECT_EQ(tool->GetToolNumber(), 9);
+        EXPECT_TRUE(ops[0]->IsDirty()) << "its program was made for the old tool";
+        EXPECT_FALSE(ops[1]->IsDirty());
+        EXPECT_TRUE(Doc()->IsModified());
+    }
+
+    // No program is written from the stale operation: the refusal is the
+    // only thing shown (a box, or a console line without one), no post or
+    // file is asked for.
+    DialogAnswerer answerer;
+    testing::internal::CaptureStdout();
+    CCMDInspectToolpath::Instance()->WriteFiles(Doc(), Job());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::wstring shown = answerer.seen().empty() ? std::wstring() : answerer.seen()[0].message;
+    EXPECT_LE(answerer.seen().size(), 1u);
+    EXPECT_TRUE(printed.find("no longer match the job") != std::string::npos ||
+                shown.find(L"no longer match the job") != std::wstring::npos)
+        << printed;
+}
+
+} // namespace
