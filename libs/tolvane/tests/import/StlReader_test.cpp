@@ -480,11 +480,12 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
 
 TEST(BinaryStlTest, CountIsCheckedAgainstTheFileSizeBeforeAllocating)
 {
-    // A count just below the limit over two real facets: the file form reads
-    // the two facets without reserving room for ten million.
+    // A count just below the limit over two real facets: the file form finds
+    // the file short of its count without reserving room for ten million.
     const BinaryOutcome out = readFileForm(binaryStl({kUnitFacet, kUnitFacet}, 9'999'999));
-    EXPECT_EQ(out.result.success, 1);
-    EXPECT_EQ(out.faces.size(), 2u);
+    EXPECT_EQ(out.result.success, 0);
+    EXPECT_EQ(out.result.message, L"The file ends before the last of the faces its header counts.");
+    EXPECT_TRUE(out.faces.empty());
     EXPECT_LT(out.faces.capacity(), 1000u);
 }
 
