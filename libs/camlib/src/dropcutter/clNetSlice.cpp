@@ -1,5 +1,6 @@
 #include "camlib/dropcutter/clNet.h"
 
+#include "camlib/dropcutter/DropCutterTarget.h"
 #include "tl/core/assert.h"
 #include "tl/geometry/area_model.h"
 
@@ -11,6 +12,8 @@ namespace tl {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+// More halvings than this cannot shorten a bracket of doubles any further.
+constexpr int kMaxHalvings = 64;
 
 bool IsBelow(const cl_point& p, double z)
 {
@@ -36,12 +39,45 @@ Point Direction(const cl_point& from, const cl_point& to)
 bool cl_net::SliceAtZ(std::list<cl_point>& out, double z) const
 {
     out.clear();
-    for (const point_list& row : rows_) SliceList(out, row, z, true);
-    for (const point_list& column : columns_) SliceList(out, column, z, false);
+    for (const point_list& row : rows_) SliceList(out, row, z, true, 0.0);
+    for (const point_list& column : columns_) SliceList(out, column, z, false, 0.0);
     return true;
 }
 
-void cl_net::SliceList(std::list<cl_point>& out, const point_list& list, double z, bool row) const
+bool cl_net::SliceAtZClear(std::list<cl_point>& out, double z, double accuracy) const
+{
+    out.clear();
+    for (const point_list& row : rows_) SliceList(out, row, z, true, accuracy);
+    for (const point_list& column : columns_) SliceList(out, column, z, false, accuracy);
+    return true;
+}
+
+Point cl_net::ClearCrossing(const Point& at, const Point& lower, double z, double accuracy) const
+{
+    // The cutter on the level is in the target wherever a drop started at the
+    // level finds a contact above it.
+    const float level = static_cast<float>(z);
+    const auto inside = [&](const Point& p) {
+        cl_point probe(Point(p.x, p.y, z));
+        return target_->Drop(probe, cutter_, false) && probe.z > level;
+    };
+    if (!target_ || !inside(at)) return at;
+    // The lower point is a drop of its own below the level, so the bracket
+    // always has a clear end.
+    Point in = at;
+    Point clear = lower;
+    for (int i = 0; i < kMaxHalvings && in.DistanceXY(clear) > accuracy; ++i) {
+        const Point middle = (in + clear) * 0.5;
+        if (inside(middle))
+            in = middle;
+        else
+            clear = middle;
+    }
+    return clear;
+}
+
+void cl_net::SliceList(std::list<cl_point>& out, const point_list& list, double z, bool row,
+                       double accuracy) const
 {
     const Point axis = row ? Point(0.0, 1.0, 0.0) : Point(1.0, 0.0, 0.0);
     for (std::size_t k = 1; k < list.size(); ++k) {
@@ -52,7 +88,9 @@ void cl_net::SliceList(std::list<cl_point>& out, const point_list& list, double 
         const cl_point& upper = falling ? p : q;
         const cl_point& lower = falling ? q : p;
 
-        const Point at = InterpolateAtZ(Point(upper), Point(lower), z);
+        Point at = InterpolateAtZ(Point(upper), Point(lower), z);
+        if (accuracy > 0.0 && Point(upper).DistanceXY(Point(lower)) > accuracy)
+            at = ClearCrossing(at, Point(lower), z, accuracy);
         cl_point record(Point(at.x, at.y, z));
         record.SetKind(falling ? (row ? 2 : 4) : (row ? 1 : 3));
         const Point d = Direction(upper, lower);

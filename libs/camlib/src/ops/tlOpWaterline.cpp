@@ -406,8 +406,12 @@ void tlOpWaterline::SliceLevel(level_t& level) const
     const double radius = cutter.MaxRadius();
     const double top = m_bounds.GetMax().z;
 
+    // A crossing interpolated on the net can lie inside the surface where
+    // the net's straight segment cuts a bend the refinement did not see;
+    // each is placed clear of the part, no farther out than the net's
+    // smallest step.
     std::list<tl::cl_point> crossings;
-    m_net->SliceAtZ(crossings, level.z);
+    m_net->SliceAtZClear(crossings, level.z, m_context->m_length / CalcSettings::GetStepDivisor());
     progress->set_steps(4);
 
     const SliceFilter filter(*m_context->m_region, m_region, m_context->m_point, top);

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -670,6 +671,55 @@ TEST(clNetTest, SliceAtZRecordsEveryCrossing)
                 EXPECT_TRUE(p.IsMarked()) << "a crossing rests on nothing";
                 EXPECT_EQ(p.flags.contact, 0u);
             }
+    }
+}
+
+TEST(clNetTest, ClearSliceMovesCrossingsOutOfWhatTheNetMissed)
+{
+    // Rows one apart cross a ramp rising 10 per unit of x; a spike 3 high
+    // between two samples lies where no refinement midpoint falls, so the
+    // plain slice at 2.5 puts its crossing at x = 0.25, inside the spike.
+    const auto ramp = [](double x) { return 10.0 * std::clamp(x, 0.0, 1.0); };
+    const auto spike = [](double x, double from) { return x >= from && x <= from + 0.1 ? 3.0 : 0.0; };
+    struct Case
+    {
+        std::string name;
+        std::function<double(double, double)> z;
+        double accuracy;
+        double plain;  // x of the plain slice's crossing
+        double lo, hi; // where the clear one may lie
+    };
+    const double a = 0.01;
+    const std::vector<Case> cases = {
+        {"a crossing on the surface stays", [&](double x, double) { return ramp(x); }, a, 0.25, 0.25, 0.25},
+        {"rising: out to the spike's foot", [&](double x, double) { return ramp(x) + spike(x, 0.2); }, a,
+         0.25, 0.2 - a, 0.2},
+        {"falling: out to the spike's foot", [&](double x, double) { return ramp(1.0 - x) + spike(x, 0.7); },
+         a, 0.75, 0.8, 0.8 + a},
+        {"a segment no longer than the accuracy is kept",
+         [&](double x, double) { return ramp(x) + spike(x, 0.2); }, 1.0, 0.25, 0.25, 0.25},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        cl_net net(0.001);
+        ASSERT_TRUE(BuildNet(net, std::make_shared<FieldTarget>(c.z),
+                             tl::Bounds(Point(0, 0, -1), Point(2, 1, 12)), 1.0, 0.01, kBall, 0.01)
+                        .ok);
+        std::list<cl_point> plain;
+        std::list<cl_point> clear;
+        ASSERT_TRUE(net.SliceAtZ(plain, 2.5));
+        ASSERT_TRUE(net.SliceAtZClear(clear, 2.5, c.accuracy));
+        ASSERT_EQ(clear.size(), net.GetRows().size());
+        ASSERT_EQ(plain.size(), clear.size());
+        for (auto p = plain.begin(), q = clear.begin(); q != clear.end(); ++p, ++q) {
+            EXPECT_NEAR(p->x, c.plain, 1e-6);
+            EXPECT_GE(q->x, c.lo - 1e-6);
+            EXPECT_LE(q->x, c.hi + 1e-6);
+            EXPECT_EQ(q->y, p->y);
+            EXPECT_EQ(q->z, p->z);
+            EXPECT_EQ(q->flags.kind, p->flags.kind);
+            EXPECT_EQ(q->GetHeight(), p->GetHeight());
+        }
     }
 }
 

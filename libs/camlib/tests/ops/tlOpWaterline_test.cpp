@@ -18,6 +18,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <list>
@@ -97,15 +100,15 @@ struct WaterlineRun
 
 WaterlineRun Calculate(const Mesh& mesh, const tl::Bounds& stock,
                        const std::function<void(tlOpWaterline&)>& configure, double margin = 0.0,
-                       Point zero = Point(0, 0, 0))
+                       Point zero = Point(0, 0, 0), double tolerance = kTolerance)
 {
     WaterlineRun run;
     run.op = std::make_shared<tlOpWaterline>();
     run.op->SetTool(setup_fixture::BallEndMillMM(3.0));
-    run.op->SetTolerance(Dimension::FromMM(kTolerance));
+    run.op->SetTolerance(Dimension::FromMM(tolerance));
     run.op->SetStepdown(Dimension::FromMM(kStepdown));
     if (configure) configure(*run.op);
-    run.setup = setup_fixture::MakeSetup(mesh, stock, *run.op->GetTool(), kTolerance, margin);
+    run.setup = setup_fixture::MakeSetup(mesh, stock, *run.op->GetTool(), tolerance, margin);
     run.ok = run.op->Calculate(run.setup.geometry, run.setup.net, run.setup.box, run.setup.region, zero,
                                tl::make_progress());
     run.retract = stock.GetMax().z + 5.0;
@@ -119,12 +122,31 @@ WaterlineRun Calculate(const Mesh& mesh, const tl::Bounds& stock,
 
 // The gouge check every 3-D operation answers to: no move brings the cutter
 // into the part by more than the tolerance, measured normal to the surface.
-void ExpectNoGouge(const Mesh& mesh, const WaterlineRun& run)
+void ExpectNoGouge(const Mesh& mesh, const WaterlineRun& run, double tolerance = kTolerance)
 {
     const gouge::Report report =
-        gouge::Checker(mesh, gouge::BodyOf(*run.op->GetTool())).Walk(run.segments, kTolerance);
+        gouge::Checker(mesh, gouge::BodyOf(*run.op->GetTool())).Walk(run.segments, tolerance);
     EXPECT_GT(report.samples, 0);
-    EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
+    EXPECT_LE(report.worst, tolerance + 1e-6) << report.Describe();
+}
+
+// The triangles of a binary STL file in the tests' data folder; an empty
+// mesh when the file cannot be read whole.
+Mesh ReadBinaryStl(const std::string& name)
+{
+    std::ifstream in(std::string(TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    char header[80];
+    std::uint32_t count = 0;
+    if (!in.read(header, sizeof header) || !in.read(reinterpret_cast<char*>(&count), sizeof count)) return {};
+    Mesh mesh;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        char record[50];
+        if (!in.read(record, sizeof record)) return {};
+        float v[12];
+        std::memcpy(v, record, sizeof v);
+        mesh.push_back({Point(v[3], v[4], v[5]), Point(v[6], v[7], v[8]), Point(v[9], v[10], v[11])});
+    }
+    return mesh;
 }
 
 // Every feed point lies on one of the levels.
@@ -602,6 +624,7 @@ TEST(WaterlineCalculation, NeverCutsBelowTheSurface)
         Mesh mesh;
         tl::Bounds stock;
         double margin;
+        double tolerance = kTolerance;
     };
     const std::vector<Case> cases = {
         {"sphere", droptest::SphereMesh(Point(0, 0, 0), 10.0, 24, 48),
@@ -614,16 +637,27 @@ TEST(WaterlineCalculation, NeverCutsBelowTheSurface)
         // The region ends at the block's sides: only the pocket and the
         // island are cut, and nothing may spill over the block's edges.
         {"pocket with an island, no margin", setup_fixture::PocketIslandMesh(part), part.block, 0.0},
+        // A steep wall of a real part (CGAL's fan disk at 100 times its size)
+        // where the net row at y = 4.669 crosses z = 70 on a straight segment
+        // that passes inside the surface: the crossing interpolated on it
+        // jutted 0.016 mm into the wall. The stock keeps the net's grid and
+        // the levels of the whole part's run.
+        {"region of a real part", ReadBinaryStl("fandisk_wall_region.stl"),
+         tl::Bounds(Point(61.587177073612914, 3.996647259707182, 54.0),
+                    Point(62.993284288586224, 5.402754474680492, 72.0)),
+         0.0, 0.01},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        ASSERT_FALSE(c.mesh.empty());
         for (bool depthFirst : {true, false}) {
             SCOPED_TRACE(depthFirst ? "depth first" : "level by level");
             const WaterlineRun run = Calculate(
-                c.mesh, c.stock, [&](tlOpWaterline& op) { op.SetDepthFirst(depthFirst); }, c.margin);
+                c.mesh, c.stock, [&](tlOpWaterline& op) { op.SetDepthFirst(depthFirst); }, c.margin,
+                Point(0, 0, 0), c.tolerance);
             ASSERT_TRUE(run.ok);
             ASSERT_FALSE(run.FeedPoints().empty());
-            ExpectNoGouge(c.mesh, run);
+            ExpectNoGouge(c.mesh, run, c.tolerance);
         }
     }
 }

@@ -88,6 +88,16 @@ public:
     /// smallest of the crossed segment's normal z (in the list's vertical
     /// plane) and the two points' heights. True.
     bool SliceAtZ(std::list<cl_point>& out, double z) const;
+    /// As `SliceAtZ`, with every crossing then made safe for the cutter the
+    /// net was built for: a straight segment of a list only approximates the
+    /// surface between its points, so where the cutter at the interpolated
+    /// point would reach into the target below `z`, the crossing moves along
+    /// its list towards the segment's lower point, by bisection with drops,
+    /// to the last position found clear once the bracket is no longer than
+    /// `accuracy` (XY, > 0). A segment no longer than `accuracy` is taken as
+    /// it is. Drops the target once per crossing, more only where one moves;
+    /// safe for concurrent calls, as the target's drops are. True.
+    bool SliceAtZClear(std::list<cl_point>& out, double z, double accuracy) const;
     /// Clears `out` and appends, for every concave bend (the list turns
     /// upward, as at the bottom of a valley) sharper than `angle` degrees
     /// whose two neighbours are not both marked, a copy of the point at the
@@ -112,7 +122,9 @@ private:
     int MemoryUse() const;
     void Reset();
 
-    void SliceList(std::list<cl_point>& out, const point_list& list, double z, bool row) const;
+    void SliceList(std::list<cl_point>& out, const point_list& list, double z, bool row,
+                   double accuracy) const;
+    Point ClearCrossing(const Point& at, const Point& lower, double z, double accuracy) const;
     void FindBends(std::list<cl_point>& out, const point_list& list, double cosLimit, bool row) const;
     static bool IsConcaveBend(const Point& d1, const Point& d2);
     void VisitList(iarea_model& model, const std::vector<point_list>& lists, double z, bool row) const;
