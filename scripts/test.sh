@@ -125,14 +125,29 @@ step=$SECONDS
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 release_tests=$((SECONDS - step))
 echo "== benchmarks (smoke run)"
+# The benchmark programs share nothing, so they run side by side: the run
+# takes as long as the slowest one, not the sum. Each one's output goes to a
+# log of its own, shown when it fails.
+bench_pids=()
+bench_names=()
 for b in build/bench/*_bench; do
   [ -x "$b" ] || continue
-  case "$b" in
-    # The view benchmark draws with OpenGL: it runs on an X server of its own.
-    */tolvane_view_bench) ./scripts/with-xvfb.sh "$b" --benchmark_min_time=0.001 >/dev/null ;;
-    *) "$b" --benchmark_min_time=0.001 >/dev/null ;;
-  esac
+  run=("$b")
+  # The view benchmark draws with OpenGL: it runs on an X server of its own.
+  [ "${b##*/}" = tolvane_view_bench ] && run=(./scripts/with-xvfb.sh "$b")
+  "${run[@]}" --benchmark_min_time=0.001 >"build/${b##*/}.smoke.log" 2>&1 &
+  bench_pids+=($!)
+  bench_names+=("${b##*/}")
 done
+bench_failed=0
+for i in "${!bench_pids[@]}"; do
+  if ! wait "${bench_pids[$i]}"; then
+    echo "== benchmark ${bench_names[$i]} failed:"
+    cat "build/${bench_names[$i]}.smoke.log"
+    bench_failed=1
+  fi
+done
+[ "$bench_failed" = 0 ]
 took[release]=$((SECONDS - phase_start))
 
 # The AddressSanitizer build leaves out the benchmarks; its tests are all
