@@ -37,10 +37,12 @@ function(tl_add_library name)
 endfunction()
 
 # tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...]
-#             [DISPLAY [SHARDS n]])
+#             [PCH_HEADERS <header> ...] [DISPLAY [SHARDS n]])
 # One GoogleTest program per library; its cases are registered with ctest,
 # each case a test of its own.
 # FIXTURES_FROM names lower libraries whose test helpers these tests share.
+# PCH_HEADERS: headers most of the program's files include, precompiled with
+# the test framework's.
 # DISPLAY: the program needs an X server. Starting one and the toolkit takes
 # seconds, more than most cases, so its cases run in `n` tests (shards, 1
 # unless given), each one process on an X server of its own that runs its
@@ -50,7 +52,7 @@ function(tl_add_test name)
   if(NOT TOLVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR;SHARDS" "SOURCES;DEPS;FIXTURES_FROM" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR;SHARDS" "SOURCES;DEPS;FIXTURES_FROM;PCH_HEADERS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test helpers are included by their folder, from this library's tests and
@@ -67,7 +69,7 @@ function(tl_add_test name)
   # Every test file includes these; compiling them once per program saves
   # most of a test build.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>
-    <functional> <algorithm> <cmath>)
+    <functional> <algorithm> <cmath> ${ARG_PCH_HEADERS})
   # GCC 12 reports out-of-bounds string copies inside libstdc++ that cannot
   # happen (its bugs 105329 and 105651); tests build large strings on purpose.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)

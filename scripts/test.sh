@@ -19,16 +19,22 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 
 # How much longer a sanitizer build takes than the Release build of the same
 # objects, and its tests than the same tests in the Release build, in
-# percent, on the 8-core machine CI runs on. The build factors come from a
-# sample of objects compiled without a compiler cache in each of the three
-# builds (their processor time); the test factors from a whole run of this
-# script there (the ThreadSanitizer cases took about 13 times as long as the
-# same cases in the Release build) and from AddressSanitizer's usual cost
-# with its leak check at exit. They err on the long side: a phase predicted
-# too long is left out, one predicted too short ends the whole run.
-asan_build_percent=150
+# percent. The build factors come from the processor time (user + system)
+# of compiling a sample of 13 objects without a compiler cache, with each
+# build's own flags: library and application sources of every subsystem and
+# test files, with the test framework's headers read in all three builds.
+# AddressSanitizer + UBSan at -O1 -g1 took 1.79 times the Release time
+# (1.85 for the sources, 1.56 for the test files), ThreadSanitizer at -O1
+# -g1 0.90 times (0.95 and 0.75): the factors round those up. The test
+# factors come from a whole run of this script on the 8-core machine (the
+# ThreadSanitizer cases took about 13 times as long as the same cases in the
+# Release build; run in one process, tl_tests took 19 times the processor
+# time) and from AddressSanitizer's usual cost with its leak check at exit.
+# They err on the long side: a phase predicted too long is left out, one
+# predicted too short ends the whole run.
+asan_build_percent=190
 asan_test_percent=300
-tsan_build_percent=150
+tsan_build_percent=100
 tsan_test_percent=1300
 
 declare -A took=() note=()
@@ -125,14 +131,29 @@ step=$SECONDS
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 600
 release_tests=$((SECONDS - step))
 echo "== benchmarks (smoke run)"
+# The benchmark programs share nothing, so they run side by side: the run
+# takes as long as the slowest one, not the sum. Each one's output goes to a
+# log of its own, shown when it fails.
+bench_pids=()
+bench_names=()
 for b in build/bench/*_bench; do
   [ -x "$b" ] || continue
-  case "$b" in
-    # The view benchmark draws with OpenGL: it runs on an X server of its own.
-    */tolvane_view_bench) ./scripts/with-xvfb.sh "$b" --benchmark_min_time=0.001 >/dev/null ;;
-    *) "$b" --benchmark_min_time=0.001 >/dev/null ;;
-  esac
+  run=("$b")
+  # The view benchmark draws with OpenGL: it runs on an X server of its own.
+  [ "${b##*/}" = tolvane_view_bench ] && run=(./scripts/with-xvfb.sh "$b")
+  "${run[@]}" --benchmark_min_time=0.001 >"build/${b##*/}.smoke.log" 2>&1 &
+  bench_pids+=($!)
+  bench_names+=("${b##*/}")
 done
+bench_failed=0
+for i in "${!bench_pids[@]}"; do
+  if ! wait "${bench_pids[$i]}"; then
+    echo "== benchmark ${bench_names[$i]} failed:"
+    cat "build/${bench_names[$i]}.smoke.log"
+    bench_failed=1
+  fi
+done
+[ "$bench_failed" = 0 ]
 took[release]=$((SECONDS - phase_start))
 
 # The AddressSanitizer build leaves out the benchmarks; its tests are all
