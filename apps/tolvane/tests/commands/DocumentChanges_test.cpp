@@ -93,17 +93,7 @@ protected:
                 if (!op->IsDirty()) return false;
         return true;
     }
-    // The job as the job file stores it; without the part's own node when
-    // `withPart` is false.
-    std::string SavedForm(bool withPart = true)
-    {
-        json_value root;
-        EXPECT_TRUE(SerializeJob(root, 0, *Doc()));
-        if (!withPart) root.remove_member("model");
-        std::string text;
-        root.write_compact(text);
-        return text;
-    }
+    std::string SavedForm(bool withPart = true) { return command_fixtures::SavedJobText(*Doc(), withPart); }
 };
 
 // Where two saved forms first differ, with a little of each around it, so a
