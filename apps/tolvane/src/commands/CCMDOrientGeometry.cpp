@@ -8,6 +8,7 @@
 
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/job/Undo.h"
 #include "tolvane/model/CGeometry.h"
 #include "tolvane/model/PolygonModel2.h"
 
@@ -90,8 +91,17 @@ void CCMDOrientGeometry::UpdatePreview()
     const tl::Bounds bounds = copy->GetBounds(false);
     RotateToSide(*copy, (bounds.GetMin() + bounds.GetMax()) / 2, m_side);
     if (!IsRunning()) return;
-    m_document->SetGeometry(copy);
-    document_actions::FitStockToGeometry(m_document);
+    // Choosing the side is still part of opening the file: a file just
+    // opened stays unmodified, and the stock fits are not undo steps.
+    const bool justOpened = !m_document->IsModified();
+    m_document->Apply(
+        [this, &copy] {
+            m_document->SetGeometry(copy);
+            document_actions::FitStockToGeometry(m_document);
+            return std::shared_ptr<undo::tlUndo>();
+        },
+        CTolvaneDoc::Stale::AllOperations);
+    if (justOpened) m_document->ClearModified();
     if (CMainFrame* frame = CMainFrame::Get()) {
         frame->FitToWindow();
         frame->RefreshView();

@@ -3,7 +3,9 @@
 /// side that faces the tool (+Z) in a modeless dialog; every choice turns a
 /// fresh copy of the part as loaded, refits the stock and the view, so
 /// choices never accumulate. Closing the dialog keeps the last choice. No
-/// undo entry: the orientation becomes part of the opened model.
+/// undo entry: the orientation becomes part of the opened model. Each choice
+/// is committed to the document (every operation stale, a new revision, the
+/// change broadcast); a document that was unmodified before it stays so.
 ///
 /// Thread rules: user-interface thread.
 

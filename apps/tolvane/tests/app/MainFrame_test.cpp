@@ -12,11 +12,21 @@
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
-#include "gui/DialogAnswerer.h"
+#include "relief/ReliefJobForm.h"
+#include "relief/ReliefModel.h"
 
+#include "gui/DialogAnswerer.h"
+#include "relief/relief_fixtures.h"
+
+#include "tolvane/job/Job.h"
+#include "tolvane/job/JobFile.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/job/Undo.h"
 #include "tolvane/model/PolygonModel2.h"
+
+#include "camlib/ops/tlOpRough.h"
+#include "camlib/setup/cam_setup.h"
+#include "camlib/tools/Stock.h"
 
 #include "tl/core/json_value.h"
 
@@ -25,7 +35,9 @@
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/thread.h>
 
 #include <atomic>
 #include <chrono>
@@ -339,4 +351,253 @@ TEST(MainWindow, WhileAWorkerRunsTheWindowTakesNoInputAndACloseWaitsForTheComman
     EXPECT_TRUE(PumpUntil([] { return CMainFrame::Get() == nullptr; }));
     EXPECT_TRUE(controller->IsShuttingDown());
     mainframe::App().OnExit();
+}
+
+namespace {
+
+// The relief's job-file form, held on the worker of a real job save or load
+// until the test lets it go, so the file is being written or read for as
+// long as the test needs whatever the machine's speed. The program's own
+// form is put back at the end.
+class HeldJobFile
+{
+public:
+    HeldJobFile()
+    {
+        JobGeometryForm form;
+        form.create = [] { return std::make_shared<tlReliefModel>(); };
+        form.serialize = [this](json_value& node, int direction, CGeometry& geometry) {
+            if (!wxThread::IsMain()) Hold();
+            auto* relief = dynamic_cast<tlReliefModel*>(&geometry);
+            return relief && SerializeRelief(node, direction, *relief);
+        };
+        SetReliefJobForm(std::move(form));
+    }
+    ~HeldJobFile()
+    {
+        released = true;
+        RegisterReliefJobForm();
+    }
+    HeldJobFile(const HeldJobFile&) = delete;
+    HeldJobFile& operator=(const HeldJobFile&) = delete;
+
+    // Waits, on the user-interface thread, until the worker is held.
+    bool WaitUntilHeld() const
+    {
+        return tl::test::YieldUntil([this] { return held.load(); });
+    }
+
+    std::atomic<bool> held{false};
+    std::atomic<bool> released{false};
+
+private:
+    void Hold()
+    {
+        held = true;
+        // Bounded, so that a broken test cannot hang the run.
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!released && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+};
+
+// A relief job of two calculated operations and one undo step, shown in the
+// side panel, saved to `path` when that is given; the job path of the window
+// is `path`.
+void InstallReliefJob(const std::filesystem::path& path)
+{
+    CTolvaneDoc* doc = GetController()->GetDoc();
+    const auto relief = relief_test::ReliefOf(
+        40, 20, [](int i, int j) { return i > 10 && i < 30 && j > 5 && j < 15 ? 6.0 : 0.0; });
+    doc->SetGeometry(relief);
+    const tl::Bounds box = relief->GetBounds(true);
+    doc->GetJob()->SetStock(CRectStock::Make(box.GetMin(), box.GetMax()));
+    doc->GetJob()->ClearMachineOps();
+    for (int i = 0; i < 2; ++i) ASSERT_TRUE(doc->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
+    for (const auto& op : doc->GetJob()->GetSetup(0)->GetMachineOps()) op->ClearDirty();
+    doc->ClearUndo();
+    CMainFrame::Get()->UpdateToolpathList();
+    CMainFrame::Get()->SetJobPath(wxString(path.wstring()));
+}
+
+std::string FileBytes(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+// A real save of the job on its worker while the user tries to edit: the
+// window takes no input, no edit reaches the document or the file, the
+// modified mark is right afterwards and the edits work again after the save.
+TEST(MainWindow, EditsTriedWhileAJobIsSavedWaitForTheSaveAndNoneIsLost)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    CTolvane* controller = GetController();
+    CTolvaneDoc* doc = controller->GetDoc();
+    RegisterReliefJobForm();
+    const std::filesystem::path file = mainframe::Home() / "held" / "saved while edited.tlf";
+    std::filesystem::create_directories(file.parent_path());
+    InstallReliefJob(file);
+    int undone = 0;
+    doc->Commit(CTolvaneDoc::Stale::Nothing, tlUndoFunction::Create(L"edit", [&undone] {
+                    ++undone;
+                    return true;
+                }));
+    const std::vector<std::shared_ptr<CMachineOp>> ops = doc->GetJob()->GetSetup(0)->GetMachineOps();
+    ASSERT_EQ(ops.size(), 2u);
+    const std::filesystem::path dropped = mainframe::Home() / "held" / "dropped.stl";
+    std::ofstream(dropped, std::ios::binary) << "solid x\nendsolid x\n";
+    controller->ClearQueue();
+
+    struct During
+    {
+        bool reached = false;
+        bool enabled = true;
+        bool changed = true;
+        bool commandRan = true;
+        bool droppedOpened = true;
+    } during;
+    std::uint64_t landed = 0;
+    {
+        HeldJobFile held;
+        wxTheApp->CallAfter([&] {
+            ASSERT_TRUE(held.WaitUntilHeld());
+            during.reached = true;
+            during.enabled = frame->IsEnabled();
+            const std::uint64_t revision = doc->GetRevision();
+            // Undo from the menu.
+            wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+            frame->GetEventHandler()->ProcessEvent(undo);
+            // The side panel: a check mark taken off, an operation dragged
+            // to the top.
+            wxListCtrl* list = frame->GetSidePanel()->GetToolpathList();
+            list->CheckItem(0, false);
+            wxListEvent unchecked(wxEVT_LIST_ITEM_UNCHECKED, list->GetId());
+            unchecked.m_itemIndex = 0;
+            unchecked.SetEventObject(list);
+            list->GetEventHandler()->ProcessEvent(unchecked);
+            frame->GetSidePanel()->MoveToolpath(1, 0);
+            // A command as the side panel's links run it, and Open from the
+            // menu bar (which would ask for a file).
+            during.commandRan = controller->RunCommand("settolerance");
+            wxMenuItem* open = FindItem(frame->GetMenuBar(), "&Open");
+            ASSERT_NE(open, nullptr);
+            wxCommandEvent menu(wxEVT_MENU, open->GetId());
+            frame->GetEventHandler()->ProcessEvent(menu);
+            // A part dropped on the window.
+            file_drop drop;
+            wxArrayString names;
+            names.Add(wxString(dropped.wstring()));
+            during.droppedOpened = drop.OnDropFiles(0, 0, names) || controller->GetQueuedCount() > 0;
+            during.changed = doc->GetRevision() != revision;
+            // A change that reaches the document all the same is not in the
+            // file being written: the document stays modified for it.
+            doc->Commit(CTolvaneDoc::Stale::Nothing);
+            landed = doc->GetRevision();
+            held.released = true;
+        });
+        tl::test::DialogAnswerer answerer;
+        ASSERT_TRUE(controller->RunCommand("SaveJob"));
+        EXPECT_TRUE(answerer.seen().empty())
+            << "nothing was asked while the job was saved (no tolerance, no file)";
+    }
+    ASSERT_TRUE(during.reached) << "the edits were tried while the file was written";
+    EXPECT_FALSE(during.enabled) << "the main window takes no input";
+    EXPECT_FALSE(during.changed) << "no edit reached the document the worker was writing";
+    EXPECT_FALSE(during.commandRan);
+    EXPECT_FALSE(during.droppedOpened);
+    EXPECT_EQ(undone, 0) << "undo waits";
+    EXPECT_TRUE(doc->CanUndo()) << "the undo list is kept";
+    EXPECT_TRUE(ops[0]->IsEnabled());
+    EXPECT_EQ(doc->GetJob()->GetSetup(0)->GetMachineOps(), ops) << "the order is kept";
+    EXPECT_TRUE(frame->IsEnabled()) << "input is back once the save ended";
+    EXPECT_EQ(doc->GetRevision(), landed);
+    EXPECT_TRUE(doc->IsModified()) << "the change that landed during the save is not lost";
+
+    // The file holds the job as it is now, byte for byte.
+    const std::filesystem::path again = mainframe::Home() / "held" / "saved again.tlf";
+    ASSERT_TRUE(SaveJobFile(*doc, again.wstring()));
+    EXPECT_EQ(FileBytes(file), FileBytes(again));
+
+    // Once the save is over the same edits take effect.
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->GetEventHandler()->ProcessEvent(undo);
+    EXPECT_EQ(undone, 1);
+    EXPECT_TRUE(frame->GetSidePanel()->GetToolpathList()->GetItemCount() == 2);
+    frame->GetSidePanel()->MoveToolpath(1, 0);
+    EXPECT_EQ(doc->GetJob()->GetSetup(0)->GetMachineOps()[0], ops[1]);
+    EXPECT_TRUE(doc->IsModified());
+    doc->GetJob()->ClearMachineOps();
+    doc->ClearModified();
+}
+
+namespace {
+
+// Saves the window's relief job, or opens one saved before, while a close of
+// the main window is asked half way; the close waits for the job file and
+// ends the program once the command is over.
+void CloseAskedWhileTheJobFileIsHeld(bool loading)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    CTolvane* controller = GetController();
+    CTolvaneDoc* doc = controller->GetDoc();
+    RegisterReliefJobForm();
+    const std::filesystem::path file = mainframe::Home() / "held" / "closed meanwhile.tlf";
+    std::filesystem::create_directories(file.parent_path());
+    InstallReliefJob(file);
+    json_value args;
+    if (loading) {
+        ASSERT_TRUE(SaveJobFile(*doc, file.wstring()));
+        // The window holds a clean mesh job until the file is opened.
+        doc->SetGeometry(std::make_shared<CPolygonModel2>());
+        doc->GetJob()->ClearMachineOps();
+        doc->ClearModified();
+        args["filename"].set_string(file.string());
+    }
+
+    bool closed = true;
+    {
+        HeldJobFile held;
+        wxTheApp->CallAfter([&] {
+            ASSERT_TRUE(held.WaitUntilHeld());
+            closed = frame->Close(false);
+            held.released = true;
+        });
+        tl::test::DialogAnswerer answerer;
+        ASSERT_TRUE(controller->RunCommand(loading ? "open_tlf_file" : "SaveJob", args));
+        EXPECT_TRUE(answerer.seen().empty()) << "the close asked nothing while the job file was held";
+    }
+    EXPECT_FALSE(closed) << "the frame outlived the command";
+    EXPECT_FALSE(doc->IsModified());
+    // The job file was read or written whole.
+    const auto loaded = std::make_shared<CTolvaneDoc>();
+    EXPECT_TRUE(LoadJobFile(*loaded, file.wstring()));
+    EXPECT_EQ(loaded->GetJob()->GetSetup(0)->GetMachineOps().size(), 2u);
+    EXPECT_TRUE(std::dynamic_pointer_cast<tlReliefModel>(doc->GetGeometry()));
+    EXPECT_EQ(doc->GetJob()->GetSetup(0)->GetMachineOps().size(), 2u);
+    // The close asked meanwhile is carried out now.
+    EXPECT_TRUE(PumpUntil([] { return CMainFrame::Get() == nullptr; }));
+    EXPECT_TRUE(controller->IsShuttingDown());
+    mainframe::App().OnExit();
+}
+
+} // namespace
+
+// A close asked while a real job load or save runs on its worker is carried
+// out after it. The close ends the program, so each case runs in a program of
+// its own.
+TEST(MainWindow, ACloseAskedDuringAJobSaveIsDoneAfterIt)
+{
+    if (mainframe::InOwnProgram()) CloseAskedWhileTheJobFileIsHeld(false);
+}
+
+TEST(MainWindow, ACloseAskedDuringAJobLoadIsDoneAfterIt)
+{
+    if (mainframe::InOwnProgram()) CloseAskedWhileTheJobFileIsHeld(true);
 }

@@ -381,6 +381,7 @@ TEST_F(ArrangeCommandTest, AcceptingIsOneUndoStepThatMakesTheToolpathsStale)
     EXPECT_FALSE(op->IsDirty());
     EXPECT_EQ(doc->GetUndoList().size(), undoBefore);
 
+    const std::string savedBefore = command_fixtures::SavedJobText(*doc);
     Arrange([&] {
         ASSERT_TRUE(Command().OnMouse(Click(topB)));
         wxKeyEvent right = Key(WXK_RIGHT);
@@ -402,6 +403,7 @@ TEST_F(ArrangeCommandTest, AcceptingIsOneUndoStepThatMakesTheToolpathsStale)
 
     op->ClearDirty();
     ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(command_fixtures::SavedJobText(*doc), savedBefore) << "the job as the job file stored it";
     EXPECT_EQ(Vertices(*Object(1)), placedBefore);
     EXPECT_EQ(Vertices(*Object(0)), plateBefore);
     EXPECT_TRUE(op->IsDirty());

@@ -7,6 +7,7 @@
 #include "dialogs/CdlgPickTool2.h"
 #include "dialogs/CdlgProgramZero3A.h"
 #include "dialogs/dlgRotateGeometry.h"
+#include "relief/ReliefJobForm.h"
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
@@ -16,10 +17,12 @@
 #include "commands/command_fixtures.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
+#include "relief/relief_fixtures.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/JobFile.h"
 #include "tolvane/job/TolvaneDoc.h"
+#include "tolvane/model/CGeometry.h"
 
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
@@ -27,13 +30,16 @@
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
+#include "tl/geometry/Bounds.h"
 
 #include <gtest/gtest.h>
 
 #include <wx/choicdlg.h>
+#include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -43,19 +49,32 @@ namespace {
 
 using tl::test::DialogAnswerer;
 
+// What a case starts from.
+enum class Part
+{
+    Mesh,
+    Relief,
+};
+
 class DocumentChangesTest : public tl::test::ControllerTest
 {
 protected:
     CTolvaneDoc* Doc() { return Controller().GetDoc(); }
     std::shared_ptr<CJob> Job() { return Doc()->GetJob(); }
 
-    // A 100 x 50 x 20 mm part in a larger stock, two calculated operations
-    // and a clean document.
-    void Load()
+    // A 100 x 50 x 20 mm part (a mesh box, or a relief with a raised block)
+    // in a larger stock, two calculated operations and a clean document.
+    void Load(Part part = Part::Mesh)
     {
         SetDisplayMM(*CTolvane::GetPreferences(), true);
         Doc()->SetJob(CJob::Create());
-        Doc()->SetGeometry(command_fixtures::BoxModel(100, 50, 20));
+        if (part == Part::Mesh) {
+            Doc()->SetGeometry(command_fixtures::BoxModel(100, 50, 20));
+        } else {
+            RegisterReliefJobForm();
+            Doc()->SetGeometry(relief_test::ReliefOf(
+                50, 25, [](int i, int j) { return i > 10 && i < 40 && j > 5 && j < 20 ? 20.0 : 0.0; }, 2.0));
+        }
         Job()->SetStock(CRectStock::Make(Point(-10, -10, -10), Point(110, 60, 30)));
         for (int i = 0; i < 2; ++i) ASSERT_TRUE(Job()->AddMachineOp(std::make_shared<tlOpRough>()));
         MarkCalculated();
@@ -74,15 +93,18 @@ protected:
                 if (!op->IsDirty()) return false;
         return true;
     }
-    std::string SavedForm()
-    {
-        json_value root;
-        EXPECT_TRUE(SerializeJob(root, 0, *Doc()));
-        std::string text;
-        root.write_compact(text);
-        return text;
-    }
+    std::string SavedForm(bool withPart = true) { return command_fixtures::SavedJobText(*Doc(), withPart); }
 };
+
+// Where two saved forms first differ, with a little of each around it, so a
+// failure names the member instead of printing the whole job twice.
+std::string FirstDifference(const std::string& a, const std::string& b)
+{
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    const std::size_t i = static_cast<std::size_t>(at.first - a.begin());
+    const std::size_t from = i < 60 ? 0 : i - 60;
+    return "at character " + std::to_string(i) + ":\n  " + a.substr(from, 120) + "\n  " + b.substr(from, 120);
+}
 
 // How one edit is made: the answers its dialogs get, then the command.
 struct Edit
@@ -92,6 +114,11 @@ struct Edit
     const char* command;
     bool stale;
     bool undoable;
+    Part part = Part::Mesh;
+    // False where undo turns the part back rather than restoring it: its
+    // points then come back only to within rounding and its edge list in
+    // another order, so the part is compared by its box.
+    bool exactPart = true;
 };
 
 DialogAnswerer::Fill Choose(int line)
@@ -113,6 +140,15 @@ DialogAnswerer::Fill ZeroOnTheStockCentre()
         dialog.xChoice = 2;
         dialog.yChoice = 2;
         dialog.zChoice = 0;
+    };
+}
+
+DialogAnswerer::Fill Angles(const char* x, const char* y, const char* z)
+{
+    return [x, y, z](wxDialog& d) {
+        DialogAnswerer::SetText(d, "idAngleX", x);
+        DialogAnswerer::SetText(d, "idAngleY", y);
+        DialogAnswerer::SetText(d, "idAngleZ", z);
     };
 }
 
@@ -146,11 +182,34 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
          true, false},
         {"stock", [](DialogAnswerer& a) { a.Answer(wxID_OK, RightMargin("25")); }, "definestock2", true,
          true},
+        {"scale",
+         [](DialogAnswerer& a) {
+             a.Press(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "scaleX", "1.1"); });
+         },
+         "ScaleGeometry", true, true},
+        {"size along X",
+         [](DialogAnswerer& a) {
+             a.Answer(wxID_YES);
+             a.Type("130", wxID_OK);
+         },
+         "SetGeometrySize", true, true},
+        {"a side turned up", [](DialogAnswerer& a) { a.Press(dlgRotateGeometry::ID_FRONT); },
+         "RotateGeometry", true, true, Part::Mesh, false},
+        {"typed angles", [](DialogAnswerer& a) { a.Press(wxID_OK, Angles("15", "0", "30")); },
+         "RotateGeometry", true, true, Part::Mesh, false},
+        {"relief smoothing",
+         [](DialogAnswerer& a) {
+             a.Answer(wxID_OK, [](wxDialog& d) {
+                 dynamic_cast<wxSlider*>(DialogAnswerer::Find(d, "level"))->SetValue(100);
+             });
+         },
+         "SmoothBitmap", true, true, Part::Relief},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
-        Load();
-        const std::string before = SavedForm();
+        Load(edit.part);
+        const std::string before = SavedForm(edit.exactPart);
+        const tl::Bounds partBefore = Doc()->GetGeometry()->GetBounds(false);
         {
             DialogAnswerer answerer;
             edit.answer(answerer);
@@ -158,7 +217,7 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
             EXPECT_TRUE(answerer.done());
             EXPECT_EQ(answerer.unexpected(), 0);
         }
-        EXPECT_NE(SavedForm(), before) << "the edit is one the job file stores";
+        EXPECT_NE(SavedForm(edit.exactPart), before) << "the edit is one the job file stores";
         EXPECT_TRUE(Doc()->IsModified()) << "closing must ask";
         if (edit.stale) {
             EXPECT_TRUE(AllStale());
@@ -168,7 +227,12 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
         MarkCalculated();
         Doc()->ClearModified();
         ASSERT_TRUE(Doc()->Undo());
-        EXPECT_EQ(SavedForm(), before);
+        const std::string undone = SavedForm(edit.exactPart);
+        EXPECT_TRUE(undone == before)
+            << "undo gives back the job as saved before, " << FirstDifference(undone, before);
+        const tl::Bounds part = Doc()->GetGeometry()->GetBounds(false);
+        EXPECT_LT((part.GetMin() - partBefore.GetMin()).Length(), 1e-4);
+        EXPECT_LT((part.GetMax() - partBefore.GetMax()).Length(), 1e-4);
         EXPECT_TRUE(Doc()->IsModified());
         EXPECT_TRUE(AllStale()) << "the toolpaths were calculated for the edited job";
     }

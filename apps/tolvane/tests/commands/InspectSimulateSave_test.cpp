@@ -212,7 +212,7 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
         std::dynamic_pointer_cast<inspect_fixtures::PlannedOp>(Job()->GetSetup(0)->GetMachineOps()[0]);
     ASSERT_NE(op, nullptr);
     post_test::ScriptedDialogs dialogs;
-    dialogs.saves.push_back({PostDialogs::kCancel, 0, L""});
+    for (int i = 0; i < 2; ++i) dialogs.saves.push_back({PostDialogs::kCancel, 0, L""});
     SetPostDialogs(&dialogs);
     struct Uninstall
     {
@@ -234,6 +234,14 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
         EXPECT_TRUE(inspect.SimulateCallback());
         EXPECT_EQ(op->calculations, 3) << "the simulation cuts the toolpaths of the job as it is";
         EXPECT_TRUE(inspect.SimulateCallback() == false) << "hidden again";
+
+        // A change no toolpath depends on (an operation's own flags or its
+        // place in the list) needs no calculation, but what is shown and
+        // written follows it.
+        Doc()->Commit(CTolvaneDoc::Stale::Nothing);
+        inspect.SaveToolpaths();
+        EXPECT_EQ(op->calculations, 3);
+        EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
     });
 }
 

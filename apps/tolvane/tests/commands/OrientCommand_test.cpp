@@ -12,11 +12,13 @@
 #include "commands/command_fixtures.h"
 #include "gui/DialogAnswerer.h"
 
+#include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
 
+#include "camlib/ops/tlOpRough.h"
 #include "camlib/tools/Stock.h"
 
 #include <gtest/gtest.h>
@@ -122,6 +124,55 @@ TEST_F(OrientCommandTest, PreviewsTheSuggestionFlipsAndKeepsTheLastChoice)
     EXPECT_NEAR(doc->GetJob()->GetStock()->GetBounds().GetSize().z, 10, 1e-4);
     EXPECT_EQ(doc->GetUndoList().size(), undoBefore);
     EXPECT_EQ(CCMDOrientGeometry::Instance()->GetDialog(), nullptr);
+}
+
+// Every side chosen reaches the document through its change path, while a
+// file just opened stays unmodified and an edit made before is still marked.
+TEST_F(OrientCommandTest, EachChoiceIsCommittedAndKeepsTheModifiedMark)
+{
+    class Changes : public CEventWatcher
+    {
+    public:
+        void OnDocumentChanged(CTolvaneDoc*) override { ++count; }
+        int count = 0;
+    };
+    struct Case
+    {
+        const char* name;
+        bool editedBefore;
+    };
+    const Case cases[] = {
+        {"a file just opened", false},
+        {"a job edited before", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTolvaneDoc* doc = Controller().GetDoc();
+        doc->SetGeometry(BoxModel(10, 50, 30));
+        const auto op = std::make_shared<tlOpRough>();
+        ASSERT_TRUE(doc->GetJob()->AddMachineOp(op));
+        op->ClearDirty();
+        doc->ClearUndo();
+        doc->ClearModified();
+        if (c.editedBefore) doc->Commit(CTolvaneDoc::Stale::Nothing);
+        const std::uint64_t revision = doc->GetRevision();
+        Changes changes;
+
+        wxTheApp->CallAfter([] {
+            OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
+            ASSERT_NE(dialog, nullptr);
+            CCMDOrientGeometry::Instance()->Flip();
+            tl::test::Click(wxWindow::FindWindowByName("idOk", dialog));
+        });
+        EXPECT_TRUE(Controller().RunCommand("orientgeometry"));
+
+        EXPECT_EQ(changes.count, 2) << "the suggested side and the flipped one";
+        EXPECT_GE(doc->GetRevision(), revision + 2) << "an open inspection sees the turned part";
+        EXPECT_TRUE(op->IsDirty()) << "its toolpath was made for the part as it lay";
+        EXPECT_EQ(doc->IsModified(), c.editedBefore);
+        EXPECT_FALSE(doc->CanUndo());
+        doc->GetJob()->ClearMachineOps();
+    }
 }
 
 TEST_F(OrientCommandTest, NeedsAMeshPart)

@@ -469,6 +469,7 @@ TEST(RegionCommand, ListDeletesAndClearsWithUndoAndRedo)
     Job().GetMachineExclusion() = {line(3)};
     const auto op = std::make_shared<tlOpRough>();
     ASSERT_TRUE(Job().AddMachineOp(op));
+    const std::string savedBefore = command_fixtures::SavedJobText(*Doc());
     const std::size_t undoBefore = Doc()->GetUndoList().size();
 
     struct Step
@@ -544,6 +545,7 @@ TEST(RegionCommand, ListDeletesAndClearsWithUndoAndRedo)
         EXPECT_EQ(lists(), expected);
         EXPECT_TRUE(op->IsDirty());
     }
+    EXPECT_EQ(command_fixtures::SavedJobText(*Doc()), savedBefore) << "the job as the job file stored it";
     // Redo, oldest first, brings the cleared lists back.
     const std::vector<Lists> redone = {{{2}, {3}}, {{2}, {}}, {{}, {}}, {{}, {}}};
     for (std::size_t i = 0; i < popped.size(); ++i) {

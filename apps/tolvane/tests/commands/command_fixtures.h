@@ -6,6 +6,7 @@
 // compared axis by axis.
 
 #include "tolvane/job/Job.h"
+#include "tolvane/job/JobFile.h"
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
 
@@ -20,6 +21,18 @@
 #include <vector>
 
 namespace command_fixtures {
+
+/// The job of `doc` as the job file stores it, as compact JSON text; without
+/// the part's own node when `withPart` is false.
+inline std::string SavedJobText(CTolvaneDoc& doc, bool withPart = true)
+{
+    json_value root;
+    EXPECT_TRUE(SerializeJob(root, 0, doc));
+    if (!withPart) root.remove_member("model");
+    std::string text;
+    root.write_compact(text);
+    return text;
+}
 
 inline std::vector<CFace2> BoxFaces(double sx, double sy, double sz)
 {

@@ -23,12 +23,15 @@ void CTolvaneDoc::SetJob(std::shared_ptr<CJob> job)
     const std::shared_ptr<CJob> previous = m_job;
     m_job = std::move(job);
 
-    const std::shared_ptr<const CStock> stock = m_job->GetStock();
-    if (!stock) return;
-    const Point size = stock->GetBounds().GetSize();
-    if ((size.x == 0.0 || size.y == 0.0 || size.z == 0.0) && m_geometry)
-        m_job->SetStock(stock->CreateFromBox(m_geometry->GetBounds(true)));
-    CEventWatcher::PostStockChanged(m_job->GetStock());
+    if (const std::shared_ptr<const CStock> stock = m_job->GetStock()) {
+        const Point size = stock->GetBounds().GetSize();
+        if ((size.x == 0.0 || size.y == 0.0 || size.z == 0.0) && m_geometry)
+            m_job->SetStock(stock->CreateFromBox(m_geometry->GetBounds(true)));
+        CEventWatcher::PostStockChanged(m_job->GetStock());
+    }
+    // The job's operations were calculated for another stock, or for
+    // another job altogether.
+    Commit(Stale::AllOperations);
 }
 
 void CTolvaneDoc::Commit(Stale stale, std::shared_ptr<undo::tlUndo> entry)

@@ -8,6 +8,7 @@
 #include "tl/geometry/intersections.h"
 
 #include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace {
@@ -156,15 +157,25 @@ json_value CPolygonModel2::GetDisplayJson(double scale)
     return out;
 }
 
+namespace {
+
+// The corners of the box around the objects that are not supports; the
+// origin twice when there is none.
+std::pair<Point, Point> Extents(const std::vector<std::shared_ptr<tlPolygonObject>>& objects)
+{
+    const CTransform identity;
+    tl::Bounds b;
+    for (const auto& obj : objects)
+        if (!obj->IsSupport()) b.ExtendBounds(obj->GetBounds(identity));
+    return b.IsValid() ? std::make_pair(b.GetMin(), b.GetMax()) : std::make_pair(Point(), Point());
+}
+
+} // namespace
+
 bool CPolygonModel2::CalcMinMax(Point& min, Point& max)
 {
     if (!m_extentsValid) {
-        const CTransform identity;
-        tl::Bounds b;
-        for (const auto& obj : m_objects)
-            if (!obj->IsSupport()) b.ExtendBounds(obj->GetBounds(identity));
-        m_min = b.IsValid() ? b.GetMin() : Point();
-        m_max = b.IsValid() ? b.GetMax() : Point();
+        std::tie(m_min, m_max) = Extents(m_objects);
         m_extentsValid = true;
     }
     min = m_min;
@@ -386,9 +397,14 @@ bool ReadArray(json_value& list, ReadItem readItem)
 bool SerializePolygonModel(json_value& node, int direction, CPolygonModel2& model)
 {
     if (direction != 1) {
+        // The extents the objects have now: the cached ones may predate the
+        // last change, and a save on a worker must not fill the cache the
+        // user-interface thread reads.
+        auto [min, max] =
+            model.m_extentsValid ? std::make_pair(model.m_min, model.m_max) : Extents(model.m_objects);
         bool ok = node["is2d"].serialize(direction, model.m_is2d);
-        ok = node["min"].serialize(direction, model.m_min) && ok;
-        ok = node["max"].serialize(direction, model.m_max) && ok;
+        ok = node["min"].serialize(direction, min) && ok;
+        ok = node["max"].serialize(direction, max) && ok;
         json_value& supports = node["supports"];
         supports.serialize_array(direction);
         for (PolygonSupport& s : model.m_supports) {

@@ -232,6 +232,19 @@ TEST(TolvaneDocChangePath, UndoMarksEveryOperationStaleAndTheDocumentModified)
     EXPECT_EQ(log.changes, 1);
 }
 
+TEST(TolvaneDocChangePath, InstallingAJobIsACommittedChange)
+{
+    Document d;
+    ChangeLog log;
+    const std::uint64_t before = d.doc->GetRevision();
+    d.doc->SetJob(d.doc->GetJob());
+    EXPECT_TRUE(d.doc->IsModified());
+    EXPECT_GT(d.doc->GetRevision(), before);
+    EXPECT_TRUE(d.op->IsDirty()) << "its toolpath was made for the job as it was";
+    EXPECT_EQ(log.changes, 1);
+    EXPECT_FALSE(d.doc->CanUndo());
+}
+
 TEST(TolvaneDocChangePath, ASaveMarksOnlyTheRevisionItWrote)
 {
     Document d;

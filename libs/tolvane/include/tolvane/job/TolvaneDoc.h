@@ -61,7 +61,9 @@ public:
     /// job's retract height and stock (posting stock-changed), a stock that
     /// is flat on some axis is replaced by one filling the geometry's box
     /// (posting again), and stock-changed is posted once more with the
-    /// job's stock. `job` must have a setup.
+    /// job's stock; then the change is committed (`Commit`, every operation
+    /// stale, no undo entry), so the document is modified. `job` must have a
+    /// setup.
     void SetJob(std::shared_ptr<CJob> job);
     Material GetMaterial() const { return m_material; }
     /// Copies the record in; posts nothing, leaves the modified mark (for
