@@ -635,12 +635,12 @@ void CMainFrame::OnNewFile()
 void CMainFrame::UpdateTitle()
 {
     wxString title = GetVersionText();
-    if (!m_jobPath.empty()) {
+    // What is loaded, never the newest recent file: that may be from an
+    // earlier run while the sample part is shown.
+    if (!m_jobPath.empty())
         title += " - " + wxFileName(m_jobPath).GetFullName();
-    } else {
-        const std::wstring first = m_recentFiles->Get(0);
-        if (!first.empty()) title += " - " + wxFileName(first).GetFullName();
-    }
+    else if (!m_loadedPath.empty())
+        title += " - " + wxFileName(m_loadedPath).GetFullName();
     SetTitle(title);
 }
 

@@ -76,11 +76,13 @@ Result CCMDOpenStlFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_v
         } else {
             StlReadResult read;
             RunWithBusyInfo([&] { read = ReadBinaryStl(path, faces, kStlFaceLimit); }, kBusyText);
-            if (!read.success) return Result::Error("Error loading binary STL file.");
+            if (!read.success)
+                return Result::Error("Error loading binary STL file:\n" + toNarrow(read.message));
         }
     }
     if (IsStopping()) return Result::Cancelled();
-    if (faces.empty()) return Result::Ok();
+    // Opening nothing in silence leaves the user wondering what happened.
+    if (faces.empty()) return Result::Error("Error loading STL file:\nThe file holds no faces.");
 
     int fileUnits = 0;
     if (units == "mm")

@@ -1,5 +1,8 @@
 #include "dialogs/StockRules.h"
 
+#include "gui/EntryHelpers.h"
+#include "gui/TranslatedText.h"
+
 StockRules StockRules::FromBoxes(const tl::Bounds& part, const tl::Bounds& stock)
 {
     StockRules rules;
@@ -57,4 +60,24 @@ void StockRules::FitToGeometry()
 void StockRules::Center(int axis)
 {
     low[axis] = high[axis] = (low[axis] + high[axis]) / 2;
+}
+
+std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM)
+{
+    static const char* const names[kStockFieldCount] = {
+        "X",
+        "Y",
+        "Z",
+        "Left Margin (X-)",
+        "Right Margin (X+)",
+        "Front Margin (Y-)",
+        "Back Margin (Y+)",
+        "Bottom Margin (Z-)",
+        "Top Margin (Z+)",
+    };
+    if (field < 0 || field >= kStockFieldCount) return {};
+    const std::wstring name = tlGUI::Translate(names[field]);
+    // A block of ten metres is beyond any machine this program drives.
+    if (field < 3) return tlGUI::LengthEntryMessage(text, isMM, 0.001, 10000, 0.0001, 400, name);
+    return tlGUI::LengthEntryMessage(text, isMM, -10000, 10000, -400, 400, name);
 }

@@ -23,6 +23,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -151,6 +152,9 @@ void LeftPane::CreateControls()
         // The toolkit takes the label as the address when none is given;
         // these links run commands and have none.
         link->SetURL(wxEmptyString);
+        // Without a tip of its own the toolkit offers the (empty) address as
+        // one, an empty box beside the link.
+        link->SetToolTip(wxGetTranslation(caption));
         grid->Add(link, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL | reserve, across(3));
         if (keptCaption) *keptCaption = label;
         return link;
@@ -210,6 +214,12 @@ void LeftPane::CreateControls()
                      across(3));
 }
 
+int LeftPane::RowHeight() const
+{
+    const int border = ConvertDialogToPixels(wxSize(3, 0)).x;
+    return std::max(m_stockLink->GetBestSize().y, GetCharHeight()) + 2 * border;
+}
+
 wxWindow* LeftPane::ListMouseWindow() const
 {
     // The toolkit's generic list draws its rows in a child window, which is
@@ -251,7 +261,8 @@ void LeftPane::SetupScrolling()
     EnableScrolling(false, true);
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_ALWAYS);
     m_mainSizer->FitInside(this);
-    SetScrollRate(1, 1);
+    // A wheel notch moves the panel by whole rows of values, not by pixels.
+    SetScrollRate(0, RowHeight());
 }
 
 // ---- menus and buttons -------------------------------------------------------

@@ -6,22 +6,29 @@
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
+#include "app/RecentFiles.h"
+#include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "app/Version.h"
 #include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 
 #include "gui/DialogAnswerer.h"
 
+#include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/job/Undo.h"
 #include "tolvane/model/PolygonModel2.h"
+
+#include "camlib/ops/tlOpRough.h"
 
 #include "tl/core/json_value.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
@@ -32,6 +39,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -202,6 +210,88 @@ TEST(MainWindow, MasksEnableItemsForThePolygonModel)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->IsEnabled(), c.enabled);
     }
+}
+
+TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const wxSize before = frame->GetSize();
+    frame->SetSize(1024, 775);
+    // Operations show the calculate and clear buttons at the panel's foot.
+    const std::shared_ptr<CJob> job = GetController()->GetDoc()->GetJob();
+    const auto op = std::make_shared<tlOpRough>();
+    ASSERT_TRUE(job->AddMachineOp(op));
+    frame->UpdateToolpathList();
+    viewtest::Pump(300);
+
+    LeftPane* panel = frame->GetSidePanel();
+    const wxRect client(frame->GetClientAreaOrigin() + frame->GetScreenPosition(), frame->GetClientSize());
+    const wxRect shown = panel->GetScreenRect();
+    EXPECT_TRUE(client.Contains(shown)) << "the panel ends inside the window";
+
+    // Every control the panel shows, and whether it was seen whole inside
+    // the panel's visible part at some place of the scroll.
+    std::map<wxWindow*, bool> seen;
+    for (wxWindow* child : panel->GetChildren())
+        if (child->IsShown()) seen[child] = false;
+    const auto look = [&] {
+        for (auto& [child, whole] : seen)
+            if (shown.Contains(child->GetScreenRect())) whole = true;
+    };
+    panel->Scroll(0, 0);
+    viewtest::Pump(50);
+    look();
+
+    // A user's wheel, one notch at a time, until the button shows whole.
+    wxButton* calculate = panel->GetCalculateButton();
+    int notches = 0;
+    int lastY = -1;
+    while (!shown.Contains(calculate->GetScreenRect()) && notches < 200) {
+        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
+        wheel.SetEventObject(panel);
+        wheel.m_wheelRotation = -120;
+        wheel.m_wheelDelta = 120;
+        wheel.m_linesPerAction = 3;
+        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
+        panel->GetEventHandler()->ProcessEvent(wheel);
+        viewtest::Pump(20);
+        ++notches;
+        look();
+        const int y = panel->GetViewStart().y;
+        if (y == lastY) break; // the end of the scroll
+        lastY = y;
+    }
+    EXPECT_TRUE(shown.Contains(calculate->GetScreenRect())) << "after " << notches << " notches";
+    EXPECT_LE(notches, 10) << "a notch scrolls rows, not pixels";
+    int unitX = 0, unitY = 0;
+    panel->GetScrollPixelsPerUnit(&unitX, &unitY);
+    EXPECT_GE(unitY, panel->GetCharHeight());
+    for (const auto& [child, whole] : seen)
+        EXPECT_TRUE(whole) << "never whole in view: " << child->GetName() << " " << child->GetLabel();
+
+    panel->Scroll(0, 0);
+    job->RemoveMachineOp(op);
+    frame->UpdateToolpathList();
+    frame->SetSize(before);
+    viewtest::Pump(50);
+}
+
+TEST(MainWindow, TheTitleNamesWhatIsLoadedNotTheNewestRecentFile)
+{
+    // As after a restart without a file: the recent list still starts with
+    // the part of an earlier run while the built-in sample part is shown.
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    ASSERT_TRUE(frame->GetTitle().EndsWith(" - part.stl")) << frame->GetTitle();
+    json_value args;
+    args["data"].set_string(base64Decode(GetSampleModelBase64()));
+    args["units"].set_string("mm");
+    args["no_orient"].set_bool(true);
+    ASSERT_TRUE(GetController()->RunCommand("open_stl_file", args));
+    EXPECT_TRUE(frame->GetRecentFiles().Get(0).ends_with(L"part.stl")) << "the recent list is kept";
+    EXPECT_FALSE(frame->GetTitle().Contains("part.stl")) << frame->GetTitle();
+    EXPECT_EQ(frame->GetTitle().ToStdWstring(), GetVersionText());
 }
 
 TEST(MainWindow, EditPreferencesOpensThePreferences)

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,32 @@ TEST(StockRules, TheStockBoxStartsAtThePartLessTheLowMargins)
     EXPECT_DOUBLE_EQ(box.GetMax().x, 110);
     EXPECT_DOUBLE_EQ(box.GetMin().z, -2);
     EXPECT_DOUBLE_EQ(box.GetMax().z, 23);
+}
+
+TEST(StockRules, ABadEntryIsRefusedWithItsFieldAndRange)
+{
+    struct Case
+    {
+        const char* name;
+        int field;
+        bool mm;
+        const wchar_t* typed;
+        std::wstring message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a size", 0, true, L"120", L""},
+        {"letters in a size", 0, true, L"abc", L"X must be between '0.001' and '10000.000'"},
+        {"a zero size", 1, true, L"0", L"Y must be between '0.001' and '10000.000'"},
+        {"a negative size in inches", 2, false, L"-1", L"Z must be between '0.0001' and '400.0000'"},
+        {"a negative margin", 3, true, L"-5", L""},
+        {"letters in a margin", 8, true, L"top",
+         L"Top Margin (Z+) must be between '-10000.000' and '10000.000'"},
+        {"an empty margin", 5, false, L"", L"Front Margin (Y-) must be between '-400.0000' and '400.0000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StockEntryMessage(c.field, c.typed, c.mm), c.message);
+    }
 }
 
 } // namespace
