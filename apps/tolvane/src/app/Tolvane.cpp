@@ -79,10 +79,12 @@ auto OnGuiThread(Ask ask) -> decltype(ask())
     return answer.get();
 }
 
-// The text-entry prompt all the number, length and text questions share.
-// Gives the entered text, or nothing when the dialog did not end with OK.
+// The text-entry prompt all the number, length and text questions share,
+// titled with the field it asks for (a window without a title looks
+// broken). Gives the entered text, or nothing when the dialog did not end
+// with OK.
 std::optional<std::wstring> AskForText(const std::wstring& message, const std::wstring& initial, bool numeric,
-                                       const std::wstring& title = std::wstring())
+                                       const std::wstring& title)
 {
     wxTextEntryDialog dialog(nullptr, wxString(message), wxString(title), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
@@ -524,8 +526,9 @@ bool CTolvane::AskYesNo(std::wstring message, std::wstring caption)
 bool CTolvane::AskDouble(std::wstring message, double& value, double min, double max, std::wstring unit)
 {
     return OnGuiThread([&] {
+        const std::wstring field = PromptFieldName(message);
         if (!unit.empty()) message += L" (" + unit + L")";
-        const auto text = AskForText(message, FormatPromptNumber(value, 3), true);
+        const auto text = AskForText(message, FormatPromptNumber(value, 3), true, field);
         if (!text) return false;
         const double number = ReadPromptDouble(*text, value);
         if (min != max && (number < min || number > max)) return false;
@@ -565,7 +568,7 @@ bool CTolvane::AskLength(std::wstring message, double& mm, double minMM, double 
 bool CTolvane::AskLong(std::wstring message, int32_t& value, int32_t min, int32_t max)
 {
     return OnGuiThread([&] {
-        const auto text = AskForText(message, std::to_wstring(value), true);
+        const auto text = AskForText(message, std::to_wstring(value), true, PromptFieldName(message));
         if (!text) return false;
         const int32_t number = ReadPromptLong(*text, value);
         if (min != max && (number < min || number > max)) return false;
@@ -577,7 +580,7 @@ bool CTolvane::AskLong(std::wstring message, int32_t& value, int32_t min, int32_
 bool CTolvane::AskText(std::wstring message, std::wstring& value)
 {
     return OnGuiThread([&] {
-        const auto text = AskForText(message, value, false);
+        const auto text = AskForText(message, value, false, PromptFieldName(message));
         if (!text) return false;
         value = *text;
         return true;

@@ -77,7 +77,11 @@ std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM)
     };
     if (field < 0 || field >= kStockFieldCount) return {};
     const std::wstring name = tlGUI::Translate(names[field]);
-    // A block of ten metres is beyond any machine this program drives.
-    if (field < 3) return tlGUI::LengthEntryMessage(text, isMM, 0.001, 10000, 0.0001, 400, name);
-    return tlGUI::LengthEntryMessage(text, isMM, -10000, 10000, -400, 400, name);
+    const bool number = tlGUI::HasLeadingNumber(text);
+    // A size's range is every length above zero; one too large for the
+    // machine is the machine question's, asked at OK.
+    if (field < 3) return tlGUI::PositiveLengthMessage(number ? tlGUI::ParseLength(text, isMM) : 0, name);
+    // A margin may be any length, on either side of the part.
+    if (!number) return tlGUI::FormatTranslated("{} must be a number", {name});
+    return {};
 }

@@ -45,6 +45,7 @@ inline constexpr int kStockFieldCount = 9;
 
 /// The message refusing `text` typed into stock field `field` (display unit
 /// `isMM`): the field's name and its range, or an empty text when the text
-/// is acceptable. Sizes must be positive, margins may be negative; text
-/// without a number is refused, never read as 0.
+/// is acceptable. Sizes must be greater than zero (text without a number
+/// is no size), margins may be any number; text without a number is
+/// refused, never read as 0.
 std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM);

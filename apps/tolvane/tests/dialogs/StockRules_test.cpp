@@ -96,13 +96,13 @@ TEST(StockRules, ABadEntryIsRefusedWithItsFieldAndRange)
     };
     const std::vector<Case> cases = {
         {"a size", 0, true, L"120", L""},
-        {"letters in a size", 0, true, L"abc", L"X must be between '0.001' and '10000.000'"},
-        {"a zero size", 1, true, L"0", L"Y must be between '0.001' and '10000.000'"},
-        {"a negative size in inches", 2, false, L"-1", L"Z must be between '0.0001' and '400.0000'"},
+        {"a size beyond any machine is the machine question's", 0, true, L"100000", L""},
+        {"letters in a size", 0, true, L"abc", L"X must be greater than zero"},
+        {"a zero size", 1, true, L"0", L"Y must be greater than zero"},
+        {"a negative size in inches", 2, false, L"-1", L"Z must be greater than zero"},
         {"a negative margin", 3, true, L"-5", L""},
-        {"letters in a margin", 8, true, L"top",
-         L"Top Margin (Z+) must be between '-10000.000' and '10000.000'"},
-        {"an empty margin", 5, false, L"", L"Front Margin (Y-) must be between '-400.0000' and '400.0000'"},
+        {"letters in a margin", 8, true, L"top", L"Top Margin (Z+) must be a number"},
+        {"an empty margin", 5, false, L"", L"Front Margin (Y-) must be a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
