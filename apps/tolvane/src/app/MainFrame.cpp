@@ -569,6 +569,10 @@ void CMainFrame::OnSize(wxSizeEvent& event)
         return;
     }
     const int panel = static_cast<int>(300 * GetUIScaleFactor());
+    // The first size events come before the window has its size: a side
+    // panel and view laid out in a few pixels get negative sizes, which the
+    // toolkit reports on every start. The next event lays them out.
+    if (client.x <= panel || client.y <= panel) return;
     m_sidePanel->Show();
     m_sidePanel->SetSize(0, 0, panel, client.y);
     m_view->SetSize(panel, 0, client.x - panel, client.y);

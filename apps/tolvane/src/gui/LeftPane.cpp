@@ -202,8 +202,11 @@ void LeftPane::CreateControls()
                        wxRESERVE_SPACE_EVEN_IF_HIDDEN, &m_marginLabel);
 
     spacer(m_mainSizer);
-    m_toolpathList = new wxListCtrl(this, ids::kToolpathList, wxDefaultPosition, wxSize(-1, down(80)),
-                                    wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+    // A width of its own until the sizer widens it: the toolkit's default
+    // leaves its scroll bars a negative length, reported at every start.
+    m_toolpathList =
+        new wxListCtrl(this, ids::kToolpathList, wxDefaultPosition, wxSize(across(120), down(80)),
+                       wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     m_mainSizer->Add(m_toolpathList, 0, wxEXPAND | wxALL, across(3));
     m_calculateButton =
         new wxButton(this, ids::kCalculate, wxGetTranslation("       Calculate Toolpaths       "));

@@ -33,12 +33,17 @@
 #include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
 #include <wx/menu.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <set>
 #include <sstream>
@@ -64,6 +69,29 @@ protected:
         return Result::Ok();
     }
 };
+
+// One notch of a mouse wheel, turned towards the user (down) or away (up),
+// sent through the X server's test extension as the wheel's button press and
+// release, so that it reaches the window under the pointer as a user's does
+// and the toolkit scrolls it its own way; then lets the window answer it.
+// False when the extension cannot be reached.
+bool WheelNotch(bool up)
+{
+    using FakeButton = int (*)(_XDisplay*, unsigned, int, unsigned long);
+    using Flush = int (*)(_XDisplay*);
+    static void* const library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    static const auto fake =
+        library ? reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+    static const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    _XDisplay* display = wxGetX11Display();
+    if (!fake || !flush || !display) return false;
+    const unsigned button = up ? 4 : 5;
+    fake(display, button, 1, 0);
+    fake(display, button, 0, 0);
+    flush(display);
+    viewtest::Pump(60);
+    return true;
+}
 
 wxMenuItem* FindItem(wxMenuBar* bar, const wxString& label)
 {
@@ -226,9 +254,13 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     viewtest::Pump(300);
 
     LeftPane* panel = frame->GetSidePanel();
-    const wxRect client(frame->GetClientAreaOrigin() + frame->GetScreenPosition(), frame->GetClientSize());
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     const wxRect shown = panel->GetScreenRect();
-    EXPECT_TRUE(client.Contains(shown)) << "the panel ends inside the window";
+    EXPECT_TRUE(client.Contains(shown)) << "the panel ends inside the window: panel " << shown.y << "+"
+                                        << shown.height << ", window " << client.y << "+" << client.height;
+    int barWidth = 0;
+    panel->GetSize(&barWidth, nullptr);
+    EXPECT_LT(panel->GetClientSize().x, barWidth) << "the scroll bar takes its room: it is shown";
 
     // Every control the panel shows, and whether it was seen whole inside
     // the panel's visible part at some place of the scroll.
@@ -243,34 +275,48 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     viewtest::Pump(50);
     look();
 
-    // A user's wheel, one notch at a time, until the button shows whole.
+    // A user's wheel, one notch at a time through the X server, with the
+    // pointer on the panel's left border, to the end of the scroll.
     wxButton* calculate = panel->GetCalculateButton();
+    wxUIActionSimulator hand;
+    hand.MouseMove(shown.GetLeft() + 1, shown.GetTop() + shown.GetHeight() / 2);
+    viewtest::Pump(50);
     int notches = 0;
-    int lastY = -1;
-    while (!shown.Contains(calculate->GetScreenRect()) && notches < 200) {
-        wxMouseEvent wheel(wxEVT_MOUSEWHEEL);
-        wheel.SetEventObject(panel);
-        wheel.m_wheelRotation = -120;
-        wheel.m_wheelDelta = 120;
-        wheel.m_linesPerAction = 3;
-        wheel.m_wheelAxis = wxMOUSE_WHEEL_VERTICAL;
-        panel->GetEventHandler()->ProcessEvent(wheel);
-        viewtest::Pump(20);
+    int lastY = 0;
+    int smallestStep = std::numeric_limits<int>::max();
+    bool calculateSeen = false;
+    int notchesToCalculate = 0;
+    while (notches < 200) {
+        if (!calculateSeen && shown.Contains(calculate->GetScreenRect())) {
+            calculateSeen = true;
+            notchesToCalculate = notches;
+        }
+        ASSERT_TRUE(WheelNotch(false));
         ++notches;
-        look();
         const int y = panel->GetViewStart().y;
-        if (y == lastY) break; // the end of the scroll
+        int unitX = 0, unitY = 0;
+        panel->GetScrollPixelsPerUnit(&unitX, &unitY);
+        const int step = (y - lastY) * unitY;
+        look();
+        if (step <= 0) break; // the end of the scroll
+        smallestStep = std::min(smallestStep, step);
         lastY = y;
     }
-    EXPECT_TRUE(shown.Contains(calculate->GetScreenRect())) << "after " << notches << " notches";
-    EXPECT_LE(notches, 10) << "a notch scrolls rows, not pixels";
-    int unitX = 0, unitY = 0;
-    panel->GetScrollPixelsPerUnit(&unitX, &unitY);
-    EXPECT_GE(unitY, panel->GetCharHeight());
+    if (!calculateSeen && shown.Contains(calculate->GetScreenRect())) {
+        calculateSeen = true;
+        notchesToCalculate = notches;
+    }
+    EXPECT_TRUE(calculateSeen) << "after " << notches << " notches";
+    EXPECT_LE(notchesToCalculate, 10) << "a notch scrolls rows, not pixels";
+    EXPECT_GE(smallestStep, panel->RowHeight()) << "a notch scrolls at least a row";
     for (const auto& [child, whole] : seen)
         EXPECT_TRUE(whole) << "never whole in view: " << child->GetName() << " " << child->GetLabel();
+    viewtest::SaveScreenOver(*frame, "side_panel_scrolled_to_its_foot");
 
-    panel->Scroll(0, 0);
+    // And back up to the top.
+    for (int i = 0; i < 20 && panel->GetViewStart().y > 0; ++i) ASSERT_TRUE(WheelNotch(true));
+    EXPECT_EQ(panel->GetViewStart().y, 0);
+
     job->RemoveMachineOp(op);
     frame->UpdateToolpathList();
     frame->SetSize(before);
