@@ -569,6 +569,10 @@ void CMainFrame::OnSize(wxSizeEvent& event)
         return;
     }
     const int panel = static_cast<int>(300 * GetUIScaleFactor());
+    // The first size events come before the window has its size: a side
+    // panel and view laid out in a few pixels get negative sizes, which the
+    // toolkit reports on every start. The next event lays them out.
+    if (client.x <= panel || client.y <= panel) return;
     m_sidePanel->Show();
     m_sidePanel->SetSize(0, 0, panel, client.y);
     m_view->SetSize(panel, 0, client.x - panel, client.y);
@@ -635,12 +639,12 @@ void CMainFrame::OnNewFile()
 void CMainFrame::UpdateTitle()
 {
     wxString title = GetVersionText();
-    if (!m_jobPath.empty()) {
+    // What is loaded, never the newest recent file: that may be from an
+    // earlier run while the sample part is shown.
+    if (!m_jobPath.empty())
         title += " - " + wxFileName(m_jobPath).GetFullName();
-    } else {
-        const std::wstring first = m_recentFiles->Get(0);
-        if (!first.empty()) title += " - " + wxFileName(first).GetFullName();
-    }
+    else if (!m_loadedPath.empty())
+        title += " - " + wxFileName(m_loadedPath).GetFullName();
     SetTitle(title);
 }
 

@@ -124,6 +124,9 @@ public:
     void AddRecentFile(const wxString& path);
     RecentFiles& GetRecentFiles() { return *m_recentFiles; }
     void SetJobPath(const wxString& path) { m_jobPath = path; }
+    /// The file the shown part was opened from (empty for the built-in
+    /// sample part); the title names it while no job file is.
+    void SetLoadedPath(const wxString& path) { m_loadedPath = path; }
     wxString GetJobPath() const { return m_jobPath; }
     int MessageBox(const wxString& message, const wxString& caption, long style);
 
@@ -179,6 +182,7 @@ private:
     wxMenuBar* m_menuBar = nullptr;
     std::unique_ptr<RecentFiles> m_recentFiles;
     wxString m_jobPath;
+    wxString m_loadedPath;
     std::thread::id m_guiThread;
     bool m_inMenuCommand = false;
     bool m_closing = false;

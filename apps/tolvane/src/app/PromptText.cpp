@@ -1,7 +1,11 @@
 #include "app/PromptText.h"
 
+#include "gui/EntryHelpers.h"
+#include "gui/TranslatedText.h"
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cwctype>
 #include <limits>
 
@@ -77,4 +81,29 @@ double LengthPrompt::Answer(const std::wstring& text, double shown) const
 {
     const double read = ReadPromptDouble(text, shown);
     return lower == upper ? read : Clamp(read);
+}
+
+std::wstring LengthPrompt::Refusal(const std::wstring& text, const std::wstring& name) const
+{
+    bool refused = !tlGUI::HasLeadingNumber(text);
+    if (!refused && lower != upper) {
+        const double value = tlGUI::ParseNumber(text);
+        refused = value < lower || value > upper;
+    }
+    if (!refused) return {};
+    // Each bound with the decimals it needs: 0.00025 is not "0.000".
+    const auto bound = [this](double value) {
+        int places = decimals;
+        while (places < 6 &&
+               std::fabs(tlGUI::ParseNumber(tlGUI::FormatNumberW(value, places)) - value) > 1e-12)
+            ++places;
+        return tlGUI::FormatNumberW(value, places);
+    };
+    return tlGUI::FormatTranslated("{} must be between '{}' and '{}'", {name, bound(lower), bound(upper)});
+}
+
+std::wstring PromptFieldName(const std::wstring& prompt)
+{
+    static const std::wstring kEnter = L"Enter ";
+    return prompt.rfind(kEnter, 0) == 0 ? prompt.substr(kEnter.size()) : prompt;
 }

@@ -39,4 +39,13 @@ struct LengthPrompt
     /// The answer in the display unit: the number read from `text` (else
     /// `shown`), clamped unless the bounds are equal.
     double Answer(const std::wstring& text, double shown) const;
+    /// The message refusing `text` typed at a prompt for the field `name`:
+    /// text without a leading number, or (unless the bounds are equal) a
+    /// number outside them, is refused with the field's name and range;
+    /// empty when the text is acceptable.
+    std::wstring Refusal(const std::wstring& text, const std::wstring& name) const;
 };
+
+/// The field a prompt asks for, to name it in a refusal: the prompt without
+/// a leading "Enter ".
+std::wstring PromptFieldName(const std::wstring& prompt);

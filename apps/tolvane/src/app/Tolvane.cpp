@@ -79,15 +79,34 @@ auto OnGuiThread(Ask ask) -> decltype(ask())
     return answer.get();
 }
 
-// The text-entry prompt all the number, length and text questions share.
-// Gives the entered text, or nothing when the dialog did not end with OK.
-std::optional<std::wstring> AskForText(const std::wstring& message, const std::wstring& initial, bool numeric)
+// The text-entry prompt all the number, length and text questions share,
+// titled with the field it asks for (a window without a title looks
+// broken). Gives the entered text, or nothing when the dialog did not end
+// with OK.
+std::optional<std::wstring> AskForText(const std::wstring& message, const std::wstring& initial, bool numeric,
+                                       const std::wstring& title)
 {
-    wxTextEntryDialog dialog(nullptr, wxString(message), wxEmptyString, wxString(initial),
+    wxTextEntryDialog dialog(nullptr, wxString(message), wxString(title), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
     if (numeric) dialog.SetTextValidator(wxFILTER_NUMERIC);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
     return dialog.GetValue().ToStdWstring();
+}
+
+// Asks until the answer is acceptable or the prompt is cancelled: a refused
+// answer is named with the field's range and offered again for mending.
+std::optional<std::wstring> AskPromptLength(const std::wstring& message, const LengthPrompt& prompt,
+                                            std::wstring initial)
+{
+    for (;;) {
+        const std::wstring field = PromptFieldName(message);
+        auto text = AskForText(message + prompt.suffix, initial, true, field);
+        if (!text) return std::nullopt;
+        const std::wstring refusal = prompt.Refusal(*text, field);
+        if (refusal.empty()) return text;
+        GuiPlatform::Get().Error(refusal);
+        initial = *text;
+    }
 }
 
 std::wstring TranslatedW(const char* text)
@@ -507,8 +526,9 @@ bool CTolvane::AskYesNo(std::wstring message, std::wstring caption)
 bool CTolvane::AskDouble(std::wstring message, double& value, double min, double max, std::wstring unit)
 {
     return OnGuiThread([&] {
+        const std::wstring field = PromptFieldName(message);
         if (!unit.empty()) message += L" (" + unit + L")";
-        const auto text = AskForText(message, FormatPromptNumber(value, 3), true);
+        const auto text = AskForText(message, FormatPromptNumber(value, 3), true, field);
         if (!text) return false;
         const double number = ReadPromptDouble(*text, value);
         if (min != max && (number < min || number > max)) return false;
@@ -523,7 +543,7 @@ bool CTolvane::AskDimension(std::wstring message, Dimension& value, double minMM
     return OnGuiThread([&] {
         value.ConvertTo(IsDisplayMM());
         const LengthPrompt prompt = LengthPrompt::For(value.IsMM(), minMM, maxMM, minInch, maxInch);
-        const auto text = AskForText(message + prompt.suffix, prompt.InitialText(value.GetVal()), true);
+        const auto text = AskPromptLength(message, prompt, prompt.InitialText(value.GetVal()));
         if (!text) return false;
         value.SetVal(prompt.Answer(*text, prompt.Clamp(value.GetVal())));
         return true;
@@ -537,7 +557,7 @@ bool CTolvane::AskLength(std::wstring message, double& mm, double minMM, double 
         const bool displayMM = IsDisplayMM();
         const LengthPrompt prompt = LengthPrompt::For(displayMM, minMM, maxMM, minInch, maxInch);
         const double shown = displayMM ? mm : mm / 25.4;
-        const auto text = AskForText(message + prompt.suffix, prompt.InitialText(shown), true);
+        const auto text = AskPromptLength(message, prompt, prompt.InitialText(shown));
         if (!text) return false;
         const double answer = prompt.Answer(*text, prompt.Clamp(shown));
         mm = displayMM ? answer : answer * 25.4;
@@ -548,7 +568,7 @@ bool CTolvane::AskLength(std::wstring message, double& mm, double minMM, double 
 bool CTolvane::AskLong(std::wstring message, int32_t& value, int32_t min, int32_t max)
 {
     return OnGuiThread([&] {
-        const auto text = AskForText(message, std::to_wstring(value), true);
+        const auto text = AskForText(message, std::to_wstring(value), true, PromptFieldName(message));
         if (!text) return false;
         const int32_t number = ReadPromptLong(*text, value);
         if (min != max && (number < min || number > max)) return false;
@@ -560,7 +580,7 @@ bool CTolvane::AskLong(std::wstring message, int32_t& value, int32_t min, int32_
 bool CTolvane::AskText(std::wstring message, std::wstring& value)
 {
     return OnGuiThread([&] {
-        const auto text = AskForText(message, value, false);
+        const auto text = AskForText(message, value, false, PromptFieldName(message));
         if (!text) return false;
         value = *text;
         return true;

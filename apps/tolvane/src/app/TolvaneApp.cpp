@@ -22,6 +22,7 @@
 #include <wx/filefn.h>
 #include <wx/msgdlg.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
@@ -34,6 +35,14 @@ void MakeFolder(const std::wstring& folder)
 }
 
 } // namespace
+
+bool TolvaneApp::Initialize(int& argc, wxChar** argv)
+{
+    // Read by the toolkit when it starts: classic scroll bars, shown beside
+    // what they scroll, instead of indicators that appear only on hover.
+    ::setenv("GTK_OVERLAY_SCROLLING", "0", 0);
+    return wxApp::Initialize(argc, argv);
+}
 
 bool TolvaneApp::OnInit()
 {

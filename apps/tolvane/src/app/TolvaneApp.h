@@ -13,6 +13,10 @@
 class TolvaneApp : public wxApp
 {
 public:
+    /// Starts the toolkit with scroll bars that stay in view (a user who
+    /// sees none does not know the side panel scrolls), unless the user's
+    /// environment chose otherwise.
+    bool Initialize(int& argc, wxChar** argv) override;
     /// False ends the program at once: a processor without SSE2, a failed
     /// self-check, or the switch "-v".
     bool OnInit() override;

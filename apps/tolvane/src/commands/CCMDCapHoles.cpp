@@ -16,9 +16,10 @@
 #include "tolvane/model/MeshBuilder.h"
 #include "tolvane/model/PolygonModel2.h"
 
+#include "tl/core/str.h"
+
 #include <GL/glu.h>
 #include <wx/app.h>
-#include <wx/busyinfo.h>
 #include <wx/utils.h>
 
 namespace {
@@ -116,14 +117,19 @@ Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_valu
     bottomZ = box.GetMin().z;
     topZ = box.GetMax().z;
 
-    FindModelHoles(*model, holeDialog.holes, 0.005 * s);
-    if (holeDialog.holes.empty()) {
+    // Finding and measuring read the model on a worker while the window
+    // stays alive behind the busy window.
+    bool found = false;
+    RunWithBusyInfo(
+        [&] {
+            FindModelHoles(*model, holeDialog.holes, 0.005 * s);
+            found = !holeDialog.holes.empty();
+            if (found) MeasureHoles(*model, holeDialog.holes, HoleProbe::ForCapping(s));
+        },
+        toNarrow(tlGUI::Translate("Analyzing Geometry")));
+    if (!found) {
         controller->Error(tlGUI::Translate("No holes were detected"));
         return Result::Ok();
-    }
-    {
-        wxBusyInfo busy(Tr("Analyzing Geometry"));
-        MeasureHoles(*model, holeDialog.holes, HoleProbe::ForCapping(s));
     }
 
     dialog = &holeDialog;

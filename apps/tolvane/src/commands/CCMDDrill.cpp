@@ -14,12 +14,11 @@
 #include "camlib/tools/GuiPlatform.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/json_value.h"
+#include "tl/core/str.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/HoleProbe.h"
 #include "tolvane/model/PolygonModel2.h"
-
-#include <wx/busyinfo.h>
 
 #include <string>
 
@@ -102,15 +101,20 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     holes.topZ = modelMax.z;
     holes.bottomZ = modelMin.z;
 
-    FindModelHoles(*model, holes.holes, kHoleFitTolerance);
-    if (holes.holes.empty()) {
+    // Finding and measuring read the model on a worker while the window
+    // stays alive behind the busy window.
+    bool found = false;
+    bool measured = false;
+    RunWithBusyInfo(
+        [&] {
+            FindModelHoles(*model, holes.holes, kHoleFitTolerance);
+            found = !holes.holes.empty();
+            if (found) measured = MeasureHoles(*model, holes.holes, HoleProbe::ForDrilling());
+        },
+        toNarrow(tlGUI::Translate("Analyzing Geometry")));
+    if (!found) {
         GuiPlatform::Get().Error(tlGUI::Translate("No holes were detected"));
         return Result::Ok();
-    }
-    bool measured = false;
-    {
-        wxBusyInfo busy(Tr("Analyzing Geometry"));
-        measured = MeasureHoles(*model, holes.holes, HoleProbe::ForDrilling());
     }
     // Unmeasured loops have no depth a drill could be sent to.
     if (!measured) return Result::Error("No valid geometry.");

@@ -20,7 +20,6 @@
 #include "tl/geometry/Bounds.h"
 
 #include <fmt/format.h>
-#include <wx/busyinfo.h>
 #include <wx/choicdlg.h>
 #include <wx/filename.h>
 
@@ -49,7 +48,8 @@ protected:
 
 private:
     // 0 metric, 1 inch, -1 cancelled.
-    static int AskUnits(const std::vector<CPolyline>& curves, bool displayMM);
+    // `preselected`: the choice offered first (0 millimetres, 1 inches).
+    static int AskUnits(const std::vector<CPolyline>& curves, bool displayMM, int preselected);
 };
 
 Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args)
@@ -69,15 +69,22 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     std::vector<CPolyline> closed;
     std::vector<CPolyline> open;
     DxfDrawingUnits units;
+    // An SVG's numbers come in inches; one whose root declares its unit of
+    // length is at its true size in them.
+    bool svgDeclaresUnit = false;
+    // Reading runs on a worker behind the busy window, so the window stays
+    // alive on a large drawing; the readers reach the user only through the
+    // platform, which hands their messages to this thread.
+    const std::string busyText = toNarrow(tlGUI::Translate("Loading File..."));
     if (extension == L"dxf") {
         bool read = false;
-        {
-            wxBusyInfo busy(wxString(tlGUI::Translate("Loading File...")));
-            read = ReadDxfClosedCurves(path, closed, open, units);
-        }
+        RunWithBusyInfo([&] { read = ReadDxfClosedCurves(path, closed, open, units); }, busyText);
         if (!read) return Result::Error("Error reading DXF file.");
     } else if (extension == L"svg") {
-        if (!LoadSvgPolylines(toNarrow(path), closed, open)) return Result::Error("Error reading SVG file.");
+        bool read = false;
+        RunWithBusyInfo([&] { read = LoadSvgPolylines(toNarrow(path), closed, open, &svgDeclaresUnit); },
+                        busyText);
+        if (!read) return Result::Error("Error reading SVG file.");
     }
     if (closed.empty()) return Result::Error("The SVG file contained no closed vectors.");
 
@@ -89,7 +96,7 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
         scale.mmPerUnit = units.mmPerUnit;
         scale.metric = units.metric;
     } else {
-        const int answer = AskUnits(closed, displayMM);
+        const int answer = AskUnits(closed, displayMM, svgDeclaresUnit ? 1 : 0);
         if (answer < 0) return Result::Cancelled();
         scale.metric = answer == 0;
         scale.mmPerUnit = scale.metric ? 1.0 : kMMPerInch;
@@ -115,7 +122,7 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     return InstallOpenedModel(controller, doc, opened);
 }
 
-int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM)
+int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM, int preselected)
 {
     tl::Bounds bounds;
     for (const CPolyline& curve : curves) bounds.ExtendBounds(curve.GetBounds());
@@ -126,7 +133,7 @@ int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM
     wxSingleChoiceDialog dialog(
         CMainFrame::Get(), wxString(tlGUI::Translate("What are the units for this file?")),
         wxString(tlGUI::Translate("Select Units")), choices, nullptr, wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
-    dialog.SetSelection(0);
+    dialog.SetSelection(preselected);
     if (dialog.ShowModal() != wxID_OK) return -1;
     return dialog.GetSelection() == 1 ? 1 : 0;
 }

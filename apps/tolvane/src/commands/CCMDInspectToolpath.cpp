@@ -18,6 +18,7 @@
 #include "camlib/tools/CTool.h"
 #include "tl/core/log.h"
 #include "tl/core/progress.h"
+#include "tl/core/str.h"
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -110,7 +111,7 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
             }
         }
 
-        if (!CalculateStale()) return Result();
+        if (Result calculated = CalculateStale(); !calculated.IsOk()) return calculated;
     }
     m_revision = doc->GetRevision();
 
@@ -150,7 +151,7 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
     return Result::Ok();
 }
 
-bool CCMDInspectToolpath::CalculateStale()
+Result CCMDInspectToolpath::CalculateStale()
 {
     logInfo("CCMDInspectToolpath::CalculateStale");
     const auto started = std::chrono::steady_clock::now();
@@ -158,20 +159,23 @@ bool CCMDInspectToolpath::CalculateStale()
     std::wstring errorText;
     const std::shared_ptr<CJob> job = m_job;
     const std::shared_ptr<CGeometry> geometry = m_doc->GetGeometry();
-    RunWithProgress(
+    const bool cancelled = RunWithProgress(
         [&ok, &errorText, job, geometry](std::shared_ptr<tl::progress> progress) {
             ok = job->Calculate(geometry, progress, errorText);
         },
         wxString(tlGUI::Translate("Calculate Setup")));
     if (!ok) {
-        if (!errorText.empty() && m_controller) m_controller->Error(errorText);
-        return false;
+        // The user's own Cancel is no error: the operations stay to be
+        // calculated and nothing is said.
+        if (cancelled) return Result::Cancelled();
+        if (errorText.empty()) errorText = tlGUI::Translate("The toolpaths could not be calculated.");
+        return Result::Error(toNarrow(errorText));
     }
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
     logInfo("CCMDInspectToolpath::CalculateStale completed in: {} sec",
             static_cast<double>(elapsed.count()) / 1e6);
-    return true;
+    return Result::Ok();
 }
 
 bool CCMDInspectToolpath::BringUpToDate()
@@ -183,7 +187,13 @@ bool CCMDInspectToolpath::BringUpToDate()
     // an operation, a tool): what is shown and written must be the job as
     // it is now.
     m_job = m_doc->GetJob();
-    if (m_job->HasStaleOperations() && !CalculateStale()) return false;
+    if (m_job->HasStaleOperations()) {
+        const Result calculated = CalculateStale();
+        if (!calculated.IsOk()) {
+            if (calculated.IsError() && m_controller) m_controller->Error(toWide(calculated.GetMessage()));
+            return false;
+        }
+    }
     m_revision = m_doc->GetRevision();
     CalcMachiningTime();
     scene2::registry::Get().Remove(m_simMeshHandle);
@@ -196,12 +206,20 @@ bool CCMDInspectToolpath::BringUpToDate()
 void CCMDInspectToolpath::CalcMachiningTime()
 {
     if (!m_job) return;
-    wxBusyInfo busy(wxString(tlGUI::Translate("Calculating Machining Time")));
     const std::shared_ptr<tl::progress> root = tl::make_progress();
     const int units = m_doc ? m_doc->GetUnits() : 1;
     const std::vector<std::shared_ptr<cam_setup>> setups = m_job->GetSetups();
     // The job may have changed shape since `Run` sized the table.
     m_opMinutes.resize(setups.size());
+    // Writing every move of every operation takes a while on a large job:
+    // on a worker, behind the busy window, the window stays alive.
+    RunWithBusyInfo([&] { CalcMachiningTime(setups, units, root); },
+                    toNarrow(tlGUI::Translate("Calculating Machining Time")));
+}
+
+void CCMDInspectToolpath::CalcMachiningTime(const std::vector<std::shared_ptr<cam_setup>>& setups, int units,
+                                            const std::shared_ptr<tl::progress>& root)
+{
     for (std::size_t i = 0; i < setups.size(); ++i) {
         const std::vector<std::shared_ptr<CMachineOp>> ops = setups[i]->GetMachineOps();
         m_opMinutes[i].assign(ops.size(), 0.0);

@@ -42,7 +42,7 @@ public:
 
     /// Fills the machining-time estimate of every operation of every setup
     /// of the held job, enabled or not, each measured on its own from the
-    /// retract height, under a busy box.
+    /// retract height, on a worker behind a busy box.
     void CalcMachiningTime();
     /// Done: shows every operation again, removes the simulated stock and
     /// every overlay, redraws, releases the job and the document and ends
@@ -70,9 +70,9 @@ public:
     void SimulateSetup(std::shared_ptr<tl::progress> progress, std::shared_ptr<cam_setup> setup);
 
     /// Calculates every stale operation of the held job under the progress
-    /// window; false (the reason shown) when the calculation failed or was
-    /// cancelled.
-    bool CalculateStale();
+    /// window: ok, cancelled by the user, or an error with its reason (not
+    /// yet shown).
+    Result CalculateStale();
     /// Makes the inspection show the document as it is now: when its job or
     /// revision changed since the inspection calculated, or an operation is
     /// stale, takes the document's job, calculates what is stale,
@@ -115,6 +115,10 @@ protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
 
 private:
+    // The estimate's work for CalcMachiningTime; touches no window.
+    void CalcMachiningTime(const std::vector<std::shared_ptr<cam_setup>>& setups, int units,
+                           const std::shared_ptr<tl::progress>& root);
+
     CTolvane* m_controller = nullptr;
     CTolvaneDoc* m_doc = nullptr;
     std::shared_ptr<CJob> m_job;

@@ -225,6 +225,7 @@ void StartNewJobFile(CTolvane* controller, CTolvaneDoc* doc, const std::wstring&
         return;
     }
     if (!path.empty()) frame->AddRecentFile(wxString(path));
+    frame->SetLoadedPath(wxString(path));
     frame->OnNewFile();
     frame->CallAfter([frame, controller] {
         if (controller->IsShuttingDown()) return;

@@ -20,6 +20,9 @@
 #include <fmt/format.h>
 #include <wx/choicdlg.h>
 
+#include <filesystem>
+#include <string>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -68,19 +71,30 @@ Result CCMDOpenStlFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_v
             path = AskOpenFileName("STL files (*.stl)|*.stl;*.STL").ToStdWstring();
             if (IsStopping() || path.empty()) return Result::Cancelled();
         }
-        if (isAsciiFile(path)) {
+        const bool ascii = isAsciiFile(path);
+        if (ascii) {
             bool ok = false;
             std::wstring message;
             RunWithBusyInfo([&] { ok = ParseAsciiStl(path, faces, message); }, kBusyText);
             if (!ok) return Result::Error("Error loading ASCII STL file:\n" + toNarrow(message));
-        } else {
+        }
+        // A binary STL whose bytes all lie below 0x80 (small positive
+        // coordinates, a header that starts with "solid") reads as text
+        // without a facet: it is read as binary, so that a cut one is refused
+        // with its reason. Text shorter than a binary header stays text.
+        std::error_code sizeError;
+        const auto size = std::filesystem::file_size(std::filesystem::path(path), sizeError);
+        if (!ascii || (faces.empty() && !sizeError && size >= 84)) {
+            faces.clear();
             StlReadResult read;
             RunWithBusyInfo([&] { read = ReadBinaryStl(path, faces, kStlFaceLimit); }, kBusyText);
-            if (!read.success) return Result::Error("Error loading binary STL file.");
+            if (!read.success)
+                return Result::Error("Error loading binary STL file:\n" + toNarrow(read.message));
         }
     }
     if (IsStopping()) return Result::Cancelled();
-    if (faces.empty()) return Result::Ok();
+    // Opening nothing in silence leaves the user wondering what happened.
+    if (faces.empty()) return Result::Error("Error loading STL file:\nThe file holds no faces.");
 
     int fileUnits = 0;
     if (units == "mm")

@@ -3,6 +3,7 @@
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 
 #include "tolvane/job/TolvaneDoc.h"
@@ -21,6 +22,7 @@ OrientDialog::OrientDialog(wxWindow* parent)
 void OrientDialog::InitWidgetsFromXRC(wxWindow* parent)
 {
     wxXmlResource::Get()->LoadDialog(this, parent, "ORIENT_DIALOG");
+    FitTitle(*this);
     static const char* const sides[6] = {"idTop", "idBottom", "idFront", "idBack", "idLeft", "idRight"};
     for (int i = 0; i < 6; ++i) {
         m_sides[i] = XRCCTRL(*this, sides[i], wxRadioButton);

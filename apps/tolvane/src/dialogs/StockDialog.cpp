@@ -65,6 +65,15 @@ void StockDialog::InitWidgetsFromXRC()
     // A centre button reads only its own two margins.
     auto center = [this](int low, int high, int axis) {
         return [this, low, high, axis] {
+            for (const int i : {low, high}) {
+                std::wstring text;
+                tlGUI::GetCtrlText(m_fields[i].control, text);
+                const std::wstring refusal = StockEntryMessage(i, text, displayMM);
+                if (!refusal.empty()) {
+                    tlGUI::RefuseEntry(m_fields[i].control, refusal);
+                    return;
+                }
+            }
             tlGUI::GetCtrlLength(m_fields[low].control, values.low[axis], displayMM);
             tlGUI::GetCtrlLength(m_fields[high].control, values.high[axis], displayMM);
             values.Center(axis);
@@ -81,6 +90,15 @@ void StockDialog::InitWidgetsFromXRC()
 
 void StockDialog::ApplyRule(Field& field)
 {
+    std::wstring text;
+    tlGUI::GetCtrlText(field.control, text);
+    const std::wstring refusal = StockEntryMessage(static_cast<int>(&field - m_fields), text, displayMM);
+    if (!refusal.empty()) {
+        // The field shows its last good value again; nothing else moves.
+        UpdateControls();
+        tlGUI::RefuseEntry(field.control, refusal);
+        return;
+    }
     double entered = 0;
     tlGUI::GetCtrlLength(field.control, entered, displayMM);
     if (m_fixed) values.fixed = m_fixed->GetValue();
@@ -126,6 +144,14 @@ void StockDialog::UpdateControls()
 
 bool StockDialog::ReadControls(bool check)
 {
+    if (check)
+        for (int i = 0; i < kStockFieldCount; ++i) {
+            if (!m_fields[i].control) continue;
+            std::wstring text;
+            tlGUI::GetCtrlText(m_fields[i].control, text);
+            const std::wstring refusal = StockEntryMessage(i, text, displayMM);
+            if (!refusal.empty()) return tlGUI::RefuseEntry(m_fields[i].control, refusal);
+        }
     for (Field& field : m_fields) {
         if (!field.control) continue;
         double& target = field.kind == Kind::Size  ? values.size[field.axis]

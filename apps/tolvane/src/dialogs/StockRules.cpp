@@ -1,5 +1,8 @@
 #include "dialogs/StockRules.h"
 
+#include "gui/EntryHelpers.h"
+#include "gui/TranslatedText.h"
+
 StockRules StockRules::FromBoxes(const tl::Bounds& part, const tl::Bounds& stock)
 {
     StockRules rules;
@@ -57,4 +60,28 @@ void StockRules::FitToGeometry()
 void StockRules::Center(int axis)
 {
     low[axis] = high[axis] = (low[axis] + high[axis]) / 2;
+}
+
+std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM)
+{
+    static const char* const names[kStockFieldCount] = {
+        "X",
+        "Y",
+        "Z",
+        "Left Margin (X-)",
+        "Right Margin (X+)",
+        "Front Margin (Y-)",
+        "Back Margin (Y+)",
+        "Bottom Margin (Z-)",
+        "Top Margin (Z+)",
+    };
+    if (field < 0 || field >= kStockFieldCount) return {};
+    const std::wstring name = tlGUI::Translate(names[field]);
+    const bool number = tlGUI::HasLeadingNumber(text);
+    // A size's range is every length above zero; one too large for the
+    // machine is the machine question's, asked at OK.
+    if (field < 3) return tlGUI::PositiveLengthMessage(number ? tlGUI::ParseLength(text, isMM) : 0, name);
+    // A margin may be any length, on either side of the part.
+    if (!number) return tlGUI::FormatTranslated("{} must be a number", {name});
+    return {};
 }

@@ -5,6 +5,8 @@
 
 #include "tl/geometry/Bounds.h"
 
+#include <string>
+
 struct StockRules
 {
     /// Stock extents, X Y Z.
@@ -36,3 +38,14 @@ struct StockRules
     /// Both margins of `axis` made their mean; the size stays.
     void Center(int axis);
 };
+
+/// The stock dialog's fields in the order of their layout: the three sizes
+/// (X, Y, Z), then the margins left, right, front, back, bottom, top.
+inline constexpr int kStockFieldCount = 9;
+
+/// The message refusing `text` typed into stock field `field` (display unit
+/// `isMM`): the field's name and its range, or an empty text when the text
+/// is acceptable. Sizes must be greater than zero (text without a number
+/// is no size), margins may be any number; text without a number is
+/// refused, never read as 0.
+std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM);

@@ -61,21 +61,32 @@ bool ParseMaxDepth(const std::wstring& text, double& depth)
     return true;
 }
 
+std::wstring MaxDepthEntryMessage(const std::wstring& text, bool isMM)
+{
+    const std::wstring name = tlGUI::Translate("Maximum Cutting Depth");
+    double depth = 0;
+    // Text that does not read as a whole number gets the range too: the
+    // check below would take its leading digits.
+    const std::wstring checked = ParseMaxDepth(text, depth) ? text : std::wstring();
+    return tlGUI::LengthEntryMessage(checked, isMM, 0, 10000, 0, 400, name);
+}
+
 namespace {
 
 /// Binds the depth entry to a double: shows it as FormatMaxDepth writes it
-/// and refuses, without a message, text that ParseMaxDepth does not read.
+/// and refuses, with MaxDepthEntryMessage, text that does not read or lies
+/// outside the range.
 /// Text left as it was shown gives back the value unrounded, so opening the
 /// dialog and pressing OK changes no depth (0.236 in is not 6 mm).
 class MaxDepthValidator : public wxValidator
 {
 public:
-    explicit MaxDepthValidator(double* value) : m_value(value)
+    MaxDepthValidator(double* value, const int* isMM) : m_value(value), m_isMM(isMM)
     {
         Bind(wxEVT_CHAR, &MaxDepthValidator::OnChar, this);
     }
     MaxDepthValidator(const MaxDepthValidator& other)
-        : wxValidator(), m_value(other.m_value), m_shown(other.m_shown)
+        : wxValidator(), m_value(other.m_value), m_isMM(other.m_isMM), m_shown(other.m_shown)
     {
         Copy(other);
         Bind(wxEVT_CHAR, &MaxDepthValidator::OnChar, this);
@@ -84,8 +95,12 @@ public:
 
     bool Validate(wxWindow*) override
     {
-        double value = 0;
-        return ParseMaxDepth(Text().ToStdWstring(), value);
+        const std::wstring text = Text().ToStdWstring();
+        // The text shown unchanged gives back the value unrounded.
+        if (text == m_shown && *m_value >= 0) return true;
+        const std::wstring refusal = MaxDepthEntryMessage(text, *m_isMM == 1);
+        if (refusal.empty()) return true;
+        return tlGUI::RefuseEntry(dynamic_cast<wxTextCtrl*>(GetWindow()), refusal);
     }
     bool TransferToWindow() override
     {
@@ -117,6 +132,7 @@ private:
     }
 
     double* m_value;
+    const int* m_isMM;
     std::wstring m_shown;
 };
 
@@ -196,8 +212,8 @@ void dlgSetMaxDepth3::CreateControls()
     m_bitmap = new wxStaticBitmap(this, wxID_STATIC, PictureAtHeight("maxdepth.png", pictureHeight, this));
     entryRow->Add(m_bitmap, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     auto* depth = new wxTextCtrl(this, ID_DEPTH, wxString(), wxDefaultPosition,
-                                 wxSize(static_cast<int>(ScaleByUI(80)), -1), 0, MaxDepthValidator(&m_depth),
-                                 "tcDepth_");
+                                 wxSize(static_cast<int>(ScaleByUI(80)), -1), 0,
+                                 MaxDepthValidator(&m_depth, &m_isMM), "tcDepth_");
     entryRow->Add(depth, 0, wxALIGN_CENTER_VERTICAL | wxALL, border);
     // Wide enough for either unit's text, which Run sets later.
     m_unitsLabel = new wxStaticText(this, wxID_STATIC, "(Inches)");

@@ -1,6 +1,30 @@
 #include "gui/CommonDialog.h"
 
+#include <wx/dcclient.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
+
+int TitleWidth(const wxTopLevelWindow& window)
+{
+    const wxString title = window.GetTitle();
+    if (title.empty()) return 0;
+    // The window manager draws the title in a bold font of its own, beside
+    // its buttons; a narrower window shows the title cut in the middle.
+    wxFont font = wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT).Bold();
+    font.SetFractionalPointSize(font.GetFractionalPointSize() * 1.2);
+    wxClientDC dc(const_cast<wxTopLevelWindow*>(&window));
+    dc.SetFont(font);
+    return dc.GetTextExtent(title).x + window.FromDIP(150);
+}
+
+void FitTitle(wxTopLevelWindow& window)
+{
+    const int width = TitleWidth(window);
+    const wxSize size = window.GetSize();
+    if (width <= size.x) return;
+    window.SetMinSize(wxSize(width, window.GetMinSize().y));
+    window.SetSize(width, size.y);
+}
 
 bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                         const wxPoint& pos, const wxSize& size, long style,
@@ -10,6 +34,7 @@ bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const
     if (!dialog.wxDialog::Create(parent, id, caption, pos, size, style, "dialog")) return false;
     createControls();
     if (dialog.GetSizer()) dialog.GetSizer()->SetSizeHints(&dialog);
+    FitTitle(dialog);
     dialog.Centre(wxBOTH);
     return true;
 }

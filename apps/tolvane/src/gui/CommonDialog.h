@@ -4,6 +4,7 @@
 /// Thread rules: user-interface thread only.
 
 #include <wx/dialog.h>
+#include <wx/toplevel.h>
 
 #include <functional>
 
@@ -19,3 +20,9 @@ bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const
 bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                         const wxPoint& pos, const wxSize& size, long style, bool sizeInDip,
                         const std::function<void()>& createControls);
+
+/// The width a window needs to show its whole title beside the window
+/// manager's buttons (0 without a title).
+int TitleWidth(const wxTopLevelWindow& window);
+/// Widens `window` (and its minimum width) to `TitleWidth` when narrower.
+void FitTitle(wxTopLevelWindow& window);

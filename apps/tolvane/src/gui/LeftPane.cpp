@@ -23,6 +23,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -151,6 +152,9 @@ void LeftPane::CreateControls()
         // The toolkit takes the label as the address when none is given;
         // these links run commands and have none.
         link->SetURL(wxEmptyString);
+        // Without a tip of its own the toolkit offers the (empty) address as
+        // one, an empty box beside the link.
+        link->SetToolTip(wxGetTranslation(caption));
         grid->Add(link, 0, wxALIGN_RIGHT | wxALIGN_CENTER_VERTICAL | wxALL | reserve, across(3));
         if (keptCaption) *keptCaption = label;
         return link;
@@ -198,8 +202,11 @@ void LeftPane::CreateControls()
                        wxRESERVE_SPACE_EVEN_IF_HIDDEN, &m_marginLabel);
 
     spacer(m_mainSizer);
-    m_toolpathList = new wxListCtrl(this, ids::kToolpathList, wxDefaultPosition, wxSize(-1, down(80)),
-                                    wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
+    // A width of its own until the sizer widens it: the toolkit's default
+    // leaves its scroll bars a negative length, reported at every start.
+    m_toolpathList =
+        new wxListCtrl(this, ids::kToolpathList, wxDefaultPosition, wxSize(across(120), down(80)),
+                       wxLC_REPORT | wxLC_NO_HEADER | wxLC_SINGLE_SEL);
     m_mainSizer->Add(m_toolpathList, 0, wxEXPAND | wxALL, across(3));
     m_calculateButton =
         new wxButton(this, ids::kCalculate, wxGetTranslation("       Calculate Toolpaths       "));
@@ -208,6 +215,12 @@ void LeftPane::CreateControls()
     m_clearAllButton = new wxButton(this, ids::kClearAll, wxGetTranslation("Clear All Toolpaths"));
     m_mainSizer->Add(m_clearAllButton, 0, wxALIGN_CENTER_HORIZONTAL | wxALL | wxRESERVE_SPACE_EVEN_IF_HIDDEN,
                      across(3));
+}
+
+int LeftPane::RowHeight() const
+{
+    const int border = ConvertDialogToPixels(wxSize(3, 0)).x;
+    return std::max(m_stockLink->GetBestSize().y, GetCharHeight()) + 2 * border;
 }
 
 wxWindow* LeftPane::ListMouseWindow() const
@@ -251,7 +264,8 @@ void LeftPane::SetupScrolling()
     EnableScrolling(false, true);
     ShowScrollbars(wxSHOW_SB_NEVER, wxSHOW_SB_ALWAYS);
     m_mainSizer->FitInside(this);
-    SetScrollRate(1, 1);
+    // A wheel notch moves the panel by whole rows of values, not by pixels.
+    SetScrollRate(0, RowHeight());
 }
 
 // ---- menus and buttons -------------------------------------------------------

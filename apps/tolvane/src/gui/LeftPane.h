@@ -93,6 +93,8 @@ public:
     wxButton* GetCalculateButton() const { return m_calculateButton; }
     wxButton* GetClearAllButton() const { return m_clearAllButton; }
     int GetDragIndex() const { return m_dragIndex; }
+    /// The height of one row of values in pixels: the panel's scroll step.
+    int RowHeight() const;
 
     // Handlers, public so that tests can drive them without a window
     // manager.

@@ -147,6 +147,9 @@ void UpdateModelDisplay(std::shared_ptr<CGeometry> geometry, tlGL::RenderState*)
     std::vector<CFace2> tris;
     AddQuadXY(c - half, c + half, tris);
     pass.envelopeHandles.push_back(registry.AddMesh(tris, scene2::color(0.29f, 0.29f, 0.29f, 0.35f)));
+    // The area lies in the plane of the part's lowest point, where a
+    // relief's floor is: the floor covers it.
+    registry.SetPushedBack(pass.envelopeHandles.back(), true);
     std::vector<CPolylinef> outline;
     AddRectangleOutline(c - half, c + half, outline);
     pass.envelopeHandles.push_back(registry.AddPolylines(outline, scene2::dark_gray));

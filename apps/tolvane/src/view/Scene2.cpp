@@ -55,6 +55,7 @@ public:
     }
     void SetColor(const color& c) override { m_color = c; }
     void SetDepthTest(bool on) override { m_depthTest = on; }
+    void SetPushedBack(bool on) override { m_pushedBack = on; }
     void SetTransform(glm::mat4 m) override { m_matrix = m; }
     void SetVisible(bool visible) override { m_visible = visible; }
     bool IsVisible() const override { return m_visible; }
@@ -87,6 +88,7 @@ protected:
     color m_color;
     bool m_visible = true;
     bool m_depthTest = true;
+    bool m_pushedBack = false;
     GLuint m_buffer = 0;
     std::vector<float> m_data;
     bool m_uploaded = false;
@@ -125,7 +127,12 @@ public:
     void Draw(tlGL::RenderState* state, const tlGL::BufferFunctions& gl) override
     {
         if (!Upload(gl)) return;
-        glPolygonOffset(1.0f, 2.0f);
+        // Two surfaces in one plane get depths that differ by rounding
+        // alone; the one pushed back loses everywhere instead of in stripes.
+        if (m_pushedBack)
+            glPolygonOffset(4.0f, 16.0f);
+        else
+            glPolygonOffset(1.0f, 2.0f);
         glEnable(GL_POLYGON_OFFSET_FILL);
         state->SetLighting(true);
         state->SetDepthTest(true);
@@ -287,6 +294,15 @@ bool registry::SetDepthTest(int handle, bool on)
     const auto it = m_objects.find(handle);
     if (it == m_objects.end()) return false;
     it->second->SetDepthTest(on);
+    return true;
+}
+
+bool registry::SetPushedBack(int handle, bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_objects.find(handle);
+    if (it == m_objects.end()) return false;
+    it->second->SetPushedBack(on);
     return true;
 }
 

@@ -76,6 +76,9 @@ public:
     virtual void SetColor(const color& c) = 0;
     /// Stored only: both kinds always draw with depth testing.
     virtual void SetDepthTest(bool on) = 0;
+    /// Drawn a little deeper than it lies, so that a surface in its plane
+    /// (a relief's floor on the machine area) covers it without stripes.
+    virtual void SetPushedBack(bool on) = 0;
     virtual void SetTransform(glm::mat4 m) = 0;
     virtual void SetVisible(bool visible) = 0;
     virtual bool IsVisible() const = 0;
@@ -112,6 +115,7 @@ public:
     bool SetTransform(int handle, glm::mat4 m);
     bool SetVisible(int handle, bool visible);
     bool SetDepthTest(int handle, bool on);
+    bool SetPushedBack(int handle, bool on);
     bool IsVisible(int handle) const;
     int GetCount() const;
     /// The object's GL buffer name, 0 when absent or not uploaded yet.

@@ -6,8 +6,11 @@
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
+#include "app/RecentFiles.h"
+#include "app/SampleModel.h"
 #include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
+#include "app/Version.h"
 #include "gui/LeftPane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
@@ -32,18 +35,25 @@
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/thread.h>
+#include <wx/uiaction.h>
+#include <wx/utils.h>
+
+#include <dlfcn.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -68,6 +78,29 @@ protected:
         return Result::Ok();
     }
 };
+
+// One notch of a mouse wheel, turned towards the user (down) or away (up),
+// sent through the X server's test extension as the wheel's button press and
+// release, so that it reaches the window under the pointer as a user's does
+// and the toolkit scrolls it its own way; then lets the window answer it.
+// False when the extension cannot be reached.
+bool WheelNotch(bool up)
+{
+    using FakeButton = int (*)(_XDisplay*, unsigned, int, unsigned long);
+    using Flush = int (*)(_XDisplay*);
+    static void* const library = dlopen("libXtst.so.6", RTLD_NOW | RTLD_LOCAL);
+    static const auto fake =
+        library ? reinterpret_cast<FakeButton>(dlsym(library, "XTestFakeButtonEvent")) : nullptr;
+    static const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
+    _XDisplay* display = wxGetX11Display();
+    if (!fake || !flush || !display) return false;
+    const unsigned button = up ? 4 : 5;
+    fake(display, button, 1, 0);
+    fake(display, button, 0, 0);
+    flush(display);
+    viewtest::Pump(60);
+    return true;
+}
 
 wxMenuItem* FindItem(wxMenuBar* bar, const wxString& label)
 {
@@ -214,6 +247,106 @@ TEST(MainWindow, MasksEnableItemsForThePolygonModel)
         ASSERT_NE(item, nullptr);
         EXPECT_EQ(item->IsEnabled(), c.enabled);
     }
+}
+
+TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const wxSize before = frame->GetSize();
+    frame->SetSize(1024, 775);
+    // Operations show the calculate and clear buttons at the panel's foot.
+    const std::shared_ptr<CJob> job = GetController()->GetDoc()->GetJob();
+    const auto op = std::make_shared<tlOpRough>();
+    ASSERT_TRUE(job->AddMachineOp(op));
+    frame->UpdateToolpathList();
+    viewtest::Pump(300);
+
+    LeftPane* panel = frame->GetSidePanel();
+    const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
+    const wxRect shown = panel->GetScreenRect();
+    EXPECT_TRUE(client.Contains(shown)) << "the panel ends inside the window: panel " << shown.y << "+"
+                                        << shown.height << ", window " << client.y << "+" << client.height;
+    int barWidth = 0;
+    panel->GetSize(&barWidth, nullptr);
+    EXPECT_LT(panel->GetClientSize().x, barWidth) << "the scroll bar takes its room: it is shown";
+
+    // Every control the panel shows, and whether it was seen whole inside
+    // the panel's visible part at some place of the scroll.
+    std::map<wxWindow*, bool> seen;
+    for (wxWindow* child : panel->GetChildren())
+        if (child->IsShown()) seen[child] = false;
+    const auto look = [&] {
+        for (auto& [child, whole] : seen)
+            if (shown.Contains(child->GetScreenRect())) whole = true;
+    };
+    panel->Scroll(0, 0);
+    viewtest::Pump(50);
+    look();
+
+    // A user's wheel, one notch at a time through the X server, with the
+    // pointer on the panel's left border, to the end of the scroll.
+    wxButton* calculate = panel->GetCalculateButton();
+    wxUIActionSimulator hand;
+    hand.MouseMove(shown.GetLeft() + 1, shown.GetTop() + shown.GetHeight() / 2);
+    viewtest::Pump(50);
+    int notches = 0;
+    int lastY = 0;
+    int smallestStep = std::numeric_limits<int>::max();
+    bool calculateSeen = false;
+    int notchesToCalculate = 0;
+    while (notches < 200) {
+        if (!calculateSeen && shown.Contains(calculate->GetScreenRect())) {
+            calculateSeen = true;
+            notchesToCalculate = notches;
+        }
+        ASSERT_TRUE(WheelNotch(false));
+        ++notches;
+        const int y = panel->GetViewStart().y;
+        int unitX = 0, unitY = 0;
+        panel->GetScrollPixelsPerUnit(&unitX, &unitY);
+        const int step = (y - lastY) * unitY;
+        look();
+        if (step <= 0) break; // the end of the scroll
+        smallestStep = std::min(smallestStep, step);
+        lastY = y;
+    }
+    if (!calculateSeen && shown.Contains(calculate->GetScreenRect())) {
+        calculateSeen = true;
+        notchesToCalculate = notches;
+    }
+    EXPECT_TRUE(calculateSeen) << "after " << notches << " notches";
+    EXPECT_LE(notchesToCalculate, 10) << "a notch scrolls rows, not pixels";
+    EXPECT_GE(smallestStep, panel->RowHeight()) << "a notch scrolls at least a row";
+    for (const auto& [child, whole] : seen)
+        EXPECT_TRUE(whole) << "never whole in view: " << child->GetName() << " " << child->GetLabel();
+    viewtest::SaveScreenOver(*frame, "side_panel_scrolled_to_its_foot");
+
+    // And back up to the top.
+    for (int i = 0; i < 20 && panel->GetViewStart().y > 0; ++i) ASSERT_TRUE(WheelNotch(true));
+    EXPECT_EQ(panel->GetViewStart().y, 0);
+
+    job->RemoveMachineOp(op);
+    frame->UpdateToolpathList();
+    frame->SetSize(before);
+    viewtest::Pump(50);
+}
+
+TEST(MainWindow, TheTitleNamesWhatIsLoadedNotTheNewestRecentFile)
+{
+    // As after a restart without a file: the recent list still starts with
+    // the part of an earlier run while the built-in sample part is shown.
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    ASSERT_TRUE(frame->GetTitle().EndsWith(" - part.stl")) << frame->GetTitle();
+    json_value args;
+    args["data"].set_string(base64Decode(GetSampleModelBase64()));
+    args["units"].set_string("mm");
+    args["no_orient"].set_bool(true);
+    ASSERT_TRUE(GetController()->RunCommand("open_stl_file", args));
+    EXPECT_TRUE(frame->GetRecentFiles().Get(0).ends_with(L"part.stl")) << "the recent list is kept";
+    EXPECT_FALSE(frame->GetTitle().Contains("part.stl")) << frame->GetTitle();
+    EXPECT_EQ(frame->GetTitle().ToStdWstring(), GetVersionText());
 }
 
 TEST(MainWindow, EditPreferencesOpensThePreferences)

@@ -70,4 +70,38 @@ TEST(PromptText, LengthPromptsShowAndClampInTheDisplayUnit)
     }
 }
 
+TEST(PromptText, AnEntryOutsideTheRangeOrWithoutANumberIsRefusedByName)
+{
+    struct Case
+    {
+        const char* name;
+        bool mm;
+        const wchar_t* typed;
+        std::wstring message; // empty: accepted
+    };
+    // The tolerance's ranges: 0.00025 to 0.15 mm, 0.0001 to 0.005 in.
+    const std::wstring mmRange = L"Toolpath Tolerance must be between '0.00025' and '0.150'";
+    const std::wstring inchRange = L"Toolpath Tolerance must be between '0.0001' and '0.0050'";
+    const std::vector<Case> cases = {
+        {"within", true, L"0.05", L""},
+        {"a bound itself", true, L"0.15", L""},
+        {"above", true, L"5", mmRange},
+        {"below", true, L"0.0001", mmRange},
+        {"negative", true, L"-0.1", mmRange},
+        {"letters", true, L"xyz", mmRange},
+        {"empty", true, L"", mmRange},
+        {"inches above", false, L"0.01", inchRange},
+        {"inches within, comma", false, L"0,002", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LengthPrompt prompt = LengthPrompt::For(c.mm, 0.00025, 0.15, 0.0001, 0.005);
+        EXPECT_EQ(prompt.Refusal(c.typed, PromptFieldName(L"Enter Toolpath Tolerance")), c.message);
+    }
+    EXPECT_EQ(PromptFieldName(L"Set new size (X)"), L"Set new size (X)");
+    const LengthPrompt equal = LengthPrompt::For(true, 2, 2, 0, 0);
+    EXPECT_EQ(equal.Refusal(L"50", L"Size"), L"") << "equal bounds take any number";
+    EXPECT_FALSE(equal.Refusal(L"abc", L"Size").empty());
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "app/controller_fixture.h"
 #include "core/test_locale.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "camlib/tools/CTool.h"
@@ -70,7 +71,7 @@ TEST_F(UserServicesTest, NumberPromptsShowTheValueAndRangeCheckTheAnswer)
     }
 }
 
-TEST_F(UserServicesTest, LengthPromptsWorkInTheDisplayUnitAndClamp)
+TEST_F(UserServicesTest, LengthPromptsWorkInTheDisplayUnitAndRefuseWhatIsOutOfRange)
 {
     SetDisplayMM(false);
     {
@@ -85,12 +86,22 @@ TEST_F(UserServicesTest, LengthPromptsWorkInTheDisplayUnitAndClamp)
         EXPECT_NEAR(depth.GetVal(), 1.0, 1e-12);
     }
     {
-        SCOPED_TRACE("an entry above the bounds is clamped");
+        // Not clamped in silence: refused by name and range, and asked again
+        // with the refused text there to mend.
+        SCOPED_TRACE("an entry above the bounds is refused and asked again");
+        tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+        reports.errors.clear();
         DialogAnswerer answers;
         answers.Type("50", wxID_OK);
+        answers.Type("7", wxID_OK);
         Dimension depth = Dimension::FromInch(2);
-        EXPECT_TRUE(Controller().AskDimension(L"Depth", depth, 0, 0, 1, 10));
-        EXPECT_DOUBLE_EQ(depth.GetVal(), 10);
+        EXPECT_TRUE(Controller().AskDimension(L"Enter Depth", depth, 0, 0, 1, 10));
+        ASSERT_EQ(reports.errors.size(), 1u);
+        EXPECT_EQ(reports.errors[0], L"Depth must be between '1.0000' and '10.0000'");
+        ASSERT_EQ(answers.seen().size(), 2u);
+        EXPECT_EQ(answers.seen()[1].text, L"50");
+        EXPECT_EQ(answers.seen()[1].title, L"Depth");
+        EXPECT_DOUBLE_EQ(depth.GetVal(), 7);
     }
     {
         SCOPED_TRACE("a length kept in millimetres, asked in inches");

@@ -390,6 +390,7 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
 {
     LoadPlate();
     std::wstring count;
+    shell.calls.clear();
     const auto pick = [&](SelectDialog& select) {
         EXPECT_TRUE(Operations().empty()) << "nothing is added before OK";
         // A click on empty space is the view's; one on an edge is the
@@ -413,6 +414,8 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
     EXPECT_EQ(count, L"1 Polylines Selected");
     const auto ops = Operations();
     ASSERT_EQ(ops.size(), 1u);
+    EXPECT_NE(std::find(shell.calls.begin(), shell.calls.end(), "toolpath list"), shell.calls.end())
+        << "the new operation is in the side panel's list at once";
     auto* pocket = dynamic_cast<tlOpPocket*>(ops[0].get());
     ASSERT_NE(pocket, nullptr);
     EXPECT_GT(pocket->GetTool()->GetDiameterMM(), 0)

@@ -244,6 +244,45 @@ TEST_F(DrawingCommandsTest, AnSvgDrawingIsReadInTheUnitTheUserChooses)
     }
 }
 
+TEST_F(DrawingCommandsTest, AnSvgThatDeclaresItsUnitIsOfferedAtItsTrueSize)
+{
+    struct Case
+    {
+        const char* name;
+        const char* size; // the root's width and height attributes
+        int preselected;
+        const char* trueLine; // the line of the preselected choice
+    };
+    const Case cases[] = {
+        {"millimetres", "width=\"100mm\" height=\"50mm\"", 1, "File is Inch: (100.00, 50.00 mm)"},
+        {"centimetres", "width=\"10cm\" height=\"5cm\"", 1, "File is Inch: (100.00, 50.00 mm)"},
+        {"inches", "width=\"4in\" height=\"2in\"", 1, "File is Inch: (101.60, 50.80 mm)"},
+        {"no unit", "width=\"100\" height=\"50\"", 0, "File is MM: (1.39, 0.69 mm)"},
+        {"pixels", "width=\"100px\" height=\"50px\"", 0, "File is MM: (1.39, 0.69 mm)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path =
+            Write("declared.svg", std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.size +
+                                      " viewBox=\"0 0 100 50\"><rect x=\"0\" y=\"0\" width=\"100\" "
+                                      "height=\"50\"/></svg>");
+        PutBox();
+        tl::test::DialogAnswerer answerer;
+        int selected = -1;
+        std::vector<std::string> lines;
+        answerer.Answer(wxID_OK, [&](wxDialog& dialog) {
+            lines = ChoiceLines(dialog);
+            selected = dynamic_cast<wxSingleChoiceDialog&>(dialog).GetSelection();
+        });
+        AnswerThickness(answerer, "3");
+        EXPECT_TRUE(Controller().RunCommand("Extrude2D", File(path)));
+        EXPECT_TRUE(answerer.done());
+        EXPECT_EQ(selected, c.preselected);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[static_cast<size_t>(c.preselected)], c.trueLine);
+    }
+}
+
 TEST_F(DrawingCommandsTest, TheThicknessIsProposedInTheDisplayUnit)
 {
     // With inches shown, one inch is proposed as 25.4 of them, clamped to

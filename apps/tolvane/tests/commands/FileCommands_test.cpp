@@ -258,10 +258,21 @@ TEST_F(FileCommandsTest, UnreadableStlSourcesLeaveTheDocument)
         {"bytes cut inside a facet", "data", box.substr(0, box.size() - 30),
          "Error loading binary STL file."},
         {"a header only", "data", box.substr(0, 60), "Error loading binary STL file."},
-        {"no facet in the file", "filename", std::string(80, '\x80') + std::string(4, '\0'), nullptr},
+        {"no facet in the file", "filename", std::string(80, '\x80') + std::string(4, '\0'),
+         "Error loading STL file:\nThe file holds no faces."},
         {"an ASCII syntax error", "filename",
          "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 1 2 3 4 5\n",
          "Error loading ASCII STL file:\n"},
+        {"a file cut inside a facet", "filename", box.substr(0, box.size() - 30),
+         "Error loading binary STL file:\nThe file ends before the last of the faces its header counts."},
+        {"text that is no STL", "filename", "This is a shopping list, not a part.\n",
+         "Error loading STL file:\nThe file holds no faces."},
+        {"an ASCII solid without facets", "filename", "solid empty\nendsolid empty\n",
+         "Error loading STL file:\nThe file holds no faces."},
+        {"an ASCII file cut inside a facet", "filename",
+         "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"
+         "  endloop\n endfacet\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n",
+         "Error loading ASCII STL file:\nASCII STL Error on line:12\nThe file ends inside a facet"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

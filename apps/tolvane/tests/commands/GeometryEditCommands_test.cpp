@@ -9,6 +9,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "relief/relief_fixtures.h"
 
@@ -375,8 +376,6 @@ TEST_F(GeometryEditTest, SizeAlongTheChosenAxisScalesUniformly)
         {"X halved, in millimetres", true, wxID_YES, "80.000", "40", 0.5},
         {"Y doubled", true, wxID_NO, "20.000", "40", 2},
         {"the close box asks for Z", true, wxID_CANCEL, "10.000", "5", 0.5},
-        {"below the smallest length in millimetres", true, wxID_YES, "80.000", "0.001", 0.01 / 80},
-        {"beyond the largest length in inches", false, wxID_YES, "3.1496", "2000", 25400.0 / 80},
         {"inches", false, wxID_YES, "3.1496", "1.575", 1.575 * 25.4 / 80},
     };
     for (const Case& c : cases) {
@@ -407,6 +406,46 @@ TEST_F(GeometryEditTest, SizeAlongTheChosenAxisScalesUniformly)
             for (std::size_t i = 0; i < back.size(); ++i) EXPECT_LT((back[i] - before[i]).Length(), 1e-4);
         }
         Doc()->ClearUndo();
+    }
+}
+
+TEST_F(GeometryEditTest, ASizeOutsideItsRangeIsRefusedByNameAndChangesNothing)
+{
+    // Not clamped in silence: the refused text is offered again, and Cancel
+    // there leaves the part as it was.
+    struct Case
+    {
+        const char* name;
+        bool displayMM;
+        const char* typed;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"below the smallest length in millimetres", true, "0.001",
+         L"Set new size (X) must be between '0.010' and '10000.000'"},
+        {"beyond the largest length in inches", false, "2000",
+         L"Set new size (X) must be between '0.0010' and '1000.0000'"},
+        {"letters", true, "big", L"Set new size (X) must be between '0.010' and '10000.000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetDisplayMM(*CTolvane::GetPreferences(), c.displayMM);
+        tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+        reports.errors.clear();
+        Load(BoxModel(80, 20, 10));
+        const std::vector<Pointf> before = PartVertices();
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_YES);
+        answerer.Type(c.typed, wxID_OK);
+        answerer.Answer(wxID_CANCEL);
+        EXPECT_FALSE(Controller().RunCommand("SetGeometrySize"));
+        EXPECT_TRUE(answerer.done());
+        ASSERT_EQ(reports.errors.size(), 1u);
+        EXPECT_EQ(reports.errors[0], c.message);
+        ASSERT_EQ(answerer.seen().size(), 3u);
+        EXPECT_EQ(answerer.seen()[2].text, wxString(c.typed).ToStdWstring());
+        ExpectSameVertices(PartVertices(), before);
+        EXPECT_TRUE(Doc()->GetUndoList().empty());
     }
 }
 

@@ -227,15 +227,21 @@ TEST_F(JobSetupCommandsTest, MaxDepthOkAndCancel)
         int button;
         const char* typed;
         double depth;
+        const wchar_t* refusal = L"";
     };
     const Case cases[] = {
         {"typed depth", false, wxID_OK, "10", 10},
-        {"a negative depth is stored as its size", false, wxID_OK, "-7.5", 7.5},
+        // Not read as its size: the user is told and the depth stays.
+        {"a negative depth is refused by name and range", false, wxID_OK, "-7.5", 4,
+         L"Maximum Cutting Depth must be between '0.000' and '10000.000'"},
         {"both quick-flip setups get the entered depth", true, wxID_OK, "12", 12},
         {"cancel keeps the depth", false, wxID_CANCEL, "10", 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        SetDisplayMM(*CTolvane::GetPreferences(), true);
+        tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+        reports.errors.clear();
         const auto op = LoadPart();
         if (c.quickFlip) {
             Job()->MakeQuickFlipSetups();
@@ -258,6 +264,12 @@ TEST_F(JobSetupCommandsTest, MaxDepthOkAndCancel)
         EXPECT_EQ(shown, c.quickFlip ? "28" : "4");
         for (unsigned i = 0; i < Job()->GetSetupCount(); ++i)
             EXPECT_NEAR(Job()->GetSetup(i)->GetMaxDepth(), c.depth, 1e-9) << "setup " << i;
+        if (*c.refusal) {
+            ASSERT_EQ(reports.errors.size(), 1u);
+            EXPECT_EQ(reports.errors[0], c.refusal);
+        } else {
+            EXPECT_TRUE(reports.errors.empty());
+        }
         // Every operation needs calculating again, also after Cancel.
         for (const auto& any : ops) EXPECT_TRUE(any->IsDirty());
         Job()->MakeThreeAxisSetups();

@@ -19,6 +19,7 @@
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 #include "tl/core/dimension.h"
+#include "tl/core/str.h"
 
 #include <gtest/gtest.h>
 
@@ -84,39 +85,74 @@ TEST_F(JobValueCommandTest, WithoutAPartEachRefusesBeforeAskingAndTheAreaStillWo
     EXPECT_TRUE(Job()->GetWholeStock());
 }
 
-TEST_F(JobValueCommandTest, ToleranceAndMarginAreClampedToTheDisplayUnitsRange)
+TEST_F(JobValueCommandTest, ToleranceAndMarginOutsideTheirRangeAreRefusedByNameAndAskedAgain)
 {
     LoadBox();
     DialogAnswerer answerer;
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
 
     Display(false);
-    answerer.Type("0.01", wxID_OK);
+    answerer.Type("0.002", wxID_OK);
     ASSERT_TRUE(Controller().RunCommand("settolerance"));
     EXPECT_EQ(answerer.seen().back().message, L"Enter Toolpath Tolerance (in)");
     EXPECT_EQ(answerer.seen().back().text, L"0.0010") << "0.025 mm shown in inches";
-    EXPECT_NEAR(Job()->GetTolerance(), 0.127, 1e-9);
-    answerer.Type("0.00001", wxID_OK);
-    ASSERT_TRUE(Controller().RunCommand("settolerance"));
-    EXPECT_NEAR(Job()->GetTolerance(), 0.00254, 1e-9);
+    EXPECT_NEAR(Job()->GetTolerance(), 0.0508, 1e-9);
 
+    struct Case
+    {
+        const char* name;
+        bool mm;
+        const char* command;
+        const char* typed;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"tolerance above, inches", false, "settolerance", "0.01",
+         L"Toolpath Tolerance must be between '0.0001' and '0.0050'"},
+        {"tolerance above", true, "settolerance", "5",
+         L"Toolpath Tolerance must be between '0.00025' and '0.150'"},
+        {"tolerance in letters", true, "settolerance", "xyz",
+         L"Toolpath Tolerance must be between '0.00025' and '0.150'"},
+        {"margin above", true, "setmachiningmargin", "60",
+         L"Distance Around Geometry must be between '0.002' and '50.000'"},
+        {"margin below", true, "setmachiningmargin", "-1",
+         L"Distance Around Geometry must be between '0.002' and '50.000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Display(c.mm);
+        const double tolerance = Job()->GetTolerance(), margin = Job()->GetMargin();
+        platform.errors.clear();
+        // The refused text is offered again; Cancel there changes nothing.
+        answerer.Type(c.typed, wxID_OK);
+        answerer.Answer(wxID_CANCEL);
+        EXPECT_FALSE(Controller().RunCommand(c.command));
+        ASSERT_EQ(platform.errors.size(), 1u);
+        EXPECT_EQ(platform.errors[0], c.message);
+        EXPECT_EQ(answerer.seen().back().text, toWide(c.typed)) << "the refused text is there to mend";
+        EXPECT_DOUBLE_EQ(Job()->GetTolerance(), tolerance);
+        EXPECT_DOUBLE_EQ(Job()->GetMargin(), margin);
+    }
+
+    // Mended at the second asking: taken.
     Display(true);
     const auto op = CalculatedOp();
+    platform.errors.clear();
     answerer.Type("60", wxID_OK);
+    answerer.Type("40", wxID_OK);
     ASSERT_TRUE(Controller().RunCommand("setmachiningmargin"));
+    EXPECT_EQ(platform.errors.size(), 1u);
     EXPECT_TRUE(op->IsDirty()) << "the operations are to be calculated again";
-    EXPECT_EQ(answerer.seen().back().message, L"Enter Distance Around Geometry (mm)");
-    EXPECT_EQ(answerer.seen().back().text, L"8.000");
-    EXPECT_NEAR(Job()->GetMargin(), 50, 1e-9);
+    EXPECT_NEAR(Job()->GetMargin(), 40, 1e-9);
 
     // Cancel: no change and no message.
     shell.errors.clear();
+    platform.errors.clear();
     answerer.Type("1", wxID_CANCEL);
     EXPECT_FALSE(Controller().RunCommand("setmachiningmargin"));
-    answerer.Type("0.1", wxID_CANCEL);
-    EXPECT_FALSE(Controller().RunCommand("settolerance"));
-    EXPECT_NEAR(Job()->GetMargin(), 50, 1e-9);
-    EXPECT_NEAR(Job()->GetTolerance(), 0.00254, 1e-9);
+    EXPECT_NEAR(Job()->GetMargin(), 40, 1e-9);
     EXPECT_TRUE(shell.errors.empty());
+    EXPECT_TRUE(platform.errors.empty());
     EXPECT_TRUE(answerer.done());
     EXPECT_EQ(answerer.unexpected(), 0);
 }
@@ -137,7 +173,7 @@ TEST_F(JobValueCommandTest, TheWholeStockLeavesNoMarginUntilOneIsSetAgain)
     answerer.Answer(wxID_OK, choose(1, 0));
     ASSERT_TRUE(Controller().RunCommand("SetAreaToMachine"));
     EXPECT_EQ(answerer.seen().back().message, L"Select the area to machine.");
-    EXPECT_EQ(answerer.seen().back().title, L"");
+    EXPECT_EQ(answerer.seen().back().title, L"Area to Machine");
     EXPECT_TRUE(Job()->GetWholeStock());
     EXPECT_EQ(Job()->GetMargin(), 0);
 

@@ -3,6 +3,7 @@
 // panel layout carried beside the dialog's.
 #include "commands/CCMDOrientGeometry.h"
 #include "dialogs/OrientDialog.h"
+#include "gui/CommonDialog.h"
 
 #include "app/EmbeddedFiles.h"
 #include "app/Preferences.h"
@@ -102,6 +103,8 @@ TEST_F(OrientCommandTest, PreviewsTheSuggestionFlipsAndKeepsTheLastChoice)
     wxTheApp->CallAfter([&sizesShown] {
         OrientDialog* dialog = CCMDOrientGeometry::Instance()->GetDialog();
         ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->GetTitle(), "Orient Geometry");
+        EXPECT_GE(dialog->GetSize().x, TitleWidth(*dialog)) << "the title shows whole";
         for (const char* name : {"idSizeX", "idSizeY", "idSizeZ"})
             sizesShown.push_back(
                 dynamic_cast<wxStaticText*>(wxWindow::FindWindowByName(name, dialog))->GetLabel());

@@ -8,6 +8,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "gui/CommonDialog.h"
 #include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,10 @@ TEST_F(SupportDimensionsWindow, IsRegisteredWithItsHandlersAndLaysOutItsControls
 
     CdlgSupportDimensions dialog(nullptr, 10018, "Support Dimensions", wxDefaultPosition, wxSize(400, 300),
                                  kStyle);
+    // Wide enough that the window manager shows the title whole, not cut
+    // in the middle.
+    EXPECT_GE(dialog.GetSize().x, TitleWidth(dialog));
+    EXPECT_GE(TitleWidth(dialog), dialog.GetTextExtent("Support Dimensions").x);
     auto* top = dynamic_cast<wxRadioButton*>(dialog.FindWindow(10136));
     ASSERT_NE(top, nullptr);
     auto* box = dynamic_cast<wxStaticBox*>(top->GetParent());

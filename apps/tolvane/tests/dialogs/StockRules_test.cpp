@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -80,6 +82,32 @@ TEST(StockRules, TheStockBoxStartsAtThePartLessTheLowMargins)
     EXPECT_DOUBLE_EQ(box.GetMax().x, 110);
     EXPECT_DOUBLE_EQ(box.GetMin().z, -2);
     EXPECT_DOUBLE_EQ(box.GetMax().z, 23);
+}
+
+TEST(StockRules, ABadEntryIsRefusedWithItsFieldAndRange)
+{
+    struct Case
+    {
+        const char* name;
+        int field;
+        bool mm;
+        const wchar_t* typed;
+        std::wstring message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a size", 0, true, L"120", L""},
+        {"a size beyond any machine is the machine question's", 0, true, L"100000", L""},
+        {"letters in a size", 0, true, L"abc", L"X must be greater than zero"},
+        {"a zero size", 1, true, L"0", L"Y must be greater than zero"},
+        {"a negative size in inches", 2, false, L"-1", L"Z must be greater than zero"},
+        {"a negative margin", 3, true, L"-5", L""},
+        {"letters in a margin", 8, true, L"top", L"Top Margin (Z+) must be a number"},
+        {"an empty margin", 5, false, L"", L"Front Margin (Y-) must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(StockEntryMessage(c.field, c.typed, c.mm), c.message);
+    }
 }
 
 } // namespace

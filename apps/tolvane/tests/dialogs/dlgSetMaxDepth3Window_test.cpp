@@ -3,6 +3,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@ TEST(MaxDepthDialog, OkGivesTheDepthBackInMillimetres)
         const char* after; // the entry's text before OK
         int result;
         double resultMM;
+        const wchar_t* refusal = L""; // the message of a refused entry
     };
+    const wchar_t* const mmRange = L"Maximum Cutting Depth must be between '0.000' and '10000.000'";
     const Case cases[] = {
         {"unchanged in inches", 0, 12.7, "0.5", 0, nullptr, "0.5", wxID_OK, 12.7},
         {"unchanged in mm", 1, 6, "6", 0, nullptr, "6", wxID_OK, 6},
@@ -57,12 +60,18 @@ TEST(MaxDepthDialog, OkGivesTheDepthBackInMillimetres)
         {"bottom of the stock, inches", 0, 6, "0.236", dlgSetMaxDepth3::ID_BOTTOM, nullptr, "0.787", wxID_OK,
          20},
         {"typed with a comma, inches", 0, 6, "0.236", 0, "0,25", "0,25", wxID_OK, 6.35},
-        {"negative accepted", 1, 6, "6", 0, "-2", "-2", wxID_OK, -2},
-        {"empty refused", 1, 6, "6", 0, "", "", kStillOpen, 6},
-        {"no digits refused", 1, 6, "6", 0, "deep", "deep", kStillOpen, 6},
+        // A depth below the stock's top is no depth: refused, not read as
+        // its size or taken below zero.
+        {"negative refused", 1, 6, "6", 0, "-2", "-2", kStillOpen, 6, mmRange},
+        {"empty refused", 1, 6, "6", 0, "", "", kStillOpen, 6, mmRange},
+        {"no digits refused", 1, 6, "6", 0, "deep", "deep", kStillOpen, 6, mmRange},
+        {"too deep in inches refused", 0, 6, "0.236", 0, "500", "500", kStillOpen, 6,
+         L"Maximum Cutting Depth must be between '0.0000' and '400.0000'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+        reports.errors.clear();
         DialogAnswerer answerer;
         dlgSetMaxDepth3 dialog(nullptr);
         wxString shown, after, units;
@@ -76,7 +85,13 @@ TEST(MaxDepthDialog, OkGivesTheDepthBackInMillimetres)
         EXPECT_EQ(shown, c.shown);
         EXPECT_EQ(after, c.after);
         EXPECT_NEAR(dialog.GetDepthMM(), c.resultMM, 1e-9);
-        EXPECT_EQ(answerer.seen().size(), 1u) << "a refusal shows no message";
+        EXPECT_EQ(answerer.seen().size(), 1u);
+        if (*c.refusal) {
+            ASSERT_EQ(reports.errors.size(), 1u);
+            EXPECT_EQ(reports.errors[0], c.refusal);
+        } else {
+            EXPECT_TRUE(reports.errors.empty());
+        }
         EXPECT_EQ(answerer.seen()[0].title, L"Set Max Depth");
         EXPECT_NE(answerer.seen()[0].message.find(c.isMM ? L"(mm)" : L"(Inches)"), std::wstring::npos);
     }

@@ -92,4 +92,29 @@ TEST(MaxDepthRules, TheEntryReadsOnlyANumber)
     }
 }
 
+TEST(MaxDepthRules, ABadDepthIsRefusedWithItsRange)
+{
+    struct Case
+    {
+        const char* name;
+        bool mm;
+        const wchar_t* typed;
+        std::wstring message; // empty: accepted
+    };
+    const std::wstring mm = L"Maximum Cutting Depth must be between '0.000' and '10000.000'";
+    const std::wstring inch = L"Maximum Cutting Depth must be between '0.0000' and '400.0000'";
+    const Case cases[] = {
+        {"a depth", true, L"12.5", L""},
+        {"negative", true, L"-5", mm},
+        {"letters", true, L"abc", mm},
+        {"a number with letters after it", true, L"5x", mm},
+        {"too deep in inches", false, L"500", inch},
+        {"inches", false, L"1,5", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MaxDepthEntryMessage(c.typed, c.mm), c.message);
+    }
+}
+
 } // namespace

@@ -171,6 +171,9 @@ TEST_F(LeftPaneWindowTest, StartsWithPlaceholderLinksAndAnEmptyList)
         ASSERT_NE(Link(id), nullptr);
         EXPECT_EQ(LinkText(id), "Label");
         EXPECT_EQ(Link(id)->GetURL(), "");
+        // The toolkit offers a link's address as its tip; without a tip of
+        // its own, hovering shows an empty box.
+        EXPECT_FALSE(Link(id)->GetToolTipText().empty());
     }
     EXPECT_EQ(m_pane->GetToolpathList()->GetItemCount(), 0);
     EXPECT_EQ(m_pane->GetDragIndex(), -1);

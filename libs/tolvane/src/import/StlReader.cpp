@@ -195,6 +195,7 @@ const char* const kHeaderError = "Error in STL header.";
 const char* const kTooManyFaces = "Too many faces in file.";
 const char* const kFaceDataError = "Error reading face data.";
 const char* const kOutOfRange = "Coordinate out of range in face data.";
+const char* const kTruncated = "The file ends before the last of the faces its header counts.";
 
 } // namespace
 
@@ -367,12 +368,15 @@ bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::ws
     Point slots[5];
     int slot = 0;
     int coordinate = 0;
+    // A file cut short inside a facet is not the part its author made.
+    bool inFacet = false;
     StlToken token;
     while (NextStlToken(lexer, token)) {
         switch (token.kind) {
         case StlTokenKind::Facet:
             slot = -1;
             coordinate = 0;
+            inFacet = true;
             break;
         case StlTokenKind::Normal:
             slot = 4;
@@ -388,6 +392,7 @@ bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::ws
             break;
         case StlTokenKind::EndFacet:
             faces.emplace_back(slots[0], slots[1], slots[2], slots[4]);
+            inFacet = false;
             break;
         case StlTokenKind::Number:
             if (coordinate > 2) return fail("Too many numbers defined");
@@ -411,6 +416,7 @@ bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::ws
         }
     }
     if (lexer.ReadFailed()) return fail("Error reading file.");
+    if (inFacet) return fail("The file ends inside a facet");
     return true;
 }
 
@@ -472,10 +478,10 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
         }
         done += static_cast<uint32_t>(complete);
         if (complete < want) {
-            // The file ends before its count: keep the complete facets, but a
-            // file without even one complete facet is no STL.
-            if (done == 0) return failure(kFaceDataError);
-            break;
+            // A file cut short is not the part its author made: opening the
+            // facets that came through would machine an incomplete part.
+            faces.clear();
+            return failure(done == 0 ? kFaceDataError : kTruncated);
         }
     }
     return success();

@@ -1,5 +1,6 @@
 // NanoSVG's implementation expects the C library headers to be in scope
 // before it is compiled, so they come first.
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -510,7 +512,31 @@ bool RemoveDuplicateSvgPolylines(std::vector<CPolyline>& polylines, double toler
     return true;
 }
 
-bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open)
+bool SvgRootDeclaresUnit(std::string_view text)
+{
+    bool seenRoot = false;
+    bool declared = false;
+    forEachStartTag(std::string(text), [&](std::string_view name, const std::vector<Attribute>& attributes) {
+        if (seenRoot || name != "svg") return;
+        seenRoot = true;
+        for (const Attribute& a : attributes) {
+            if (a.name != "width" && a.name != "height") continue;
+            std::string_view value = a.value;
+            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
+            size_t unit = value.size();
+            while (unit > 0 && std::isalpha(static_cast<unsigned char>(value[unit - 1]))) --unit;
+            std::string suffix(value.substr(unit));
+            for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (suffix == "mm" || suffix == "cm" || suffix == "in" || suffix == "pt" || suffix == "pc" ||
+                suffix == "q")
+                declared = true;
+        }
+    });
+    return declared;
+}
+
+bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                      bool* declaresUnit)
 {
     auto refuse = [&](const std::string& why) {
         if (!why.empty()) {
@@ -539,6 +565,7 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
                                   "proportion, which is no drawing size",
                                   kMaxModelCoordinate));
     const std::string notDrawn = unsupportedElements(text);
+    const bool declared = SvgRootDeclaresUnit(text);
 
     // NanoSVG parses in place; the text is not needed after it.
     const std::unique_ptr<NSVGimage, ImageDeleter> image(nsvgParse(text.data(), "px", 72.0f));
@@ -569,5 +596,6 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
         }
     }
     RemoveDuplicateSvgPolylines(closed, static_cast<double>(0.02f));
+    if (declaresUnit) *declaresUnit = declared;
     return true;
 }

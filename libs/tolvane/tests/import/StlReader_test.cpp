@@ -434,6 +434,7 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
     const std::string header = "Error in STL header.";
     const std::string faceData = "Error reading face data.";
     const std::string tooMany = "Too many faces in file.";
+    const std::string truncated = "The file ends before the last of the faces its header counts.";
     struct Case
     {
         std::string name;
@@ -450,7 +451,7 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
         {"count 0 and 84 bytes", binaryStl({}), 10'000'000, "", 0, "", 0},
         {"count 5 and 84 bytes", binaryStl({}, 5), 10'000'000, faceData, 0, faceData, 0},
         {"count 5, three facets and 20 bytes",
-         binaryStl({kUnitFacet, kUnitFacet, kUnitFacet}, 5) + std::string(20, '\0'), 10'000'000, "", 3,
+         binaryStl({kUnitFacet, kUnitFacet, kUnitFacet}, 5) + std::string(20, '\0'), 10'000'000, truncated, 0,
          faceData, 0},
         {"first facet incomplete", binaryStl({}, 1) + std::string(49, '\0'), 10'000'000, faceData, 0,
          faceData, 0},
@@ -479,11 +480,12 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
 
 TEST(BinaryStlTest, CountIsCheckedAgainstTheFileSizeBeforeAllocating)
 {
-    // A count just below the limit over two real facets: the file form reads
-    // the two facets without reserving room for ten million.
+    // A count just below the limit over two real facets: the file form finds
+    // the file short of its count without reserving room for ten million.
     const BinaryOutcome out = readFileForm(binaryStl({kUnitFacet, kUnitFacet}, 9'999'999));
-    EXPECT_EQ(out.result.success, 1);
-    EXPECT_EQ(out.faces.size(), 2u);
+    EXPECT_EQ(out.result.success, 0);
+    EXPECT_EQ(out.result.message, L"The file ends before the last of the faces its header counts.");
+    EXPECT_TRUE(out.faces.empty());
     EXPECT_LT(out.faces.capacity(), 1000u);
 }
 

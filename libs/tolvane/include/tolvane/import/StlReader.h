@@ -118,7 +118,8 @@ bool NextStlToken(StlLexer& lexer, StlToken& token);
 /// the end of the file was reached without an error. On false `error` holds
 /// "ASCII STL Error on line:<n>", a line feed and the message ("Lexing
 /// error", "Too many VERTEX entries", "Too many numbers defined", "Number out
-/// of range" or "Error reading file."), or "Cannot open file for read.", and
+/// of range", "Error reading file." or "The file ends inside a facet"), or
+/// "Cannot open file for read.", and
 /// the triangles appended before the error stay in `faces`.
 bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);
 
@@ -145,11 +146,12 @@ struct StlReadResult
 /// (`CFace2::IsValid` false) are dropped; every kept normal is made unit,
 /// recomputed from the vertex order when the stored one is zero or not
 /// finite. `faceLimit` bounds the facet count (a count equal to or above it
-/// fails at once). When the file holds fewer complete facets than its count
-/// promises, the complete facets are read and the read succeeds, unless not
-/// even the first facet is complete. Failure messages: "Cannot open file for
-/// read.", "Error in STL header.", "Too many faces in file.", "Error reading
-/// face data.", "Coordinate out of range in face data.".
+/// fails at once). A file that holds fewer complete facets than its count
+/// promises fails: "Error reading face data." when not even the first facet
+/// is complete, else "The file ends before the last of the faces its header
+/// counts.". Other failure messages: "Cannot open file for read.", "Error in
+/// STL header.", "Too many faces in file.", "Coordinate out of range in face
+/// data.".
 StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, uint32_t faceLimit);
 
 /// The same for a whole binary STL held in memory, appending to `faces`.

@@ -6,11 +6,13 @@
 /// points have z = 0.
 ///
 /// Thread rules: one thread per call; no shared state. `LoadSvgPolylines`
-/// reports to the user and belongs on the user-interface thread.
+/// reports to the user through `GuiPlatform`, whose implementation must
+/// accept reports from the calling thread.
 
 #include "tl/geometry/Polyline.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Reads the SVG file at `path` and appends its closed paths to `closed` and
@@ -28,9 +30,18 @@
 /// truncated file), when a number of its geometry, read the way NanoSVG reads
 /// it, lies beyond the model's coordinate limit (1e7) or is not a number, or
 /// when a point of a drawn shape lies beyond that limit once the drawing's
-/// transforms are applied; the last four are also reported to the user. Call
-/// on the user-interface thread.
-bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open);
+/// transforms are applied; the last four are also reported to the user
+/// through `GuiPlatform`, which may be called from a worker. When `declaresUnit` is given it is set to
+/// whether the root <svg> element gives its width or height in a unit of
+/// length (mm, cm, in, pt, pc or q), so that the inches read are the
+/// drawing's true size.
+bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
+                      bool* declaresUnit = nullptr);
+
+/// True when the root <svg> element of the SVG text gives its width or
+/// height with a unit of length (mm, cm, in, pt, pc or q; px, a percentage
+/// or no unit is no declared length).
+bool SvgRootDeclaresUnit(std::string_view text);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
 /// (count - 1) / 3 cubic segments. With `closed` the first point is appended
