@@ -5,8 +5,11 @@
 // progress window's Cancel does, and the time from the kill to the end of
 // `CJob::Calculate` is what each iteration reports (manual time).
 //
-// Counter "finished_first": iterations whose calculation ended before the
-// kill (no latency measured; the settings are then too coarse).
+// Counters: "finished_first", iterations whose calculation ended before the
+// kill (no latency measured; the settings are then too coarse); "worst_ms",
+// the longest Cancel-to-end of the run, which is what a user waits for at
+// worst (the time column is the mean). The run times before Cancel land the
+// kill in the different stretches of each calculation.
 
 #include "height_field_model.h"
 
@@ -25,6 +28,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -110,6 +114,7 @@ void BM_CancelToEnd(benchmark::State& state)
     const auto runFor = std::chrono::milliseconds(state.range(1));
 
     int finishedFirst = 0;
+    double worst = 0.0;
     for (auto _ : state) {
         for (const auto& op : job->GetSetup(0)->GetMachineOps()) op->SetDirty();
         const std::shared_ptr<tl::progress> progress = tl::make_progress();
@@ -133,9 +138,12 @@ void BM_CancelToEnd(benchmark::State& state)
             state.SetIterationTime(0);
             continue;
         }
-        state.SetIterationTime(std::chrono::duration<double>(ended - cancelled).count());
+        const double seconds = std::chrono::duration<double>(ended - cancelled).count();
+        worst = std::max(worst, seconds);
+        state.SetIterationTime(seconds);
     }
     state.counters["finished_first"] = finishedFirst;
+    state.counters["worst_ms"] = worst * 1000.0;
 }
 
 } // namespace
@@ -144,7 +152,7 @@ void BM_CancelToEnd(benchmark::State& state)
 // 4 3-D finishing) and how long it runs before Cancel, in milliseconds.
 BENCHMARK(BM_CancelToEnd)
     ->ArgNames({"op", "run_ms"})
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {300, 1500}})
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {300, 1000, 2000, 4000}})
     ->Iterations(3)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime();

@@ -197,7 +197,24 @@ void YieldOnce()
     if (wxTheApp) wxTheApp->Yield(false);
 }
 
+// User-interface thread only, like every caller of the threaded forms.
+CCAMCommand::LongWorkWatch& Watch()
+{
+    static CCAMCommand::LongWorkWatch watch;
+    return watch;
+}
+
+void ReportStarted(const std::wstring& text)
+{
+    if (Watch()) Watch()(text);
+}
+
 } // namespace
+
+CCAMCommand::LongWorkWatch CCAMCommand::WatchLongWork(LongWorkWatch watch)
+{
+    return std::exchange(Watch(), std::move(watch));
+}
 
 void CCAMCommand::RunModalLoop(std::function<bool()> keepWaiting)
 {
@@ -213,6 +230,7 @@ void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
     std::unique_ptr<wxBusyInfo> busy;
     if (!text.empty()) busy = std::make_unique<wxBusyInfo>(wxString(text.c_str(), *wxConvCurrent));
     WorkerRun worker(std::move(task));
+    ReportStarted(wxString(text.c_str(), *wxConvCurrent).ToStdWstring());
     RunModalLoop([&worker] { return worker.IsRunning(); });
     worker.Join();
     if (busy) {
@@ -233,6 +251,7 @@ bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progres
     bool cancelled = false;
     {
         WorkerRun worker([task = std::move(task), root] { task(root); });
+        ReportStarted(text);
         RunModalLoop([&] {
             if (!worker.IsRunning()) return false;
             if (cancelled) {

@@ -118,6 +118,13 @@ public:
     static bool RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,
                                 tlProgressBar& display, const std::wstring& text);
 
+    /// Lets tests see which work runs behind a window: `watch` is called on
+    /// the user-interface thread with the window's text (or title) each time
+    /// one of the threaded forms above has started its worker. Returns the
+    /// watch it replaces (none unless a test set one), to be put back.
+    using LongWorkWatch = std::function<void(const std::wstring& text)>;
+    static LongWorkWatch WatchLongWork(LongWorkWatch watch);
+
 protected:
     /// The command's work, with the controller, the document and the
     /// arguments (undefined when the caller gave none).

@@ -16,8 +16,8 @@
 #include "tolvane/model/PolygonSupport.h"
 
 #include "camlib/tools/Stock.h"
+#include "tl/core/str.h"
 
-#include <wx/app.h>
 #include <wx/busyinfo.h>
 #include <wx/msgdlg.h>
 
@@ -103,11 +103,13 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     if (!stock) return Result::Error("The job has no stock.");
     m_stockBox = stock->GetBounds();
 
-    {
-        wxBusyInfo busy(wxString(tlGUI::Translate("Calculating outlines...")));
-        if (wxTheApp) wxTheApp->Yield(true);
-        m_outlines = ComputeModelOutlines(model->GetObjectList(), kOutlineResolution);
-    }
+    // Seconds on a large part: on a worker, behind the busy window, so the
+    // window stays alive. The model is only read meanwhile.
+    const std::vector<std::shared_ptr<tlPolygonObject>> objects = model->GetObjectList();
+    std::vector<CPolyline2d> outlines;
+    RunWithBusyInfo([&outlines, &objects] { outlines = ComputeModelOutlines(objects, kOutlineResolution); },
+                    toNarrow(tlGUI::Translate("Calculating outlines...")));
+    m_outlines = std::move(outlines);
     if (m_outlines.empty()) return Result::Error("No outlines found");
     m_units = doc->GetUnits();
     const bool docMM = m_units == 1;

@@ -17,6 +17,7 @@
 
 #include "tl/core/json_value.h"
 #include "tl/core/progress.h"
+#include "tl/core/str.h"
 
 #include <wx/app.h>
 #include <wx/image.h>
@@ -51,15 +52,22 @@ Result CCMDOpenImage::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     ImageImportSettings settings;
     settings.displayMM = GetDisplayMM(*GetPreferences());
 
+    // Handlers are registered here: the list is the toolkit's and not locked.
     InitImageHandlers();
     wxImage picture;
-    {
-        // The command reports a picture that does not load; the toolkit must
-        // not open a box of its own.
-        wxLogNull quiet;
-        if (!picture.LoadFile(wxString(path), wxBITMAP_TYPE_ANY, -1))
-            return Result::Error("File could not be oppened");
-    }
+    bool loaded = false;
+    // Decoding a large photograph takes seconds: on a worker, behind the busy
+    // window, so the window stays alive. The picture is the worker's alone
+    // until it returns.
+    RunWithBusyInfo(
+        [&picture, &loaded, file = wxString(path)] {
+            // The command reports a picture that does not load; the toolkit
+            // must not open a box of its own.
+            wxLogNull quiet;
+            loaded = picture.LoadFile(file, wxBITMAP_TYPE_ANY, -1);
+        },
+        toNarrow(tlGUI::Translate("Loading File...")));
+    if (!loaded) return Result::Error("File could not be oppened");
     // A relief needs two grid columns and two rows: with one, the cell size
     // (width over columns minus one) would divide by zero.
     if (picture.GetWidth() < 2 || picture.GetHeight() < 2)

@@ -6,8 +6,8 @@
 // millimetres. A file that cannot be opened, read or meshed, or that holds
 // no solid, leaves the document unchanged and answers an error.
 //
-// Thread rules: user-interface thread; the reading and meshing run inside
-// Run, without a busy window.
+// Thread rules: user-interface thread; the reading and meshing run on a
+// worker behind a busy window.
 
 #include "app/CAMCommand.h"
 #include "app/MainFrame.h"
@@ -45,8 +45,13 @@ Result CCMDOpenStepFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_
     bool replace = false;
     if (args.has_member("replace")) args.get("replace").get_bool(replace, false);
 
+    // Reading and meshing take seconds on a real part: on a worker, behind
+    // the busy window, so the window stays alive. The model is the worker's
+    // alone until it returns.
     auto model = std::make_shared<CPolygonModel2>();
-    const StepReadResult read = ReadStepFile(toNarrow(path), *model);
+    StepReadResult read;
+    RunWithBusyInfo([&read, &model, file = toNarrow(path)] { read = ReadStepFile(file, *model); },
+                    "Loading STEP file...");
     if (!read.opened) return Result::Error("The file could not be opened.");
     if (model->IsEmpty()) return Result::Error("The file contained no geometry");
 

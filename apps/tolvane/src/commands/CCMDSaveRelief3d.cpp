@@ -4,6 +4,7 @@
 // (the relief as a closed solid). None changes the document.
 
 #include "app/CAMCommand.h"
+#include "app/ImageHandlers.h"
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgButtonDialog.h"
@@ -131,10 +132,17 @@ Result CCMDSaveRelief3d::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     Result result = Result::Ok();
     if (answer == faster) {
         const wxString path = AskSaveFileName(TriangleFileFilter());
-        if (path.empty())
+        if (path.empty()) {
             result = Result::Cancelled();
-        else if (!relief->SaveMeshFast(path.utf8_string()))
-            result = Result::Error("Error saving STL file (fast).");
+        } else {
+            // Two triangles a cell take a while on a large relief: on a
+            // worker, behind the busy window, so the window stays alive.
+            bool saved = false;
+            RunWithBusyInfo(
+                [&saved, &relief, file = path.utf8_string()] { saved = relief->SaveMeshFast(file); },
+                toNarrow(tlGUI::Translate("Saving File...")));
+            if (!saved) result = Result::Error("Error saving STL file (fast).");
+        }
     } else if (answer == slower) {
         result = RunTriangulated(*relief, *dialog, values);
     }
@@ -250,7 +258,15 @@ protected:
         if (!relief) return Result::Error(kNotABitmap);
         const wxString path = AskSaveFileName("PNG Image (*.png)|*.png;*.PNG");
         if (path.empty()) return Result::Cancelled();
-        if (!relief->SaveHeightImage(path.utf8_string())) return Result::Error("Error saving relief file.");
+        // Handlers are registered here: the list is the toolkit's and not
+        // locked. The picture is made and written on a worker, behind the
+        // busy window, so the window stays alive.
+        InitImageHandlers();
+        bool saved = false;
+        RunWithBusyInfo(
+            [&saved, &relief, file = path.utf8_string()] { saved = relief->SaveHeightImage(file); },
+            toNarrow(tlGUI::Translate("Saving File...")));
+        if (!saved) return Result::Error("Error saving relief file.");
         return Result::Ok();
     }
 };

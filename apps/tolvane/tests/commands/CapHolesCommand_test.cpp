@@ -11,6 +11,7 @@
 #include "view/Scene2.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/hole_fixtures.h"
 #include "gui/DialogAnswerer.h"
@@ -133,6 +134,7 @@ TEST_F(CapHolesCommandTest, OkCapsOnlyTheEnabledHolesIntoOneCapObject)
     const std::size_t undoBefore = doc->GetUndoList().size();
     const int sceneBefore = scene2::registry::Get().GetCount();
 
+    tl::test::LongWorkSeen work;
     ASSERT_TRUE(RunWithDialog({[sceneBefore](dlgHoles& dialog) {
                                    ASSERT_TRUE(dialog.IsShown());
                                    ASSERT_EQ(dialog.holes.size(), 2u);
@@ -158,6 +160,9 @@ TEST_F(CapHolesCommandTest, OkCapsOnlyTheEnabledHolesIntoOneCapObject)
                                    EXPECT_EQ(scene2::registry::Get().GetCount(), sceneBefore + 2);
                                    tl::test::Click(dialog, wxID_OK);
                                }}));
+    EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Analyzing Geometry"})
+        << "the holes are found and measured on a worker behind the busy window";
+    EXPECT_EQ(work.notWorking, 0);
 
     ASSERT_EQ(model->GetObjectCount(), 3);
     const std::shared_ptr<tlPolygonObject> caps = model->GetObject(2);

@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/app.h>
+#include <wx/timer.h>
 
 TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
 {
@@ -33,11 +34,15 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
     frame->FitToWindow();
     viewtest::Pump(300);
 
+    // The list comes up only after the holes were found behind the busy
+    // window, whose own loop runs first: a timer asks until it is there.
     bool reached = false;
-    wxTheApp->CallAfter([&reached, frame] {
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&reached, &poll, frame](wxTimerEvent&) {
         dlgHoles* dialog = CCMDCapHoles::Instance()->GetDialog();
-        ASSERT_NE(dialog, nullptr);
+        if (reached || !dialog) return;
         reached = true;
+        poll.Stop();
         viewtest::Pump(300);
         const wxImage shown = viewtest::CaptureView(frame->GetView());
         ASSERT_TRUE(shown.IsOk());
@@ -46,7 +51,9 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
         EXPECT_EQ(CCMDCapHoles::Instance()->GetPreviewHandles().size(), 2u);
         frame->Hide();
     });
+    poll.Start(20);
     EXPECT_TRUE(GetController()->RunCommand("capholes"));
+    poll.Stop();
     EXPECT_TRUE(reached);
     frame->Show();
     EXPECT_EQ(model->GetObjectCount(), 2) << "nothing was capped";

@@ -5,6 +5,7 @@
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/slab_checks.h"
 #include "gui/DialogAnswerer.h"
@@ -131,7 +132,10 @@ TEST_F(DrawingCommandsTest, ADxfPlateKeepsItsSizeInEveryDeclaredUnit)
         const std::string path = Write("plate.dxf", dxftest::File(Plate(c.mmPerUnit), c.header));
         tl::test::DialogAnswerer answerer;
         AnswerThickness(answerer, "4");
+        tl::test::LongWorkSeen work;
         ASSERT_TRUE(Controller().RunCommand("Extrude2D", File(path)));
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Loading File..."}) << "read on a worker";
+        EXPECT_EQ(work.notWorking, 0);
         // A declared unit asks no units question: the one dialog was the
         // thickness.
         EXPECT_TRUE(answerer.done());
@@ -224,7 +228,9 @@ TEST_F(DrawingCommandsTest, AnSvgDrawingIsReadInTheUnitTheUserChooses)
             else
                 answerer.Answer(wxID_CANCEL);
         }
+        tl::test::LongWorkSeen work;
         EXPECT_EQ(Controller().RunCommand("Extrude2D", File(path)), c.choice >= 0);
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Loading File..."}) << "read on a worker";
         EXPECT_TRUE(answerer.done());
         EXPECT_EQ(answerer.unexpected(), 0);
         EXPECT_TRUE(shell.errors.empty());

@@ -14,6 +14,7 @@
 #include "view/Scene.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
@@ -31,7 +32,6 @@
 
 #include <gtest/gtest.h>
 
-#include <wx/app.h>
 #include <wx/checkbox.h>
 #include <wx/listctrl.h>
 #include <wx/textctrl.h>
@@ -148,18 +148,23 @@ protected:
     }
 
     // Runs "drill" with `inHoles` called once the hole list is up; `inHoles`
-    // ends the hole dialog.
+    // ends the hole dialog. The list comes up only after the holes were
+    // found behind the busy window, whose own loop runs first: a timer asks
+    // until the list is there.
     bool RunWithHoleDialog(const std::function<void(dlgHoles&)>& inHoles)
     {
         bool reached = false;
-        wxTheApp->CallAfter([&reached, inHoles] {
+        wxTimer poll;
+        poll.Bind(wxEVT_TIMER, [&reached, &poll, inHoles](wxTimerEvent&) {
             dlgHoles* dialog = CCMDDrill::Instance()->GetHoleDialog();
-            ASSERT_NE(dialog, nullptr);
-            ASSERT_TRUE(dialog->IsShown());
+            if (reached || !dialog || !dialog->IsShown()) return;
             reached = true;
+            poll.Stop();
             inHoles(*dialog);
         });
+        poll.Start(20);
         const bool ok = Controller().RunCommand("drill");
+        poll.Stop();
         EXPECT_TRUE(reached) << "the hole list was shown";
         EXPECT_EQ(CCMDDrill::Instance()->GetHoleDialog(), nullptr);
         EXPECT_TRUE(CCMDDrill::Instance()->GetPreviewObjects().empty());
@@ -260,6 +265,7 @@ TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
         tl::test::Click(dialog, wxID_OK);
     });
 
+    tl::test::LongWorkSeen work;
     ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) {
         EXPECT_EQ(dialog.GetTitle(), "Hole Locations");
         EXPECT_DOUBLE_EQ(dialog.diameterTolerance, 0.005);
@@ -285,6 +291,9 @@ TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
     }));
     EXPECT_EQ(answers.unexpected(), 0);
     EXPECT_TRUE(answers.done());
+    EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Analyzing Geometry"})
+        << "the holes are found and measured on a worker behind the busy window";
+    EXPECT_EQ(work.notWorking, 0);
     EXPECT_EQ(rows, (std::vector<std::string>{"Spot Drill", "10.000", "6.000", "4.000"}));
 
     // The spot drill, the 10 mm drill and the 4 mm drill, in that order.

@@ -11,6 +11,7 @@
 #include "view/Scene2.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/inspect_fixtures.h"
 #include "gui/DialogAnswerer.h"
@@ -245,8 +246,11 @@ TEST_F(InspectCommandTest, EstimatesEveryOperationAndListsTheEnabledOnes)
         shownOps = dialog.GetShownOps().size();
         feedOverlays = Command().GetFeedOverlays().size();
     });
+    tl::test::LongWorkSeen work;
     EXPECT_TRUE(Controller().RunCommand("InspectToolpath"));
     ASSERT_TRUE(inspect.ran());
+    // The estimate is made on a worker behind the busy window.
+    EXPECT_EQ(work.texts, (std::vector<std::wstring>{L"Calculate Setup", L"Calculating Machining Time"}));
 
     EXPECT_EQ(a->calculations, 1);
     EXPECT_EQ(b->calculations, 1);
@@ -295,7 +299,7 @@ TEST_F(InspectCommandTest, ACancelledCalculationOpensNothingAndLeavesEveryStaleO
         EXPECT_EQ(cancel.title, L"Calculate Setup");
         EXPECT_FALSE(inspect.ran()) << "no dialog after a cancel";
         EXPECT_TRUE(answerer.seen().empty()) << "no error text box";
-        EXPECT_EQ(shell.errors, std::vector<std::string>{""});
+        EXPECT_TRUE(shell.errors.empty()) << "a user's own cancel is no error";
         for (const auto& op : ops) EXPECT_TRUE(op->IsDirty()) << op->GetName();
         EXPECT_EQ(ops[1]->calculations, 0);
         EXPECT_EQ(ops[2]->calculations, 0);
@@ -432,7 +436,11 @@ TEST_F(InspectCommandTest, ChoosingTheSecondSetupOfAFlipJobShowsItsOperations)
         rowsBefore = Rows(dialog);
         // The part hidden first: another setup draws it again, the box stays clear.
         SetCheck(dialog, "idShowGeometry", false);
+        tl::test::LongWorkSeen work;
         ChooseSetup(dialog, 1);
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Calculating Machining Time"})
+            << "estimated again on a worker behind the busy window";
+        EXPECT_EQ(work.notWorking, 0);
         rowsAfter = Rows(dialog);
         EXPECT_EQ(Command().GetSelectedSetup(), 1);
         EXPECT_EQ(Command().GetFeedOverlays().size(), 2u);

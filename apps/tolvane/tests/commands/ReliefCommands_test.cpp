@@ -10,6 +10,7 @@
 #include "dialogs/dlgTriangulate.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "gui/DialogAnswerer.h"
 #include "relief/relief_fixtures.h"
@@ -226,9 +227,13 @@ TEST_F(ReliefCommandsTest, AGreyPictureBecomesAReliefOfItsSizeWithBlackLowOrHigh
             dynamic_cast<wxRadioButton*>(DialogAnswerer::Find(dialog, c.blackHigh ? "blackHigh" : "blackLow"))
                 ->SetValue(true);
         });
+        tl::test::LongWorkSeen work;
         ASSERT_TRUE(Controller().RunCommand("open_image_file", FileArgs(c.file))) << answerer.unexpected();
         ASSERT_EQ(answerer.seen().size(), 1u);
         EXPECT_EQ(answerer.seen()[0].title, L"Image Settings");
+        // Decoded behind the busy window, built behind the progress window.
+        EXPECT_EQ(work.texts, (std::vector<std::wstring>{L"Loading File...", L"Load Image"}));
+        EXPECT_EQ(work.notWorking, 0);
         const auto relief = Relief();
         ASSERT_NE(relief, nullptr);
         EXPECT_EQ(relief->GetGridWidth(), c.w);
@@ -378,7 +383,9 @@ TEST_F(ReliefCommandsTest, EachExportIsWrittenAndReadsBack)
         SCOPED_TRACE("height picture");
         DialogAnswerer answerer;
         AnswerFile(answerer, folder / "heights.png");
+        tl::test::LongWorkSeen work;
         ASSERT_TRUE(Controller().RunCommand("SaveReliefAsBitmap"));
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Saving File..."}) << "written on a worker";
         wxImage picture;
         ASSERT_TRUE(picture.LoadFile(wxString((folder / "heights.png").wstring()), wxBITMAP_TYPE_PNG));
         EXPECT_EQ(picture.GetWidth(), 30);
@@ -404,7 +411,9 @@ TEST_F(ReliefCommandsTest, EachExportIsWrittenAndReadsBack)
         DialogAnswerer answerer;
         answerer.Press("Faster but Larger");
         AnswerFile(answerer, folder / "grid.stl");
+        tl::test::LongWorkSeen work;
         ASSERT_TRUE(Controller().RunCommand("SaveRelief3d"));
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Saving File..."}) << "written on a worker";
         const StlExtent grid = ReadStlExtent(folder / "grid.stl");
         EXPECT_EQ(grid.facets, 2u * 29 * 19);
         EXPECT_NEAR(grid.hi.x, 14.5, 1e-4);

@@ -5,6 +5,7 @@
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/opener_checks.h"
 #include "gui/DialogAnswerer.h"
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -64,8 +66,12 @@ TEST_F(StepCommandTest, AStepFileBecomesANewJobAndQueuesTheOrientation)
     const fs::path path = Folder() / "bored box.step";
     ASSERT_TRUE(step_fixtures::WriteBoredBox(path.string(), box, where));
 
+    tl::test::LongWorkSeen work;
     ASSERT_TRUE(Controller().RunCommand("open_step_file", FileArgs(path)));
     EXPECT_TRUE(shell.errors.empty());
+    EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Loading STEP file..."})
+        << "read and meshed on a worker behind the busy window";
+    EXPECT_EQ(work.notWorking, 0);
     ASSERT_TRUE(Model());
     ASSERT_EQ(Model()->GetObjectCount(), 1);
     // Turned a quarter round: the box's y side now runs along x.

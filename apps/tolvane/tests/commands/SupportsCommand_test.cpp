@@ -9,6 +9,7 @@
 #include "app/Tolvane.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/supports_fixtures.h"
 #include "gui/DialogAnswerer.h"
@@ -154,8 +155,12 @@ TEST_F(SupportsCommandTest, AsksAboutExistingStrutsBeforeTheDimensions)
         answerer.Answer(c.answer);
         answerer.Answer(wxID_CANCEL);
         shell.errors.clear();
+        tl::test::LongWorkSeen work;
         EXPECT_FALSE(Controller().RunCommand("MoveSupports"));
         EXPECT_TRUE(shell.errors.empty()) << "a cancel shows nothing";
+        EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Calculating outlines..."})
+            << "the outlines are found on a worker behind the busy window";
+        EXPECT_EQ(work.notWorking, 0);
         ASSERT_EQ(answerer.seen().size(), 2u);
         EXPECT_EQ(answerer.seen()[0].message, L"Do you want to delete existing supports?");
         EXPECT_EQ(answerer.seen()[0].title, L"");

@@ -203,6 +203,9 @@ bool DropCutterTarget::RefinePath(ArenaAllocator& arena, PointList& path, double
         static_cast<std::int32_t>(stretchCount),
         [&](std::int32_t begin, std::int32_t end) {
             for (std::int32_t k = begin; k < end; ++k) {
+                // Once per stretch: a cancelled refinement leaves the rest
+                // of the path as it was, and the caller sees the killed tree.
+                if (progress && progress->is_killed()) return;
                 std::int64_t triples = 0;
                 RefineRange(ctx, stretches[static_cast<std::size_t>(k)], triples);
                 if (progress) progress->step(static_cast<int>(triples));

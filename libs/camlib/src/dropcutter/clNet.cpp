@@ -177,6 +177,13 @@ void cl_net::RefineRows(int begin, int end, std::shared_ptr<tl::progress> progre
     const Point gridMin = gridBounds_.GetMin();
     const Point gridMax = gridBounds_.GetMax();
     for (int i = begin; i < end; ++i) {
+        // Asked before the row's drops, which take tens of milliseconds: a
+        // chunk started after a cancel must not drop a row first, or the
+        // chunks still queued add up to seconds.
+        if (progress->is_killed()) {
+            *ok = false;
+            return;
+        }
         point_list& row = rows_[static_cast<std::size_t>(i)];
         const double y = gridMin.y + i * step_;
         target_->DropSegment(row, Point(gridMin.x, y, gridMin.z), Point(gridMax.x, y, gridMin.z), step_,

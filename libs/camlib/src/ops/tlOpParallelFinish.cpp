@@ -301,7 +301,7 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
 
     const int listCount = static_cast<int>(lists.size());
     projectNode->split(listCount);
-    for (int i = 0; i < listCount; ++i) {
+    for (int i = 0; i < listCount && !progress->is_killed(); ++i) {
         const auto node = projectNode->child(i);
         node->set_steps(static_cast<int>(lists[static_cast<std::size_t>(i)].size()));
         geometry->DropPath(lists[static_cast<std::size_t>(i)], cutter, floorZ, node);
@@ -311,7 +311,9 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
 
     const double topMasked = topZ - CalcSettings::GetTopMargin();
     refineNode->split(listCount);
-    for (int i = 0; i < listCount; ++i) {
+    // Each pass is asked in turn, so that a cancel stops the refining
+    // within one pass, not after all of them.
+    for (int i = 0; i < listCount && !progress->is_killed(); ++i) {
         PointList& list = lists[static_cast<std::size_t>(i)];
         geometry->RefinePath(arena, list, minStep, cutter, floorZ, refineNode->child(i));
         ClampTop(list, topZ);
@@ -336,7 +338,11 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
         return true;
     };
     std::vector<PointList> runs;
-    for (PointList& list : lists) SplitRuns(list, runs, spacing, canBridge);
+    for (PointList& list : lists) {
+        // The bridge test drops the cutter along every gap of the pass.
+        if (progress->is_killed()) return false;
+        SplitRuns(list, runs, spacing, canBridge);
+    }
     lists.clear();
 
     const double simplifyTolerance = tol * CalcSettings::GetSimplifyFactor();
@@ -361,7 +367,9 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
         ClPointRangeToPolyline(run.begin(), run.end(), polyline);
         run.clear();
         linkNode->step();
-        polyline.Simplify(simplifyTolerance);
+        // A run joined across gaps can hold a million points, seconds of
+        // thinning: it stops with the tree.
+        polyline.Simplify(simplifyTolerance, linkNode->silent_child());
         linkNode->step();
         linker.AddPolyline(polyline);
         if (!linkNode->step()) return false;

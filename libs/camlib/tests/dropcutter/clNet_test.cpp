@@ -25,6 +25,7 @@
 #include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -397,10 +398,17 @@ TEST(clNetTest, CancelledBuildsAreNotReused)
         SCOPED_TRACE("killed during the row pass");
         const auto target = std::make_shared<FieldTarget>([](double, double) { return 0.0; });
         const auto progress = tl::make_progress();
-        target->onDrop = [&](const cl_point&) { progress->kill(); };
+        // Every chunk of rows still to come asks before its first drop: only
+        // the row under way when the kill came is dropped.
+        std::set<double> droppedRows;
+        target->onDrop = [&](const cl_point& p) {
+            droppedRows.insert(p.y);
+            progress->kill();
+        };
         cl_net net(0.001);
         const Built killed = BuildNet(net, target, tall, 1.0, 0.2, kFlat, 0.01, progress);
         EXPECT_FALSE(killed.ok);
+        EXPECT_EQ(droppedRows.size(), 1u) << "no row is dropped after the kill";
         EXPECT_EQ(killed.out.find("cl_net::Build - "), std::string::npos) << "no summary";
         EXPECT_NE(killed.out.find("clNet memory use: "), std::string::npos);
         EXPECT_NE(killed.out.find("CLNet::Build: "), std::string::npos);
