@@ -8,6 +8,11 @@
 /// Every entry holds the document weakly: once the document is gone its
 /// action does nothing and answers false. Entry names are translated.
 ///
+/// The entries of scaling, moving and turning the part give back a mesh
+/// part exactly: they hold a copy of its objects as they were (one copy of
+/// the mesh each) and put it back into the very same objects; objects added
+/// since, and a relief, are edited back instead.
+///
 /// Units: millimetres; angles in degrees; scale factors must not be 0.
 /// The geometry's box is always taken without supports.
 ///
