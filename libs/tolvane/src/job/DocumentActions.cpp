@@ -113,23 +113,36 @@ std::shared_ptr<const CStock> StockFittedToGeometry(const CTolvaneDoc& doc)
     return doc.GetJob()->GetStock()->CreateFromBox(doc.GetGeometry()->GetBounds(CTransform(), true));
 }
 
+/// One turn of a sequence: the edit and its angle in degrees.
+struct Turn
+{
+    Rotation rotate;
+    double degrees;
+};
+
+/// Makes the turns in order, each on the part as the previous left it, and
+/// fits the stock. One entry and one copy of the objects for them all.
 std::shared_ptr<undo::tlUndo> Rotate(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
-                                     double degrees, Rotation rotate, const char* name)
+                                     std::vector<Turn> turns, const char* name)
 {
     const Placement before = CapturePlacement(*doc->GetJob());
     ObjectsBefore objects = CaptureObjects(*doc->GetGeometry());
-    if ((doc->GetGeometry().get()->*rotate)(centre, degrees)) CEventWatcher::PostGeometryChanged();
+    bool turned = false;
+    for (const Turn& turn : turns)
+        turned = (doc->GetGeometry().get()->*turn.rotate)(centre, turn.degrees) || turned;
+    if (turned) CEventWatcher::PostGeometryChanged();
     FitStockToGeometry(doc);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText(name),
-                                  [weak, centre, degrees, rotate, before, objects = std::move(objects)] {
-                                      const std::shared_ptr<CTolvaneDoc> d = weak.lock();
-                                      if (!d) return false;
-                                      (d->GetGeometry().get()->*rotate)(centre, -degrees);
-                                      RestoreObjects(*d->GetGeometry(), objects);
-                                      RestorePlacement(*d->GetJob(), before);
-                                      return true;
-                                  });
+    return tlUndoFunction::Create(GetTranslatedText(name), [weak, centre, turns = std::move(turns), before,
+                                                            objects = std::move(objects)] {
+        const std::shared_ptr<CTolvaneDoc> d = weak.lock();
+        if (!d) return false;
+        for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn)
+            (d->GetGeometry().get()->*turn->rotate)(centre, -turn->degrees);
+        RestoreObjects(*d->GetGeometry(), objects);
+        RestorePlacement(*d->GetJob(), before);
+        return true;
+    });
 }
 
 } // namespace
@@ -192,19 +205,30 @@ std::shared_ptr<undo::tlUndo> TranslateGeometry(const std::shared_ptr<CTolvaneDo
 std::shared_ptr<undo::tlUndo> RotateGeometryX(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateX, "Rotate X Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateX, degrees}}, "Rotate X Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateY, "Rotate Y Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateY, degrees}}, "Rotate Y Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> RotateGeometryZ(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateZ, "Rotate Z Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateZ, degrees}}, "Rotate Z Geometry");
+}
+
+std::shared_ptr<undo::tlUndo> RotateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                             const Point& degrees)
+{
+    std::vector<Turn> turns;
+    if (degrees.z != 0.0) turns.push_back({&CGeometry::RotateZ, degrees.z});
+    if (degrees.x != 0.0) turns.push_back({&CGeometry::RotateX, degrees.x});
+    if (degrees.y != 0.0) turns.push_back({&CGeometry::RotateY, degrees.y});
+    if (turns.empty()) return nullptr;
+    return Rotate(doc, centre, std::move(turns), "Rotate Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> SetStock(const std::shared_ptr<CTolvaneDoc>& doc,

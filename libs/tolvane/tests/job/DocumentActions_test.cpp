@@ -212,6 +212,10 @@ TEST(DocumentActions, UndoOfScalingMovingOrTurningThePartGivesBackTheSavedJob)
          [](const auto& doc) { return document_actions::RotateGeometryZ(doc, Point(20, 15, 5), 180); }},
         {"rotate, two sides", true,
          [](const auto& doc) { return document_actions::RotateGeometryX(doc, Point(20, 15, 5), 180); }},
+        {"turned about two axes", false,
+         [](const auto& doc) {
+             return document_actions::RotateGeometry(doc, Point(20, 15, 5), Point(15, 0, 30));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -58,6 +58,13 @@ std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>
                                               double degrees);
 std::shared_ptr<undo::tlUndo> RotateGeometryZ(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees);
+/// Turns the geometry about the axes through `centre` by the angles of
+/// `degrees`: Z first, then X, then Y, each on the part as the previous left
+/// it (an angle of 0 is skipped), and fits the stock. One entry ("Rotate
+/// Geometry", holding one copy of the objects) as the three above would
+/// give; no entry and no change when every angle is 0. Throws as they do.
+std::shared_ptr<undo::tlUndo> RotateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                             const Point& degrees);
 /// Gives the job `stock`. "SetStock" gives back the stock held before to
 /// whatever job the document holds then.
 std::shared_ptr<undo::tlUndo> SetStock(const std::shared_ptr<CTolvaneDoc>& doc,
