@@ -49,14 +49,12 @@ protected:
         const tl::Bounds box = stock->GetBounds();
         const Point centre = (box.GetMin() + box.GetMax()) / 2;
         const std::shared_ptr<CTolvaneDoc> shared = doc->shared_from_this();
-        // Z first, then X, then Y: each turns the part as the previous left it.
+        // One entry for the three turns: it holds one copy of the part.
         std::vector<std::shared_ptr<undo::tlUndo>> entries;
         auto keep = [&entries](std::shared_ptr<undo::tlUndo> entry) {
             if (entry) entries.push_back(std::move(entry));
         };
-        if (z != 0.0) keep(document_actions::RotateGeometryZ(shared, centre, z));
-        if (x != 0.0) keep(document_actions::RotateGeometryX(shared, centre, x));
-        if (y != 0.0) keep(document_actions::RotateGeometryY(shared, centre, y));
+        keep(document_actions::RotateGeometry(shared, centre, Point(x, y, z)));
         if (!entries.empty()) {
             keep(document_actions::FitStockToGeometry(shared));
             doc->Commit(CTolvaneDoc::Stale::AllOperations,

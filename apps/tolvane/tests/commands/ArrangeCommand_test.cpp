@@ -423,4 +423,27 @@ TEST_F(ArrangeCommandTest, AcceptingIsOneUndoStepThatMakesTheToolpathsStale)
     EXPECT_EQ(Vertices(*Object(1)), placedBefore);
 }
 
+TEST_F(ArrangeCommandTest, AnArrangementUndoneAfterATurnOfThePartUndoneGivesBackTheJob)
+{
+    const std::string savedBefore = command_fixtures::SavedJobText(*doc);
+    const std::shared_ptr<tlPolygonObject> moved = Object(1);
+    Arrange([&] {
+        ASSERT_TRUE(Command().OnMouse(Click(topB)));
+        wxKeyEvent right = Key(WXK_RIGHT);
+        ASSERT_TRUE(Command().OnKey(right, true));
+        Command().Finish();
+    });
+    const std::string arranged = command_fixtures::SavedJobText(*doc);
+    const std::shared_ptr<CTolvaneDoc> shared = doc->shared_from_this();
+    doc->AddUndo(document_actions::RotateGeometryZ(shared, Point(25, 10, 5), 30));
+    doc->AddUndo(document_actions::TranslateGeometry(shared, Point(0.1, 0.2, 0.3)));
+
+    ASSERT_TRUE(doc->Undo());
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(command_fixtures::SavedJobText(*doc), arranged) << "turned back to the last bit";
+    EXPECT_EQ(Object(1), moved) << "the object the arrangement placed";
+    ASSERT_TRUE(doc->Undo());
+    EXPECT_EQ(command_fixtures::SavedJobText(*doc), savedBefore);
+}
+
 } // namespace

@@ -30,7 +30,6 @@
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
-#include "tl/geometry/Bounds.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +92,7 @@ protected:
                 if (!op->IsDirty()) return false;
         return true;
     }
-    std::string SavedForm(bool withPart = true) { return command_fixtures::SavedJobText(*Doc(), withPart); }
+    std::string SavedForm() { return command_fixtures::SavedJobText(*Doc()); }
 };
 
 // Where two saved forms first differ, with a little of each around it, so a
@@ -115,10 +114,6 @@ struct Edit
     bool stale;
     bool undoable;
     Part part = Part::Mesh;
-    // False where undo turns the part back rather than restoring it: its
-    // points then come back only to within rounding and its edge list in
-    // another order, so the part is compared by its box.
-    bool exactPart = true;
 };
 
 DialogAnswerer::Fill Choose(int line)
@@ -182,21 +177,23 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
          true, false},
         {"stock", [](DialogAnswerer& a) { a.Answer(wxID_OK, RightMargin("25")); }, "definestock2", true,
          true},
+        // Factors whose inverse would not give the part's single-precision
+        // points back, so only a restored part passes.
         {"scale",
          [](DialogAnswerer& a) {
-             a.Press(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "scaleX", "1.1"); });
+             a.Press(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "scaleX", "1.7"); });
          },
          "ScaleGeometry", true, true},
         {"size along X",
          [](DialogAnswerer& a) {
              a.Answer(wxID_YES);
-             a.Type("130", wxID_OK);
+             a.Type("170", wxID_OK);
          },
          "SetGeometrySize", true, true},
         {"a side turned up", [](DialogAnswerer& a) { a.Press(dlgRotateGeometry::ID_FRONT); },
-         "RotateGeometry", true, true, Part::Mesh, false},
+         "RotateGeometry", true, true},
         {"typed angles", [](DialogAnswerer& a) { a.Press(wxID_OK, Angles("15", "0", "30")); },
-         "RotateGeometry", true, true, Part::Mesh, false},
+         "RotateGeometry", true, true},
         {"relief smoothing",
          [](DialogAnswerer& a) {
              a.Answer(wxID_OK, [](wxDialog& d) {
@@ -208,8 +205,7 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
         Load(edit.part);
-        const std::string before = SavedForm(edit.exactPart);
-        const tl::Bounds partBefore = Doc()->GetGeometry()->GetBounds(false);
+        const std::string before = SavedForm();
         {
             DialogAnswerer answerer;
             edit.answer(answerer);
@@ -217,7 +213,7 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
             EXPECT_TRUE(answerer.done());
             EXPECT_EQ(answerer.unexpected(), 0);
         }
-        EXPECT_NE(SavedForm(edit.exactPart), before) << "the edit is one the job file stores";
+        EXPECT_NE(SavedForm(), before) << "the edit is one the job file stores";
         EXPECT_TRUE(Doc()->IsModified()) << "closing must ask";
         if (edit.stale) {
             EXPECT_TRUE(AllStale());
@@ -227,12 +223,9 @@ TEST_F(DocumentChangesTest, EveryEditTheJobFileStoresModifiesTheDocumentAndMakes
         MarkCalculated();
         Doc()->ClearModified();
         ASSERT_TRUE(Doc()->Undo());
-        const std::string undone = SavedForm(edit.exactPart);
+        const std::string undone = SavedForm();
         EXPECT_TRUE(undone == before)
             << "undo gives back the job as saved before, " << FirstDifference(undone, before);
-        const tl::Bounds part = Doc()->GetGeometry()->GetBounds(false);
-        EXPECT_LT((part.GetMin() - partBefore.GetMin()).Length(), 1e-4);
-        EXPECT_LT((part.GetMax() - partBefore.GetMax()).Length(), 1e-4);
         EXPECT_TRUE(Doc()->IsModified());
         EXPECT_TRUE(AllStale()) << "the toolpaths were calculated for the edited job";
     }

@@ -5,11 +5,14 @@
 #include "camlib/tools/Stock.h"
 #include "tl/core/translate.h"
 #include "tl/geometry/Transform.h"
+#include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/job/Undo.h"
 #include "tolvane/model/CGeometry.h"
+#include "tolvane/model/PolygonModel2.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -66,23 +69,77 @@ void RestorePlacement(CJob& job, const Placement& placement)
     job.SetMaxDepth(placement.maxDepth);
 }
 
+/// The mesh part's objects as they were before an edit of the whole part,
+/// each beside the object it copies. Turned, scaled or moved back, their
+/// single-precision points come back only to rounding (and a turn rebuilds
+/// the edge lists in another order), so the undo puts these copies back.
+/// That is one copy of the mesh per entry, as an arrangement's entry holds
+/// for the objects it moved; a relief keeps no copy and is edited back.
+using ObjectsBefore =
+    std::vector<std::pair<std::weak_ptr<tlPolygonObject>, std::shared_ptr<const tlPolygonObject>>>;
+
+ObjectsBefore CaptureObjects(const CGeometry& geometry)
+{
+    ObjectsBefore saved;
+    if (const auto* mesh = dynamic_cast<const CPolygonModel2*>(&geometry)) {
+        saved.reserve(static_cast<std::size_t>(mesh->GetObjectCount()));
+        for (const std::shared_ptr<tlPolygonObject>& object : mesh->GetObjects())
+            saved.emplace_back(object, object->Clone());
+    }
+    return saved;
+}
+
+/// After the edit made backwards: each object the edit found takes its copy
+/// back and stays the same object, so an older arrangement's entry still
+/// finds it; objects added since (hole caps) keep the backward edit. Then
+/// the geometry-changed broadcast, once the part is final.
+void RestoreObjects(CGeometry& geometry, const ObjectsBefore& saved)
+{
+    if (auto* mesh = dynamic_cast<CPolygonModel2*>(&geometry); mesh && !saved.empty()) {
+        const std::vector<std::shared_ptr<tlPolygonObject>>& list = mesh->GetObjectList();
+        for (const auto& [weakObject, copy] : saved) {
+            const std::shared_ptr<tlPolygonObject> object = weakObject.lock();
+            if (object && std::find(list.begin(), list.end(), object) != list.end())
+                object->RestoreFrom(*copy);
+        }
+        mesh->ObjectsChanged();
+    }
+    CEventWatcher::PostGeometryChanged();
+}
+
 /// A stock of the job's current kind filling the geometry's box.
 std::shared_ptr<const CStock> StockFittedToGeometry(const CTolvaneDoc& doc)
 {
     return doc.GetJob()->GetStock()->CreateFromBox(doc.GetGeometry()->GetBounds(CTransform(), true));
 }
 
+/// One turn of a sequence: the edit and its angle in degrees.
+struct Turn
+{
+    Rotation rotate;
+    double degrees;
+};
+
+/// Makes the turns in order, each on the part as the previous left it, and
+/// fits the stock. One entry and one copy of the objects for them all.
 std::shared_ptr<undo::tlUndo> Rotate(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
-                                     double degrees, Rotation rotate, const char* name)
+                                     std::vector<Turn> turns, const char* name)
 {
     const Placement before = CapturePlacement(*doc->GetJob());
-    (doc->GetGeometry().get()->*rotate)(centre, degrees);
+    ObjectsBefore objects = CaptureObjects(*doc->GetGeometry());
+    bool turned = false;
+    for (const Turn& turn : turns)
+        turned = (doc->GetGeometry().get()->*turn.rotate)(centre, turn.degrees) || turned;
+    if (turned) CEventWatcher::PostGeometryChanged();
     FitStockToGeometry(doc);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText(name), [weak, centre, degrees, rotate, before] {
+    return tlUndoFunction::Create(GetTranslatedText(name), [weak, centre, turns = std::move(turns), before,
+                                                            objects = std::move(objects)] {
         const std::shared_ptr<CTolvaneDoc> d = weak.lock();
         if (!d) return false;
-        (d->GetGeometry().get()->*rotate)(centre, -degrees);
+        for (auto turn = turns.rbegin(); turn != turns.rend(); ++turn)
+            (d->GetGeometry().get()->*turn->rotate)(centre, -turn->degrees);
+        RestoreObjects(*d->GetGeometry(), objects);
         RestorePlacement(*d->GetJob(), before);
         return true;
     });
@@ -105,57 +162,73 @@ std::shared_ptr<undo::tlUndo> ScaleGeometry(const std::shared_ptr<CTolvaneDoc>& 
     const Placement before = CapturePlacement(*doc->GetJob());
     const std::vector<CPolyline> boundary = doc->GetJob()->GetMachineBoundary();
     const std::vector<CPolyline> exclusion = doc->GetJob()->GetMachineExclusion();
+    ObjectsBefore objects = CaptureObjects(*doc->GetGeometry());
     ScaleDocument(doc, sx, sy, sz);
     FitStockToGeometry(doc);
     doc->GetJob()->SetProgramZeroModes(0, 0, 1);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText("Scale Geometry"),
-                                  [weak, sx, sy, sz, before, boundary, exclusion] {
-                                      const std::shared_ptr<CTolvaneDoc> d = weak.lock();
-                                      if (!d) return false;
-                                      d->GetGeometry()->ScaleAndNotify(1.0 / sx, 1.0 / sy, 1.0 / sz);
-                                      // Scaled back, a region's points could
-                                      // drift from what was drawn.
-                                      d->GetJob()->GetMachineBoundary() = boundary;
-                                      d->GetJob()->GetMachineExclusion() = exclusion;
-                                      RestorePlacement(*d->GetJob(), before);
-                                      return true;
-                                  });
+    return tlUndoFunction::Create(
+        GetTranslatedText("Scale Geometry"),
+        [weak, sx, sy, sz, before, boundary, exclusion, objects = std::move(objects)] {
+            const std::shared_ptr<CTolvaneDoc> d = weak.lock();
+            if (!d) return false;
+            d->GetGeometry()->Scale(1.0 / sx, 1.0 / sy, 1.0 / sz);
+            RestoreObjects(*d->GetGeometry(), objects);
+            // Scaled back, a region's points could drift from what was drawn.
+            d->GetJob()->GetMachineBoundary() = boundary;
+            d->GetJob()->GetMachineExclusion() = exclusion;
+            RestorePlacement(*d->GetJob(), before);
+            return true;
+        });
 }
 
 std::shared_ptr<undo::tlUndo> TranslateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& offset)
 {
     const std::shared_ptr<CJob> job = doc->GetJob();
     const Placement before = CapturePlacement(*job);
+    ObjectsBefore objects = CaptureObjects(*doc->GetGeometry());
     doc->GetGeometry()->TranslateAndNotify(offset);
     job->SetStock(job->GetStock()->Translate(offset));
     job->SetProgramZeroModes(0, 0, 1);
     const std::weak_ptr<CTolvaneDoc> weak = doc;
-    return tlUndoFunction::Create(GetTranslatedText("Translate Geometry"), [weak, offset, before] {
-        const std::shared_ptr<CTolvaneDoc> d = weak.lock();
-        if (!d) return false;
-        d->GetGeometry()->TranslateAndNotify(Point(0, 0, 0) - offset);
-        RestorePlacement(*d->GetJob(), before);
-        return true;
-    });
+    return tlUndoFunction::Create(GetTranslatedText("Translate Geometry"),
+                                  [weak, offset, before, objects = std::move(objects)] {
+                                      const std::shared_ptr<CTolvaneDoc> d = weak.lock();
+                                      if (!d) return false;
+                                      d->GetGeometry()->Translate(Point(0, 0, 0) - offset);
+                                      RestoreObjects(*d->GetGeometry(), objects);
+                                      RestorePlacement(*d->GetJob(), before);
+                                      return true;
+                                  });
 }
 
 std::shared_ptr<undo::tlUndo> RotateGeometryX(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateXAndNotify, "Rotate X Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateX, degrees}}, "Rotate X Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateYAndNotify, "Rotate Y Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateY, degrees}}, "Rotate Y Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> RotateGeometryZ(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees)
 {
-    return Rotate(doc, centre, degrees, &CGeometry::RotateZAndNotify, "Rotate Z Geometry");
+    return Rotate(doc, centre, {{&CGeometry::RotateZ, degrees}}, "Rotate Z Geometry");
+}
+
+std::shared_ptr<undo::tlUndo> RotateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                             const Point& degrees)
+{
+    std::vector<Turn> turns;
+    if (degrees.z != 0.0) turns.push_back({&CGeometry::RotateZ, degrees.z});
+    if (degrees.x != 0.0) turns.push_back({&CGeometry::RotateX, degrees.x});
+    if (degrees.y != 0.0) turns.push_back({&CGeometry::RotateY, degrees.y});
+    if (turns.empty()) return nullptr;
+    return Rotate(doc, centre, std::move(turns), "Rotate Geometry");
 }
 
 std::shared_ptr<undo::tlUndo> SetStock(const std::shared_ptr<CTolvaneDoc>& doc,

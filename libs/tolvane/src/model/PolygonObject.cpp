@@ -10,6 +10,7 @@
 
 #include <glm/vec4.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -85,6 +86,20 @@ tlPolygonObject::~tlPolygonObject() = default;
 std::shared_ptr<tlPolygonObject> tlPolygonObject::Clone() const
 {
     return std::make_shared<tlPolygonObject>(*this);
+}
+
+void tlPolygonObject::RestoreFrom(const tlPolygonObject& saved)
+{
+    if (&saved == this) return;
+    edges = saved.edges ? std::make_shared<PolygonEdgeList>(*saved.edges) : nullptr;
+    triangles = saved.triangles;
+    closedLoops = saved.closedLoops;
+    openChains = saved.openChains;
+    changeCount = std::max(changeCount, saved.changeCount) + 1;
+    type = saved.type;
+    name = saved.name;
+    bounds = saved.bounds;
+    placement = saved.placement;
 }
 
 std::shared_ptr<tlPolygonObject> tlPolygonObject::CloneScaled(double sx, double sy, double sz) const

@@ -3,9 +3,12 @@
 
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "tl/core/json_value.h"
 #include "tolvane/job/DocumentActions.h"
+#include "tolvane/job/JobFile.h"
 #include "tolvane/job/MaxDepthWatcher.h"
 #include "tolvane/job/Undo.h"
+#include "tolvane/model/PolygonModel2.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +34,16 @@ std::vector<std::vector<Point>> Points(const std::vector<CPolyline>& lines)
         for (int i = 0; i < line.Size(); ++i) out.back().push_back(line[i]);
     }
     return out;
+}
+
+/// The job file's text of `doc`, the part with its edge lists included.
+std::string SavedForm(CTolvaneDoc& doc)
+{
+    json_value root;
+    EXPECT_TRUE(SerializeJob(root, 0, doc));
+    std::string text;
+    root.write_compact(text);
+    return text;
 }
 
 /// A document holding the block part, its job prepared for it, with the
@@ -66,6 +79,11 @@ struct Fixture
     }
     double StockHeight() { return Job().GetStock()->GetBounds().GetSize().z; }
 };
+
+CPolygonModel2& Mesh(Fixture& f)
+{
+    return dynamic_cast<CPolygonModel2&>(*f.doc->GetGeometry());
+}
 
 TEST(DocumentActions, PreparingTheJobForANewGeometryStartsAfresh)
 {
@@ -182,9 +200,10 @@ TEST(DocumentActions, UndoOfScalingMovingOrTurningThePartGivesBackTheSavedJob)
         Action action;
     };
     const std::vector<Case> cases = {
-        {"scale", false, [](const auto& doc) { return document_actions::ScaleGeometry(doc, 2, 2, 0.5); }},
+        // Factors whose inverse does not give the single-precision points back.
+        {"scale", false, [](const auto& doc) { return document_actions::ScaleGeometry(doc, 1.7, 1.7, 0.5); }},
         {"scale, two sides", true,
-         [](const auto& doc) { return document_actions::ScaleGeometry(doc, 0.5, 0.5, 2); }},
+         [](const auto& doc) { return document_actions::ScaleGeometry(doc, 0.3, 1.7, 2); }},
         {"move", false,
          [](const auto& doc) { return document_actions::TranslateGeometry(doc, Point(5, -3, 2)); }},
         {"move, two sides", true,
@@ -193,6 +212,10 @@ TEST(DocumentActions, UndoOfScalingMovingOrTurningThePartGivesBackTheSavedJob)
          [](const auto& doc) { return document_actions::RotateGeometryZ(doc, Point(20, 15, 5), 180); }},
         {"rotate, two sides", true,
          [](const auto& doc) { return document_actions::RotateGeometryX(doc, Point(20, 15, 5), 180); }},
+        {"turned about two axes", false,
+         [](const auto& doc) {
+             return document_actions::RotateGeometry(doc, Point(20, 15, 5), Point(15, 0, 30));
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -209,20 +232,39 @@ TEST(DocumentActions, UndoOfScalingMovingOrTurningThePartGivesBackTheSavedJob)
             f.Job().GetSetup(1)->SetProgramZero(bottom);
         }
         f.Job().SetMaxDepth(4.5);
-        // The part turned back may differ from the one before in the last
-        // bits; its box is compared instead.
-        const std::string saved = job_test::State(*f.doc, false);
+        // The part's points and edge lists to the last bit, not only its box.
+        const std::string saved = SavedForm(*f.doc);
+        const std::string placement = job_test::State(*f.doc, false);
         const std::string part = f.Part();
+        const std::shared_ptr<tlPolygonObject> object = Mesh(f).GetObject(0);
 
         f.doc->AddUndo(c.action(f.doc));
-        EXPECT_NE(job_test::State(*f.doc, false), saved);
+        EXPECT_NE(job_test::State(*f.doc, false), placement);
         EXPECT_EQ(f.Job().GetMaxDepth(), f.StockHeight());
         ASSERT_TRUE(f.doc->Undo());
-        EXPECT_EQ(job_test::State(*f.doc, false), saved);
+        EXPECT_EQ(SavedForm(*f.doc), saved);
+        EXPECT_EQ(Mesh(f).GetObject(0), object) << "older entries find the object by its identity";
         EXPECT_EQ(f.Part(), part);
         EXPECT_EQ(f.Modes(), (std::vector<int>{2, 2, 1}));
         EXPECT_EQ(f.Job().GetMaxDepth(), 4.5);
     }
+}
+
+TEST(DocumentActions, AnObjectAddedAfterATurnIsTurnedBackWithThePart)
+{
+    Fixture f;
+    const std::string saved = SavedForm(*f.doc);
+    auto entry = document_actions::RotateGeometryZ(f.doc, Point(0, 0, 0), 90);
+    // A hole cap made on the turned part records no entry of its own.
+    Mesh(f).AddObject(MakeMeshObject(tlPolygonObject::TYPE_CAP,
+                                     job_test::BoxFaces(tl::Bounds(Point(0, -10, 0), Point(5, -5, 1)))));
+    ASSERT_TRUE(entry->Undo());
+    ASSERT_EQ(Mesh(f).GetObjectCount(), 2);
+    const tl::Bounds cap = Mesh(f).GetObject(1)->GetBounds();
+    EXPECT_LT((cap.GetMin() - Point(5, 0, 0)).Length(), 1e-4);
+    EXPECT_LT((cap.GetMax() - Point(10, 5, 1)).Length(), 1e-4);
+    Mesh(f).RemoveObject(1);
+    EXPECT_EQ(SavedForm(*f.doc), saved) << "the part itself exactly";
 }
 
 TEST(DocumentActions, StockChangesAndTheirUndo)

@@ -8,6 +8,11 @@
 /// Every entry holds the document weakly: once the document is gone its
 /// action does nothing and answers false. Entry names are translated.
 ///
+/// The entries of scaling, moving and turning the part give back a mesh
+/// part exactly: they hold a copy of its objects as they were (one copy of
+/// the mesh each) and put it back into the very same objects; objects added
+/// since, and a relief, are edited back instead.
+///
 /// Units: millimetres; angles in degrees; scale factors must not be 0.
 /// The geometry's box is always taken without supports.
 ///
@@ -53,6 +58,13 @@ std::shared_ptr<undo::tlUndo> RotateGeometryY(const std::shared_ptr<CTolvaneDoc>
                                               double degrees);
 std::shared_ptr<undo::tlUndo> RotateGeometryZ(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
                                               double degrees);
+/// Turns the geometry about the axes through `centre` by the angles of
+/// `degrees`: Z first, then X, then Y, each on the part as the previous left
+/// it (an angle of 0 is skipped), and fits the stock. One entry ("Rotate
+/// Geometry", holding one copy of the objects) as the three above would
+/// give; no entry and no change when every angle is 0. Throws as they do.
+std::shared_ptr<undo::tlUndo> RotateGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Point& centre,
+                                             const Point& degrees);
 /// Gives the job `stock`. "SetStock" gives back the stock held before to
 /// whatever job the document holds then.
 std::shared_ptr<undo::tlUndo> SetStock(const std::shared_ptr<CTolvaneDoc>& doc,

@@ -66,6 +66,11 @@ public:
 
     /// A new shared deep copy.
     std::shared_ptr<tlPolygonObject> Clone() const;
+    /// Takes back every field of `saved` (a copy made before an edit) while
+    /// staying the same object, so whoever holds it sees the old contents;
+    /// the edge list is copied. The change count moves on instead of back: a
+    /// cache keyed on it sees a change.
+    void RestoreFrom(const tlPolygonObject& saved);
     /// Clones with one change applied; this object is unchanged.
     std::shared_ptr<tlPolygonObject> CloneScaled(double sx, double sy, double sz) const;
     std::shared_ptr<tlPolygonObject> CloneRotatedX(double degrees) const;
