@@ -10,6 +10,28 @@
 
 namespace {
 
+// The toolkit's choice dialog keeps its list's scroll bar always shown, but
+// sizes the list to its two rows: shorter than the scroll bar's own minimum,
+// which GTK reports as a critical error every time the dialog opens. Two
+// rows never need scrolling, so the list shows a scroll bar only if needed.
+class UnitsDialog : public wxSingleChoiceDialog
+{
+public:
+    UnitsDialog(wxWindow* parent, const wxString& message, const wxString& caption,
+                const wxArrayString& choices)
+    {
+        // Made in two steps so that the list comes from this class's
+        // CreateList, not from the base's while it is being constructed.
+        Create(parent, message, caption, choices);
+    }
+
+protected:
+    wxListBoxBase* CreateList(int n, const wxString* choices, long styleLbox) override
+    {
+        return wxSingleChoiceDialog::CreateList(n, choices, (styleLbox & ~wxLB_ALWAYS_SB) | wxLB_NEEDED_SB);
+    }
+};
+
 class CCMDDefaultUnits : public CCAMCommand
 {
 public:
@@ -27,9 +49,8 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("MM")));
         choices.Add(wxString(tlGUI::Translate("Inch")));
-        wxSingleChoiceDialog dialog(CMainFrame::Get(),
-                                    wxString(tlGUI::Translate("What units would you like to use?")),
-                                    wxString(tlGUI::Translate("Select Units")), choices);
+        UnitsDialog dialog(CMainFrame::Get(), wxString(tlGUI::Translate("What units would you like to use?")),
+                           wxString(tlGUI::Translate("Select Units")), choices);
         dialog.SetSelection(0);
         if (dialog.ShowModal() != wxID_CANCEL) {
             SetDisplayMM(*prefs, dialog.GetSelection() == 0);
