@@ -220,7 +220,7 @@ CMainFrame::CMainFrame(wxWindow* parent, const wxString& title, const wxPoint& p
     m_sidePanel = new LeftPane(this, frame_ids::kSidePanel, Tr("Left Pane"), wxDefaultPosition,
                                wxSize(300, 500), wxTAB_TRAVERSAL);
 
-    CTolvane::SetMainFrame(this);
+    InstallWindowShell(this);
     GetController()->SetShell(this);
 }
 
@@ -228,7 +228,7 @@ CMainFrame::~CMainFrame()
 {
     m_closing = true;
     if (GetController()) GetController()->SetShell(nullptr);
-    CTolvane::SetMainFrame(nullptr);
+    InstallWindowShell(nullptr);
     if (g_frame == this) g_frame = nullptr;
 }
 
@@ -293,7 +293,7 @@ void CMainFrame::ViewAbove()
     m_view->Refresh(true);
 }
 
-CGLEngine* CMainFrame::GetGLEngine() const
+CGLEngine* CMainFrame::GetGLEngine()
 {
     return m_view ? m_view->GetEngine() : nullptr;
 }
@@ -490,6 +490,11 @@ void CMainFrame::OnHelp(wxCommandEvent&)
 }
 
 void CMainFrame::OnGettingStarted(wxCommandEvent&)
+{
+    ShowGettingStarted();
+}
+
+void CMainFrame::ShowGettingStarted()
 {
     wxLaunchDefaultBrowser(wxString::FromUTF8(GetGettingStartedURL()));
 }

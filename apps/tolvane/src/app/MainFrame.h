@@ -90,25 +90,26 @@ public:
 
     /// Queues a run of the command on the GUI thread (any thread).
     void PostCommand(const std::string& name);
-    void PostCommand(const std::string& name, const json_value& args);
+    void PostCommand(const std::string& name, const json_value& args) override;
 
     /// Redraws the 3-D view (any thread).
-    void RefreshView();
+    void RefreshView() override;
     /// Fits the view to the part once pending events ran (any thread).
-    void FitToWindow();
+    void FitToWindow() override;
     /// Fits now (GUI thread).
-    void FitNow();
+    void FitNow() override;
     /// Looks straight down and fits (any thread).
-    void ViewAbove();
+    void ViewAbove() override;
 
     GLView* GetView() const { return m_view; }
-    CGLEngine* GetGLEngine() const;
+    CGLEngine* GetGLEngine() override;
+    wxWindow* GetWindow() override { return this; }
     LeftPane* GetSidePanel() const { return m_sidePanel; }
-    void FocusView();
+    void FocusView() override;
 
     /// Replaces the menu bar with a new one built from the table, enabled
     /// from the document's geometry and job.
-    void BuildMenus();
+    void BuildMenus() override;
     /// Enables each command item from its command's availability mask.
     void UpdateMenus(wxMenuBar* bar);
     /// The command an item's label (without '&') stands for; empty when
@@ -118,16 +119,16 @@ public:
     /// After a model or job was opened: clears the job path, the modified
     /// flag and the undo list, rebuilds the menus, shows the part from the
     /// iso view fitted and retitles the window.
-    void OnNewFile();
-    void UpdateTitle();
+    void OnNewFile() override;
+    void UpdateTitle() override;
     /// Normalises `path` and puts it first in the recent files.
-    void AddRecentFile(const wxString& path);
+    void AddRecentFile(const wxString& path) override;
     RecentFiles& GetRecentFiles() { return *m_recentFiles; }
-    void SetJobPath(const wxString& path) { m_jobPath = path; }
+    void SetJobPath(const wxString& path) override { m_jobPath = path; }
     /// The file the shown part was opened from (empty for the built-in
     /// sample part); the title names it while no job file is.
-    void SetLoadedPath(const wxString& path) { m_loadedPath = path; }
-    wxString GetJobPath() const { return m_jobPath; }
+    void SetLoadedPath(const wxString& path) override { m_loadedPath = path; }
+    wxString GetJobPath() const override { return m_jobPath; }
     int MessageBox(const wxString& message, const wxString& caption, long style);
 
     /// Runs once after the window is first shown: keeps "ShowChanges" and
@@ -143,6 +144,7 @@ public:
     void UpdateUndoMenu() override;
     void ShowError(const std::string& text) override;
     void CloseLater() override;
+    void ShowGettingStarted() override;
 
     // CEventWatcher
     void OnUndoChanged(CTolvaneDoc* doc) override;

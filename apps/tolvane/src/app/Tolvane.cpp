@@ -34,8 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CMainFrame* g_mainFrame = nullptr;
-
 void CreateFolder(const std::wstring& folder)
 {
     std::error_code error;
@@ -171,16 +169,6 @@ Preferences* CTolvane::GetPreferences()
     // write it after that.
     static Preferences* prefs = new Preferences();
     return prefs;
-}
-
-CMainFrame* CTolvane::GetMainFrame()
-{
-    return g_mainFrame;
-}
-
-void CTolvane::SetMainFrame(CMainFrame* frame)
-{
-    g_mainFrame = frame;
 }
 
 // ---- Machines ---------------------------------------------------------------
@@ -492,11 +480,6 @@ CTolvane* GetController()
 Preferences* GetPreferences()
 {
     return CTolvane::GetPreferences();
-}
-
-CMainFrame* GetMainFrame()
-{
-    return CTolvane::GetMainFrame();
 }
 
 void CTolvane::Error(std::wstring message)

@@ -36,6 +36,7 @@
 /// as it is while a long operation runs). Other threads ask for a command through the main
 /// window's posted event, never through the queue.
 
+#include "app/ControllerShell.h"
 #include "app/Result.h"
 
 #include "camlib/tools/GuiPlatform.h"
@@ -50,35 +51,9 @@
 #include <vector>
 
 class CCAMCommand;
-class CMainFrame;
 class wxWindow;
 class CTolvaneDoc;
 class Preferences;
-
-/// What the controller asks of the main window around a command. The main
-/// window installs itself with `CTolvane::SetShell` once it is built and
-/// removes itself (null) before it is deleted. All calls come on the
-/// user-interface thread.
-class ControllerShell
-{
-public:
-    virtual ~ControllerShell() = default;
-    /// False once the main window is being deleted.
-    virtual bool IsAlive() const = 0;
-    /// Rewrites the side panel's job values.
-    virtual void UpdateSidePanel() = 0;
-    /// Rebuilds the side panel's toolpath list.
-    virtual void UpdateToolpathList() = 0;
-    /// Enables the Undo menu item from the document's undo list.
-    virtual void UpdateUndoMenu() = 0;
-    /// Shows `text` unchanged in a centred box captioned "Error" with an OK
-    /// button and no parent, and returns when it is dismissed.
-    virtual void ShowError(const std::string& text) = 0;
-    /// Closes the main window once the current event has been handled; the
-    /// controller calls it when a close asked while it was busy may now be
-    /// carried out. The default does nothing.
-    virtual void CloseLater() {}
-};
 
 class CTolvane : public GuiPlatform
 {
@@ -105,11 +80,6 @@ public:
     const CTolvaneDoc* GetDoc() const { return m_doc.get(); }
     /// The process-wide preferences store, made on the first call.
     static Preferences* GetPreferences();
-    /// The main window; null before it exists.
-    static CMainFrame* GetMainFrame();
-    /// Called by the main window when it is created (and with null when it
-    /// goes).
-    static void SetMainFrame(CMainFrame* frame);
     /// Installs the main window's services (null removes them). Without
     /// them a command's result is not shown and `RunCommand` answers false.
     void SetShell(ControllerShell* shell) { m_shell = shell; }
@@ -301,5 +271,3 @@ private:
 CTolvane* GetController();
 /// The preferences store (`CTolvane::GetPreferences`).
 Preferences* GetPreferences();
-/// The main window, null before it exists.
-CMainFrame* GetMainFrame();

@@ -1,7 +1,7 @@
 // "SetAreaToMachine": machine the part's outline only, or the whole stock
 // block (which leaves no distance around the geometry).
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "gui/TranslatedText.h"
 

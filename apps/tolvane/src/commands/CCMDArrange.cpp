@@ -1,6 +1,6 @@
 #include "commands/CCMDArrange.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "gui/TranslatedText.h"
 #include "view/DrawPrimitives.h"
@@ -35,13 +35,13 @@ constexpr double kMarkerEdge = 3.0;
 // The main window's view; without a main window, the engine made last.
 CGLEngine* ViewEngine()
 {
-    if (CMainFrame* frame = CTolvane::GetMainFrame()) return frame->GetGLEngine();
+    if (ControllerShell* frame = GetWindowShell()) return frame->GetGLEngine();
     return GetCurrentGLEngine();
 }
 
 void RedrawView()
 {
-    if (CMainFrame* frame = CTolvane::GetMainFrame()) frame->RefreshView();
+    RefreshShellView();
 }
 
 bool IsIdentity(const ObjectTransform& t)
@@ -181,7 +181,7 @@ Result CCMDArrange::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value
 
     CGLEngine* engine = ViewEngine();
     if (engine) engine->ResetView();
-    if (CMainFrame* frame = CTolvane::GetMainFrame()) {
+    if (ControllerShell* frame = GetWindowShell()) {
         frame->FitToWindow();
         frame->RefreshView();
     }
@@ -192,9 +192,9 @@ Result CCMDArrange::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value
     if (const std::shared_ptr<CJob> job = doc->GetJob())
         if (const std::shared_ptr<const CStock> stock = job->GetStock()) stockBounds = stock->GetBounds();
 
-    dialog = new dlgArrange(
-        CTolvane::GetMainFrame(), kDialogId, wxString(tlGUI::Translate("Arrange Objects")), wxDefaultPosition,
-        wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    dialog = new dlgArrange(GetShellWindow(), kDialogId, wxString(tlGUI::Translate("Arrange Objects")),
+                            wxDefaultPosition, wxSize(400, 300),
+                            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     dialog->target = this;
     dialog->SetSelectedCount(0);
     dialog->Show();

@@ -1,6 +1,6 @@
 #include "commands/CCMDCapHoles.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "commands/HolePreview.h"
 #include "commands/extrusion.h"
@@ -37,7 +37,7 @@ wxString Tr(const char* text)
 
 void RefreshView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 } // namespace
@@ -100,7 +100,7 @@ Result CCMDCapHoles::Run(CTolvane* controller, CTolvaneDoc* doc, const json_valu
     const double s = doc->GetUnits() == 1 ? 25.4 : 1.0;
     previewRise = doc->GetUnits() == 1 ? 20.0 : 1.0;
 
-    dlgHoles holeDialog(CMainFrame::Get(), kDialogId, Tr("Hole Locations"), wxDefaultPosition,
+    dlgHoles holeDialog(GetShellWindow(), kDialogId, Tr("Hole Locations"), wxDefaultPosition,
                         wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
     holeDialog.diameterTolerance = 0.005;
     holeDialog.displayMM = controller->IsDisplayMM();

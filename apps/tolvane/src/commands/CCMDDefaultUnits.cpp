@@ -1,7 +1,7 @@
 // "SetDefaultUnits": asks once, on the first start, in which unit lengths
 // are shown, and remembers the answer in "DisplayMM".
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "gui/TranslatedText.h"
@@ -49,7 +49,7 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("MM")));
         choices.Add(wxString(tlGUI::Translate("Inch")));
-        UnitsDialog dialog(CMainFrame::Get(), wxString(tlGUI::Translate("What units would you like to use?")),
+        UnitsDialog dialog(GetShellWindow(), wxString(tlGUI::Translate("What units would you like to use?")),
                            wxString(tlGUI::Translate("Select Units")), choices);
         dialog.SetSelection(0);
         if (dialog.ShowModal() != wxID_CANCEL) {

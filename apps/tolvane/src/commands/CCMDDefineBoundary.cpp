@@ -1,6 +1,6 @@
 #include "commands/CCMDDefineBoundary.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgButtonDialog.h"
 #include "dialogs/dlgSelectRegionType.h"
@@ -93,7 +93,7 @@ CPolyline Ring(const Point& c, const Point& e, int count, int divisions)
 
 void Refresh()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 } // namespace
@@ -211,7 +211,7 @@ Result CCMDDefineBoundary::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     m_doc = doc;
     m_active = true;
 
-    if (CMainFrame* frame = CMainFrame::Get()) {
+    if (ControllerShell* frame = GetWindowShell()) {
         if (CGLEngine* engine = frame->GetGLEngine()) engine->ResetView();
         frame->FitToWindow();
         frame->RefreshView();
@@ -238,12 +238,12 @@ void CCMDDefineBoundary::Loop()
     if (!m_active || !m_doc) return;
     ++m_cycle;
     m_shapeKind = 0;
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(nullptr);
+    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(nullptr);
     m_polygon.Clear();
     m_inputBlocked = true;
     DestroyPrompt();
 
-    auto* dialog = new dlgSelectRegionType(CMainFrame::Get(), dlgSelectRegionType::ID_DIALOG,
+    auto* dialog = new dlgSelectRegionType(GetShellWindow(), dlgSelectRegionType::ID_DIALOG,
                                            tlGUI::Translate("Select Region Type"));
     // Bound on the button, not passed on: "Clear All" works in place and the
     // dialog stays open.
@@ -269,9 +269,9 @@ void CCMDDefineBoundary::Loop()
     m_shapeKind = code;
     m_keepOut = code > kRegionPolygon;
 
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(this);
+    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(this);
 
-    m_prompt = new dlgButtonDialog(CMainFrame::Get(), dlgButtonDialog::kDefaultId,
+    m_prompt = new dlgButtonDialog(GetShellWindow(), dlgButtonDialog::kDefaultId,
                                    tlGUI::Translate("Generic Dialog"), wxDefaultPosition, wxSize(400, 300),
                                    wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
     m_prompt->SetText(wxString(tlGUI::Translate("Create Region")), wxString(tlGUI::Translate(prompt)));
@@ -283,7 +283,7 @@ void CCMDDefineBoundary::Loop()
         else
             event.Skip();
     });
-    if (CMainFrame* frame = CMainFrame::Get()) m_prompt->Move(frame->GetPosition());
+    if (const wxWindow* window = GetShellWindow()) m_prompt->Move(window->GetPosition());
     m_prompt->Show();
 
     m_inputBlocked = false;
@@ -311,7 +311,7 @@ void CCMDDefineBoundary::Finish()
 {
     m_active = false;
     ++m_cycle;
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine(); engine && engine->GetUICallback() == this)
+    if (CGLEngine* engine = GetShellGLEngine(); engine && engine->GetUICallback() == this)
         engine->SetUICallback(nullptr);
     m_shapeKind = 0;
     DestroyPrompt();
@@ -413,7 +413,7 @@ void CCMDDefineBoundary::UpdateOverlay()
 
 bool CCMDDefineBoundary::Pick(double x, double y, Point& out) const
 {
-    const CGLEngine* engine = CMainFrame::GetMainGLEngine();
+    const CGLEngine* engine = GetShellGLEngine();
     if (!engine) return false;
     return engine->PickOnPlane(static_cast<int>(x), static_cast<int>(y), m_plane, out);
 }

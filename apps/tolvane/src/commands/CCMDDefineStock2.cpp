@@ -2,7 +2,7 @@
 // checked against the current machine's travels and given to every setup as
 // one undo step. Quick-flip jobs hand over to "QuickFlip".
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/StockDialog.h"
@@ -54,7 +54,7 @@ protected:
             if (!apply) {
                 const int answer = wxMessageBox(
                     wxString(tlGUI::Translate("The stock is larger than your machine.  Continue?")),
-                    wxString(tlGUI::Translate("Warning")), wxYES_NO, CMainFrame::Get());
+                    wxString(tlGUI::Translate("Warning")), wxYES_NO, GetShellWindow());
                 if (answer == wxNO) continue;
                 apply = true;
             }
@@ -73,7 +73,7 @@ protected:
             wxBusyInfo busy(wxString(tlGUI::Translate("Rebuilding Geometry Supports")));
             model->RebuildSupports(doc->GetJob()->GetStock()->GetBounds());
         }
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

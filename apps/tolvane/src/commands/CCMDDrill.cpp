@@ -1,6 +1,6 @@
 #include "commands/CCMDDrill.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/DrillPlan.h"
@@ -42,7 +42,7 @@ wxString Tr(const char* text)
 
 void RefreshView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 } // namespace
@@ -84,8 +84,8 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     if (job->GetSetupCount() == 0) return Result::Error("Job has no setups");
     previewRise = kPreviewRise;
 
-    dlgHoles holes(CMainFrame::Get(), kHoleDialogId, Tr("Hole Locations"), wxDefaultPosition,
-                   wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
+    dlgHoles holes(GetShellWindow(), kHoleDialogId, Tr("Hole Locations"), wxDefaultPosition, wxSize(400, 300),
+                   wxCAPTION | wxSYSTEM_MENU | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
     holes.displayMM = controller->IsDisplayMM();
     holes.diameterTolerance = kDiameterTolerance;
 
@@ -139,7 +139,7 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     json_value& drills = (*prefs)["drills"];
     LoadDrillSettings(drills, groups);
 
-    dlgSelectDrills drillDialog(CMainFrame::Get(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
+    dlgSelectDrills drillDialog(GetShellWindow(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
                                 wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     drillDialog.metric = controller->IsDisplayMM();
     drillDialog.groups = &groups;

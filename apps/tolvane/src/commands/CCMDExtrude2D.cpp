@@ -1,7 +1,7 @@
 #include "commands/CCMDExtrude2D.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
@@ -131,7 +131,7 @@ int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
     wxSingleChoiceDialog dialog(
-        CMainFrame::Get(), wxString(tlGUI::Translate("What are the units for this file?")),
+        GetShellWindow(), wxString(tlGUI::Translate("What are the units for this file?")),
         wxString(tlGUI::Translate("Select Units")), choices, nullptr, wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
     dialog.SetSelection(preselected);
     if (dialog.ShowModal() != wxID_OK) return -1;

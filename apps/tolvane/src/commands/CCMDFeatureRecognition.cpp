@@ -2,7 +2,7 @@
 // areas of the polygon-mesh model and lists them in the log. The document
 // is not changed.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 
 #include "tolvane/job/TolvaneDoc.h"
@@ -34,7 +34,7 @@ protected:
             logDebug(fmt::format("Flat region {}: {} faces, area {:.4f}", i, mesh.regions[i].faces.size(),
                                  mesh.regions[i].area));
 
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

@@ -1,6 +1,6 @@
 #include "commands/CCMDInspectToolpath.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/InspectDialog.h"
 #include "gui/TranslatedText.h"
@@ -35,7 +35,7 @@ const CCMDInspectToolpath g_inspectToolpath;
 
 void RefreshView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 // The setup at `index`, or the first one when `index` is past the end (and
@@ -123,7 +123,7 @@ Result CCMDInspectToolpath::Run(CTolvane* controller, CTolvaneDoc* doc, const js
     ShowAllMachineOps(m_job);
     ShowSetupToolpaths();
 
-    m_dialog = new InspectDialog(CTolvane::GetMainFrame());
+    m_dialog = new InspectDialog(GetShellWindow());
     m_dialogOpen = true;
     m_dialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
         m_dialogOpen = false;

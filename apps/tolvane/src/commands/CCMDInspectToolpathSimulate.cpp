@@ -1,6 +1,6 @@
 #include "commands/CCMDInspectToolpath.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "gui/TranslatedText.h"
 #include "view/Scene2.h"
 
@@ -33,7 +33,7 @@ bool CCMDInspectToolpath::SimulateCallback()
 
     RunWithProgress([this, setup](std::shared_ptr<tl::progress> progress) { SimulateSetup(progress, setup); },
                     wxString(tlGUI::Translate("Simulating Toolpath")));
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
     return m_simMeshHandle != -1;
 }
 

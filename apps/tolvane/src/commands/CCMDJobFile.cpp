@@ -1,7 +1,7 @@
 #include "commands/CCMDJobFile.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
 #include "gui/FilePrompt.h"
@@ -41,7 +41,7 @@ protected:
 
         CEventWatcher::PostOpenGeometry();
         StartNewJobFile(controller, doc, path);
-        if (CMainFrame* frame = CMainFrame::Get()) {
+        if (ControllerShell* frame = GetWindowShell()) {
             frame->SetJobPath(wxString(path));
             frame->UpdateTitle();
         }
@@ -74,7 +74,7 @@ protected:
         if (IsStopping()) return Result::Cancelled();
         if (!saved) return Result::Error("Error saving job.\n" + toNarrow(why));
         doc->MarkSaved(revision);
-        if (CMainFrame* frame = CMainFrame::Get()) {
+        if (ControllerShell* frame = GetWindowShell()) {
             frame->SetJobPath(wxString(path));
             frame->UpdateTitle();
         }
@@ -83,7 +83,7 @@ protected:
 
     static wxString JobPath()
     {
-        const CMainFrame* frame = CMainFrame::Get();
+        const ControllerShell* frame = GetWindowShell();
         return frame ? frame->GetJobPath() : wxString();
     }
 };

@@ -1,6 +1,6 @@
 #include "commands/CCMDListTools.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 
 #include "camlib/tools/CTool.h"
@@ -9,7 +9,7 @@ CCMDListTools::CCMDListTools() : CCAMCommand(kAvailableAlways, "ListTools", true
 
 Result CCMDListTools::Run(CTolvane* controller, CTolvaneDoc*, const json_value&)
 {
-    controller->PickTool(std::shared_ptr<CTool>(), CTolvane::GetMainFrame());
+    controller->PickTool(std::shared_ptr<CTool>(), GetShellWindow());
     return Result::Ok();
 }
 

@@ -1,6 +1,6 @@
 #include "commands/CCMDMoveSupports.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgAddSupports.h"
@@ -37,7 +37,7 @@ const CCMDMoveSupports g_moveSupports;
 
 void RefreshMainView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 } // namespace
@@ -114,9 +114,10 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     m_units = doc->GetUnits();
     const bool docMM = m_units == 1;
 
-    CMainFrame* frame = CMainFrame::Get();
+    ControllerShell* frame = GetWindowShell();
     if (model->GetSupportCount() > 0) {
-        wxMessageDialog ask(frame, wxString(tlGUI::Translate("Do you want to delete existing supports?")),
+        wxMessageDialog ask(GetShellWindow(),
+                            wxString(tlGUI::Translate("Do you want to delete existing supports?")),
                             wxString(), wxYES_NO);
         if (ask.ShowModal() == wxID_YES) {
             model->ClearSupports();
@@ -125,7 +126,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
         }
     }
 
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->ResetView();
+    if (CGLEngine* engine = GetShellGLEngine()) engine->ResetView();
     if (frame) {
         frame->FitToWindow();
         frame->RefreshView();
@@ -143,7 +144,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     const Dimension top(docMM ? Dimension::MM : Dimension::INCH, partBox.GetMax().z);
     const Dimension bottom(docMM ? Dimension::MM : Dimension::INCH, partBox.GetMin().z);
     {
-        CdlgSupportDimensions dialog(frame, CdlgSupportDimensions::ID_DIALOG,
+        CdlgSupportDimensions dialog(GetShellWindow(), CdlgSupportDimensions::ID_DIALOG,
                                      wxString(tlGUI::Translate("Support Dimensions")), wxDefaultPosition,
                                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
         if (dialog.Run(m_width, m_height, m_position, top, bottom) != wxID_OK) return Result::Cancelled();
@@ -159,12 +160,12 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     m_model = model;
     m_document = doc->shared_from_this();
     m_done = false;
-    m_prompt =
-        new CdlgAddSupports(frame, 10016, wxString(tlGUI::Translate("Add Supports")), wxDefaultPosition,
-                            wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
-    if (frame) m_prompt->Move(frame->GetPosition());
+    m_prompt = new CdlgAddSupports(GetShellWindow(), 10016, wxString(tlGUI::Translate("Add Supports")),
+                                   wxDefaultPosition, wxSize(400, 300),
+                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    if (const wxWindow* window = GetShellWindow()) m_prompt->Move(window->GetPosition());
     m_prompt->Show();
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine()) engine->SetUICallback(this);
+    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(this);
 
     RunModalLoop([this] { return !m_done && m_prompt && m_prompt->IsShown(); });
     const bool stopped = m_done;
@@ -179,7 +180,7 @@ void CCMDMoveSupports::EndPlacing()
         prompt->Hide();
         prompt->Destroy();
     }
-    if (CGLEngine* engine = CMainFrame::GetMainGLEngine(); engine && engine->GetUICallback() == this)
+    if (CGLEngine* engine = GetShellGLEngine(); engine && engine->GetUICallback() == this)
         engine->SetUICallback(nullptr);
     RefreshMainView();
     m_model.reset();
@@ -195,7 +196,7 @@ bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
     // leaves `r` not a number, so nothing is placed at a made-up point.
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     Point r(kNaN, kNaN, kNaN);
-    const CGLEngine* engine = CMainFrame::GetMainGLEngine();
+    const CGLEngine* engine = GetShellGLEngine();
     const bool picked =
         engine && engine->PickOnPlane(static_cast<int>(event.x), static_cast<int>(event.y), m_plane, r) &&
         std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);

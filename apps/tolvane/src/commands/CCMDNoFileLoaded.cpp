@@ -1,7 +1,7 @@
 // "no_file_loaded": the welcome dialog, once after start-up. What the user
 // picks there is queued and runs after the dialog has gone.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "dialogs/NoFileDialog.h"
 
 namespace {
@@ -14,7 +14,7 @@ public:
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc*, const json_value&) override
     {
-        auto* dialog = new NoFileDialog(CMainFrame::Get(), controller);
+        auto* dialog = new NoFileDialog(GetShellWindow(), controller);
         dialog->ShowModal();
         dialog->Destroy();
         return Result::Ok();

@@ -1,7 +1,7 @@
 #include "commands/CCMDOpen.h"
 
+#include "app/ControllerShell.h"
 #include "app/DataFolders.h"
-#include "app/MainFrame.h"
 #include "app/Preferences.h"
 #include "app/RecentFiles.h"
 #include "app/Tolvane.h"
@@ -218,7 +218,7 @@ Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedMo
 
 void StartNewJobFile(CTolvane* controller, CTolvaneDoc* doc, const std::wstring& path)
 {
-    CMainFrame* frame = CMainFrame::Get();
+    ControllerShell* frame = GetWindowShell();
     if (!frame) {
         doc->ClearModified();
         doc->ClearUndo();
@@ -227,10 +227,12 @@ void StartNewJobFile(CTolvane* controller, CTolvaneDoc* doc, const std::wstring&
     if (!path.empty()) frame->AddRecentFile(wxString(path));
     frame->SetLoadedPath(wxString(path));
     frame->OnNewFile();
-    frame->CallAfter([frame, controller] {
-        if (controller->IsShuttingDown()) return;
-        frame->FitToWindow();
-        frame->RefreshView();
-        controller->QueueCommand("FitToWindow");
-    });
+    if (wxWindow* window = frame->GetWindow()) {
+        window->CallAfter([frame, controller] {
+            if (controller->IsShuttingDown()) return;
+            frame->FitToWindow();
+            frame->RefreshView();
+            controller->QueueCommand("FitToWindow");
+        });
+    }
 }

@@ -1,8 +1,8 @@
 #include "commands/CCMDOpenImage.h"
 
 #include "app/CAMCommand.h"
+#include "app/ControllerShell.h"
 #include "app/ImageHandlers.h"
-#include "app/MainFrame.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
@@ -126,9 +126,8 @@ void ClampImageSettings(ImageImportSettings& settings)
 bool RunImageSettings(CTolvane*, ImageImportSettings& settings, int width, int height)
 {
     settings.ySize = settings.xSize * height / width;
-    CdlgImageSettings dialog(CMainFrame::Get(), kImageSettingsId,
-                             wxString(tlGUI::Translate("Image Settings")), wxDefaultPosition,
-                             wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    CdlgImageSettings dialog(GetShellWindow(), kImageSettingsId, wxString(tlGUI::Translate("Image Settings")),
+                             wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     dialog.imageWidth = width;
     dialog.imageHeight = height;
     dialog.xSize = settings.xSize;

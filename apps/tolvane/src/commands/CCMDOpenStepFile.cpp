@@ -10,7 +10,7 @@
 // worker behind a busy window.
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "commands/CCMDOpen.h"
 #include "gui/FilePrompt.h"
 
@@ -62,7 +62,7 @@ Result CCMDOpenStepFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_
     opened.orient = true;
     const Result installed = InstallOpenedModel(controller, doc, opened);
     // The part shows at once, before the orientation step takes over.
-    if (CMainFrame* frame = CMainFrame::Get()) {
+    if (ControllerShell* frame = GetWindowShell()) {
         frame->FitToWindow();
         frame->RefreshView();
         if (wxTheApp) wxTheApp->Yield(true);

@@ -1,7 +1,7 @@
 #include "commands/CCMDOpenStlFile.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
@@ -124,7 +124,7 @@ int CCMDOpenStlFile::AskUnits(const std::vector<CFace2>& faces)
         StlUnitChoices(GetFacesBounds(faces).GetSize(), GetDisplayMM(*GetPreferences()));
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
-    wxSingleChoiceDialog dialog(CMainFrame::Get(),
+    wxSingleChoiceDialog dialog(GetShellWindow(),
                                 wxString(tlGUI::Translate("What are the units for this file?")),
                                 wxString(tlGUI::Translate("Select Units")), choices);
     dialog.SetSelection(0);

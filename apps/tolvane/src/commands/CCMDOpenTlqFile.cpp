@@ -1,6 +1,6 @@
 // "open_tlq_file": the older text model format becomes the part of a new job.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
 #include "gui/FilePrompt.h"
@@ -25,7 +25,7 @@ protected:
 // The view is fitted whatever the outcome, as after every opening.
 Result FitAndReturn(Result result)
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->FitToWindow();
+    if (ControllerShell* frame = GetWindowShell()) frame->FitToWindow();
     return result;
 }
 

@@ -1,6 +1,6 @@
 #include "commands/CCMDOrientGeometry.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/OrientDialog.h"
 #include "dialogs/dlgRotateGeometry.h"
@@ -69,7 +69,7 @@ Result CCMDOrientGeometry::Run(CTolvane* controller, CTolvaneDoc* doc, const jso
     const tl::Bounds bounds = m_loaded->GetBounds(false);
     m_side = SuggestOrientSide(bounds.GetSize());
 
-    m_dialog = new OrientDialog(CMainFrame::Get());
+    m_dialog = new OrientDialog(GetShellWindow());
     m_dialog->Show();
     m_dialog->UpdateFromDoc(m_document.get());
     UpdatePreview();
@@ -102,7 +102,7 @@ void CCMDOrientGeometry::UpdatePreview()
         },
         CTolvaneDoc::Stale::AllOperations);
     if (justOpened) m_document->ClearModified();
-    if (CMainFrame* frame = CMainFrame::Get()) {
+    if (ControllerShell* frame = GetWindowShell()) {
         frame->FitToWindow();
         frame->RefreshView();
     }

@@ -3,7 +3,7 @@
 // program zeros, and keeps one facing and one reference-edge pass in the
 // top setup. Running it again edits the set-up from what the job holds.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "commands/QuickFlipLayout.h"
 #include "dialogs/dlgFlipOp2.h"
@@ -77,7 +77,7 @@ protected:
         cam_setup& bottom = *setups[1];
 
         const tl::Bounds part = geometry->GetBounds(true);
-        dlgFlipStock stockDialog(CMainFrame::Get());
+        dlgFlipStock stockDialog(GetShellWindow());
         stockDialog.geometrySize = part.GetSize();
         stockDialog.stockSize = top.GetStock()->GetBounds().GetSize();
         stockDialog.displayMM = displayMM;
@@ -92,7 +92,7 @@ protected:
         const FlipOpValues start = QuickFlipStartOffsets(
             part, stockSize, existing ? bottom.GetStock() : nullptr, oldEdgeDepth, displayMM);
 
-        dlgFlipOp2 opDialog(CMainFrame::Get());
+        dlgFlipOp2 opDialog(GetShellWindow());
         opDialog.bottomOffset = start.bottomOffset;
         opDialog.facingDepth = start.facingDepth;
         opDialog.edgeDistance = start.edgeDistance;
@@ -139,7 +139,7 @@ protected:
         job->SetWholeStock(false);
         job->SetMargin(kQuickFlipMarginMM);
         doc->Commit(CTolvaneDoc::Stale::AllOperations);
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

@@ -2,7 +2,7 @@
 // typed in the display unit; the typed length is also remembered as the
 // height new jobs start with.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgRetractHeight2.h"
@@ -30,7 +30,7 @@ protected:
         const std::shared_ptr<CJob> job = doc->GetJob();
         Dimension height = Dimension::FromMM(job->GetRetractHeight());
         height.ConvertTo(controller->IsDisplayMM());
-        CdlgRetractHeight2 dialog(CTolvane::GetMainFrame(), CdlgRetractHeight2::ID_DIALOG,
+        CdlgRetractHeight2 dialog(GetShellWindow(), CdlgRetractHeight2::ID_DIALOG,
                                   wxString(tlGUI::Translate("Set Retract Height")));
         const int code = dialog.Run(height);
         const Dimension entered = dialog.m_height;
@@ -41,7 +41,7 @@ protected:
         doc->Commit(CTolvaneDoc::Stale::Nothing);
         // Kept in the unit it was typed in, so the next job shows it as typed.
         GetPreferences()->SetDimension("RetractHeight", entered);
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

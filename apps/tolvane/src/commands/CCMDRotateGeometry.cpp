@@ -3,7 +3,7 @@
 // the stock to the turned part and records the whole change as one undo
 // entry "Rotate".
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgRotateGeometry.h"
 #include "gui/TranslatedText.h"
@@ -37,7 +37,7 @@ protected:
         const std::shared_ptr<const CStock> stock = doc->GetJob()->GetStock();
         if (!stock) return Result::Error("The job has no stock to fit to the part.");
 
-        dlgRotateGeometry dialog(CTolvane::GetMainFrame(), dlgRotateGeometry::ID_DIALOG,
+        dlgRotateGeometry dialog(GetShellWindow(), dlgRotateGeometry::ID_DIALOG,
                                  wxString(tlGUI::Translate("Rotate Geometry")), wxDefaultPosition,
                                  wxSize(400, 300),
                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
@@ -61,7 +61,7 @@ protected:
                         tlUndoVec::Create(tlGUI::Translate("Rotate"), std::move(entries)));
         }
 
-        CMainFrame* frame = CTolvane::GetMainFrame();
+        ControllerShell* frame = GetWindowShell();
         if (frame) frame->UpdateUndoMenu();
         doc->GetJob()->InvalidateAll();
         if (frame) frame->RefreshView();

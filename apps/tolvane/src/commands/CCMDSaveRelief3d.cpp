@@ -4,8 +4,8 @@
 // (the relief as a closed solid). None changes the document.
 
 #include "app/CAMCommand.h"
+#include "app/ControllerShell.h"
 #include "app/ImageHandlers.h"
-#include "app/MainFrame.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgButtonDialog.h"
 #include "dialogs/dlgTriangulate.h"
@@ -53,7 +53,7 @@ void YieldOnce()
 
 void RefreshView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 std::shared_ptr<tlReliefModel> DocumentRelief(CTolvaneDoc* doc)
@@ -118,7 +118,7 @@ Result CCMDSaveRelief3d::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     values.tolerance = values.lower * 20.0;
 
     const std::unique_ptr<dlgTriangulate, void (*)(dlgTriangulate*)> dialog(
-        new dlgTriangulate(CMainFrame::Get(), kSaveAs3dId, Tr("Save As 3D"), wxDefaultPosition,
+        new dlgTriangulate(GetShellWindow(), kSaveAs3dId, Tr("Save As 3D"), wxDefaultPosition,
                            wxSize(400, 300), kDialogStyle),
         [](dlgTriangulate* d) { d->Destroy(); });
     m_mesh.reset();
@@ -191,7 +191,7 @@ Result CCMDSaveRelief3d::RunTriangulated(tlReliefModel& relief, dlgTriangulate& 
 
 CCMDSaveRelief3d::BuildEnd CCMDSaveRelief3d::BuildMesh(double thresholdMM, bool saveRequested, int& preview)
 {
-    dlgButtonDialog progress(CMainFrame::Get(), dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
+    dlgButtonDialog progress(GetShellWindow(), dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
                              wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
     const int saveNow = progress.AddButton(Tr("Save Now"));
     progress.AddButton(Tr("Stop"));

@@ -5,7 +5,7 @@
 #include "commands/CCMDScale.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgScale.h"
 #include "gui/TranslatedText.h"
@@ -67,7 +67,7 @@ void ScaleAndRecord(CTolvaneDoc* doc, double sx, double sy, double sz)
 {
     if (auto entry = document_actions::ScaleGeometry(doc->shared_from_this(), sx, sy, sz))
         doc->Commit(CTolvaneDoc::Stale::AllOperations, entry);
-    if (CMainFrame* frame = CTolvane::GetMainFrame()) frame->UpdateUndoMenu();
+    if (ControllerShell* frame = GetWindowShell()) frame->UpdateUndoMenu();
     doc->GetJob()->InvalidateAll();
 }
 
@@ -83,7 +83,7 @@ protected:
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
         if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
-        CdlgScale dialog(CTolvane::GetMainFrame());
+        CdlgScale dialog(GetShellWindow());
         Point min, max;
         geometry->CalcMinMax(min, max);
         dialog.SetModelCorners(min, max);
@@ -93,12 +93,12 @@ protected:
             if (controller->GetCurrentMachine().FitsTravel(box, doc->GetUnits())) break;
             const int answer = wxMessageBox(
                 wxString(tlGUI::Translate("The geometry will be larger than your machine.  Continue?")),
-                wxString(tlGUI::Translate("Warning")), wxYES_NO, CMainFrame::Get());
+                wxString(tlGUI::Translate("Warning")), wxYES_NO, GetShellWindow());
             if (answer != wxNO) break;
         }
 
         ScaleAndRecord(doc, dialog.scaleX, dialog.scaleY, dialog.scaleZ);
-        if (CMainFrame* frame = CTolvane::GetMainFrame()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };
@@ -115,7 +115,7 @@ protected:
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
         if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
-        wxMessageDialog question(CTolvane::GetMainFrame(), wxString(tlGUI::Translate("Select axis to set")),
+        wxMessageDialog question(GetShellWindow(), wxString(tlGUI::Translate("Select axis to set")),
                                  wxString(tlGUI::Translate("Set Geometry Size")),
                                  wxYES_NO | wxCANCEL | wxCENTRE);
         question.SetYesNoCancelLabels(wxString(tlGUI::Translate("X")), wxString(tlGUI::Translate("Y")),
@@ -153,8 +153,9 @@ protected:
             return Result::Error(wideToUtf8(refusal->message));
 
         ScaleAndRecord(doc, *factor, *factor, *factor);
-        if (CMainFrame* frame = CTolvane::GetMainFrame()) {
-            frame->CallAfter([frame, controller] {
+        ControllerShell* frame = GetWindowShell();
+        if (wxWindow* window = frame ? frame->GetWindow() : nullptr) {
+            window->CallAfter([frame, controller] {
                 frame->FitToWindow();
                 frame->RefreshView();
                 controller->QueueCommand("FitToWindow");

@@ -1,6 +1,6 @@
 #include "commands/CCMDSelectMachine.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgMachineConfig.h"
 #include "dialogs/dlgSelectMachine.h"
@@ -53,7 +53,7 @@ Result CCMDSelectMachine::Run(CTolvane* controller, CTolvaneDoc*, const json_val
 
 bool CCMDSelectMachine::SelectStep(CTolvane& controller)
 {
-    wxWindow* parent = CTolvane::GetMainFrame();
+    wxWindow* parent = GetShellWindow();
     const std::vector<MachineDefinition> machines = controller.GetMachines();
     int code = wxID_CANCEL;
     int selected = -1;

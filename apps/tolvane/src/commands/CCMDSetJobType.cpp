@@ -1,6 +1,6 @@
 #include "commands/CCMDSetJobType.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "dialogs/SelectJobDialog.h"
 #include "relief/ReliefModel.h"
 
@@ -50,9 +50,9 @@ bool CCMDSetJobType::MakeFlipJob(CTolvaneDoc* doc)
 
 void CCMDSetJobType::RefreshAfterChange()
 {
-    CMainFrame* frame = CMainFrame::Get();
+    ControllerShell* frame = GetWindowShell();
     if (!frame) return;
-    frame->Refresh(true);
+    if (wxWindow* window = frame->GetWindow()) window->Refresh(true);
     frame->BuildMenus();
     frame->RefreshView();
 }
@@ -76,7 +76,7 @@ Result CCMDSetJobType::Run(CTolvane* controller, CTolvaneDoc* doc, const json_va
     } else {
         // The buttons act on the job themselves; how the dialog ended tells
         // nothing more.
-        SelectJobDialog dialog(CMainFrame::Get(), doc, controller);
+        SelectJobDialog dialog(GetShellWindow(), doc, controller);
         dialog.ShowModal();
     }
     RefreshAfterChange();

@@ -3,7 +3,7 @@
 // stock the job announces sets it again, so the depth follows the stock until
 // the user sets another value, and the next stock change sets it back.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgSetMaxDepth3.h"
@@ -42,13 +42,13 @@ protected:
         if (!stock) return Result::Error("The job has no stock.");
 
         const int isMM = GetDisplayMM(*GetPreferences()) ? 1 : 0;
-        dlgSetMaxDepth3 dialog(CMainFrame::Get());
+        dlgSetMaxDepth3 dialog(GetShellWindow());
         if (dialog.Run(isMM, stock->GetBounds(CTransform()), job->GetMaxDepth()) == wxID_OK) {
             job->SetMaxDepth(dialog.GetDepthMM());
             doc->Commit(CTolvaneDoc::Stale::AllOperations);
         }
         job->InvalidateAll();
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

@@ -2,7 +2,7 @@
 // flip job, per axis on the stock box's minimum, middle or maximum or at a
 // typed coordinate. Quick-flip jobs place their zeros themselves.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgProgramZero3A.h"
 #include "gui/TranslatedText.h"
@@ -36,7 +36,7 @@ protected:
         if (!stock) return Result::Error("The job has no stock.");
 
         const tl::Bounds box = stock->GetBounds(CTransform());
-        CdlgProgramZero3A dialog(CTolvane::GetMainFrame(), 10088, wxString(tlGUI::Translate("Program Zero")),
+        CdlgProgramZero3A dialog(GetShellWindow(), 10088, wxString(tlGUI::Translate("Program Zero")),
                                  wxDefaultPosition, wxSize(400, 300),
                                  wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP | wxTAB_TRAVERSAL);
         dialog.SetPositions(box.GetMin(), box.GetMax(), doc->GetUnits(), controller->IsDisplayMM());
@@ -49,7 +49,7 @@ protected:
         dialog.GetChoices(x, y, z);
         if (x != 3 || y != 3 || z != 3) job->SetProgramZeroModes(x, y, z);
         doc->Commit(CTolvaneDoc::Stale::AllOperations);
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

@@ -4,7 +4,7 @@
 // records nothing.
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "dialogs/CdlgSmoothBitmap.h"
 #include "gui/TranslatedText.h"
 #include "relief/ReliefModel.h"
@@ -31,7 +31,7 @@ class SmoothReliefWindows : public SmoothReliefUi
 public:
     bool AskLevel(int& level) override
     {
-        CdlgSmoothBitmap dialog(CMainFrame::Get(), kSmoothBitmapId,
+        CdlgSmoothBitmap dialog(GetShellWindow(), kSmoothBitmapId,
                                 wxString(tlGUI::Translate("Smooth Bitmap")), wxDefaultPosition,
                                 wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
         dialog.level = level;
@@ -41,12 +41,9 @@ public:
     }
     void FocusMainFrame() override
     {
-        if (CMainFrame* frame = CMainFrame::Get()) frame->CallAfter([frame] { frame->SetFocus(); });
+        if (wxWindow* window = GetShellWindow()) window->CallAfter([window] { window->SetFocus(); });
     }
-    void RefreshView() override
-    {
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
-    }
+    void RefreshView() override { RefreshShellView(); }
 };
 
 class CCMDSmoothBitmap : public CCAMCommand
@@ -77,7 +74,7 @@ protected:
             // The smoothing stops between iterations with the relief half
             // way; the user asked for no such relief.
             if (undo) undo->Undo();
-            if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+            RefreshShellView();
             return Result::Cancelled();
         }
         if (!smoothed) return Result::Error("Error smooting relief.");
@@ -88,7 +85,7 @@ protected:
             tlUndoVec::Create(title.ToStdWstring(), std::vector<std::shared_ptr<undo::tlUndo>>{undo}));
         // The surface under every toolpath changed.
         if (const auto job = doc->GetJob()) job->InvalidateAll();
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

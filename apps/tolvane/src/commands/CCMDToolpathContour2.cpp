@@ -4,7 +4,7 @@
 // ends the dialog comes back. The run lasts until OK or Cancel of the dialog,
 // so no other command changes the document while outlines are picked.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "commands/OperationCommand.h"
 #include "commands/PolylinePicker.h"
@@ -103,7 +103,7 @@ private:
     {
         bool picking = true;
         PolylinePicker picker(
-            GetMainFrame(), contours, [&picking](bool) { picking = false; }, pickDistance, doc);
+            GetShellWindow(), contours, [&picking](bool) { picking = false; }, pickDistance, doc);
         RunModalLoop([&] { return picking && !stopped; });
         picker.TakeSelection(contours);
     }

@@ -2,7 +2,7 @@
 // shows the part's size and triangle count; "removecaps" takes every cap
 // object out of the mesh model in one step.
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgGeomProp.h"
 
@@ -24,7 +24,7 @@ public:
 protected:
     Result Run(CTolvane*, CTolvaneDoc*, const json_value&) override
     {
-        if (CMainFrame* frame = CMainFrame::Get()) {
+        if (ControllerShell* frame = GetWindowShell()) {
             frame->RefreshView();
             frame->FitNow();
             frame->RefreshView();
@@ -43,7 +43,7 @@ protected:
     {
         const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
         if (!geometry) return Result::Error("No file loaded.");
-        CdlgGeomProp dialog(CMainFrame::Get(), geometry.get(), controller->IsDisplayMM() ? 1 : 0);
+        CdlgGeomProp dialog(GetShellWindow(), geometry.get(), controller->IsDisplayMM() ? 1 : 0);
         dialog.ShowModal();
         return Result::Ok();
     }
@@ -69,7 +69,7 @@ protected:
             }
         }
         if (removed) doc->Commit(CTolvaneDoc::Stale::AllOperations);
-        if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+        RefreshShellView();
         return Result::Ok();
     }
 };

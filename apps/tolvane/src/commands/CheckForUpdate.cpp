@@ -1,7 +1,7 @@
 #include "commands/CheckForUpdate.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "app/Version.h"
 #include "commands/UpdateFetcher.h"
@@ -128,7 +128,7 @@ protected:
         if (source.address.empty()) {
             UpdateCheckOutcome outcome;
             outcome.kind = UpdateCheckOutcome::Kind::NotConfigured;
-            return ShowUpdateCheckOutcome(outcome, GetMainFrame());
+            return ShowUpdateCheckOutcome(outcome, GetShellWindow());
         }
         // Only the request runs on the worker: reading the reply translates
         // texts, which belongs to the user-interface thread.
@@ -137,7 +137,7 @@ protected:
         RunWithBusyInfo([&reply, &request, fetcher = source.fetcher] { reply = fetcher->Fetch(request); },
                         toNarrow(tlGUI::Translate("Contacting ")) + HostOfAddress(source.address));
         return ShowUpdateCheckOutcome(OutcomeOfFetch(source.address, reply, GetBuildNumber()),
-                                      GetMainFrame());
+                                      GetShellWindow());
     }
 };
 

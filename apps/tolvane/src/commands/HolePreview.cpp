@@ -1,6 +1,6 @@
 #include "commands/HolePreview.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "dialogs/dlgHoles.h"
 #include "view/DrawPrimitives.h"
 
@@ -15,8 +15,8 @@ constexpr int kPollMilliseconds = 30;
 // run the commands without one.
 bool MainWindowGone()
 {
-    CMainFrame* frame = CMainFrame::Get();
-    return frame && !frame->IsShown();
+    const wxWindow* window = GetShellWindow();
+    return window && !window->IsShown();
 }
 
 } // namespace

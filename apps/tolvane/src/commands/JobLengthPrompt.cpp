@@ -1,6 +1,6 @@
 #include "commands/JobLengthPrompt.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
 #include "gui/TranslatedText.h"
 
@@ -23,6 +23,6 @@ Result AskJobLength(CTolvane& controller, CTolvaneDoc& doc, const JobLengthPromp
         return Result::Cancelled();
     set(length.GetMM());
     doc.Commit(CTolvaneDoc::Stale::AllOperations);
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
     return Result::Ok();
 }

@@ -1,6 +1,6 @@
 #include "commands/OperationCommand.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 
 #include "gui/EntryHelpers.h"
 
@@ -29,7 +29,7 @@ std::string ReadOperationId(const json_value& args)
 
 wxWindow* DialogParent()
 {
-    return GetMainFrame();
+    return GetShellWindow();
 }
 
 Result NotFound(const OperationMessages& messages)

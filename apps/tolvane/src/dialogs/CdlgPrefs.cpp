@@ -1,6 +1,6 @@
 #include "dialogs/CdlgPrefs.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/CdlgYesNoDontAsk.h"
@@ -120,7 +120,7 @@ void CdlgPrefs::OnOK(wxCommandEvent&)
     tlGUI::GetChoiceBool(static_cast<wxChoice*>(FindWindow(ID_UNITS)), m_settings.displayMM);
     ApplyPrefsSettings(*GetPreferences(), m_settings);
     EndModal(1);
-    if (CMainFrame* frame = GetMainFrame()) frame->RefreshView();
+    RefreshShellView();
 }
 
 void CdlgPrefs::OnResetDontAsk(wxCommandEvent&)

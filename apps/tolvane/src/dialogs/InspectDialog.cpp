@@ -1,6 +1,6 @@
 #include "dialogs/InspectDialog.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "commands/CCMDInspectToolpath.h"
 #include "gui/TranslatedText.h"
 
@@ -23,7 +23,7 @@ namespace {
 
 void RefreshView()
 {
-    if (CMainFrame* frame = CMainFrame::Get()) frame->RefreshView();
+    RefreshShellView();
 }
 
 } // namespace

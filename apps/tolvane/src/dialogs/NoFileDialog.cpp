@@ -1,7 +1,7 @@
 #include "dialogs/NoFileDialog.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/RecentFiles.h"
 #include "app/Tolvane.h"
 
@@ -106,10 +106,7 @@ void NoFileDialog::InitWidgetsFromXRC(wxWindow* parent)
             PopupActions(*this,
                          {{"Getting Started",
                            [] {
-                               if (CMainFrame* frame = CMainFrame::Get()) {
-                                   wxCommandEvent event;
-                                   frame->OnGettingStarted(event);
-                               }
+                               if (ControllerShell* frame = GetWindowShell()) frame->ShowGettingStarted();
                            }}},
                          kFirstItem + 1);
         });

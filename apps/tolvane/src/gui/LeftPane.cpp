@@ -3,7 +3,7 @@
 #include "gui/LeftPaneRules.h"
 #include "gui/TranslatedText.h"
 
-#include "app/MainFrame.h"
+#include "app/ControllerShell.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 
@@ -306,8 +306,8 @@ void LeftPane::onSetupButton(wxCommandEvent&)
 
 void LeftPane::onHelpButton(wxCommandEvent&)
 {
-    PopupEntries(this, {{leftpane_ids::kSecondMenuEntry, "Getting Started", [](wxCommandEvent& event) {
-                             if (CMainFrame* frame = GetMainFrame()) frame->OnGettingStarted(event);
+    PopupEntries(this, {{leftpane_ids::kSecondMenuEntry, "Getting Started", [](wxCommandEvent&) {
+                             if (ControllerShell* frame = GetWindowShell()) frame->ShowGettingStarted();
                          }}});
 }
 
