@@ -31,18 +31,8 @@ const CCMDArrange g_arrange;
 
 constexpr int kDialogId = 10000;
 constexpr double kMarkerEdge = 3.0;
-
-// The main window's view; without a main window, the engine made last.
-CGLEngine* ViewEngine()
-{
-    if (ControllerShell* frame = GetWindowShell()) return frame->GetGLEngine();
-    return GetCurrentGLEngine();
-}
-
-void RedrawView()
-{
-    RefreshShellView();
-}
+// The one overlay: the starting square, then the selection's marker.
+constexpr std::size_t kMarker = 0;
 
 bool IsIdentity(const ObjectTransform& t)
 {
@@ -144,7 +134,7 @@ double AlignDeltaZ(const tl::Bounds& stock, const tl::Bounds& placed, bool toSto
     return stock.GetMax().z - placed.GetMax().z - offset;
 }
 
-CCMDArrange::CCMDArrange() : CCAMCommand(kAvailableAlways, "arrange", false)
+CCMDArrange::CCMDArrange() : CInteractiveCommand(kAvailableAlways, "arrange")
 {
     g_instance = this;
 }
@@ -159,9 +149,9 @@ CCMDArrange* CCMDArrange::Instance()
     return g_instance;
 }
 
-void CCMDArrange::Stop()
+void CCMDArrange::CancelInteraction()
 {
-    m_running = false;
+    Finish(false);
 }
 
 Result CCMDArrange::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&)
@@ -174,49 +164,28 @@ Result CCMDArrange::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value
     m_doc = doc;
     m_controller = controller;
 
+    StartInteraction(true);
     std::vector<CFace2> square;
     square.emplace_back(Point(0, 0, 0), Point(100, 0, 0), Point(0, 100, 0), Point(0, 0, 1));
     square.emplace_back(Point(100, 100, 0), Point(100, 0, 0), Point(0, 100, 0), Point(0, 0, -1));
-    overlay = tl::scene::Get().AddTriangles(square, scene2::color(1, 0, 0, 1));
-
-    CGLEngine* engine = ViewEngine();
-    if (engine) engine->ResetView();
-    if (ControllerShell* frame = GetWindowShell()) {
-        frame->FitToWindow();
-        frame->RefreshView();
-    }
-    if (engine) engine->SetUICallback(this);
+    SetOverlay(kMarker, tl::scene::Get().AddTriangles(square, scene2::color(1, 0, 0, 1)));
+    TakeViewInput();
 
     geometryBounds = model->GetBounds(true);
     stockBounds = tl::Bounds();
     if (const std::shared_ptr<CJob> job = doc->GetJob())
         if (const std::shared_ptr<const CStock> stock = job->GetStock()) stockBounds = stock->GetBounds();
 
-    dialog = new dlgArrange(GetShellWindow(), kDialogId, wxString(tlGUI::Translate("Arrange Objects")),
-                            wxDefaultPosition, wxSize(400, 300),
-                            wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
+    auto* dialog = new dlgArrange(
+        GetShellWindow(), kDialogId, wxString(tlGUI::Translate("Arrange Objects")), wxDefaultPosition,
+        wxSize(400, 300), wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);
     dialog->target = this;
     dialog->SetSelectedCount(0);
-    dialog->Show();
+    ShowPrompt(dialog, false);
 
-    m_running = true;
-    dialog->Bind(wxEVT_CLOSE_WINDOW, [this](wxCloseEvent& event) {
-        m_running = false;
-        event.Skip();
-    });
-    // The toolkit deletes a finished dialog later, perhaps while a later
-    // arrangement runs: only the dialog still in use ends the loop.
-    dialog->Bind(wxEVT_DESTROY, [this, shown = dialog](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == shown && dialog == shown) {
-            m_running = false;
-            dialog = nullptr;
-        }
-        event.Skip();
-    });
-
-    RunModalLoop([this] { return m_running && dialog != nullptr; });
-    // Ended other than through the dialog or the keys (the application
-    // closes): nothing the user did not accept is kept.
+    RunInteraction([this] { return GetDialog() != nullptr; });
+    // Ended other than through the dialog or the keys (the main window took
+    // the dialog down): nothing the user did not accept is kept.
     Finish(false);
     m_doc = nullptr;
     m_controller = nullptr;
@@ -252,14 +221,14 @@ bool CCMDArrange::OnMouse(const UIMouseInfo& event)
         if (selected.IsValid()) {
             std::vector<CFace2> cube;
             AddCube(selected.GetCenter(), kMarkerEdge, cube);
-            overlay = tl::scene::Get().AddTriangles(cube, scene2::color(0, 0, 1, 1));
+            SetOverlay(kMarker, tl::scene::Get().AddTriangles(cube, scene2::color(0, 0, 1, 1)));
         } else {
-            overlay.reset();
+            SetOverlay(kMarker, nullptr);
         }
     }
     // Counted after the click, so the dialog's boxes follow the selection
     // the click made.
-    if (dialog) {
+    if (dlgArrange* dialog = GetDialog()) {
         int count = 0;
         for (const auto& object : objects)
             if (object->IsSelected()) ++count;
@@ -357,19 +326,12 @@ void CCMDArrange::Finish(bool accept)
         placed.push_back(object);
         before.push_back(std::move(copy));
     }
-    if (dialog) {
-        dlgArrange* closing = dialog;
-        dialog = nullptr;
-        closing->target = nullptr;
-        closing->Destroy();
-    }
+    // The dialog is destroyed later: its buttons must not reach a finished
+    // arrangement meanwhile.
+    if (dlgArrange* dialog = GetDialog()) dialog->target = nullptr;
     if (!placed.empty()) RecordArrangement(std::move(placed), std::move(before));
     model = nullptr;
-    overlay.reset();
-    CGLEngine* engine = ViewEngine();
-    if (engine && engine->GetUICallback() == this) engine->SetUICallback(nullptr);
-    m_running = false;
-    RedrawView();
+    EndInteraction();
 }
 
 void CCMDArrange::RecordArrangement(std::vector<std::shared_ptr<tlPolygonObject>> placed,
@@ -408,7 +370,18 @@ tl::Bounds CCMDArrange::SelectionBounds() const
     return box;
 }
 
+dlgArrange* CCMDArrange::GetDialog() const
+{
+    return dynamic_cast<dlgArrange*>(GetPromptWindow());
+}
+
+bool CCMDArrange::IsShowingOverlay() const
+{
+    return GetOverlay(kMarker) != nullptr;
+}
+
 tl::Bounds CCMDArrange::GetOverlayBounds() const
 {
+    const std::shared_ptr<tl::scene_object> overlay = GetOverlay(kMarker);
     return overlay ? overlay->GetBounds() : tl::Bounds();
 }

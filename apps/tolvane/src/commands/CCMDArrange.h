@@ -10,9 +10,8 @@
 /// Thread rules: GUI thread only; the view's callbacks and the dialog's
 /// actions arrive from the command's own event loop.
 
-#include "app/CAMCommand.h"
+#include "commands/InteractiveCommand.h"
 #include "dialogs/dlgArrange.h"
-#include "view/UICallback.h"
 
 #include "tl/geometry/Bounds.h"
 #include "tl/geometry/Point.h"
@@ -23,9 +22,6 @@
 class CPolygonModel2;
 class CTolvaneDoc;
 class tlPolygonObject;
-namespace tl {
-class scene_object;
-}
 
 /// Whether the ray from `origin` along `direction` meets `box` (slab test).
 /// The whole line counts: a box behind the origin is met too.
@@ -55,16 +51,13 @@ ArrangeKeyStep KeyToArrangeStep(int keyCode, int unicodeKey, bool shift, bool di
 /// stock's bottom plus `offset`, or below the stock's top by `offset`.
 double AlignDeltaZ(const tl::Bounds& stock, const tl::Bounds& placed, bool toStockBottom, double offset);
 
-class CCMDArrange : public CCAMCommand, public UICallback, public dlgArrangeTarget
+class CCMDArrange : public CInteractiveCommand, public dlgArrangeTarget
 {
 public:
     CCMDArrange();
     ~CCMDArrange() override;
     /// The one command object.
     static CCMDArrange* Instance();
-
-    /// Ends a running arrangement as cancelled (the application closes).
-    void Stop() override;
 
     bool OnMouse(const UIMouseInfo& event) override;
     bool OnKey(wxKeyEvent& event, bool keyDown) override;
@@ -73,22 +66,24 @@ public:
     void AlignZ(bool toStockBottom, double offset) override;
     /// Accepts: the same as `Finish(true)`.
     void Finish() override;
-    /// Clears every object's hover and selection and bakes (`accept`) or
-    /// drops every placement, destroys the dialog, removes the overlay and
-    /// the view's callback. Accepting a changed arrangement puts one undo
+    /// Clears every object's hover and selection, bakes (`accept`) or drops
+    /// every placement and ends the interaction (the dialog, the overlay and
+    /// the view's callback go). Accepting a changed arrangement puts one undo
     /// step on the document's list, announces the changed geometry and marks
     /// every operation for recalculation. Nothing when no arrangement runs.
     void Finish(bool accept);
 
     /// The open dialog, null when none.
-    dlgArrange* GetDialog() const { return dialog; }
+    dlgArrange* GetDialog() const;
     /// True while the selection marker or the starting square is shown.
-    bool IsShowingOverlay() const { return overlay != nullptr; }
+    bool IsShowingOverlay() const;
     /// The box of the shown overlay; empty when none.
     tl::Bounds GetOverlayBounds() const;
 
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
+    /// The application closes: nothing the user did not accept is kept.
+    void CancelInteraction() override;
 
 private:
     void RecordArrangement(std::vector<std::shared_ptr<tlPolygonObject>> placed,
@@ -99,9 +94,6 @@ private:
     CPolygonModel2* model = nullptr;
     tl::Bounds geometryBounds;
     tl::Bounds stockBounds;
-    dlgArrange* dialog = nullptr;
-    std::shared_ptr<tl::scene_object> overlay;
     CTolvaneDoc* m_doc = nullptr;
     CTolvane* m_controller = nullptr;
-    bool m_running = false;
 };

@@ -35,6 +35,9 @@ constexpr double kMarker = 0.25;
 
 const scene2::color kShapeColor{1.0f, 0.0f, 1.0f, 1.0f};
 const scene2::color kGuideColor{1.0f, 0.0f, 0.0f, 1.0f};
+// The overlays: the shape and the guide line to the mouse.
+constexpr std::size_t kShape = 0;
+constexpr std::size_t kGuide = 1;
 
 bool IsPolygonKind(int kind)
 {
@@ -89,11 +92,6 @@ CPolyline Ring(const Point& c, const Point& e, int count, int divisions)
         ring.AddPoint(c.x + r * std::cos(a), c.y + r * std::sin(a), c.z);
     }
     return ring;
-}
-
-void Refresh()
-{
-    RefreshShellView();
 }
 
 } // namespace
@@ -174,7 +172,7 @@ void FillRegionList(wxListBox* list, CTolvaneDoc* doc)
         list->Append(wxString(tlGUI::Translate("Exclude ")) + std::to_string(i + 1));
 }
 
-CCMDDefineBoundary::CCMDDefineBoundary() : CCAMCommand(kAvailableAlways, "DefineBoundary", false)
+CCMDDefineBoundary::CCMDDefineBoundary() : CInteractiveCommand(kAvailableAlways, "DefineBoundary")
 {
     g_instance = this;
 }
@@ -189,9 +187,9 @@ CCMDDefineBoundary* CCMDDefineBoundary::Instance()
     return g_instance;
 }
 
-void CCMDDefineBoundary::Stop()
+void CCMDDefineBoundary::CancelInteraction()
 {
-    if (m_active) Finish();
+    Finish();
 }
 
 Result CCMDDefineBoundary::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
@@ -209,13 +207,7 @@ Result CCMDDefineBoundary::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
         return Result::Error("No file loaded.");
     }
     m_doc = doc;
-    m_active = true;
-
-    if (ControllerShell* frame = GetWindowShell()) {
-        if (CGLEngine* engine = frame->GetGLEngine()) engine->ResetView();
-        frame->FitToWindow();
-        frame->RefreshView();
-    }
+    StartInteraction(true);
 
     double top = 0.0;
     if (const std::shared_ptr<const CStock> stock = m_job->GetStock()) top = stock->GetBounds().GetMax().z;
@@ -225,23 +217,23 @@ Result CCMDDefineBoundary::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     m_inputBlocked = true;
     m_firstSet = 0;
     m_polygon.Clear();
-    m_shapeOverlay = tl::scene::Get().AddPolylines(CPolylinef(), kShapeColor);
-    m_guideOverlay = tl::scene::Get().AddPolylines(CPolylinef(), kGuideColor);
+    SetOverlay(kShape, tl::scene::Get().AddPolylines(CPolylinef(), kShapeColor));
+    SetOverlay(kGuide, tl::scene::Get().AddPolylines(CPolylinef(), kGuideColor));
 
     Loop();
-    RunModalLoop([this] { return m_active; });
+    RunInteraction();
     return Result::Ok();
 }
 
 void CCMDDefineBoundary::Loop()
 {
-    if (!m_active || !m_doc) return;
+    if (!IsInteracting() || !m_doc) return;
     ++m_cycle;
     m_shapeKind = 0;
-    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(nullptr);
+    ReleaseViewInput();
     m_polygon.Clear();
     m_inputBlocked = true;
-    DestroyPrompt();
+    ClosePrompt();
 
     auto* dialog = new dlgSelectRegionType(GetShellWindow(), dlgSelectRegionType::ID_DIALOG,
                                            tlGUI::Translate("Select Region Type"));
@@ -261,7 +253,7 @@ void CCMDDefineBoundary::Loop()
     const int code = dialog->ShowModal();
     const char* prompt = PromptFor(code);
     // The dialog's list handlers may have run the interaction to its end.
-    if (!prompt || !m_active) {
+    if (!prompt || !IsInteracting()) {
         Finish();
         dialog->Destroy();
         return;
@@ -269,22 +261,21 @@ void CCMDDefineBoundary::Loop()
     m_shapeKind = code;
     m_keepOut = code > kRegionPolygon;
 
-    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(this);
+    TakeViewInput();
 
-    m_prompt = new dlgButtonDialog(GetShellWindow(), dlgButtonDialog::kDefaultId,
-                                   tlGUI::Translate("Generic Dialog"), wxDefaultPosition, wxSize(400, 300),
-                                   wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
-    m_prompt->SetText(wxString(tlGUI::Translate("Create Region")), wxString(tlGUI::Translate(prompt)));
+    auto* shapePrompt = new dlgButtonDialog(
+        GetShellWindow(), dlgButtonDialog::kDefaultId, tlGUI::Translate("Generic Dialog"), wxDefaultPosition,
+        wxSize(400, 300), wxCAPTION | wxCLOSE_BOX | wxSYSTEM_MENU | wxRESIZE_BORDER);
+    shapePrompt->SetText(wxString(tlGUI::Translate("Create Region")), wxString(tlGUI::Translate(prompt)));
     const std::uint64_t cycle = m_cycle;
-    m_prompt->AddButton(wxString(tlGUI::Translate("Cancel")), [this, cycle] { CancelShape(cycle); });
-    m_prompt->Bind(wxEVT_CLOSE_WINDOW, [this, cycle](wxCloseEvent& event) {
-        if (cycle == m_cycle && m_active && m_doc)
+    shapePrompt->AddButton(wxString(tlGUI::Translate("Cancel")), [this, cycle] { CancelShape(cycle); });
+    shapePrompt->Bind(wxEVT_CLOSE_WINDOW, [this, cycle](wxCloseEvent& event) {
+        if (cycle == m_cycle && IsInteracting() && m_doc)
             CancelShape(cycle);
         else
             event.Skip();
     });
-    if (const wxWindow* window = GetShellWindow()) m_prompt->Move(window->GetPosition());
-    m_prompt->Show();
+    ShowPrompt(shapePrompt, true);
 
     m_inputBlocked = false;
     m_firstSet = 0;
@@ -294,33 +285,32 @@ void CCMDDefineBoundary::Loop()
 
 void CCMDDefineBoundary::CancelShape(std::uint64_t cycle)
 {
-    if (m_active && m_doc && cycle == m_cycle) Loop();
-}
-
-void CCMDDefineBoundary::DestroyPrompt()
-{
-    if (!m_prompt) return;
-    // Top-level windows are deleted once pending events ran, so a prompt
-    // may be destroyed from inside its own handlers.
-    m_prompt->Hide();
-    m_prompt->Destroy();
-    m_prompt = nullptr;
+    if (IsInteracting() && m_doc && cycle == m_cycle) Loop();
 }
 
 void CCMDDefineBoundary::Finish()
 {
-    m_active = false;
     ++m_cycle;
-    if (CGLEngine* engine = GetShellGLEngine(); engine && engine->GetUICallback() == this)
-        engine->SetUICallback(nullptr);
     m_shapeKind = 0;
-    DestroyPrompt();
     m_doc = nullptr;
     m_geometry.reset();
     m_inputBlocked = true;
-    m_guideOverlay.reset();
-    m_shapeOverlay.reset();
-    Refresh();
+    EndInteraction();
+}
+
+dlgButtonDialog* CCMDDefineBoundary::GetPrompt() const
+{
+    return dynamic_cast<dlgButtonDialog*>(GetPromptWindow());
+}
+
+bool CCMDDefineBoundary::HasShapeOverlay() const
+{
+    return GetOverlay(kShape) != nullptr;
+}
+
+bool CCMDDefineBoundary::HasGuideOverlay() const
+{
+    return GetOverlay(kGuide) != nullptr;
 }
 
 void CCMDDefineBoundary::SaveRegionsForUndo()
@@ -335,8 +325,7 @@ void CCMDDefineBoundary::AddRegion(const CPolyline& region)
     if (!m_doc || !m_job) return;
     SaveRegionsForUndo();
     (m_keepOut ? m_job->GetMachineExclusion() : m_job->GetMachineBoundary()).push_back(region);
-    m_shapeOverlay.reset();
-    m_guideOverlay.reset();
+    ClearOverlays();
     m_job->InvalidateAll();
     Loop();
 }
@@ -399,21 +388,20 @@ void CCMDDefineBoundary::UpdateOverlay()
 {
     // A shape may end the interaction from inside the mouse handler: then
     // nothing of it may stay in the view.
-    if (!m_active) {
-        m_shapeOverlay.reset();
-        m_guideOverlay.reset();
-        Refresh();
+    if (!IsInteracting()) {
+        ClearOverlays();
+        RedrawView();
         return;
     }
     const RegionPreview preview = PreviewRegion(m_shapeKind, m_polygon, m_firstSet != 0, m_first, m_current);
-    m_shapeOverlay = tl::scene::Get().AddPolylines(preview.shape, kShapeColor);
-    m_guideOverlay = tl::scene::Get().AddPolylines(preview.guide, kGuideColor);
-    Refresh();
+    SetOverlay(kShape, tl::scene::Get().AddPolylines(preview.shape, kShapeColor));
+    SetOverlay(kGuide, tl::scene::Get().AddPolylines(preview.guide, kGuideColor));
+    RedrawView();
 }
 
 bool CCMDDefineBoundary::Pick(double x, double y, Point& out) const
 {
-    const CGLEngine* engine = GetShellGLEngine();
+    const CGLEngine* engine = ViewEngine();
     if (!engine) return false;
     return engine->PickOnPlane(static_cast<int>(x), static_cast<int>(y), m_plane, out);
 }
@@ -455,7 +443,7 @@ bool CCMDDefineBoundary::OnMouse(const UIMouseInfo& event)
     }
     if (Pick(event.x, event.y, hit)) {
         m_current = hit;
-        Refresh();
+        RedrawView();
     }
     UpdateOverlay();
     return true;

@@ -12,8 +12,7 @@
 /// Thread rules: user-interface thread only; `Run` waits in a nested event
 /// loop until "Done", the dialog's close box or Escape ends the interaction.
 
-#include "app/CAMCommand.h"
-#include "view/UICallback.h"
+#include "commands/InteractiveCommand.h"
 
 #include "tl/geometry/Point.h"
 #include "tl/geometry/Polyline.h"
@@ -27,9 +26,6 @@ class CGeometry;
 class CJob;
 class dlgButtonDialog;
 class wxListBox;
-namespace tl {
-class scene_object;
-}
 
 /// The corners a, a + (dx, 0, 0), b, a + (0, dy, 0) of the axis-aligned
 /// rectangle with opposite corners `a` and `b` (dx, dy from a to b; z of a).
@@ -62,17 +58,13 @@ RegionPreview PreviewRegion(int kind, const CPolyline& polygon, bool firstSet, c
 /// keep-out region r - n.
 void FillRegionList(wxListBox* list, CTolvaneDoc* doc);
 
-class CCMDDefineBoundary : public CCAMCommand, public UICallback
+class CCMDDefineBoundary : public CInteractiveCommand
 {
 public:
     CCMDDefineBoundary();
     ~CCMDDefineBoundary() override;
     /// The one command object.
     static CCMDDefineBoundary* Instance();
-
-    /// Ends a running interaction when the program shuts down, so `Run`
-    /// returns.
-    void Stop() override;
 
     /// Picks on the top face of the stock while a shape kind is chosen;
     /// always true, so buttons never move the camera meanwhile.
@@ -114,23 +106,24 @@ public:
 
     /// 0 none; 1-4 a machining-region shape, 6-9 the same as a keep-out.
     int GetShapeKind() const { return m_shapeKind; }
-    bool IsActive() const { return m_active; }
+    bool IsActive() const { return IsInteracting(); }
     std::uint64_t GetCycle() const { return m_cycle; }
     /// The prompt of the current cycle; null when there is none.
-    dlgButtonDialog* GetPrompt() const { return m_prompt; }
+    dlgButtonDialog* GetPrompt() const;
     /// The horizontal plane through the top of the stock.
     const Plane& GetPickingPlane() const { return m_plane; }
     const CPolyline& GetPolygonPoints() const { return m_polygon; }
-    bool HasShapeOverlay() const { return m_shapeOverlay != nullptr; }
-    bool HasGuideOverlay() const { return m_guideOverlay != nullptr; }
+    bool HasShapeOverlay() const;
+    bool HasGuideOverlay() const;
 
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
+    /// The program shuts down: the same as `Finish`.
+    void CancelInteraction() override;
 
 private:
     /// The point of the main view's pixel (x, y) on the picking plane.
     bool Pick(double x, double y, Point& out) const;
-    void DestroyPrompt();
     /// A handler of the prompt of cycle `cycle`: back to the region-type
     /// dialog unless that cycle is over.
     void CancelShape(std::uint64_t cycle);
@@ -140,15 +133,11 @@ private:
     Plane m_plane;
     CTolvaneDoc* m_doc = nullptr;
     std::shared_ptr<CGeometry> m_geometry;
-    dlgButtonDialog* m_prompt = nullptr;
     CPolyline m_polygon;
     Point m_first;
     Point m_current;
     int32_t m_firstSet = 0;
     std::shared_ptr<CJob> m_job;
     bool m_keepOut = false;
-    std::shared_ptr<tl::scene_object> m_shapeOverlay;
-    std::shared_ptr<tl::scene_object> m_guideOverlay;
-    bool m_active = false;
     std::uint64_t m_cycle = 0;
 };

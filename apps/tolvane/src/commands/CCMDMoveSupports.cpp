@@ -32,13 +32,11 @@ constexpr const char* kPositionKey = "SupportZ";
 // Cells along the larger side of the part for the outline's height map.
 constexpr int kOutlineResolution = 8000;
 
+// The one overlay: the guide line from the pointer to the outline.
+constexpr std::size_t kGuide = 0;
+
 CCMDMoveSupports* g_instance = nullptr;
 const CCMDMoveSupports g_moveSupports;
-
-void RefreshMainView()
-{
-    RefreshShellView();
-}
 
 } // namespace
 
@@ -72,7 +70,7 @@ Point ClipSupportStart(Point r, const Point& p, const tl::Bounds& box)
     return r;
 }
 
-CCMDMoveSupports::CCMDMoveSupports() : CCAMCommand(15, "MoveSupports", false)
+CCMDMoveSupports::CCMDMoveSupports() : CInteractiveCommand(15, "MoveSupports")
 {
     g_instance = this;
 }
@@ -114,7 +112,6 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     m_units = doc->GetUnits();
     const bool docMM = m_units == 1;
 
-    ControllerShell* frame = GetWindowShell();
     if (model->GetSupportCount() > 0) {
         wxMessageDialog ask(GetShellWindow(),
                             wxString(tlGUI::Translate("Do you want to delete existing supports?")),
@@ -122,15 +119,11 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
         if (ask.ShowModal() == wxID_YES) {
             model->ClearSupports();
             doc->Commit(CTolvaneDoc::Stale::AllOperations);
-            RefreshMainView();
+            RedrawView();
         }
     }
 
-    if (CGLEngine* engine = GetShellGLEngine()) engine->ResetView();
-    if (frame) {
-        frame->FitToWindow();
-        frame->RefreshView();
-    }
+    ShowViewFromAbove();
 
     const bool displayMM = GetDisplayMM(*prefs);
     prefs->GetDimension(kWidthKey, m_width);
@@ -159,33 +152,37 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
 
     m_model = model;
     m_document = doc->shared_from_this();
-    m_done = false;
-    m_prompt = new CdlgAddSupports(GetShellWindow(), 10016, wxString(tlGUI::Translate("Add Supports")),
+    StartInteraction(false);
+    ShowPrompt(new CdlgAddSupports(GetShellWindow(), 10016, wxString(tlGUI::Translate("Add Supports")),
                                    wxDefaultPosition, wxSize(400, 300),
-                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
-    if (const wxWindow* window = GetShellWindow()) m_prompt->Move(window->GetPosition());
-    m_prompt->Show();
-    if (CGLEngine* engine = GetShellGLEngine()) engine->SetUICallback(this);
+                                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP),
+               true);
+    TakeViewInput();
 
-    RunModalLoop([this] { return !m_done && m_prompt && m_prompt->IsShown(); });
-    const bool stopped = m_done;
+    // "Done" and the close box only hide the prompt.
+    const bool finished = RunInteraction([this] {
+        const CdlgAddSupports* prompt = GetPrompt();
+        return prompt && prompt->IsShown();
+    });
     EndPlacing();
-    return stopped ? Result::Cancelled() : Result::Ok();
+    return finished ? Result::Ok() : Result::Cancelled();
 }
 
 void CCMDMoveSupports::EndPlacing()
 {
-    if (CdlgAddSupports* prompt = m_prompt.get()) {
-        m_prompt = nullptr;
-        prompt->Hide();
-        prompt->Destroy();
-    }
-    if (CGLEngine* engine = GetShellGLEngine(); engine && engine->GetUICallback() == this)
-        engine->SetUICallback(nullptr);
-    RefreshMainView();
+    EndInteraction();
     m_model.reset();
     m_document.reset();
-    m_preview.reset();
+}
+
+CdlgAddSupports* CCMDMoveSupports::GetPrompt() const
+{
+    return dynamic_cast<CdlgAddSupports*>(GetPromptWindow());
+}
+
+const tl::scene_object* CCMDMoveSupports::GetPreview() const
+{
+    return GetOverlay(kGuide).get();
 }
 
 bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
@@ -196,7 +193,7 @@ bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
     // leaves `r` not a number, so nothing is placed at a made-up point.
     constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
     Point r(kNaN, kNaN, kNaN);
-    const CGLEngine* engine = GetShellGLEngine();
+    const CGLEngine* engine = ViewEngine();
     const bool picked =
         engine && engine->PickOnPlane(static_cast<int>(event.x), static_cast<int>(event.y), m_plane, r) &&
         std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.z);
@@ -213,13 +210,13 @@ bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
         std::shared_ptr<tl::scene_object> preview =
             tl::scene::Get().AddPolylines(line, scene2::color(1, 0, 0, 1));
         preview->SetDepthTest(false);
-        m_preview = std::move(preview);
+        SetOverlay(kGuide, std::move(preview));
 
         if (event.leftDown) {
             r.z = m_positionMM;
             p.z = m_positionMM;
             AddSupportBetween(r, p);
-            RefreshMainView();
+            RedrawView();
             return true;
         }
     } else if (event.leftDown) {
@@ -230,7 +227,7 @@ bool CCMDMoveSupports::OnMouse(const UIMouseInfo& event)
     if (event.rightDown && m_model->GetSupportCount() > 0) {
         m_model->RemoveSupport(m_model->GetSupportCount() - 1);
         InvalidateOperations();
-        RefreshMainView();
+        RedrawView();
         return true;
     }
     return false;

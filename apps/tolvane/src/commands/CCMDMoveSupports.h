@@ -11,9 +11,8 @@
 /// the unit the dialog returned them in.
 /// Thread rules: user-interface thread only.
 
-#include "app/CAMCommand.h"
+#include "commands/InteractiveCommand.h"
 #include "dialogs/CdlgAddSupports.h"
-#include "view/UICallback.h"
 
 #include "tl/core/dimension.h"
 #include "tl/geometry/Bounds.h"
@@ -21,15 +20,10 @@
 #include "tl/geometry/Polyline2d.h"
 #include "tl/geometry/Primitives.h"
 
-#include <wx/weakref.h>
-
 #include <memory>
 #include <vector>
 
 class CPolygonModel2;
-namespace tl {
-class scene_object;
-}
 
 /// The point of `outlines` nearest to `pointer` in XY, each outline taken as
 /// closed; on equal distances the earlier outline wins. Writes it to
@@ -43,16 +37,13 @@ double NearestOutlinePoint(const std::vector<CPolyline2d>& outlines, const Point
 /// the target, stays where it is.
 Point ClipSupportStart(Point start, const Point& target, const tl::Bounds& box);
 
-class CCMDMoveSupports : public CCAMCommand, public UICallback
+class CCMDMoveSupports : public CInteractiveCommand
 {
 public:
     CCMDMoveSupports();
     ~CCMDMoveSupports() override;
     /// The one command object.
     static CCMDMoveSupports* Instance();
-
-    /// Ends a running placing loop.
-    void Stop() override { m_done = true; }
 
     /// A mouse event of the 3-D view while struts are placed: updates the
     /// red guide line, adds a strut on a left press, removes the newest on a
@@ -65,9 +56,9 @@ public:
     void AddSupportBetween(const Point& start, const Point& direction);
 
     /// The prompt while struts are placed, else null.
-    CdlgAddSupports* GetPrompt() const { return m_prompt.get(); }
+    CdlgAddSupports* GetPrompt() const;
     /// The guide line of the last pointer position, null when none.
-    const tl::scene_object* GetPreview() const { return m_preview.get(); }
+    const tl::scene_object* GetPreview() const;
     /// The outline of the last run, seen from above.
     const std::vector<CPolyline2d>& GetOutlines() const { return m_outlines; }
     /// The plane the pointer is projected onto while struts are placed.
@@ -77,7 +68,7 @@ protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
 
 private:
-    /// Ends the placing: no callback, no prompt, no guide line.
+    /// Ends the placing: no callback, no prompt, no guide line, no model.
     void EndPlacing();
     /// Commits a strut change: every operation stale, the document modified.
     void InvalidateOperations();
@@ -92,8 +83,4 @@ private:
     std::shared_ptr<CTolvaneDoc> m_document;
     int m_units = 1;
     std::vector<CPolyline2d> m_outlines;
-    std::shared_ptr<tl::scene_object> m_preview;
-    // Weak: the main window takes its child windows with it when it goes.
-    wxWeakRef<CdlgAddSupports> m_prompt;
-    bool m_done = false;
 };

@@ -3,9 +3,8 @@
 // steps: leaving it to pick polylines starts the picker, and when picking
 // ends the dialog comes back. The run lasts until OK or Cancel of the dialog,
 // so no other command changes the document while outlines are picked.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
+#include "commands/InteractiveCommand.h"
 #include "commands/OperationCommand.h"
 #include "commands/PolylinePicker.h"
 #include "dialogs/ContourDialog.h"
@@ -24,10 +23,10 @@
 
 namespace {
 
-class CCMDToolpathContour2 : public CCAMCommand
+class CCMDToolpathContour2 : public CInteractiveCommand
 {
 public:
-    CCMDToolpathContour2() : CCAMCommand(kAvailable3Axis | kAvailableMesh, "toolpath_contour", false) {}
+    CCMDToolpathContour2() : CInteractiveCommand(kAvailable3Axis | kAvailableMesh, "toolpath_contour") {}
 
     Result RunPocket(CTolvane* controller, CTolvaneDoc* doc, const json_value& args)
     {
@@ -40,6 +39,7 @@ public:
     {
         stopped = true;
         if (dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+        CInteractiveCommand::Stop();
     }
 
 protected:
@@ -97,15 +97,19 @@ private:
         return Result::Ok();
     }
 
-    /// The picker lives only inside this call: the selection comes back into
-    /// `contours` whether the picking ended with OK or Cancel.
+    /// The picking is this command's interaction, and the picker lives only
+    /// inside this call: the selection comes back into `contours` whether
+    /// the picking ended with OK or Cancel.
     void PickPolylines(CTolvaneDoc* doc, std::vector<ContourRef>& contours, double pickDistance)
     {
-        bool picking = true;
-        PolylinePicker picker(
-            GetShellWindow(), contours, [&picking](bool) { picking = false; }, pickDistance, doc);
-        RunModalLoop([&] { return picking && !stopped; });
-        picker.TakeSelection(contours);
+        StartInteraction(false);
+        {
+            PolylinePicker picker(
+                *this, contours, [this](bool) { EndInteraction(); }, pickDistance, doc);
+            RunInteraction();
+            picker.TakeSelection(contours);
+        }
+        EndInteraction();
     }
 
     std::unique_ptr<ContourDialog> dialog;

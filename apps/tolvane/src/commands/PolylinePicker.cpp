@@ -1,6 +1,8 @@
 #include "commands/PolylinePicker.h"
 
+#include "app/ControllerShell.h"
 #include "app/Tolvane.h"
+#include "commands/InteractiveCommand.h"
 #include "gui/UIScale.h"
 #include "view/Scene.h"
 
@@ -22,22 +24,26 @@ namespace {
 const scene2::color kRed(1, 0, 0, 1);
 const scene2::color kMagenta(1, 0, 1, 1);
 
+// The picker's overlays in its host's interaction: the polyline under the
+// mouse, the selected ones and their preview paths.
+constexpr std::size_t kHover = 0;
+constexpr std::size_t kSelected = 1;
+constexpr std::size_t kOffset = 2;
+
 } // namespace
 
 // ---- PolylinePicker ---------------------------------------------------------
 
-PolylinePicker::PolylinePicker(wxWindow* parent, const std::vector<ContourRef>& contours,
+PolylinePicker::PolylinePicker(CInteractiveCommand& hostCommand, const std::vector<ContourRef>& contours,
                                std::function<void(bool)> onDoneCallback, double distance,
                                const CTolvaneDoc* doc)
-    : onDone(std::move(onDoneCallback)), offset(distance)
+    : host(hostCommand), onDone(std::move(onDoneCallback)), offset(distance)
 {
     CollectCandidates(contours, candidates, offset, doc);
-    const wxPoint corner = parent ? parent->GetPosition() : wxDefaultPosition;
-    auto* selectDialog = new SelectDialog(parent, this);
+    auto* selectDialog = new SelectDialog(GetShellWindow(), this);
     dialog = selectDialog;
     FillList();
-    if (parent) selectDialog->Move(corner);
-    selectDialog->Show();
+    host.ShowPrompt(selectDialog, true);
     UpdateOverlays();
 }
 
@@ -46,16 +52,18 @@ PolylinePicker::~PolylinePicker()
     if (SelectDialog* selectDialog = Dialog()) {
         selectDialog->Detach();
         // The picker may be deleted from inside the dialog's own handler.
-        selectDialog->Destroy();
+        if (host.GetPromptWindow() == selectDialog)
+            host.ClosePrompt();
+        else
+            selectDialog->Destroy();
     }
     dialog = nullptr;
     if (!done) {
         done = true;
         if (onDone) onDone(false);
     }
-    hoverOverlay.reset();
-    selectedOverlay.reset();
-    offsetOverlay.reset();
+    host.SetOverlay(kHover, nullptr);
+    ClearSelectionOverlays();
 }
 
 SelectDialog* PolylinePicker::Dialog() const
@@ -105,10 +113,10 @@ PolylinePicker::Candidate* PolylinePicker::HitCandidate()
 
 bool PolylinePicker::OnHover()
 {
-    hoverOverlay.reset();
+    host.SetOverlay(kHover, nullptr);
     const Candidate* hit = HitCandidate();
     if (!hit) return false;
-    hoverOverlay = tl::scene::Get().AddPolylines(hit->ref.m_path, kRed);
+    host.SetOverlay(kHover, tl::scene::Get().AddPolylines(hit->ref.m_path, kRed));
     return true;
 }
 
@@ -141,8 +149,14 @@ void PolylinePicker::UpdateOverlays()
         paths.push_back(c.ref.m_path);
         offsets.insert(offsets.end(), c.ref.m_offset.begin(), c.ref.m_offset.end());
     }
-    selectedOverlay = tl::scene::Get().AddPolylines(paths, kRed);
-    offsetOverlay = tl::scene::Get().AddPolylines(offsets, kMagenta);
+    host.SetOverlay(kSelected, tl::scene::Get().AddPolylines(paths, kRed));
+    host.SetOverlay(kOffset, tl::scene::Get().AddPolylines(offsets, kMagenta));
+}
+
+void PolylinePicker::ClearSelectionOverlays()
+{
+    host.SetOverlay(kSelected, nullptr);
+    host.SetOverlay(kOffset, nullptr);
 }
 
 void PolylinePicker::TakeSelection(std::vector<ContourRef>& contours) const
@@ -196,8 +210,7 @@ void PolylinePicker::Deselect(int row)
 
 void PolylinePicker::Finish(bool ok)
 {
-    selectedOverlay.reset();
-    offsetOverlay.reset();
+    ClearSelectionOverlays();
     if (done) return;
     done = true;
     // Last: the owner deletes the picker inside the report.

@@ -1,17 +1,19 @@
 #pragma once
 /// `PolylinePicker`: lets the user choose closed outlines of the polygon
-/// model in the 3-D view for a 2-D operation. While it lives it takes the
-/// view's mouse events (as a `Pickable`): the polyline under the mouse is
-/// highlighted, a left click adds or removes it, and every selected polyline
-/// is drawn with its preview path offset by the owner's distance (inside, or
-/// outside when flipped). Its modeless `SelectDialog` lists the selection
-/// and flips or removes entries; OK or Cancel there reports completion to
-/// the owner, which takes the selection back and deletes the picker from
-/// inside that report.
+/// model in the 3-D view for a 2-D operation, inside the interaction of the
+/// command that runs it (its host). While it lives it takes the view's mouse
+/// events (as a `Pickable`): the polyline under the mouse is highlighted, a
+/// left click adds or removes it, and every selected polyline is drawn with
+/// its preview path offset by the owner's distance (inside, or outside when
+/// flipped). Its modeless `SelectDialog`, the interaction's prompt, lists
+/// the selection and flips or removes entries; OK or Cancel there reports
+/// completion to the owner, which takes the selection back.
 ///
-/// Ownership: the owner owns the picker; the picker owns its dialog, which
-/// it destroys through the toolkit (it may be inside the dialog's own
-/// handler). Overlays last as long as the picker keeps them.
+/// Ownership: the host command owns the picker (for as long as the picking
+/// lasts) and, through its interaction, the picker's dialog and overlays;
+/// the picker releases both when it goes, and the host when its interaction
+/// ends. The dialog is destroyed through the toolkit (it may be inside its
+/// own handler).
 /// Units: millimetres (document lengths).
 /// Thread rules: user-interface thread only.
 
@@ -23,16 +25,13 @@
 #include <wx/weakref.h>
 
 #include <functional>
-#include <memory>
 #include <vector>
 
+class CInteractiveCommand;
 class CTolvaneDoc;
 class SelectDialog;
 class wxCheckListBox;
 class wxWindow;
-namespace tl {
-class scene_object;
-}
 
 class PolylinePicker : public Pickable
 {
@@ -51,12 +50,12 @@ public:
     };
 
     /// Collects the model's polylines, preselects those of `contours` (by
-    /// edge id), shows the dialog at the top-left corner of `parent` (may be
-    /// null) and starts taking mouse events. `onDone` receives true for OK,
-    /// false for Cancel, once. `offset`: preview distance, mm. `doc`: the
-    /// document whose model is picked from (borrowed; null: the
-    /// controller's).
-    PolylinePicker(wxWindow* parent, const std::vector<ContourRef>& contours,
+    /// edge id), shows the dialog as the prompt of `host`'s interaction (at
+    /// the main window's top-left corner) and starts taking mouse events.
+    /// `onDone` receives true for OK, false for Cancel, once. `offset`:
+    /// preview distance, mm. `doc`: the document whose model is picked from
+    /// (borrowed; null: the controller's).
+    PolylinePicker(CInteractiveCommand& host, const std::vector<ContourRef>& contours,
                    std::function<void(bool)> onDone, double offset, const CTolvaneDoc* doc = nullptr);
     /// Destroys the dialog, reports Cancel when nothing was reported yet,
     /// removes the overlays and stops taking mouse events.
@@ -92,14 +91,14 @@ private:
     void FillList();
 
     SelectDialog* Dialog() const;
+    /// Releases the selected polylines' overlays.
+    void ClearSelectionOverlays();
 
+    CInteractiveCommand& host;
     /// Cleared by the toolkit when the dialog's parent takes it down first.
     wxWeakRef<wxDialog> dialog;
     std::vector<Candidate> candidates;
     std::function<void(bool)> onDone;
-    std::shared_ptr<tl::scene_object> hoverOverlay;
-    std::shared_ptr<tl::scene_object> selectedOverlay;
-    std::shared_ptr<tl::scene_object> offsetOverlay;
     double offset = 0.0;
     bool done = false;
 };
