@@ -58,6 +58,40 @@ const char* TypePicture(int type)
     }
 }
 
+// The field of a refused value; the flute count has none here.
+int FieldId(EditToolField field)
+{
+    switch (field) {
+    case EditToolField::ToolNumber:
+        return ID_TOOL_NUMBER;
+    case EditToolField::FluteDiameter:
+        return ID_FLUTE_DIAMETER;
+    case EditToolField::FluteLength:
+        return ID_FLUTE_LENGTH;
+    case EditToolField::ShaftDiameter:
+        return ID_SHAFT_DIAMETER;
+    case EditToolField::OverallLength:
+        return ID_OVERALL_LENGTH;
+    case EditToolField::TaperAngle:
+        return ID_TAPER_ANGLE;
+    case EditToolField::CornerRadius:
+        return ID_CORNER_RADIUS;
+    case EditToolField::Feedrate:
+        return ID_FEEDRATE;
+    case EditToolField::PlungeRate:
+        return ID_PLUNGE_RATE;
+    case EditToolField::RPM:
+        return ID_RPM;
+    case EditToolField::Stepover:
+        return ID_STEPOVER;
+    case EditToolField::StepDown:
+        return ID_DEPTH_PER_PASS;
+    case EditToolField::NumFlutes:
+        break;
+    }
+    return wxID_NONE;
+}
+
 } // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(CdlgEditTool, wxDialog);
@@ -245,7 +279,10 @@ bool CdlgEditTool::Run(const std::shared_ptr<CTool>& tool)
     m_toolNumberText = wxString(m_values.toolNumberText);
     ApplyType(m_values.toolType);
     m_checked = false;
-    if (ShowModal() != wxID_OK || !m_checked) return false;
+    m_tool = tool;
+    const bool accepted = ShowModal() == wxID_OK && m_checked;
+    m_tool.reset();
+    if (!accepted) return false;
     m_values.toolNumberText = m_toolNumberText.ToStdWstring();
     WriteCdlgEditToolValues(m_values, *tool);
     return true;
@@ -341,17 +378,17 @@ bool CdlgEditTool::TransferDataFromWindow()
 {
     m_checked = false;
     if (!wxDialog::TransferDataFromWindow()) return false;
+    m_values.toolNumberText = m_toolNumberText.ToStdWstring();
     const MachineDefinition machine = m_machine ? *m_machine : GetController()->GetCurrentMachine();
-    const std::optional<CdlgEditToolRefusal> refusal = CheckCdlgEditToolValues(m_values, machine);
+    const CTool unsaved;
+    const std::optional<EditToolRefusal> refusal =
+        CheckCdlgEditToolValues(m_values, m_tool ? *m_tool : unsaved, machine);
     if (refusal) {
-        wxTextCtrl* field = refusal->field == CdlgEditToolField::FluteLength     ? m_fluteLengthCtrl
-                            : refusal->field == CdlgEditToolField::RPM           ? m_rpmCtrl
-                            : refusal->field == CdlgEditToolField::ShaftDiameter ? m_shaftDiameterCtrl
-                                                                                 : m_fluteDiameterCtrl;
         wxMessageBox(wxString(refusal->message), T("Error"), wxOK | wxCENTRE, nullptr);
-        if (!refusal->replacement.empty()) field->SetValue(wxString(refusal->replacement));
-        field->SetFocus();
-        field->SelectAll();
+        if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(FieldId(refusal->field)))) {
+            field->SetFocus();
+            field->SelectAll();
+        }
         return false;
     }
     m_checked = true;

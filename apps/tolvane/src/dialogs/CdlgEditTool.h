@@ -1,10 +1,12 @@
 #pragma once
-/// The code-built tool editor, used by the tool list's Copy: the type (end,
-/// bull-nose or ball mill), geometry, number, spindle speed and default
-/// cutting data of one tool, every length in inches or millimetres with
-/// buttons that convert them all, a tapered tool's shank and flute length
-/// kept consistent as the user moves between fields, and checks against the
-/// current machine. The rules live in CdlgEditToolRules.h.
+/// The code-built tool editor, registered for creation by class name: the
+/// type (end, bull-nose or ball mill), geometry, number, spindle speed and
+/// default cutting data of one tool, every length in inches or millimetres
+/// with buttons that convert them all, and a tapered tool's shank and flute
+/// length kept consistent as the user moves between fields. OK runs the
+/// tool editor's one set of checks (`EditTool`, which the tool list uses for
+/// adding, editing and copying) with the current machine. The rules live in
+/// CdlgEditToolRules.h.
 ///
 /// Ownership: the controls belong to the dialog window; the tool is the
 /// caller's and is written only after OK with every check passed.
@@ -103,4 +105,7 @@ private:
     bool m_shaftDiameterHadFocus = false;
     bool m_checked = false;
     std::optional<MachineDefinition> m_machine;
+    /// The tool of the running `Run`, for the checks of the fields this
+    /// dialog does not show; null outside it.
+    std::shared_ptr<const CTool> m_tool;
 };

@@ -1,7 +1,6 @@
 #include "dialogs/CdlgEditToolRules.h"
 
 #include "dialogs/EditToolDialogRules.h"
-#include "gui/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/MachineDefinition.h"
@@ -61,31 +60,16 @@ bool RecomputeTaper(CdlgEditToolValues& v, TaperField field)
     return false;
 }
 
-std::optional<CdlgEditToolRefusal> CheckCdlgEditToolValues(CdlgEditToolValues& v,
-                                                           const MachineDefinition& machine)
+std::optional<EditToolRefusal> CheckCdlgEditToolValues(const CdlgEditToolValues& values, const CTool& tool,
+                                                       const MachineDefinition& machine)
 {
-    if (!(v.fluteLength.GetVal() > 0))
-        return CdlgEditToolRefusal{
-            CdlgEditToolField::FluteLength, tlGUI::Translate("Flute length must be  > 0"), {}};
-    if (machine.maxRPM < 0 || v.rpm > static_cast<uint32_t>(machine.maxRPM))
-        return CdlgEditToolRefusal{
-            CdlgEditToolField::RPM, tlGUI::Translate("RPM must be < ") + std::to_wstring(machine.maxRPM), {}};
-    if (v.rpm == 0)
-        return CdlgEditToolRefusal{
-            CdlgEditToolField::RPM, tlGUI::Translate("RPM must be greater than 0"), {}};
-    const Dimension limit(Dimension::MM, machine.maxToolDiameter);
-    const std::wstring limitText = limit.ToWString(3, true);
-    if (v.shaftDiameter > limit) {
-        v.shaftDiameter = limit;
-        return CdlgEditToolRefusal{CdlgEditToolField::ShaftDiameter,
-                                   tlGUI::Translate("Shaft diameter must be < ") + limitText, limitText};
-    }
-    if (v.fluteDiameter > limit) {
-        v.fluteDiameter = limit;
-        return CdlgEditToolRefusal{CdlgEditToolField::FluteDiameter,
-                                   tlGUI::Translate("Flute diameter must be < ") + limitText, limitText};
-    }
-    return std::nullopt;
+    CTool written(tool);
+    WriteCdlgEditToolValues(values, written);
+    EditToolValues checked = EditToolValuesFromTool(written);
+    // This dialog keeps the flute count as the tool has it, so the counts
+    // the other editor's choice offers do not bind it.
+    if (checked.fluteIndex < 0) checked.fluteIndex = 0;
+    return CheckEditToolValues(checked, EditToolLimitsOf(machine));
 }
 
 int32_t CdlgEditToolNumber(const std::wstring& text)

@@ -1,13 +1,15 @@
 #pragma once
 /// The rules of the code-built tool editor (`CdlgEditTool`), without a
 /// window: how a tapered tool's shank, flute length and taper angle follow
-/// each other, the checks of OK against the current machine, and what OK
-/// writes into the tool.
+/// each other, the checks of OK (those of the tool editor, with the current
+/// machine) and what OK writes into the tool.
 ///
 /// Units: every length carries its own unit (`Dimension`); computations
 /// take them in the unit of the flute diameter.
 /// Thread rules: plain values; any thread (the messages use the translation
 /// catalogue, which belongs to the user-interface thread).
+
+#include "dialogs/EditToolDialogRules.h"
 
 #include "tl/core/dimension.h"
 
@@ -65,28 +67,13 @@ enum class TaperField
 /// changed or the fields are to be rewritten.
 bool RecomputeTaper(CdlgEditToolValues& values, TaperField field);
 
-/// Which field a check of OK refused.
-enum class CdlgEditToolField
-{
-    FluteLength,
-    RPM,
-    ShaftDiameter,
-    FluteDiameter,
-};
-
-struct CdlgEditToolRefusal
-{
-    CdlgEditToolField field;
-    std::wstring message;     ///< translated, ready to show
-    std::wstring replacement; ///< text the field takes, empty to keep it
-};
-
-/// The checks of OK in their order: flute length above 0, spindle speed
-/// from 1 to the machine's highest, shank and then flute diameter no larger
-/// than the machine's largest tool. A diameter over the limit is set to the
-/// limit (in millimetres) so the next OK passes.
-std::optional<CdlgEditToolRefusal> CheckCdlgEditToolValues(CdlgEditToolValues& values,
-                                                           const MachineDefinition& machine);
+/// The checks of OK: the tool editor's one set of checks (`CheckEditToolValues`,
+/// fixed ranges narrowed by `machine`) on `tool` as these values would write
+/// it, so the fields this dialog does not show (flute count, automatic
+/// cutting data) are checked as the tool holds them. The first refusal,
+/// naming its field; `values` stay as typed.
+std::optional<EditToolRefusal> CheckCdlgEditToolValues(const CdlgEditToolValues& values, const CTool& tool,
+                                                       const MachineDefinition& machine);
 
 /// The tool number of the number field: its leading integer, 0 when there
 /// is none.

@@ -1,7 +1,6 @@
 #include "dialogs/CdlgPickTool2.h"
 
 #include "app/Tolvane.h"
-#include "dialogs/CdlgEditTool.h"
 #include "dialogs/EditToolDialog.h"
 #include "gui/EntryHelpers.h"
 #include "gui/TranslatedText.h"
@@ -24,7 +23,6 @@ enum : int
     ID_DELETE = 20080,
     ID_COPY = 20081,
     ID_EDIT = 20082,
-    ID_EDIT_TOOL = 10091,
 };
 
 wxString T(const char* text)
@@ -141,15 +139,30 @@ void CdlgPickTool2::OnItemActivated(wxListEvent& event)
     event.Skip();
 }
 
+bool CdlgPickTool2::EditInEditor(const std::shared_ptr<CTool>& tool)
+{
+    return EditTool(tool, this, EditToolLimitsOf(m_controller->GetCurrentMachine()));
+}
+
+void CdlgPickTool2::LibraryChanged(int row)
+{
+    FillList();
+    if (row >= 0) SelectItem(row);
+    Library()->Save();
+}
+
+void CdlgPickTool2::AddEdited(const std::shared_ptr<CTool>& tool)
+{
+    if (!EditInEditor(tool)) return;
+    Library()->AddTool(tool);
+    LibraryChanged(Library()->GetCount() - 1);
+}
+
 void CdlgPickTool2::OnAdd(wxCommandEvent&)
 {
     auto tool = std::make_shared<CTool>();
     tool->SetUnits(m_controller->GetDoc()->GetUnits());
-    if (!EditTool(tool, this)) return;
-    Library()->AddTool(tool);
-    FillList();
-    if (const int n = m_list->GetItemCount(); n > 0) SelectItem(n - 1);
-    Library()->Save();
+    AddEdited(tool);
 }
 
 void CdlgPickTool2::OnDelete(wxCommandEvent&)
@@ -157,8 +170,7 @@ void CdlgPickTool2::OnDelete(wxCommandEvent&)
     const int row = GetSelectedItem();
     if (row < 0) return;
     Library()->RemoveTool(row);
-    FillList();
-    Library()->Save();
+    LibraryChanged(-1);
 }
 
 void CdlgPickTool2::OnEdit(wxCommandEvent&)
@@ -168,13 +180,11 @@ void CdlgPickTool2::OnEdit(wxCommandEvent&)
     const std::shared_ptr<CTool> tool = Library()->GetTool(row);
     std::string before;
     tool->ToJson().write_compact(before);
-    if (!EditTool(tool, this)) return;
+    if (!EditInEditor(tool)) return;
     std::string after;
     tool->ToJson().write_compact(after);
     if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool);
-    FillList();
-    SelectItem(row);
-    Library()->Save();
+    LibraryChanged(row);
 }
 
 void CdlgPickTool2::OnCopy(wxCommandEvent&)
@@ -183,13 +193,9 @@ void CdlgPickTool2::OnCopy(wxCommandEvent&)
     if (row < 0) return;
     const std::shared_ptr<CTool> source = Library()->GetTool(row);
     if (!source) return;
+    // Every field is copied, the id too: the copy is the same tool until
+    // the user changes it.
     auto copy = std::make_shared<CTool>();
     *copy = *source;
-    CdlgEditTool editor(this, ID_EDIT_TOOL, T("Edit Tool"), wxDefaultPosition, wxSize(400, 300),
-                        wxDEFAULT_DIALOG_STYLE);
-    editor.SetMachine(m_controller->GetCurrentMachine());
-    if (!editor.Run(copy)) return;
-    Library()->AddTool(copy);
-    FillList();
-    if (const int n = m_list->GetItemCount(); n > 0) SelectItem(n - 1);
+    AddEdited(copy);
 }

@@ -2,7 +2,8 @@
 /// The tool list ("Select Tool"): the document's tool library as a table,
 /// where the user adds, deletes, copies and edits tools and picks one. It is
 /// the only window that edits the library; every change acts on the library
-/// at once, and Add, Delete and Edit save the tool file at once.
+/// at once and saves the tool file at once. Add, Edit and Copy edit in the
+/// one tool editor (`EditTool`), checked against the current machine.
 ///
 /// The controller's tool picker opens it; after the modal run the picker
 /// reads `m_selectedIndex`. Row i shows library index i.
@@ -14,6 +15,7 @@
 #include <wx/dialog.h>
 
 #include <array>
+#include <memory>
 #include <string>
 
 class CTolvane;
@@ -58,6 +60,16 @@ public:
 
 private:
     ToolLibrary* Library() const;
+    /// `tool` in the tool editor with the current machine's limits; true
+    /// after OK.
+    bool EditInEditor(const std::shared_ptr<CTool>& tool);
+    /// Edits `tool` and, after OK, appends it to the library (an invalid
+    /// tool is left out) and selects the last row.
+    void AddEdited(const std::shared_ptr<CTool>& tool);
+    /// After any change of the library: rebuilds the rows, selects `row`
+    /// when it is one, and saves the tool file, so no change waits for the
+    /// program's exit to reach it.
+    void LibraryChanged(int row);
 
     CTolvane* m_controller;
     wxListCtrl* m_list = nullptr;

@@ -165,7 +165,7 @@ bool EditToolDialog::ReadControls(bool check)
     tlGUI::GetChoiceBool(m_units, v.metric);
     tlGUI::GetChoiceIndex(m_toolType, v.toolType);
     if (!check) return true;
-    const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v);
+    const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, m_limits);
     m_checked = !refusal;
     if (refusal) {
         GuiPlatform::Get().Error(refusal->message);
@@ -233,7 +233,7 @@ void EditToolDialog::EnableCuttingFields(bool automatic)
         field->Enable(!automatic);
 }
 
-bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent)
+bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent, const EditToolMachineLimits& machine)
 {
     if (!tool) return false;
     EditToolDialog dialog(parent);
@@ -243,6 +243,7 @@ bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent)
         return false;
     }
     dialog.Values() = EditToolValuesFromTool(*tool);
+    dialog.SetMachineLimits(machine);
     if (!dialog.Run()) return false;
     WriteEditToolValues(dialog.Values(), *tool);
     return true;

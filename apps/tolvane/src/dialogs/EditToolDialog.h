@@ -2,9 +2,9 @@
 /// The tool editor laid out in XRC ("img/edittool.xrc", dialog object
 /// "ID_EDIT_TOOL_DIALOG"): kind, unit, description and number, geometry and
 /// the default cutting data of one tool. The tool list opens it through
-/// `EditTool` to add and to edit tools. The rules live in
-/// EditToolDialogRules.h; this class moves them between the controls and
-/// the working copy.
+/// `EditTool` to add, to edit and to copy tools, with the current machine's
+/// limits. The rules live in EditToolDialogRules.h; this class moves them
+/// between the controls and the working copy.
 ///
 /// Ownership: the controls belong to the dialog window; the tool is the
 /// caller's and is written only after OK with every check passed.
@@ -36,6 +36,9 @@ public:
 
     /// The working copy; set it before Run.
     EditToolValues& Values() { return m_values; }
+    /// The machine limits the checks of OK add to the fixed ranges; none
+    /// until set.
+    void SetMachineLimits(const EditToolMachineLimits& limits) { m_limits = limits; }
 
     /// Opens on the working copy's kind (a bull nose stays an end mill with
     /// its corner radius) and shows the dialog modally. True when it ended
@@ -61,6 +64,7 @@ private:
     wxWindow* FieldControl(EditToolField field) const;
 
     EditToolValues m_values;
+    EditToolMachineLimits m_limits;
     bool m_loaded = false;
     bool m_checked = false;
 
@@ -84,8 +88,10 @@ private:
     wxStaticBitmap* m_toolImage = nullptr;
 };
 
-/// Edits `tool` in the XRC tool editor over `parent`. False at once for an
-/// empty pointer; false, with an error shown, when the layout is missing;
-/// false after Cancel or the close box, the tool unchanged. True after OK,
-/// with every value written into this very tool object.
-bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent);
+/// Edits `tool` in the XRC tool editor over `parent`, OK checking the fixed
+/// ranges narrowed by `machine`. False at once for an empty pointer; false,
+/// with an error shown, when the layout is missing; false after Cancel or
+/// the close box, the tool unchanged. True after OK, with every value
+/// written into this very tool object.
+bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent,
+              const EditToolMachineLimits& machine = {});

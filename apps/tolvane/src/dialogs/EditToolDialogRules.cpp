@@ -4,7 +4,9 @@
 #include "gui/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/MachineDefinition.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -87,7 +89,12 @@ void ChooseEditToolType(EditToolValues& values, int type)
     if (EditToolTypeHasCornerRadius(type)) values.cornerRadius = 0;
 }
 
-std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v)
+EditToolMachineLimits EditToolLimitsOf(const MachineDefinition& machine)
+{
+    return EditToolMachineLimits{machine.maxToolDiameter, machine.maxRPM};
+}
+
+std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const EditToolMachineLimits& machine)
 {
     using tlGUI::IntRangeMessage;
     using tlGUI::LengthRangeMessage;
@@ -97,15 +104,20 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v)
     if (auto r = Refuse(EditToolField::ToolNumber,
                         IntRangeMessage(v.toolNumber, 1, 10000, Translate("Tool Number"))))
         return r;
-    if (auto r =
-            Refuse(EditToolField::FluteDiameter,
-                   LengthRangeMessage(v.fluteDiameter, mm, 0.01, 100, 0.001, 4, Translate("Flute Diameter"))))
+    // A diameter range ends at the machine's widest tool where that is the
+    // smaller, in either display unit.
+    const double widestMM = machine.maxToolDiameterMM;
+    const double widestIn = widestMM / 25.4;
+    if (auto r = Refuse(EditToolField::FluteDiameter,
+                        LengthRangeMessage(v.fluteDiameter, mm, 0.01, std::min(100.0, widestMM), 0.001,
+                                           std::min(4.0, widestIn), Translate("Flute Diameter"))))
         return r;
     if (auto r = Refuse(EditToolField::FluteLength,
                         LengthRangeMessage(v.fluteLength, mm, 0.1, 200, 0.005, 8, Translate("Flute Length"))))
         return r;
     if (auto r = Refuse(EditToolField::ShaftDiameter,
-                        LengthRangeMessage(v.shaftDiameter, mm, 1, 40, 0.05, 2, Translate("Shaft Diameter"))))
+                        LengthRangeMessage(v.shaftDiameter, mm, 1, std::min(40.0, widestMM), 0.05,
+                                           std::min(2.0, widestIn), Translate("Shaft Diameter"))))
         return r;
     if (v.fluteLength > v.overallLength) v.overallLength = v.fluteLength;
     if (auto r = Refuse(EditToolField::OverallLength, LengthRangeMessage(v.overallLength, mm, 0.1, 200, 0.005,
@@ -140,7 +152,9 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v)
     if (auto r = Refuse(EditToolField::PlungeRate,
                         LengthRangeMessage(v.plungeRate, mm, 0, 10000, 0, 1000, Translate("Plunge Rate"))))
         return r;
-    if (auto r = Refuse(EditToolField::RPM, IntRangeMessage(v.rpm, 100, 100000, Translate("RPM")))) return r;
+    if (auto r = Refuse(EditToolField::RPM,
+                        IntRangeMessage(v.rpm, 100, std::min(100000, machine.maxRPM), Translate("RPM"))))
+        return r;
     // No percentage (nothing typed, or none shown for a tool without a
     // diameter) is below the range.
     if (auto r = Refuse(EditToolField::Stepover,

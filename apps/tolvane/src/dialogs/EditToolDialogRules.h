@@ -1,7 +1,9 @@
 #pragma once
-/// The rules of the XRC tool editor (`EditTool`), without a window: the
-/// working copy a tool is edited in, the tool kind it opens as, the checks
-/// of OK and what OK writes back into the tool.
+/// The rules of the tool editor (`EditTool`), without a window: the working
+/// copy a tool is edited in, the tool kind it opens as, the checks of OK
+/// (fixed ranges, narrowed by the current machine's limits) and what OK
+/// writes back into the tool. Adding, editing and copying a tool in the tool
+/// list all go through these one set of checks.
 ///
 /// Units: the working copy keeps lengths in millimetres and rates in
 /// millimetres per minute whatever the dialog shows; `metric` only decides
@@ -9,10 +11,12 @@
 /// Thread rules: plain values; any thread (the messages use the translation
 /// catalogue, which belongs to the user-interface thread).
 
+#include <limits>
 #include <optional>
 #include <string>
 
 class CTool;
+class MachineDefinition;
 
 /// Items of the editor's tool-type choice.
 enum EditToolType : int
@@ -93,12 +97,28 @@ const char* EditToolTypeImage(int type);
 /// radius of 0 (a bull nose is then typed in).
 void ChooseEditToolType(EditToolValues& values, int type);
 
+/// What a machine adds to the fixed ranges of the checks: the widest tool
+/// it holds and its highest spindle speed. The defaults add nothing.
+struct EditToolMachineLimits
+{
+    double maxToolDiameterMM = std::numeric_limits<double>::infinity();
+    int maxRPM = std::numeric_limits<int>::max();
+};
+
+/// The limits of `machine` (`maxToolDiameter`, `maxRPM`).
+EditToolMachineLimits EditToolLimitsOf(const MachineDefinition& machine);
+
 /// The checks of OK, in the editor's fixed order; the first refusal is
 /// returned. Passing checks also settle the values they decide: the overall
 /// length grows to the flute length, a straight type has taper angle 0, a
 /// ball type the corner radius of half the diameter. With `automatic` set
-/// the cutting data are not checked.
-std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values);
+/// the cutting data are not checked (the spindle speed is then computed
+/// within the machine's range, so a stored one out of it harms nothing).
+/// `machine` lowers the upper limits of the flute and shaft diameters and of
+/// the spindle speed where it is the stricter; the message then names its
+/// limit as the range's end.
+std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values,
+                                                   const EditToolMachineLimits& machine = {});
 
 /// Writes checked values into `tool`: the unit first, so every millimetre
 /// value lands in the tool's new unit, then the rest; the stepover

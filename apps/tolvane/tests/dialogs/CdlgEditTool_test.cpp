@@ -66,49 +66,76 @@ TEST(CdlgEditToolRules, ABallMillsCornerIsItsRadiusInTheRecomputation)
     EXPECT_NEAR(v.shaftDiameter.GetMM(), expected, 1e-9);
 }
 
-TEST(CdlgEditToolRules, OKChecksAgainstTheMachine)
+TEST(CdlgEditToolRules, OKRunsTheToolEditorsChecksWithTheMachine)
 {
     MachineDefinition machine(""); // 30000 rpm, 120 mm tools
+    // The tool as the dialog opened it: what it does not show (flute count,
+    // automatic cutting data) is checked as the tool holds it.
+    CTool tool;
+    tool.SetUnits(1);
+    tool.SetToolNumber(5);
+    tool.SetOverallLength(60);
+    tool.SetAutomaticParameters(false);
+    tool.SetFeedrate(Dimension::FromMM(1000));
+    tool.SetPlungeRate(Dimension::FromMM(300));
+    tool.SetDepthPerPass(Dimension::FromMM(1));
     struct Case
     {
         const char* name;
         double fluteLength, shaft, flute;
         uint32_t rpm;
-        std::optional<CdlgEditToolField> field;
+        std::optional<EditToolField> field;
         std::wstring message;
     };
     const std::vector<Case> cases = {
         {"good", 20, 6, 6, 18000, std::nullopt, L""},
         {"speed equal to the limit", 20, 6, 6, 30000, std::nullopt, L""},
-        {"diameter equal to the limit", 20, 120, 120, 18000, std::nullopt, L""},
-        {"no flute length", 0, 6, 6, 18000, CdlgEditToolField::FluteLength, L"Flute length must be  > 0"},
-        {"too fast", 20, 6, 6, 30001, CdlgEditToolField::RPM, L"RPM must be < 30000"},
-        {"no speed", 20, 6, 6, 0, CdlgEditToolField::RPM, L"RPM must be greater than 0"},
-        {"shank too wide", 20, 130, 6, 18000, CdlgEditToolField::ShaftDiameter,
-         L"Shaft diameter must be < 120.000 mm"},
-        {"both too wide: the shank first", 20, 130, 130, 18000, CdlgEditToolField::ShaftDiameter, L""},
-        {"flutes too wide", 20, 6, 121, 18000, CdlgEditToolField::FluteDiameter,
-         L"Flute diameter must be < 120.000 mm"},
+        {"diameters at the editor's fixed limits", 20, 40, 100, 18000, std::nullopt, L""},
+        {"diameter equal to the machine limit: beyond the fixed range", 20, 120, 120, 18000,
+         EditToolField::FluteDiameter, L"Flute Diameter must be between '0.010' and '100.000'"},
+        {"no flute length", 0, 6, 6, 18000, EditToolField::FluteLength,
+         L"Flute Length must be between '0.100' and '200.000'"},
+        {"too fast", 20, 6, 6, 30001, EditToolField::RPM, L"RPM must be between '100' and '30000'"},
+        {"no speed", 20, 6, 6, 0, EditToolField::RPM, L"RPM must be between '100' and '30000'"},
+        {"shank too wide", 20, 130, 6, 18000, EditToolField::ShaftDiameter,
+         L"Shaft Diameter must be between '1.000' and '40.000'"},
+        {"both too wide: the flutes first", 20, 130, 130, 18000, EditToolField::FluteDiameter, L""},
+        {"flutes too wide", 20, 6, 121, 18000, EditToolField::FluteDiameter,
+         L"Flute Diameter must be between '0.010' and '100.000'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        tool.SetStepover(Dimension::FromMM(c.flute * 0.4));
         CdlgEditToolValues v = Tapered(c.shaft, c.flute, c.fluteLength, 0);
+        v.overallLength = Dimension(Dimension::MM, 60);
+        v.toolNumberText = L"5";
+        v.feedrate = tool.GetFeedrate();
+        v.plungeRate = tool.GetPlungeRate();
+        v.stepover = Dimension::FromMM(c.flute * 0.4);
+        v.depthPerPass = tool.GetDepthPerPass();
         v.rpm = c.rpm;
-        const auto refusal = CheckCdlgEditToolValues(v, machine);
+        const CdlgEditToolValues typed = v;
+        const auto refusal = CheckCdlgEditToolValues(v, tool, machine);
         ASSERT_EQ(refusal.has_value(), c.field.has_value());
         if (!refusal) continue;
         EXPECT_EQ(refusal->field, *c.field);
         if (!c.message.empty()) {
             EXPECT_EQ(refusal->message, c.message);
         }
+        // A refusal leaves the typed values for the user to correct.
+        EXPECT_EQ(v.shaftDiameter.GetMM(), typed.shaftDiameter.GetMM());
+        EXPECT_EQ(v.fluteDiameter.GetMM(), typed.fluteDiameter.GetMM());
     }
-    // A refused diameter becomes the limit, so the next OK passes.
-    CdlgEditToolValues v = Tapered(130, 6, 20, 0);
+    // A narrower machine narrows the diameters, as in the tool list's editor.
+    machine.SetMaxToolDiameter(10);
+    CdlgEditToolValues v = Tapered(12, 6, 20, 0);
+    v.overallLength = Dimension(Dimension::MM, 60);
+    v.toolNumberText = L"5";
     v.rpm = 18000;
-    const auto refusal = CheckCdlgEditToolValues(v, machine);
+    tool.SetAutomaticParameters(true);
+    const auto refusal = CheckCdlgEditToolValues(v, tool, machine);
     ASSERT_TRUE(refusal.has_value());
-    EXPECT_EQ(refusal->replacement, L"120.000 mm");
-    EXPECT_FALSE(CheckCdlgEditToolValues(v, machine).has_value());
+    EXPECT_EQ(refusal->message, L"Shaft Diameter must be between '1.000' and '10.000'");
 }
 
 TEST(CdlgEditToolRules, EveryTypeInBothUnitsIsWrittenInTheFluteDiametersUnit)

@@ -42,13 +42,6 @@ void ExpectTextOfId(wxDialog& dialog, int id, const wxString& text)
     EXPECT_EQ(control->GetValue(), text) << "control " << id;
 }
 
-void SetTextOfId(wxDialog& dialog, int id, const wxString& text)
-{
-    auto* control = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(id, &dialog));
-    ASSERT_NE(control, nullptr) << "no text control " << id;
-    control->SetValue(text);
-}
-
 void Choose(wxDialog& dialog, const char* name, int item)
 {
     auto* choice = dynamic_cast<wxChoice*>(DialogAnswerer::Find(dialog, name));
@@ -251,22 +244,24 @@ TEST_F(ToolDialogsTest, AddEditCancelCopyAndDeleteKeepTheLibraryAndItsFile)
     }
 
     {
-        SCOPED_TRACE("copy into the code-built editor as a ball mill");
+        SCOPED_TRACE("copy into the tool editor as a ball mill; the copy reaches the tool file");
         DialogAnswerer answers;
         answers.Answer(wxID_OK, [](wxDialog& d) {
-            d.TransferDataToWindow(); // what showing the dialog does first
-            ExpectTextOfId(d, 10001, "6.000 mm");
-            ExpectTextOfId(d, 10005, "1.000 mm");
-            Screenshot(d, "cdlgedittool_bull");
-            wxCommandEvent ball(wxEVT_BUTTON, 10021);
-            d.ProcessWindowEvent(ball);
-            // Showing fills the fields again, so type after the picture.
-            Screenshot(d, "cdlgedittool_ball");
-            SetTextOfId(d, 10075, "12000");
+            auto* diameter = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idFluteDiameter"));
+            auto* corner = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idCornerRadius"));
+            ASSERT_NE(diameter, nullptr);
+            ASSERT_NE(corner, nullptr);
+            EXPECT_EQ(diameter->GetValue(), "6.000");
+            EXPECT_EQ(corner->GetValue(), "1.000");
+            Screenshot(d, "edittool_copy_bull");
+            Choose(d, "idToolType", kEditBallMill);
+            DialogAnswerer::SetText(d, "idRPM", "12000");
         });
         list.SelectItem(0);
         list.OnCopy(click);
         EXPECT_EQ(answers.unexpected(), 0);
+        ASSERT_EQ(answers.seen().size(), 1u);
+        EXPECT_EQ(answers.seen()[0].title, L"Edit Tool");
         ASSERT_EQ(Library()->GetCount(), 2);
         const auto copy = Library()->GetTool(1);
         EXPECT_TRUE(copy->IsBallMill());
@@ -274,7 +269,10 @@ TEST_F(ToolDialogsTest, AddEditCancelCopyAndDeleteKeepTheLibraryAndItsFile)
         EXPECT_EQ(copy->GetRPM(), 12000);
         EXPECT_EQ(copy->GetUuid(), bull->GetUuid());
         EXPECT_EQ(list.GetSelectedItem(), 1);
-        EXPECT_EQ(Saved().GetCount(), 1); // Copy does not save
+        // Saved at once, as Add and Edit are, so the copy survives a crash
+        // or a killed program.
+        ASSERT_EQ(Saved().GetCount(), 2);
+        EXPECT_TRUE(Saved().GetTool(1)->IsBallMill());
     }
 
     {
@@ -303,6 +301,59 @@ TEST_F(ToolDialogsTest, AddEditCancelCopyAndDeleteKeepTheLibraryAndItsFile)
         EXPECT_EQ(Library()->GetCount(), 0);
         EXPECT_EQ(Saved().GetCount(), 0);
         EXPECT_TRUE(std::filesystem::exists(ToolFile()));
+    }
+}
+
+TEST_F(ToolDialogsTest, AddEditAndCopyAllCheckTheCurrentMachine)
+{
+    MachineDefinition machine("");
+    machine.SetName("Narrow collet").SetMaxToolDiameter(8);
+    ASSERT_TRUE(Controller().SaveMachine(machine));
+    Controller().SetCurrentMachineUuid(machine.uuid);
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(1);
+    tool->SetToolNumber(3);
+    tool->SetDiameter(6);
+    tool->SetFluteLength(20);
+    tool->SetShaftDiameter(6);
+    tool->SetOverallLength(50);
+    ASSERT_TRUE(Library()->AddTool(tool));
+    CdlgPickTool2 list(nullptr, -1, &Controller());
+    wxCommandEvent click;
+    using Action = void (CdlgPickTool2::*)(wxCommandEvent&);
+    struct Case
+    {
+        const char* name;
+        Action action;
+    };
+    for (const Case& c : {Case{"add", &CdlgPickTool2::OnAdd}, Case{"edit", &CdlgPickTool2::OnEdit},
+                          Case{"copy", &CdlgPickTool2::OnCopy}}) {
+        SCOPED_TRACE(c.name);
+        const CTool before(*tool);
+        DialogAnswerer answers;
+        answers.Answer(wxID_CANCEL, [&answers](wxDialog& d) {
+            DialogAnswerer::SetText(d, "idToolNumber", "4");
+            DialogAnswerer::SetText(d, "idFluteDiameter", "6");
+            DialogAnswerer::SetText(d, "idFluteLength", "20");
+            DialogAnswerer::SetText(d, "idShaftDiameter", "10");
+            auto* editor = dynamic_cast<EditToolDialog*>(&d);
+            ASSERT_NE(editor, nullptr);
+            testing::internal::CaptureStdout();
+            const bool passed = editor->CheckValues();
+            const std::string printed = testing::internal::GetCapturedStdout();
+            EXPECT_FALSE(passed);
+            const auto& seen = answers.seen();
+            const std::wstring shown = seen.size() > 1 ? seen.back().message : std::wstring();
+            EXPECT_TRUE(
+                printed.find("Shaft Diameter must be between '1.000' and '8.000'") != std::string::npos ||
+                shown.find(L"Shaft Diameter must be between '1.000' and '8.000'") != std::wstring::npos)
+                << printed;
+        });
+        answers.Answer(wxID_OK); // the error message, if it comes as a box
+        list.SelectItem(0);
+        (list.*c.action)(click);
+        EXPECT_EQ(Library()->GetCount(), 1);
+        EXPECT_TRUE(tool->Equals(before));
     }
 }
 

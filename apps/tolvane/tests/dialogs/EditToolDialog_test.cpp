@@ -3,6 +3,7 @@
 #include "dialogs/EditToolDialogRules.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/MachineDefinition.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,73 @@ TEST(EditToolRules, ChecksRefuseTheFirstValueOutOfRange)
         EditToolValues v = Good();
         c.change(v);
         const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v);
+        ASSERT_EQ(refusal.has_value(), c.field.has_value());
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->field, *c.field);
+        if (!c.message.empty()) {
+            EXPECT_EQ(refusal->message, c.message);
+        }
+    }
+}
+
+TEST(EditToolRules, TheMachineNarrowsTheDiameterAndSpeedRangesWhereItIsStricter)
+{
+    MachineDefinition small("");
+    small.SetMaxToolDiameter(20).SetMaxRPM(24000);
+    const EditToolMachineLimits smallLimits = EditToolLimitsOf(small);
+    MachineDefinition large("");
+    large.SetMaxToolDiameter(300).SetMaxRPM(150000);
+    const EditToolMachineLimits largeLimits = EditToolLimitsOf(large);
+    struct Case
+    {
+        const char* name;
+        const EditToolMachineLimits* limits;
+        void (*change)(EditToolValues&);
+        std::optional<EditToolField> field;
+        std::wstring message; // empty: not compared
+    };
+    const std::vector<Case> cases = {
+        {"shank equal to the machine's widest tool", &smallLimits,
+         [](EditToolValues& v) { v.shaftDiameter = 20; }, std::nullopt, L""},
+        {"shank wider than the machine takes", &smallLimits,
+         [](EditToolValues& v) { v.shaftDiameter = 20.5; }, EditToolField::ShaftDiameter,
+         L"Shaft Diameter must be between '1.000' and '20.000'"},
+        {"shank limit in inches", &smallLimits,
+         [](EditToolValues& v) {
+             v.metric = false;
+             v.shaftDiameter = 25.4;
+         },
+         EditToolField::ShaftDiameter, L"Shaft Diameter must be between '0.0500' and '0.7874'"},
+        {"flutes wider than the machine takes", &smallLimits, [](EditToolValues& v) { v.fluteDiameter = 21; },
+         EditToolField::FluteDiameter, L"Flute Diameter must be between '0.010' and '20.000'"},
+        {"both too wide: the flutes first, in the fixed order", &smallLimits,
+         [](EditToolValues& v) {
+             v.fluteDiameter = 25;
+             v.shaftDiameter = 25;
+         },
+         EditToolField::FluteDiameter, L""},
+        {"speed equal to the machine's highest", &smallLimits, [](EditToolValues& v) { v.rpm = 24000; },
+         std::nullopt, L""},
+        {"faster than the machine turns", &smallLimits, [](EditToolValues& v) { v.rpm = 24001; },
+         EditToolField::RPM, L"RPM must be between '100' and '24000'"},
+        {"a stored speed is not checked while computed automatically", &smallLimits,
+         [](EditToolValues& v) {
+             v.automatic = true;
+             v.rpm = 50000;
+         },
+         std::nullopt, L""},
+        {"a larger machine keeps the fixed shank range", &largeLimits,
+         [](EditToolValues& v) { v.shaftDiameter = 41; }, EditToolField::ShaftDiameter,
+         L"Shaft Diameter must be between '1.000' and '40.000'"},
+        {"a larger machine keeps the fixed speed range", &largeLimits,
+         [](EditToolValues& v) { v.rpm = 100001; }, EditToolField::RPM,
+         L"RPM must be between '100' and '100000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditToolValues v = Good();
+        c.change(v);
+        const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, *c.limits);
         ASSERT_EQ(refusal.has_value(), c.field.has_value());
         if (!refusal) continue;
         EXPECT_EQ(refusal->field, *c.field);
