@@ -1,24 +1,22 @@
 #pragma once
-/// "capholes": closes the round holes of a polygon model. The holes of every
-/// mesh object are found and measured, listed in the hole dialog beside a
-/// 3-D preview, and on OK every hole left enabled is filled with flat
-/// triangles, all of them one new cap object (type 5) that "removecaps"
-/// takes away again. No undo step is recorded; the job's operations go
-/// stale.
+/// "capholes": closes the round holes of a polygon model. The holes are
+/// found, measured and picked through the hole flow (`HoleFlow`), and on OK
+/// every hole left enabled is filled with flat triangles, all of them one
+/// new cap object (type 5) that "removecaps" takes away again. No undo step
+/// is recorded; the job's operations go stale.
 ///
 /// Units: millimetres, the document's unit.
-/// Thread rules: user-interface thread; the measuring runs there too, under
-/// a busy window.
+/// Thread rules: user-interface thread; the finding and measuring run on a
+/// worker behind the busy window.
 
 #include "app/CAMCommand.h"
+#include "commands/HoleFlow.h"
 
 #include "camlib/geometry/hole.h"
 #include "tolvane/model/PolygonObject.h"
 
 #include <memory>
 #include <vector>
-
-class dlgHoles;
 
 /// The object type of caps.
 inline constexpr int kCapObjectType = 5;
@@ -37,29 +35,18 @@ public:
     /// The one command object.
     static CCMDCapHoles* Instance();
 
-    /// Ends the dialog's polling loop without capping.
+    /// Ends the hole list without capping.
     void Stop() override;
 
-    /// Replaces the preview by one for the dialog's holes that are enabled
-    /// or selected: a white vertical line per hole through the stock's
-    /// height and a cylinder of 0.95 times the hole's radius from the hole's
-    /// bottom to `previewRise` above its rim, red for the selected row, pale
-    /// grey for the rest. Nothing without an open dialog.
-    void DrawPreview();
-    /// Removes every preview object from the view.
-    void ClearPreview();
-
-    /// The open dialog while the user edits the list, else null.
-    dlgHoles* GetDialog() const { return dialog; }
-    const std::vector<int>& GetPreviewHandles() const { return previewHandles; }
+    /// The hole flow. Its preview draws white vertical lines through the
+    /// stock's height and cylinders of 100 sides rising above the holes
+    /// (20 in a millimetre job, else 1), pale grey for the others and red
+    /// for the selected row, both see-through.
+    const HoleFlow& GetHoleFlow() const { return holeFlow; }
 
 protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override;
 
 private:
-    double bottomZ = 0.0;
-    double topZ = 0.0;
-    double previewRise = 20.0;
-    dlgHoles* dialog = nullptr;
-    std::vector<int> previewHandles;
+    HoleFlow holeFlow;
 };

@@ -111,7 +111,7 @@ public:
     std::shared_ptr<wxMenu> popupMenu;
     /// The row last selected, activated or right-clicked, or -1.
     int selectedRow = -1;
-    /// The same row under the name the drill command uses.
+    /// `selectedRow` under its second name.
     int& selectedHole = selectedRow;
     /// Diameter of the row last activated or right-clicked (millimetres).
     double rowDiameter = 0.0;

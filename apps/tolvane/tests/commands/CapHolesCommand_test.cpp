@@ -37,6 +37,11 @@ namespace {
 
 using hole_fixtures::HolePlates;
 
+const HoleFlow& Flow()
+{
+    return CCMDCapHoles::Instance()->GetHoleFlow();
+}
+
 class CapHolesCommandTest : public tl::test::ControllerTest
 {
 protected:
@@ -68,8 +73,8 @@ protected:
         timer.StartOnce(100);
         const bool ok = Controller().RunCommand("capholes");
         EXPECT_EQ(timer.next, timer.steps.size()) << "every step ran with the hole list up";
-        EXPECT_EQ(CCMDCapHoles::Instance()->GetDialog(), nullptr);
-        EXPECT_TRUE(CCMDCapHoles::Instance()->GetPreviewHandles().empty());
+        EXPECT_EQ(Flow().GetDialog(), nullptr);
+        EXPECT_TRUE(Flow().GetPreviewHandles().empty());
         return ok;
     }
 
@@ -81,7 +86,7 @@ private:
         explicit StepTimer(std::vector<Step> s) : steps(std::move(s)) {}
         void Notify() override
         {
-            dlgHoles* dialog = CCMDCapHoles::Instance()->GetDialog();
+            dlgHoles* dialog = Flow().GetDialog();
             if (!dialog) {
                 // Not started yet, still measuring, or already over: the
                 // timer dies with the run, so asking again is always safe.
@@ -145,7 +150,7 @@ TEST_F(CapHolesCommandTest, OkCapsOnlyTheEnabledHolesIntoOneCapObject)
                                    EXPECT_EQ(dialog.GetTitle(), "Hole Locations");
                                    EXPECT_EQ(dialog.listCtrl->GetItemCount(), 2);
                                    // The lines and the pale cylinders of both holes.
-                                   EXPECT_EQ(CCMDCapHoles::Instance()->GetPreviewHandles().size(), 2u);
+                                   EXPECT_EQ(Flow().GetPreviewHandles().size(), 2u);
                                    EXPECT_EQ(scene2::registry::Get().GetCount(), sceneBefore + 2);
 
                                    // Double-clicking the pocket's row leaves only the bore enabled.
@@ -223,7 +228,7 @@ TEST_F(CapHolesCommandTest, OkWithEveryHoleDisabledAddsNothing)
                                [](dlgHoles& dialog) {
                                    // Only the selected row would be previewed now, and there is none:
                                    // the empty line set is all that is left.
-                                   EXPECT_EQ(CCMDCapHoles::Instance()->GetPreviewHandles().size(), 1u);
+                                   EXPECT_EQ(Flow().GetPreviewHandles().size(), 1u);
                                    tl::test::Click(dialog, wxID_OK);
                                }}));
     EXPECT_EQ(model->GetObjectCount(), 2);

@@ -39,7 +39,7 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
     bool reached = false;
     wxTimer poll;
     poll.Bind(wxEVT_TIMER, [&reached, &poll, frame](wxTimerEvent&) {
-        dlgHoles* dialog = CCMDCapHoles::Instance()->GetDialog();
+        dlgHoles* dialog = CCMDCapHoles::Instance()->GetHoleFlow().GetDialog();
         if (reached || !dialog) return;
         reached = true;
         poll.Stop();
@@ -48,7 +48,7 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
         ASSERT_TRUE(shown.IsOk());
         viewtest::SaveArtifact(shown, "capholes_view");
         // The pale cylinders stand in both holes.
-        EXPECT_EQ(CCMDCapHoles::Instance()->GetPreviewHandles().size(), 2u);
+        EXPECT_EQ(CCMDCapHoles::Instance()->GetHoleFlow().GetPreviewHandles().size(), 2u);
         frame->Hide();
     });
     poll.Start(20);
@@ -57,6 +57,6 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
     EXPECT_TRUE(reached);
     frame->Show();
     EXPECT_EQ(model->GetObjectCount(), 2) << "nothing was capped";
-    EXPECT_EQ(CCMDCapHoles::Instance()->GetDialog(), nullptr);
-    EXPECT_TRUE(CCMDCapHoles::Instance()->GetPreviewHandles().empty());
+    EXPECT_EQ(CCMDCapHoles::Instance()->GetHoleFlow().GetDialog(), nullptr);
+    EXPECT_TRUE(CCMDCapHoles::Instance()->GetHoleFlow().GetPreviewHandles().empty());
 }

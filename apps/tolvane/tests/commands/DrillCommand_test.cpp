@@ -11,7 +11,6 @@
 #include "app/Tolvane.h"
 #include "commands/extrusion.h"
 #include "relief/ReliefModel.h"
-#include "view/Scene.h"
 
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"
@@ -156,7 +155,7 @@ protected:
         bool reached = false;
         wxTimer poll;
         poll.Bind(wxEVT_TIMER, [&reached, &poll, inHoles](wxTimerEvent&) {
-            dlgHoles* dialog = CCMDDrill::Instance()->GetHoleDialog();
+            dlgHoles* dialog = CCMDDrill::Instance()->GetHoleFlow().GetDialog();
             if (reached || !dialog || !dialog->IsShown()) return;
             reached = true;
             poll.Stop();
@@ -166,8 +165,8 @@ protected:
         const bool ok = Controller().RunCommand("drill");
         poll.Stop();
         EXPECT_TRUE(reached) << "the hole list was shown";
-        EXPECT_EQ(CCMDDrill::Instance()->GetHoleDialog(), nullptr);
-        EXPECT_TRUE(CCMDDrill::Instance()->GetPreviewObjects().empty());
+        EXPECT_EQ(CCMDDrill::Instance()->GetHoleFlow().GetDialog(), nullptr);
+        EXPECT_TRUE(CCMDDrill::Instance()->GetHoleFlow().GetPreviewSlots().empty());
         return ok;
     }
 };
@@ -285,7 +284,7 @@ TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
         }
         EXPECT_EQ(dialog.listCtrl->GetItemCount(), static_cast<int>(kBores.size()));
         // Lines, the grey cylinders and the (empty) selected one.
-        EXPECT_EQ(CCMDDrill::Instance()->GetPreviewObjects().size(), 3u);
+        EXPECT_EQ(CCMDDrill::Instance()->GetHoleFlow().GetPreviewSlots().size(), 3u);
         tl::test::SaveScreenshot(dialog, "drill_command_hole_list");
         tl::test::Click(dialog, wxID_OK);
     }));
@@ -377,15 +376,15 @@ TEST_F(DrillCommandTest, AHoleSwitchedOffInTheListIsRedrawnAndNeitherSpottedNorD
         const auto six = std::find_if(dialog.holes.begin(), dialog.holes.end(),
                                       [](const hole& h) { return std::fabs(h.diameter - 6) < 1e-3; });
         ASSERT_NE(six, dialog.holes.end());
-        const tl::scene_object* before = CCMDDrill::Instance()->GetPreviewObjects().at(1).get();
+        const int before = CCMDDrill::Instance()->GetHoleFlow().GetPreviewSlots().at(1);
         wxListEvent activate(wxEVT_LIST_ITEM_ACTIVATED, dialog.listCtrl->GetId());
         activate.SetEventObject(dialog.listCtrl);
         activate.SetIndex(static_cast<long>(six - dialog.holes.begin()));
         dialog.listCtrl->GetEventHandler()->ProcessEvent(activate);
         EXPECT_FALSE(six->enabled);
         poll.Bind(wxEVT_TIMER, [&dialog, &poll, &redrawn, before](wxTimerEvent&) {
-            const auto& preview = CCMDDrill::Instance()->GetPreviewObjects();
-            if (dialog.changed || preview.size() != 3 || preview[1].get() == before) return;
+            const auto& preview = CCMDDrill::Instance()->GetHoleFlow().GetPreviewSlots();
+            if (dialog.changed || preview.size() != 3 || preview[1] == before) return;
             redrawn = true;
             poll.Stop();
             tl::test::Click(dialog, wxID_OK);
