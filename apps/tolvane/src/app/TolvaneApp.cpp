@@ -123,17 +123,30 @@ bool TolvaneApp::OnInit()
     frame->SetSize(place.width, place.height);
 
     frame->UpdateTitle();
-    frame->Show();
-    frame->RefreshView();
-    frame->BuildMenus();
-
     if (!switches.fileToOpen.empty()) {
         std::error_code error;
         m_fileToOpen = std::filesystem::absolute(switches.fileToOpen, error).string();
     }
-    CallAfter([this] { FirstActivation(); });
+    // Under a window manager the toolkit holds the first show back until the
+    // manager has told the frame's border sizes, and then lays the frame out
+    // once at a width of 2 pixels: a menu bar attached by then gets less than
+    // its items' minimum and GTK reports a critical error. So the menus and
+    // the first-start work wait for the show (at once without a manager).
+    frame->Bind(wxEVT_SHOW, &TolvaneApp::OnMainFrameShown, this);
+    frame->Show();
+    frame->RefreshView();
     m_started = true;
     return true;
+}
+
+void TolvaneApp::OnMainFrameShown(wxShowEvent& event)
+{
+    event.Skip();
+    CMainFrame* frame = CMainFrame::Get();
+    if (!event.IsShown() || !frame || event.GetEventObject() != frame) return;
+    frame->Unbind(wxEVT_SHOW, &TolvaneApp::OnMainFrameShown, this);
+    frame->BuildMenus();
+    CallAfter([this] { FirstActivation(); });
 }
 
 void TolvaneApp::FirstActivation()

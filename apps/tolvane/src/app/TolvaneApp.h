@@ -23,11 +23,15 @@ public:
     /// Saves the preferences and the tool library.
     int OnExit() override;
 
-    /// The main window's first activation; runs once, deferred by OnInit
-    /// to the first pass of the event loop.
+    /// The main window's first activation; runs once, deferred to the
+    /// first pass of the event loop after the main window is shown.
     void FirstActivation();
 
 private:
+    /// The main window is on screen: builds its menus and queues the first
+    /// activation. Once.
+    void OnMainFrameShown(wxShowEvent& event);
+
     bool m_started = false;
     bool m_activated = false;
     /// The model named on the command line, absolute; empty when none.
