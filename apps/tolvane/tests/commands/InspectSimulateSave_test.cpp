@@ -3,7 +3,7 @@
 // simulated stock in place of the part, Show Geometry with a simulation, a
 // cancelled simulation, and the save dialog of each setup.
 
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/InspectSession.h"
 
 #include "app/DataFolders.h"
 #include "app/Preferences.h"
@@ -98,9 +98,9 @@ protected:
     }
 
     /// Runs the inspection with `steps` done in its dialog, then Done.
-    void Inspect(const std::function<void(CCMDInspectToolpath&)>& steps)
+    void Inspect(const std::function<void(InspectSession&)>& steps)
     {
-        WhenInspecting when([&steps](InspectDialog&) { steps(*CCMDInspectToolpath::Instance()); });
+        WhenInspecting when([&steps](InspectDialog&) { steps(inspect_fixtures::Session()); });
         EXPECT_TRUE(Controller().RunCommand("InspectToolpath")) << ::testing::PrintToString(shell.errors);
         EXPECT_TRUE(when.ran()) << "the inspection dialog never opened";
     }
@@ -110,7 +110,7 @@ TEST_F(InspectSimulateSave, TheSimulatedStockTakesThePartsPlaceUntilHidden)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(false));
     int shownHandle = -1;
-    Inspect([&shownHandle](CCMDInspectToolpath& inspect) {
+    Inspect([&shownHandle](InspectSession& inspect) {
         scene2::registry& scene = scene2::registry::Get();
         wxButton* simulate = Button("idSimulate");
         ASSERT_NE(simulate, nullptr);
@@ -140,7 +140,7 @@ TEST_F(InspectSimulateSave, TheSimulatedStockTakesThePartsPlaceUntilHidden)
         EXPECT_NE(inspect.GetSimMeshHandle(), -1);
         EXPECT_TRUE(scene.IsVisible(inspect.GetSimMeshHandle()));
     });
-    EXPECT_EQ(CCMDInspectToolpath::Instance()->GetSimMeshHandle(), -1) << "Done removes the simulated stock";
+    EXPECT_EQ(inspect_fixtures::Session().GetSimMeshHandle(), -1) << "Done removes the simulated stock";
     EXPECT_NE(shownHandle, -1);
 }
 
@@ -148,7 +148,7 @@ TEST_F(InspectSimulateSave, ACancelledSimulationShowsNothing)
 {
     // Enough passes that the cut is still being simulated when Cancel comes.
     ASSERT_NO_FATAL_FAILURE(Prepare(false, 600));
-    Inspect([](CCMDInspectToolpath& inspect) {
+    Inspect([](InspectSession& inspect) {
         wxTimer press;
         press.Bind(wxEVT_TIMER, [](wxTimerEvent&) { PressProgressCancel(); });
         press.StartOnce(150);
@@ -189,7 +189,7 @@ TEST_F(InspectSimulateSave, EachSetupIsSavedThroughItsOwnSaveDialog)
     {
         ~Uninstall() { SetPostDialogs(nullptr); }
     } uninstall;
-    Inspect([](CCMDInspectToolpath&) { tl::test::Click(Button("idSave")); });
+    Inspect([](InspectSession&) { tl::test::Click(Button("idSave")); });
 
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].title, L"Top Setup");
@@ -218,7 +218,7 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
     {
         ~Uninstall() { SetPostDialogs(nullptr); }
     } uninstall;
-    Inspect([this, op](CCMDInspectToolpath& inspect) {
+    Inspect([this, op](InspectSession& inspect) {
         EXPECT_EQ(op->calculations, 1);
         EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
 
