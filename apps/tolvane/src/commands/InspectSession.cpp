@@ -143,7 +143,7 @@ bool InspectSession::BringUpToDate()
     }
     m_revision = m_doc->GetRevision();
     EstimateTimes();
-    m_simulated.Remove();
+    DropSimulation();
     ShowSetupToolpaths();
     RefreshShellView();
     return true;
@@ -198,8 +198,7 @@ void InspectSession::SetOperationShown(const std::shared_ptr<CMachineOp>& op, bo
 bool InspectSession::SimulateCallback()
 {
     if (m_simulated.IsShown()) {
-        m_simulated.Remove();
-        m_owner.SetHideGeometry(!m_showGeometry);
+        DropSimulation();
         return false;
     }
     if (!BringUpToDate()) return false;
@@ -210,6 +209,13 @@ bool InspectSession::SimulateCallback()
         m_owner.SetHideGeometry(true);
     RefreshShellView();
     return m_simulated.IsShown();
+}
+
+void InspectSession::DropSimulation()
+{
+    if (!m_simulated.IsShown()) return;
+    m_simulated.Remove();
+    m_owner.SetHideGeometry(!m_showGeometry);
 }
 
 void InspectSession::SaveToolpaths()

@@ -60,8 +60,9 @@ public:
     /// Makes the inspection show the document as it is now: when its job or
     /// revision changed since the inspection calculated, or an operation is
     /// stale, takes the document's job, calculates what is stale,
-    /// re-estimates the times, removes a shown simulation and redraws. False,
-    /// with the reason shown, when the calculation failed or was cancelled.
+    /// re-estimates the times, removes a shown simulation (the part comes
+    /// back unless the user hid it) and redraws. False, with the reason
+    /// shown, when the calculation failed or was cancelled.
     bool BringUpToDate();
 
     // ---- InspectTarget ----------------------------------------------------
@@ -69,6 +70,7 @@ public:
     const std::vector<std::vector<double>>& GetOpMinutes() const override { return m_opMinutes; }
     bool GetShowGeometry() const override { return m_showGeometry; }
     bool GetShowRapids() const override { return m_showRapids; }
+    bool IsSimulationShown() const override { return m_simulated.IsShown(); }
     void SelectSetup(int index) override;
     void SetShowGeometry(bool show) override;
     void SetShowRapids(bool show) override;
@@ -104,6 +106,9 @@ public:
 
 private:
     void EstimateTimes();
+    // Removes a shown simulated stock and draws the part again, unless the
+    // user hid it.
+    void DropSimulation();
 
     CCAMCommand& m_owner;
     CTolvane* m_controller = nullptr;

@@ -59,7 +59,12 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
         for (const auto& setup : job->GetSetups()) m_setupChoice->Append(wxString(setup->GetDescription()));
     if (m_setupChoice->GetCount() > 0) m_setupChoice->SetSelection(0);
 
-    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_target.SaveToolpaths(); });
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // Bringing the toolpaths up to date first drops a simulation of the
+        // job as it was.
+        m_target.SaveToolpaths();
+        UpdateSimulateLabel();
+    });
     done->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_done = true;
         m_target.OnDone();
@@ -68,10 +73,8 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
     m_simulateButton->Bind(wxEVT_BUTTON, [this, showGeometry](wxCommandEvent&) {
         showGeometry->SetValue(true);
         m_target.SetShowGeometry(true);
-        const bool shown = m_target.SimulateCallback();
-        m_simulateButton->SetLabel(
-            wxString(tlGUI::Translate(shown ? "Hide Simulation" : "Simulate Toolpath")));
-        Layout();
+        m_target.SimulateCallback();
+        UpdateSimulateLabel();
     });
     showGeometry->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
         m_target.SetShowGeometry(event.IsChecked());
@@ -84,6 +87,7 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
     m_setupChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
         m_target.SelectSetup(event.GetSelection());
         FillToolpathList();
+        UpdateSimulateLabel();
         RefreshView();
     });
     m_list->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& event) {
@@ -95,6 +99,13 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
     });
 
     FillToolpathList();
+}
+
+void InspectDialog::UpdateSimulateLabel()
+{
+    m_simulateButton->SetLabel(
+        wxString(tlGUI::Translate(m_target.IsSimulationShown() ? "Hide Simulation" : "Simulate Toolpath")));
+    Layout();
 }
 
 void InspectDialog::FillToolpathList()

@@ -41,6 +41,10 @@ public:
     /// changes when no valid setup is chosen.
     void FillToolpathList();
 
+    /// Names the simulate button after what it does now: "Hide Simulation"
+    /// while a simulated stock is shown, else "Simulate Toolpath".
+    void UpdateSimulateLabel();
+
     /// True once Done was pressed.
     bool IsDone() const { return m_done; }
     /// The listed operations in row order.

@@ -27,6 +27,8 @@ public:
     virtual const std::vector<std::vector<double>>& GetOpMinutes() const = 0;
     virtual bool GetShowGeometry() const = 0;
     virtual bool GetShowRapids() const = 0;
+    /// True while a simulated stock is shown.
+    virtual bool IsSimulationShown() const = 0;
 
     /// Shows setup `index`: estimates the times again, drops a shown
     /// simulation, draws the part again and shows the setup's toolpaths.

@@ -33,6 +33,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
@@ -243,6 +244,53 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
         EXPECT_EQ(op->calculations, 3);
         EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
     });
+}
+
+TEST_F(InspectSimulateSave, WhatDropsTheSimulationShowsThePartAndOffersToSimulateAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(true));
+    post_test::ScriptedDialogs dialogs;
+    SetPostDialogs(&dialogs);
+    struct Uninstall
+    {
+        ~Uninstall() { SetPostDialogs(nullptr); }
+    } uninstall;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"another setup chosen",
+         [] {
+             auto* choice = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("idSetup"));
+             ASSERT_NE(choice, nullptr);
+             choice->SetSelection(1);
+             wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+             chosen.SetInt(1);
+             chosen.SetEventObject(choice);
+             choice->GetEventHandler()->ProcessEvent(chosen);
+         }},
+        {"saved after the job changed",
+         [this, &dialogs] {
+             for (int i = 0; i < 2; ++i) dialogs.saves.push_back({PostDialogs::kCancel, 0, L""});
+             Job()->SetTolerance(0.1);
+             Doc()->Commit(CTolvaneDoc::Stale::AllOperations);
+             tl::test::Click(Button("idSave"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inspect([&c](InspectSession& inspect) {
+            tl::test::Click(Button("idSimulate"));
+            ASSERT_NE(inspect.GetSimMeshHandle(), -1);
+            ASSERT_TRUE(inspect.IsHidingGeometry());
+            c.drop();
+            EXPECT_EQ(inspect.GetSimMeshHandle(), -1);
+            EXPECT_FALSE(inspect.IsHidingGeometry()) << "the part is drawn again";
+            EXPECT_EQ(Button("idSimulate")->GetLabel(), "Simulate Toolpath");
+        });
+    }
 }
 
 } // namespace
