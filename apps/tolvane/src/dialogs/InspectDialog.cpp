@@ -1,7 +1,6 @@
 #include "dialogs/InspectDialog.h"
 
 #include "app/ControllerShell.h"
-#include "commands/CCMDInspectToolpath.h"
 #include "gui/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
@@ -34,7 +33,7 @@ std::wstring InspectRowText(const std::wstring& name, double minutes)
     return name + fmt::format(L" ({:.1f} ", minutes) + tlGUI::Translate("minutes") + L")";
 }
 
-InspectDialog::InspectDialog(wxWindow* parent)
+InspectDialog::InspectDialog(wxWindow* parent, InspectTarget& target) : m_target(target)
 {
     // A throw leaves the window to the base class's destructor.
     InitWidgetsFromXRC(parent);
@@ -54,64 +53,71 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
     if (!m_list || !m_setupChoice || !m_simulateButton || !showGeometry || !showRapids || !save || !done)
         throw tl::Exception("The inspection layout INSPECT_TOOLPATH lacks a control.");
 
-    CCMDInspectToolpath* command = CCMDInspectToolpath::Instance();
-    showGeometry->SetValue(command->GetShowGeometry());
-    showRapids->SetValue(command->GetShowRapids());
-    if (const std::shared_ptr<CJob>& job = command->GetJob())
+    showGeometry->SetValue(m_target.GetShowGeometry());
+    showRapids->SetValue(m_target.GetShowRapids());
+    if (const std::shared_ptr<CJob>& job = m_target.GetJob())
         for (const auto& setup : job->GetSetups()) m_setupChoice->Append(wxString(setup->GetDescription()));
     if (m_setupChoice->GetCount() > 0) m_setupChoice->SetSelection(0);
 
-    save->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { CCMDInspectToolpath::Instance()->SaveToolpaths(); });
+    save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
+        // Bringing the toolpaths up to date first drops a simulation of the
+        // job as it was.
+        m_target.SaveToolpaths();
+        UpdateSimulateLabel();
+    });
     done->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         m_done = true;
-        CCMDInspectToolpath::Instance()->OnDone();
+        m_target.OnDone();
         Destroy();
     });
     m_simulateButton->Bind(wxEVT_BUTTON, [this, showGeometry](wxCommandEvent&) {
-        CCMDInspectToolpath* inspect = CCMDInspectToolpath::Instance();
         showGeometry->SetValue(true);
-        inspect->SetShowGeometry(true);
-        const bool shown = inspect->SimulateCallback();
-        m_simulateButton->SetLabel(
-            wxString(tlGUI::Translate(shown ? "Hide Simulation" : "Simulate Toolpath")));
-        Layout();
+        m_target.SetShowGeometry(true);
+        m_target.SimulateCallback();
+        UpdateSimulateLabel();
     });
-    showGeometry->Bind(wxEVT_CHECKBOX, [](wxCommandEvent& event) {
-        CCMDInspectToolpath::Instance()->SetShowGeometry(event.IsChecked());
+    showGeometry->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        m_target.SetShowGeometry(event.IsChecked());
         RefreshView();
     });
-    showRapids->Bind(wxEVT_CHECKBOX, [](wxCommandEvent& event) {
-        CCMDInspectToolpath::Instance()->SetShowRapids(event.IsChecked());
+    showRapids->Bind(wxEVT_CHECKBOX, [this](wxCommandEvent& event) {
+        m_target.SetShowRapids(event.IsChecked());
         RefreshView();
     });
     m_setupChoice->Bind(wxEVT_CHOICE, [this](wxCommandEvent& event) {
-        CCMDInspectToolpath::Instance()->SelectSetup(event.GetSelection());
+        m_target.SelectSetup(event.GetSelection());
         FillToolpathList();
+        UpdateSimulateLabel();
         RefreshView();
     });
     m_list->Bind(wxEVT_CHECKLISTBOX, [this](wxCommandEvent& event) {
         const int row = event.GetInt();
-        if (row >= 0 && static_cast<std::size_t>(row) < m_shownOps.size())
-            m_shownOps[static_cast<std::size_t>(row)]->SetVisible(
-                m_list->IsChecked(static_cast<unsigned>(row)));
-        CCMDInspectToolpath::Instance()->ShowSetupToolpaths();
+        if (row < 0 || static_cast<std::size_t>(row) >= m_shownOps.size()) return;
+        m_target.SetOperationShown(m_shownOps[static_cast<std::size_t>(row)],
+                                   m_list->IsChecked(static_cast<unsigned>(row)));
         RefreshView();
     });
 
     FillToolpathList();
 }
 
+void InspectDialog::UpdateSimulateLabel()
+{
+    m_simulateButton->SetLabel(
+        wxString(tlGUI::Translate(m_target.IsSimulationShown() ? "Hide Simulation" : "Simulate Toolpath")));
+    Layout();
+}
+
 void InspectDialog::FillToolpathList()
 {
     m_shownOps.clear();
-    CCMDInspectToolpath* command = CCMDInspectToolpath::Instance();
-    const std::shared_ptr<CJob>& job = command->GetJob();
+    const std::shared_ptr<CJob>& job = m_target.GetJob();
     if (!job) return;
     const std::vector<std::shared_ptr<cam_setup>> setups = job->GetSetups();
     const int chosen = m_setupChoice->GetSelection();
     if (chosen < 0 || static_cast<std::size_t>(chosen) >= setups.size()) return;
     m_list->Clear();
-    const std::vector<std::vector<double>>& minutes = command->GetOpMinutes();
+    const std::vector<std::vector<double>>& minutes = m_target.GetOpMinutes();
     const std::vector<std::shared_ptr<CMachineOp>> ops =
         setups[static_cast<std::size_t>(chosen)]->GetMachineOps();
     for (std::size_t i = 0; i < ops.size(); ++i) {

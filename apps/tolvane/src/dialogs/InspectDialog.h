@@ -1,13 +1,15 @@
 #pragma once
-/// `InspectDialog`: the modeless "Inspect Toolpath" dialog of the inspection
-/// command. It lists the enabled operations of the chosen setup with their
+/// `InspectDialog`: the modeless "Inspect Toolpath" dialog of the inspection.
+/// It lists the enabled operations of the chosen setup with their
 /// estimated machining time, lets the user choose the setup, hide single
 /// operations, the part and the rapid moves, start or remove the cut
 /// simulation, write G-code and end the inspection. Built from the embedded
-/// layout "INSPECT_TOOLPATH"; its handlers act on the one inspection command
-/// object, which keeps every flag and the chosen setup.
+/// layout "INSPECT_TOOLPATH"; its handlers act on its `InspectTarget`, which
+/// keeps every flag and the chosen setup.
 ///
 /// Thread rules: user-interface thread.
+
+#include "dialogs/InspectTarget.h"
 
 #include <wx/dialog.h>
 
@@ -28,9 +30,9 @@ std::wstring InspectRowText(const std::wstring& name, double minutes);
 class InspectDialog : public wxDialog
 {
 public:
-    /// Builds the dialog over `parent`; the inspection command must be
-    /// running (its job is read).
-    explicit InspectDialog(wxWindow* parent);
+    /// Builds the dialog over `parent`, showing `target`'s job; `target`
+    /// is not owned and must outlive the dialog.
+    InspectDialog(wxWindow* parent, InspectTarget& target);
 
     /// Loads the layout, ticks the two check boxes, fills the setup choice
     /// and the list and binds the handlers.
@@ -39,12 +41,17 @@ public:
     /// changes when no valid setup is chosen.
     void FillToolpathList();
 
+    /// Names the simulate button after what it does now: "Hide Simulation"
+    /// while a simulated stock is shown, else "Simulate Toolpath".
+    void UpdateSimulateLabel();
+
     /// True once Done was pressed.
     bool IsDone() const { return m_done; }
     /// The listed operations in row order.
     const std::vector<std::shared_ptr<CMachineOp>>& GetShownOps() const { return m_shownOps; }
 
 private:
+    InspectTarget& m_target;
     wxCheckListBox* m_list = nullptr;
     wxChoice* m_setupChoice = nullptr;
     wxButton* m_simulateButton = nullptr;

@@ -3,7 +3,7 @@
 // closing and opening ask), the operations it affects are to be calculated
 // again, and where the edit has an undo entry, undo gives back a job whose
 // saved form is the one from before.
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/JobGcodeOutput.h"
 #include "dialogs/CdlgPickTool2.h"
 #include "dialogs/CdlgProgramZero3A.h"
 #include "dialogs/dlgRotateGeometry.h"
@@ -297,7 +297,7 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirG
     // file is asked for.
     DialogAnswerer answerer;
     testing::internal::CaptureStdout();
-    CCMDInspectToolpath::Instance()->WriteFiles(Doc(), Job());
+    WriteJobGcode(*Job(), Doc()->GetUnits());
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::wstring shown = answerer.seen().empty() ? std::wstring() : answerer.seen()[0].message;
     EXPECT_LE(answerer.seen().size(), 1u);

@@ -3,7 +3,7 @@
 // half-way), the time estimates and the modeless dialog worked while the
 // command's loop runs: hiding operations and rapids, the part, the setup
 // choice and Done.
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/InspectSession.h"
 #include "dialogs/InspectDialog.h"
 
 #include "app/Preferences.h"
@@ -109,7 +109,7 @@ class InspectCommandTest : public tl::test::ControllerTest
 {
 protected:
     CTolvaneDoc* Doc() { return Controller().GetDoc(); }
-    CCMDInspectToolpath& Command() { return *CCMDInspectToolpath::Instance(); }
+    InspectSession& Command() { return inspect_fixtures::Session(); }
 
     // A 100 x 50 x 10 mm part filling its stock, program zero at the
     // stock's minimum X and Y and its top, so the retract plane lies 5 mm
@@ -318,7 +318,7 @@ TEST_F(InspectCommandTest, TheDialogHidesOperationsRapidsAndThePartAndDoneRestor
     std::vector<int> handles;
 
     WhenInspecting inspect([&](InspectDialog& dialog) {
-        CCMDInspectToolpath& command = Command();
+        InspectSession& command = Command();
         EXPECT_EQ(wxWindow::FindWindowByName("INSPECT_TOOLPATH"), &dialog) << "found by its layout's name";
         EXPECT_EQ(dialog.GetTitle(), "Inspect Toolpath");
         EXPECT_TRUE(Control<wxCheckBox>(dialog, "idShowGeometry")->GetValue());
@@ -384,7 +384,7 @@ TEST_F(InspectCommandTest, EndedOtherThanByDoneTheOverlaysStayUntilTheNextInspec
         std::function<void(InspectDialog&)> end;
     };
     const Case cases[] = {
-        {"the program stops", [](InspectDialog&) { CCMDInspectToolpath::Instance()->Stop(); }},
+        {"the program stops", [](InspectDialog&) { inspect_fixtures::Command().Stop(); }},
         {"the dialog is closed", [](InspectDialog& dialog) { dialog.Close(); }},
     };
     scene2::registry& registry = scene2::registry::Get();

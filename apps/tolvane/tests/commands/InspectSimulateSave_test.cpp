@@ -3,7 +3,7 @@
 // simulated stock in place of the part, Show Geometry with a simulation, a
 // cancelled simulation, and the save dialog of each setup.
 
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/InspectSession.h"
 
 #include "app/DataFolders.h"
 #include "app/Preferences.h"
@@ -33,6 +33,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/choice.h>
 #include <wx/progdlg.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
@@ -98,9 +99,9 @@ protected:
     }
 
     /// Runs the inspection with `steps` done in its dialog, then Done.
-    void Inspect(const std::function<void(CCMDInspectToolpath&)>& steps)
+    void Inspect(const std::function<void(InspectSession&)>& steps)
     {
-        WhenInspecting when([&steps](InspectDialog&) { steps(*CCMDInspectToolpath::Instance()); });
+        WhenInspecting when([&steps](InspectDialog&) { steps(inspect_fixtures::Session()); });
         EXPECT_TRUE(Controller().RunCommand("InspectToolpath")) << ::testing::PrintToString(shell.errors);
         EXPECT_TRUE(when.ran()) << "the inspection dialog never opened";
     }
@@ -110,7 +111,7 @@ TEST_F(InspectSimulateSave, TheSimulatedStockTakesThePartsPlaceUntilHidden)
 {
     ASSERT_NO_FATAL_FAILURE(Prepare(false));
     int shownHandle = -1;
-    Inspect([&shownHandle](CCMDInspectToolpath& inspect) {
+    Inspect([&shownHandle](InspectSession& inspect) {
         scene2::registry& scene = scene2::registry::Get();
         wxButton* simulate = Button("idSimulate");
         ASSERT_NE(simulate, nullptr);
@@ -140,7 +141,7 @@ TEST_F(InspectSimulateSave, TheSimulatedStockTakesThePartsPlaceUntilHidden)
         EXPECT_NE(inspect.GetSimMeshHandle(), -1);
         EXPECT_TRUE(scene.IsVisible(inspect.GetSimMeshHandle()));
     });
-    EXPECT_EQ(CCMDInspectToolpath::Instance()->GetSimMeshHandle(), -1) << "Done removes the simulated stock";
+    EXPECT_EQ(inspect_fixtures::Session().GetSimMeshHandle(), -1) << "Done removes the simulated stock";
     EXPECT_NE(shownHandle, -1);
 }
 
@@ -148,7 +149,7 @@ TEST_F(InspectSimulateSave, ACancelledSimulationShowsNothing)
 {
     // Enough passes that the cut is still being simulated when Cancel comes.
     ASSERT_NO_FATAL_FAILURE(Prepare(false, 600));
-    Inspect([](CCMDInspectToolpath& inspect) {
+    Inspect([](InspectSession& inspect) {
         wxTimer press;
         press.Bind(wxEVT_TIMER, [](wxTimerEvent&) { PressProgressCancel(); });
         press.StartOnce(150);
@@ -189,7 +190,7 @@ TEST_F(InspectSimulateSave, EachSetupIsSavedThroughItsOwnSaveDialog)
     {
         ~Uninstall() { SetPostDialogs(nullptr); }
     } uninstall;
-    Inspect([](CCMDInspectToolpath&) { tl::test::Click(Button("idSave")); });
+    Inspect([](InspectSession&) { tl::test::Click(Button("idSave")); });
 
     ASSERT_EQ(dialogs.requests.size(), 2u);
     EXPECT_EQ(dialogs.requests[0].title, L"Top Setup");
@@ -218,7 +219,7 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
     {
         ~Uninstall() { SetPostDialogs(nullptr); }
     } uninstall;
-    Inspect([this, op](CCMDInspectToolpath& inspect) {
+    Inspect([this, op](InspectSession& inspect) {
         EXPECT_EQ(op->calculations, 1);
         EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
 
@@ -243,6 +244,53 @@ TEST_F(InspectSimulateSave, SaveAndSimulateFirstCalculateWhatChangedSinceTheInsp
         EXPECT_EQ(op->calculations, 3);
         EXPECT_EQ(inspect.GetCalculatedRevision(), Doc()->GetRevision());
     });
+}
+
+TEST_F(InspectSimulateSave, WhatDropsTheSimulationShowsThePartAndOffersToSimulateAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(Prepare(true));
+    post_test::ScriptedDialogs dialogs;
+    SetPostDialogs(&dialogs);
+    struct Uninstall
+    {
+        ~Uninstall() { SetPostDialogs(nullptr); }
+    } uninstall;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> drop;
+    };
+    const Case cases[] = {
+        {"another setup chosen",
+         [] {
+             auto* choice = dynamic_cast<wxChoice*>(wxWindow::FindWindowByName("idSetup"));
+             ASSERT_NE(choice, nullptr);
+             choice->SetSelection(1);
+             wxCommandEvent chosen(wxEVT_CHOICE, choice->GetId());
+             chosen.SetInt(1);
+             chosen.SetEventObject(choice);
+             choice->GetEventHandler()->ProcessEvent(chosen);
+         }},
+        {"saved after the job changed",
+         [this, &dialogs] {
+             for (int i = 0; i < 2; ++i) dialogs.saves.push_back({PostDialogs::kCancel, 0, L""});
+             Job()->SetTolerance(0.1);
+             Doc()->Commit(CTolvaneDoc::Stale::AllOperations);
+             tl::test::Click(Button("idSave"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Inspect([&c](InspectSession& inspect) {
+            tl::test::Click(Button("idSimulate"));
+            ASSERT_NE(inspect.GetSimMeshHandle(), -1);
+            ASSERT_TRUE(inspect.IsHidingGeometry());
+            c.drop();
+            EXPECT_EQ(inspect.GetSimMeshHandle(), -1);
+            EXPECT_FALSE(inspect.IsHidingGeometry()) << "the part is drawn again";
+            EXPECT_EQ(Button("idSimulate")->GetLabel(), "Simulate Toolpath");
+        });
+    }
 }
 
 } // namespace

@@ -13,8 +13,8 @@
 #include "app/MainFrame.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
-#include "commands/CCMDInspectToolpath.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "commands/InspectSession.h"
 #include "dialogs/InspectDialog.h"
 #include "dialogs/OrientDialog.h"
 #include "view/GLEngine.h"
@@ -284,7 +284,7 @@ TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
         EXPECT_FALSE(Operations()[0]->IsDirty() || Operations()[1]->IsDirty())
             << "every operation up to date";
         EXPECT_GT(greenOverPart, 200) << "feed moves drawn where the part is";
-        const auto& minutes = CCMDInspectToolpath::Instance()->GetOpMinutes();
+        const auto& minutes = inspect_fixtures::Session().GetOpMinutes();
         ASSERT_EQ(rows.size(), 2u);
         ASSERT_FALSE(minutes.empty());
         ASSERT_EQ(minutes[0].size(), 2u);
@@ -344,7 +344,7 @@ TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
     {
         const Inspection seen = Inspect([&](wxDialog& dialog) {
             tl::test::Click(wxWindow::FindWindowByName("idSimulate", &dialog));
-            simulated = CCMDInspectToolpath::Instance()->GetSimMeshHandle() != -1;
+            simulated = inspect_fixtures::Session().GetSimMeshHandle() != -1;
             simulateLabel = wxWindow::FindWindowByName("idSimulate", &dialog)->GetLabel();
             CMainFrame::Get()->RefreshView();
             viewtest::SaveArtifact(viewtest::CaptureView(CMainFrame::Get()->GetView()),

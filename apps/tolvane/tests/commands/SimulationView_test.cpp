@@ -7,7 +7,7 @@
 
 #include "app/MainFrame.h"
 #include "app/Tolvane.h"
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/InspectSession.h"
 #include "view/gl_fixture.h"
 
 #include "commands/inspect_fixtures.h"
@@ -82,7 +82,7 @@ TEST(SimulationView, TheSimulatedStockShowsInPlaceOfThePart)
     {
         WhenInspecting when([&](InspectDialog&) {
             tl::test::Click(Button("idSimulate"));
-            simulatedHandle = CCMDInspectToolpath::Instance()->GetSimMeshHandle();
+            simulatedHandle = inspect_fixtures::Session().GetSimMeshHandle();
             simulated = viewtest::CaptureView(frame->GetView());
             tl::test::Click(Button("idSimulate"));
             restored = viewtest::CaptureView(frame->GetView());

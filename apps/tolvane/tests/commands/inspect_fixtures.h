@@ -5,7 +5,9 @@
 // lengths, clicks on the dialog's boxes, and a wait for the inspection dialog that acts in it once the
 // command's loop runs.
 
+#include "app/CAMCommand.h"
 #include "commands/CCMDInspectToolpath.h"
+#include "commands/InspectSession.h"
 #include "dialogs/InspectDialog.h"
 
 #include "gui/DialogAnswerer.h"
@@ -25,11 +27,25 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace inspect_fixtures {
+
+// The registered inspection command, and the session of its current (or
+// last) inspection.
+inline CCMDInspectToolpath& Command()
+{
+    auto* command = dynamic_cast<CCMDInspectToolpath*>(FindCommand("InspectToolpath"));
+    if (!command) throw std::logic_error("the command InspectToolpath is not registered");
+    return *command;
+}
+inline InspectSession& Session()
+{
+    return Command().GetSession();
+}
 
 // A 3-D operation whose calculation stores `planned`, or, with
 // `waitForCancel`, steps until the calculation is cancelled and fails.
@@ -131,13 +147,13 @@ public:
 private:
     void Poll()
     {
-        CCMDInspectToolpath* command = CCMDInspectToolpath::Instance();
-        InspectDialog* dialog = command->GetDialog();
-        if (m_ran || !dialog || !command->IsDialogOpen()) return;
+        const InspectSession& session = Session();
+        InspectDialog* dialog = session.GetDialog();
+        if (m_ran || !dialog || !session.IsDialogOpen()) return;
         m_ran = true;
         m_timer.Stop();
         m_action(*dialog);
-        if (command->IsDialogOpen() && command->GetDialog() == dialog)
+        if (session.IsDialogOpen() && session.GetDialog() == dialog)
             tl::test::Click(wxWindow::FindWindowByName("idDone", dialog));
     }
 

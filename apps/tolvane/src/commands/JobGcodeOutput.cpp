@@ -1,5 +1,6 @@
-#include "commands/CCMDInspectToolpath.h"
+#include "commands/JobGcodeOutput.h"
 
+#include "app/CAMCommand.h"
 #include "app/DataFolders.h"
 #include "app/Tolvane.h"
 #include "gui/TranslatedText.h"
@@ -7,22 +8,17 @@
 #include "post/WxPostDialogs.h"
 
 #include "tolvane/job/Job.h"
-#include "tolvane/job/TolvaneDoc.h"
 
 #include <wx/string.h>
 
+#include <functional>
+#include <memory>
+#include <string>
 #include <utility>
 
-void CCMDInspectToolpath::SaveToolpaths()
+void WriteJobGcode(CJob& job, int units)
 {
-    if (!BringUpToDate()) return;
-    WriteFiles(m_doc, m_job);
-}
-
-void CCMDInspectToolpath::WriteFiles(CTolvaneDoc* doc, std::shared_ptr<CJob> job)
-{
-    if (!doc || !job) return;
-    if (job->HasStaleOperations()) {
+    if (job.HasStaleOperations()) {
         GuiPlatform::Get().Error(tlGUI::Translate(
             "The toolpaths no longer match the job: an operation, its tool or a job setting changed since "
             "they were calculated. Calculate the toolpaths again before saving G-code."));
@@ -31,7 +27,7 @@ void CCMDInspectToolpath::WriteFiles(CTolvaneDoc* doc, std::shared_ptr<CJob> job
     GcodeFileWriter writer(
         GetPostsDir(), *CTolvane::GetPreferences(), GetPostDialogs(),
         [](std::function<void(std::shared_ptr<tl::progress>)> task, const std::wstring& title) {
-            return RunWithProgress(std::move(task), wxString(title));
+            return CCAMCommand::RunWithProgress(std::move(task), wxString(title));
         });
-    writer.Write(*job, doc->GetUnits());
+    writer.Write(job, units);
 }
