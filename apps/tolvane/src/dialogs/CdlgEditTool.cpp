@@ -341,7 +341,8 @@ bool CdlgEditTool::TransferDataFromWindow()
 {
     m_checked = false;
     if (!wxDialog::TransferDataFromWindow()) return false;
-    const MachineDefinition machine = m_machine ? *m_machine : GetController()->GetCurrentMachine();
+    const MachineDefinition machine =
+        m_machine ? *m_machine : GetController()->GetMachineStore().GetCurrentMachine();
     const std::optional<CdlgEditToolRefusal> refusal = CheckCdlgEditToolValues(m_values, machine);
     if (refusal) {
         wxTextCtrl* field = refusal->field == CdlgEditToolField::FluteLength     ? m_fluteLengthCtrl

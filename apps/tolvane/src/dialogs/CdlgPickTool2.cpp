@@ -187,7 +187,7 @@ void CdlgPickTool2::OnCopy(wxCommandEvent&)
     *copy = *source;
     CdlgEditTool editor(this, ID_EDIT_TOOL, T("Edit Tool"), wxDefaultPosition, wxSize(400, 300),
                         wxDEFAULT_DIALOG_STYLE);
-    editor.SetMachine(m_controller->GetCurrentMachine());
+    editor.SetMachine(m_controller->GetMachineStore().GetCurrentMachine());
     if (!editor.Run(copy)) return;
     Library()->AddTool(copy);
     FillList();

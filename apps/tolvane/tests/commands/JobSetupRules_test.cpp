@@ -62,7 +62,7 @@ TEST(JobLengthPrompts, TypedValuesAreClampedToTheDisplayUnitsOwnRange)
 
 TEST(MaterialList, OpensOnTheLastPresetWithTheDocumentsDescription)
 {
-    const std::vector<Material>& presets = CTolvane::GetMaterials();
+    const std::vector<Material>& presets = MachineStore::GetMaterials();
     const Material twin("Plastic", "Delrin", 1, 1, 1, 1, 1, 1);
     struct Case
     {
