@@ -6,7 +6,7 @@
 #include "commands/JobLengthPrompt.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/MenuTable.h"
 #include "app/PromptText.h"
 #include "app/Tolvane.h"
 
