@@ -2,27 +2,26 @@
 
 #include "app/CAMCommand.h"
 #include "app/DataFolders.h"
+#include "app/FirstStart.h"
 #include "app/Preferences.h"
 #include "app/RecentFiles.h"
 #include "app/RunCommandEvent.h"
-#include "app/SampleModel.h"
 #include "app/Version.h"
 #include "commands/CCMDOpen.h"
 #include "dialogs/CdlgPrefs.h"
 #include "gui/LeftPane.h"
 #include "gui/UIScale.h"
-#include "relief/ReliefModel.h"
 #include "view/DrawPrimitives.h"
 #include "view/GLView.h"
 #include "view/RenderStandard.h"
 #include "view/UICallback.h"
 
-#include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
-#include "tolvane/model/PolygonModel2.h"
+#include "tolvane/model/CGeometry.h"
 
 #include "tl/core/log.h"
 #include "tl/core/str.h"
+#include "tl/geometry/Transform.h"
 
 #include <wx/accel.h>
 #include <wx/filename.h>
@@ -38,99 +37,13 @@
 namespace {
 
 CMainFrame* g_frame = nullptr;
-int g_menuIdCounter = frame_ids::kFirstCommand;
-
-constexpr int kNoId = 0;
-// Marks the place of the recent-files submenu in the table.
-constexpr int kRecentFilesPlace = -1;
-// A submenu of command items begins (label = its title) and ends.
-constexpr int kSubmenuBegin = -2;
-constexpr int kSubmenuEnd = -3;
-
-const char* const kRecentFilesLabel = "Recent Files";
 
 wxString Tr(const char* text)
 {
     return wxGetTranslation(wxString::FromUTF8(text));
 }
 
-void AppendMenuToBar(wxMenuBar* bar, wxMenu* menu, const wxString& title)
-{
-    bar->Append(menu, title + "   ");
-}
-
-void CollectMenuItems(std::vector<wxMenuItem*>& items, wxMenu* menu)
-{
-    for (wxMenuItem* item : menu->GetMenuItems()) {
-        if (item->GetItemLabelText() == Tr(kRecentFilesLabel)) continue;
-        items.push_back(item);
-        if (wxMenu* sub = item->GetSubMenu()) CollectMenuItems(items, sub);
-    }
-}
-
 } // namespace
-
-const std::vector<MenuEntry>& GetMenuTable()
-{
-    static const std::vector<MenuEntry> table = {
-        {"&File", "&Open", "Open", kNoId},
-        {"&File", "Open 2D DXF", "Extrude2D", kNoId},
-        {"&File", "&Append Check Surface", "Append", kNoId},
-        {"&File", "Save Relief as &Bitmap", "SaveReliefAsBitmap", kNoId},
-        {"&File", "&Save Relief as STL", "SaveRelief3d", kNoId},
-        {"&File", "&Save Project", "SaveJob", kNoId},
-        {"&File", "Save Project &As", "SaveJobAs", kNoId},
-        {"&File", "&Close", nullptr, wxID_EXIT},
-        {"&File", kRecentFilesLabel, nullptr, kRecentFilesPlace},
-        {"&Edit", "Undo", nullptr, wxID_UNDO},
-        {"&Edit", "Preferences", nullptr, wxID_PREFERENCES},
-        {"&View", "View &Above", nullptr, frame_ids::kViewAbove},
-        {"&View", "&Fit to Window", nullptr, frame_ids::kFit},
-        {"&View", "Toggle Zero Marker Size", nullptr, frame_ids::kToggleZeroMarker},
-        {"&Geometry", "Replace Geometry", "ReplaceGeometry", kNoId},
-        {"&Geometry", "Set Geometry Size", "SetGeometrySize", kNoId},
-        {"&Geometry", "&Scale Geometry", "ScaleGeometry", kNoId},
-        {"&Geometry", "&Rotate Geometry", "RotateGeometry", kNoId},
-        {"&Geometry", "Geometry &Properties", "GeomProps", kNoId},
-        {"&Relief", "Smooth Relief", "SmoothBitmap", kNoId},
-        {"&Job Setup", "Select Machine", "selectmachine", kNoId},
-        {"&Job Setup", "List Tools", "ListTools", kNoId},
-        {"&Job Setup", "Set Job Type", "SetJobType", kNoId},
-        {"&Job Setup", "Define Stock", "definestock2", kNoId},
-        {"&Job Setup", "Set Program Zero", "SetProgramZero3a", kNoId},
-        {"&Job Setup", "Set &Retract Height", "RetractHeight", kNoId},
-        {"&Job Setup", "Set Max &Depth", "setmaxdepth", kNoId},
-        {"&Job Setup", "Set Machine Region", "DefineBoundary", kNoId},
-        {"&Job Setup", "Cap Holes", nullptr, kSubmenuBegin},
-        {"&Job Setup", "Cap All Holes", "capholes", kNoId},
-        {"&Job Setup", "Remove Caps", "removecaps", kNoId},
-        {"&Job Setup", "Cap Holes", nullptr, kSubmenuEnd},
-        {"&Job Setup", "Set Geometry Supports", "MoveSupports", kNoId},
-        {"Toolpaths", "Roughing", "roughing_toolpath", kNoId},
-        {"Toolpaths", "Unified Finishing", "finishing3d_toolpath", kNoId},
-        {"Toolpaths", "Cutout", "cutout_toolpath", kNoId},
-        {"Toolpaths", nullptr, nullptr, kNoId},
-        {"Toolpaths", "Parallel Finishing", "parallel_finish_toolpath", kNoId},
-        {"Toolpaths", "Waterline Finishing", "waterline_finish_toolpath", kNoId},
-        {"Toolpaths", "Pencil Finishing", "pencil_finish_toolpath", kNoId},
-        {"Toolpaths", nullptr, nullptr, kNoId},
-        {"Toolpaths", "Contour (2D)", "toolpath_contour", kNoId},
-        {"Toolpaths", "Pocket (2D)", "toolpath_pocket", kNoId},
-        {"Toolpaths", "Drilling", "drill", kNoId},
-        {"&Help", "Getting Started", nullptr, frame_ids::kGettingStarted},
-        {"&Help", "Add Default Tools", "add_default_tools", kNoId},
-        {"&Help", "Check for Updates", "CheckForUpdates", kNoId},
-        {"&Help", "About", nullptr, wxID_ABOUT},
-    };
-    return table;
-}
-
-wxString StripMnemonics(const wxString& text)
-{
-    wxString out = text;
-    out.Replace("&", "");
-    return out;
-}
 
 bool file_drop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
@@ -303,14 +216,6 @@ void CMainFrame::FocusView()
     if (m_view) m_view->SetFocus();
 }
 
-void CMainFrame::AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu)
-{
-    CCAMCommand* found = FindCommand(command);
-    if (!found || !found->IsEnabled()) return;
-    menu->Append(++g_menuIdCounter, label);
-    m_commandMap[StripMnemonics(label)] = command;
-}
-
 wxMenu* CMainFrame::BuildRecentFilesMenu()
 {
     auto* menu = new wxMenu;
@@ -332,41 +237,7 @@ void CMainFrame::BuildMenus()
 {
     wxMenuBar* old = GetMenuBar();
     if (old) SetMenuBar(nullptr);
-    m_menuBar = new wxMenuBar;
-    m_commandMap.clear();
-    g_menuIdCounter = frame_ids::kFirstCommand;
-
-    wxMenu* menu = nullptr;
-    wxMenu* submenu = nullptr;
-    std::string title;
-    auto finish = [&] {
-        if (menu) AppendMenuToBar(m_menuBar, menu, Tr(title.c_str()));
-        menu = nullptr;
-    };
-    for (const MenuEntry& entry : GetMenuTable()) {
-        if (!menu || title != entry.menu) {
-            finish();
-            menu = new wxMenu;
-            title = entry.menu;
-        }
-        wxMenu* target = submenu ? submenu : menu;
-        if (!entry.label) {
-            target->AppendSeparator();
-        } else if (entry.command) {
-            AppendCommandItem(Tr(entry.label), entry.command, target);
-        } else if (entry.fixedId == kSubmenuBegin) {
-            submenu = new wxMenu;
-        } else if (entry.fixedId == kSubmenuEnd) {
-            menu->AppendSubMenu(submenu, Tr(entry.label));
-            submenu = nullptr;
-        } else if (entry.fixedId == kRecentFilesPlace) {
-            if (wxMenu* recent = BuildRecentFilesMenu()) menu->AppendSubMenu(recent, Tr(kRecentFilesLabel));
-        } else {
-            target->Append(entry.fixedId, Tr(entry.label));
-        }
-    }
-    finish();
-
+    m_menuBar = BuildMenuBar(m_commandMap, [this] { return BuildRecentFilesMenu(); });
     UpdateMenus(m_menuBar);
     SetMenuBar(m_menuBar);
     UpdateUndoMenu();
@@ -375,26 +246,7 @@ void CMainFrame::BuildMenus()
 
 void CMainFrame::UpdateMenus(wxMenuBar* bar)
 {
-    CTolvaneDoc* doc = GetController()->GetDoc();
-    const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
-    const std::shared_ptr<CJob> job = doc->GetJob();
-    const int jobType = job ? job->GetJobType() : 0;
-    const bool conditions[5] = {jobType == 0, false, jobType == 1,
-                                dynamic_cast<CPolygonModel2*>(geometry.get()) != nullptr,
-                                dynamic_cast<tlReliefModel*>(geometry.get()) != nullptr};
-
-    std::vector<wxMenuItem*> items;
-    for (size_t i = 0; i < bar->GetMenuCount(); ++i) CollectMenuItems(items, bar->GetMenu(i));
-    for (wxMenuItem* item : items) {
-        const auto mapped = m_commandMap.find(StripMnemonics(item->GetItemLabel()));
-        if (mapped == m_commandMap.end()) continue;
-        const CCAMCommand* command = GetController()->FindCommand(mapped->second);
-        if (!command) continue;
-        bool enabled = true;
-        for (int bit = 0; bit < 5; ++bit)
-            if (conditions[bit]) enabled = enabled && (command->GetAvailability() & (1 << bit)) != 0;
-        item->Enable(enabled);
-    }
+    EnableMenuCommands(bar, m_commandMap, *GetController()->GetDoc());
 }
 
 std::string CMainFrame::CommandForLabel(const wxString& label) const
@@ -673,43 +525,7 @@ void CMainFrame::OnFirstActivate(const std::string& fileToOpen)
     logInfo(fmt::format("DPI Scaling: {}", GetUIScaleFactor()));
     logInfo(fmt::format("Content Scaling: {}", m_view ? m_view->GetContentScaleFactor() : 1.0));
 
-    Preferences* prefs = CTolvane::GetPreferences();
-    prefs->SetDefaultInt("ShowChanges", 0);
-    int32_t shown = 0;
-    prefs->GetInt("ShowChanges", shown);
-    if (shown != GetBuildNumber()) prefs->SetInt("ShowChanges", GetBuildNumber());
-
-    RefreshView();
-
-    prefs->SetDefaultInt("UpdateCounter", 20);
-    int32_t counter = 20;
-    prefs->GetInt("UpdateCounter", counter);
-    counter -= 1;
-    if (counter < 1) {
-        counter = 10;
-        wxMessageDialog ask(this, Tr("Would you like to check for program updates?"), wxEmptyString,
-                            wxYES_NO | wxRESIZE_BORDER);
-        if (ask.ShowModal() == wxID_YES) GetController()->RunCommand("CheckForUpdates");
-    }
-    prefs->SetInt("UpdateCounter", counter);
-
-    if (GetController()->GetDoc()->GetToolLibrary()->GetCount() == 0)
-        GetController()->QueueCommand("add_default_tools");
-
-    if (fileToOpen.empty()) {
-        json_value args;
-        args["data"].set_string(base64Decode(GetSampleModelBase64()));
-        args["units"].set_string("mm");
-        args["no_orient"].set_bool(true);
-        PostCommand("open_stl_file", args);
-    } else {
-        json_value args;
-        args["filename"].set_string(fileToOpen);
-        PostCommand("open_stl_file", args);
-    }
-    PostCommand("FitToWindow");
-    PostCommand("SetDefaultUnits");
-    if (fileToOpen.empty()) PostCommand("no_file_loaded");
+    RunFirstStart(*this, *GetController(), fileToOpen);
 }
 
 void CMainFrame::UpdateSidePanel()

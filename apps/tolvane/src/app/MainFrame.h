@@ -10,6 +10,7 @@
 /// `FitToWindow` and `ViewAbove`, which any thread may call (off the GUI
 /// thread they only queue an event).
 
+#include "app/MenuTable.h"
 #include "app/Tolvane.h"
 
 #include "tolvane/job/EventWatcher.h"
@@ -30,39 +31,6 @@ class LeftPane;
 class RecentFiles;
 class wxMenu;
 class wxMenuBar;
-
-/// Menu and event ids of the main frame.
-namespace frame_ids {
-constexpr int kViewAbove = 11005;
-constexpr int kFit = 11006;
-constexpr int kFrame = 11010; ///< the frame's window id, redraws and posted commands
-constexpr int kToggleZeroMarker = 11012;
-constexpr int kFirstPreset = 11013;
-constexpr int kLastPreset = 11019;
-constexpr int kGettingStarted = 11020;
-constexpr int kSaveShortcut = 11021;
-constexpr int kFirstRecent = 15011;
-constexpr int kLastRecent = 15020;
-constexpr int kFirstCommand = 16004;
-constexpr int kLastCommand = 17004;
-constexpr int kSidePanel = 10000;
-} // namespace frame_ids
-
-/// One row of the menu table: a command item (`command` set), an item with
-/// a fixed id, a separator (no label) or the start and end of a submenu.
-struct MenuEntry
-{
-    const char* menu;
-    const char* label;
-    const char* command;
-    int fixedId;
-};
-
-/// The menu bar's table, in order; `label` null is a separator.
-const std::vector<MenuEntry>& GetMenuTable();
-
-/// A copy of `text` without any '&'.
-wxString StripMnemonics(const wxString& text);
 
 /// Hands the first dropped file to the extension dispatcher; a file no
 /// opener takes shows "Couldn't Open File.".
@@ -131,10 +99,11 @@ public:
     wxString GetJobPath() const override { return m_jobPath; }
     int MessageBox(const wxString& message, const wxString& caption, long style);
 
-    /// Runs once after the window is first shown: keeps "ShowChanges" and
-    /// "UpdateCounter", may offer the update check, asks for default tools
-    /// when the library is empty, then opens `fileToOpen` (UTF-8) or, when
-    /// empty, the built-in sample part, and shows the welcome panel.
+    /// Runs once after the window is first shown: logs the scale factors,
+    /// then the first-start sequence (`RunFirstStart`) keeps "ShowChanges"
+    /// and "UpdateCounter", may offer the update check, asks for default
+    /// tools when the library is empty, then opens `fileToOpen` (UTF-8) or,
+    /// when empty, the built-in sample part, and shows the welcome panel.
     void OnFirstActivate(const std::string& fileToOpen = std::string());
 
     // ControllerShell
@@ -162,7 +131,6 @@ public:
     void OnPreferences(wxCommandEvent& event);
 
 private:
-    void AppendCommandItem(const wxString& label, const std::string& command, wxMenu* menu);
     wxMenu* BuildRecentFilesMenu();
     bool OnGuiThread() const { return std::this_thread::get_id() == m_guiThread; }
 

@@ -1,9 +1,8 @@
 #pragma once
 /// `CTolvane`: the application controller, one object for the whole
-/// process. It owns the document, keeps the machine definitions (the
-/// built-in presets and the files of the user's "machines" folder) and the
-/// material presets, and runs the registered commands by name, at once or
-/// from its queue.
+/// process. It owns the document and the store of machine definitions and
+/// material presets (`MachineStore`), and runs the registered commands by
+/// name, at once or from its queue.
 ///
 /// Running commands: `RunCommand` refuses silently (false) while shutting
 /// down, for a name no command has, for a disabled command, and for a
@@ -37,11 +36,10 @@
 /// window's posted event, never through the queue.
 
 #include "app/ControllerShell.h"
+#include "app/MachineStore.h"
 #include "app/Result.h"
 
 #include "camlib/tools/GuiPlatform.h"
-#include "camlib/tools/MachineDefinition.h"
-#include "camlib/tools/Material.h"
 #include "tl/core/json_value.h"
 
 #include <atomic>
@@ -84,42 +82,10 @@ public:
     /// them a command's result is not shown and `RunCommand` answers false.
     void SetShell(ControllerShell* shell) { m_shell = shell; }
 
-    // ---- Machines ----------------------------------------------------------
-    /// The built-in presets, then every file of the machines folder that
-    /// holds a valid machine with a valid id (in file-name order). A file
-    /// whose machine has the id of an earlier entry replaces that entry, so
-    /// an edited preset takes effect. Files that cannot be read, are not
-    /// JSON, or hold no valid machine are skipped. Cached until
-    /// `DeleteMachine`.
-    std::vector<MachineDefinition> GetMachines();
-    /// The machine whose id equals the "MachineDefinitionUuid" preference,
-    /// else the first entry of the list (the first preset).
-    MachineDefinition GetCurrentMachine();
-    /// The "MachineDefinitionUuid" preference (UTF-8), empty when missing.
-    std::string GetCurrentMachineUuid() const;
-    void SetCurrentMachineUuid(std::string uuid);
-    /// Writes the machine to "<uuid>.js" in the machines folder, replacing a
-    /// file of that name, and puts it in the cached list in place of an
-    /// entry of the same id (else at the end). False, with nothing written
-    /// or cached, for an id that is not a machine id or a file that cannot
-    /// be written.
-    bool SaveMachine(MachineDefinition machine);
-    /// Deletes "<uuid>.js" from the machines folder and empties the cache,
-    /// so the next `GetMachines` reads the folder again. False, touching
-    /// nothing, for an id that is not a machine id; false too when there was
-    /// no such file.
-    bool DeleteMachine(std::string uuid);
-    /// True for a text that may name a machine file: 1 to 128 characters,
-    /// each a hexadecimal digit or a hyphen. Anything else (a path
-    /// separator, a dot, a letter beyond f) is refused, so no machine file
-    /// lies outside the machines folder.
-    static bool IsMachineUuid(const std::string& uuid);
-
-    // ---- Materials ---------------------------------------------------------
-    /// The thirteen material presets, in their fixed order.
-    static const std::vector<Material>& GetMaterials();
-    /// Writes the material's description to the "Material" preference.
-    void SetMaterialPreference(const Material& material);
+    /// The machine definitions, the current machine and the material
+    /// presets.
+    MachineStore& GetMachineStore() { return m_machineStore; }
+    const MachineStore& GetMachineStore() const { return m_machineStore; }
 
     // ---- Commands ----------------------------------------------------------
     /// Runs the command named `name` (any case) with `args` at once; true
@@ -256,7 +222,7 @@ private:
     void ShowError(const std::string& text);
 
     std::shared_ptr<CTolvaneDoc> m_doc;
-    std::vector<MachineDefinition> m_machines;
+    MachineStore m_machineStore;
     std::deque<QueuedCommand> m_queue;
     /// How many commands started through RunCommand are inside it.
     std::atomic<int> m_busy{0};

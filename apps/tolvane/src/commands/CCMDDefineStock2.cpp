@@ -50,7 +50,7 @@ protected:
             dialog.displayMM = GetDisplayMM(*GetPreferences());
             if (!dialog.Run()) break;
             const tl::Bounds box = dialog.values.StockBox(part);
-            bool apply = controller->GetCurrentMachine().FitsTravel(box, 1);
+            bool apply = controller->GetMachineStore().GetCurrentMachine().FitsTravel(box, 1);
             if (!apply) {
                 const int answer = wxMessageBox(
                     wxString(tlGUI::Translate("The stock is larger than your machine.  Continue?")),

@@ -119,7 +119,7 @@ protected:
         top.SetMaxDepth(layout.topDepth);
         bottom.SetMaxDepth(layout.bottomDepth);
 
-        const MachineDefinition machine = controller->GetCurrentMachine();
+        const MachineDefinition machine = controller->GetMachineStore().GetCurrentMachine();
         const Material material = doc->GetMaterial();
         const std::shared_ptr<tlOpFace> face = FirstOrNewOp<tlOpFace>(top);
         face->SetTool(opDialog.facingTool);

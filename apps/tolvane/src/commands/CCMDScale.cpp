@@ -90,7 +90,7 @@ protected:
         for (;;) {
             if (dialog.ShowModal() != 1) return Result::Cancelled();
             const tl::Bounds box = ScaledBox(min, max, dialog.scaleX, dialog.scaleY, dialog.scaleZ);
-            if (controller->GetCurrentMachine().FitsTravel(box, doc->GetUnits())) break;
+            if (controller->GetMachineStore().GetCurrentMachine().FitsTravel(box, doc->GetUnits())) break;
             const int answer = wxMessageBox(
                 wxString(tlGUI::Translate("The geometry will be larger than your machine.  Continue?")),
                 wxString(tlGUI::Translate("Warning")), wxYES_NO, GetShellWindow());

@@ -24,11 +24,11 @@ wxString T(const char* text)
 // folder is refused before the controller is asked.
 bool Save(CTolvane& controller, const MachineDefinition& machine)
 {
-    if (!CTolvane::IsMachineUuid(machine.uuid)) {
+    if (!MachineStore::IsMachineUuid(machine.uuid)) {
         controller.Error(tlGUI::Translate("This machine has an invalid id and cannot be saved."));
         return false;
     }
-    if (!controller.SaveMachine(machine)) {
+    if (!controller.GetMachineStore().SaveMachine(machine)) {
         controller.Error(tlGUI::Translate("The machine file could not be written."));
         return false;
     }
@@ -37,7 +37,7 @@ bool Save(CTolvane& controller, const MachineDefinition& machine)
 
 void Delete(CTolvane& controller, const std::string& uuid)
 {
-    if (!controller.DeleteMachine(uuid))
+    if (!controller.GetMachineStore().DeleteMachine(uuid))
         controller.Error(tlGUI::Translate("The machine file could not be deleted."));
 }
 
@@ -54,14 +54,14 @@ Result CCMDSelectMachine::Run(CTolvane* controller, CTolvaneDoc*, const json_val
 bool CCMDSelectMachine::SelectStep(CTolvane& controller)
 {
     wxWindow* parent = GetShellWindow();
-    const std::vector<MachineDefinition> machines = controller.GetMachines();
+    const std::vector<MachineDefinition> machines = controller.GetMachineStore().GetMachines();
     int code = wxID_CANCEL;
     int selected = -1;
     {
         dlgSelectMachine list(parent, 10000, T("Select Machine"), wxDefaultPosition, wxSize(400, 300),
                               kFramedStyle);
         for (const MachineDefinition& machine : machines) list.machineNames.Add(MachineListLabel(machine));
-        list.selectedIndex = MachineListIndex(machines, controller.GetCurrentMachineUuid());
+        list.selectedIndex = MachineListIndex(machines, controller.GetMachineStore().GetCurrentMachineUuid());
         code = list.ShowModalWithAction();
         selected = list.selectedIndex;
     }
@@ -70,7 +70,7 @@ bool CCMDSelectMachine::SelectStep(CTolvane& controller)
     case wxID_CANCEL:
         return false;
     case wxID_OK:
-        if (hasSelection) controller.SetCurrentMachineUuid(machines[selected].uuid);
+        if (hasSelection) controller.GetMachineStore().SetCurrentMachineUuid(machines[selected].uuid);
         return false;
     case wxID_DELETE:
         if (hasSelection) Delete(controller, machines[selected].uuid);
@@ -86,7 +86,7 @@ bool CCMDSelectMachine::SelectStep(CTolvane& controller)
     editor.machine = code == wxID_EDIT ? machines[selected] : MachineDefinition(std::string());
     editor.displayMM = controller.IsDisplayMM();
     if (editor.ShowModal() == wxID_OK && Save(controller, editor.machine))
-        controller.SetCurrentMachineUuid(editor.machine.uuid);
+        controller.GetMachineStore().SetCurrentMachineUuid(editor.machine.uuid);
     return true;
 }
 

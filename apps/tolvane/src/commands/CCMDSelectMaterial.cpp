@@ -27,7 +27,7 @@ protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&) override
     {
         const Material current = doc->GetMaterial();
-        const std::vector<Material> presets = CTolvane::GetMaterials();
+        const std::vector<Material> presets = MachineStore::GetMaterials();
         wxArrayString labels;
         for (const Material& material : presets) labels.Add(wxString::FromUTF8(material.desc));
         const int chosen =
@@ -36,7 +36,7 @@ protected:
         if (chosen >= 0 && chosen < static_cast<int>(presets.size())) {
             doc->SetMaterial(presets[chosen]);
             doc->Commit(CTolvaneDoc::Stale::Nothing);
-            controller->SetMaterialPreference(presets[chosen]);
+            controller->GetMachineStore().SetMaterialPreference(presets[chosen]);
         }
         return Result::Ok();
     }

@@ -52,7 +52,8 @@ std::shared_ptr<CTool> StartNewOperation(const std::shared_ptr<CMachineOp>& op)
 FeedsAndSpeeds Calculate(CTolvane& controller, const CTolvaneDoc& doc, FeedsAndSpeedsCalculator calculator,
                          std::shared_ptr<CTool> tool)
 {
-    return calculator(controller.GetCurrentMachine(), doc.GetMaterial(), std::move(tool), false);
+    return calculator(controller.GetMachineStore().GetCurrentMachine(), doc.GetMaterial(), std::move(tool),
+                      false);
 }
 
 void ApplyJobTolerance(CMachineOp& op, const CJob& job)

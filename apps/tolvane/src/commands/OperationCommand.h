@@ -176,7 +176,8 @@ protected:
     {
         using Op = typename Kind::Op;
         OperationFlow::Opened<Op> opened = OperationFlow::Open<Op>(*doc, args, Kind::kMessages, [&](Op& op) {
-            op.ApplyFeedsAndSpeedsForTool(controller->GetCurrentMachine(), doc->GetMaterial(), op.GetTool());
+            op.ApplyFeedsAndSpeedsForTool(controller->GetMachineStore().GetCurrentMachine(),
+                                          doc->GetMaterial(), op.GetTool());
         });
         if (opened.end) return *opened.end;
 

@@ -141,7 +141,7 @@ void CdlgPickTool2::OnItemActivated(wxListEvent& event)
 
 bool CdlgPickTool2::EditInEditor(const std::shared_ptr<CTool>& tool)
 {
-    return EditTool(tool, this, EditToolLimitsOf(m_controller->GetCurrentMachine()));
+    return EditTool(tool, this, EditToolLimitsOf(m_controller->GetMachineStore().GetCurrentMachine()));
 }
 
 void CdlgPickTool2::LibraryChanged(int row)

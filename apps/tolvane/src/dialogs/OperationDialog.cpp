@@ -123,7 +123,7 @@ void OperationDialog::OnSelectTool()
     values.tool = picked;
     ShowToolLabel();
     const FeedsAndSpeeds calculated =
-        m_calculator(controller->GetCurrentMachine(), doc->GetMaterial(), picked, false);
+        m_calculator(controller->GetMachineStore().GetCurrentMachine(), doc->GetMaterial(), picked, false);
     ValidateValues(false);
     TakeSelectedToolValues(calculated);
     UpdateControls();

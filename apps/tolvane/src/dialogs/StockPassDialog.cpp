@@ -153,7 +153,8 @@ void StockPassDialog::OnSelectTool()
     CTolvane* controller = GetController();
     std::shared_ptr<CTool> picked = controller->PickTool(PassSettings().tool, this);
     if (!picked) return;
-    TakeTool(std::move(picked), controller->GetCurrentMachine(), controller->GetDoc()->GetMaterial());
+    TakeTool(std::move(picked), controller->GetMachineStore().GetCurrentMachine(),
+             controller->GetDoc()->GetMaterial());
 }
 
 void StockPassDialog::TakeTool(std::shared_ptr<CTool> tool, const MachineDefinition& machine,

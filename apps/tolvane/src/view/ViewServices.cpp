@@ -37,7 +37,7 @@ void UseController(CTolvane& controller)
         return doc ? doc->shared_from_this() : nullptr;
     };
     services.machineTravel = [&controller](double& x, double& y) {
-        const MachineDefinition machine = controller.GetCurrentMachine();
+        const MachineDefinition machine = controller.GetMachineStore().GetCurrentMachine();
         x = machine.x;
         y = machine.y;
     };

@@ -66,7 +66,8 @@ TEST_F(ControllerTest, FirstStartGivesEmptyPreferencesAndTheFirstMaterial)
     EXPECT_EQ(L"", material);
     EXPECT_EQ("Wood - Hard", controller.GetDoc()->GetMaterial().desc);
     EXPECT_TRUE(fs::is_directory(UserDataPath() / "machines"));
-    EXPECT_EQ(PresetUuids().front(), controller.GetCurrentMachine().uuid) << "empty id: the first preset";
+    EXPECT_EQ(PresetUuids().front(), controller.GetMachineStore().GetCurrentMachine().uuid)
+        << "empty id: the first preset";
 }
 
 TEST_F(ControllerTest, MaterialPreferenceSelectsByExactDescription)
@@ -95,7 +96,7 @@ TEST_F(ControllerTest, MaterialPreferenceSelectsByExactDescription)
 
 TEST_F(ControllerTest, MaterialPresetsAndTheirPreference)
 {
-    const std::vector<Material>& materials = CTolvane::GetMaterials();
+    const std::vector<Material>& materials = MachineStore::GetMaterials();
     ASSERT_EQ(13u, materials.size());
     EXPECT_EQ("Wood - Hard", materials.front().desc);
     EXPECT_EQ("Other - Aluminum Composite Panel", materials[9].desc);
@@ -104,7 +105,7 @@ TEST_F(ControllerTest, MaterialPresetsAndTheirPreference)
     EXPECT_EQ(Material("Metal", "Brass", 0, 0, 0, 0, 0, 0).uuid, materials.back().uuid) << "reproducible id";
 
     CTolvane& controller = Controller();
-    controller.SetMaterialPreference(materials[5]);
+    controller.GetMachineStore().SetMaterialPreference(materials[5]);
     std::wstring text;
     CTolvane::GetPreferences()->GetString("Material", text);
     EXPECT_EQ(L"Plastic - Delrin", text);
@@ -124,12 +125,12 @@ TEST_F(ControllerTest, MachinesFolderIsReadAfterThePresetsSkippingWhatIsNotAMach
     std::vector<std::string> expected = PresetUuids();
     expected.push_back("abc-123");
     expected.push_back("def-456");
-    EXPECT_EQ(expected, Uuids(Controller().GetMachines()));
+    EXPECT_EQ(expected, Uuids(Controller().GetMachineStore().GetMachines()));
 }
 
 TEST_F(ControllerTest, EmptyMachinesFolderGivesThePresets)
 {
-    const std::vector<MachineDefinition> machines = Controller().GetMachines();
+    const std::vector<MachineDefinition> machines = Controller().GetMachineStore().GetMachines();
     EXPECT_EQ(PresetUuids(), Uuids(machines));
     EXPECT_TRUE(machines.front().isPreset);
 }
@@ -138,34 +139,34 @@ TEST_F(ControllerTest, SavedMachinesAreListedSelectedAndDeleted)
 {
     CTolvane& controller = Controller();
     const fs::path folder = UserDataPath() / "machines";
-    const std::size_t presets = controller.GetMachines().size();
+    const std::size_t presets = controller.GetMachineStore().GetMachines().size();
 
-    ASSERT_TRUE(controller.SaveMachine(Machine("abc", "Bench router")));
+    ASSERT_TRUE(controller.GetMachineStore().SaveMachine(Machine("abc", "Bench router")));
     EXPECT_TRUE(fs::is_regular_file(folder / "abc.js"));
-    std::vector<MachineDefinition> machines = controller.GetMachines();
+    std::vector<MachineDefinition> machines = controller.GetMachineStore().GetMachines();
     ASSERT_EQ(presets + 1, machines.size());
     EXPECT_EQ("Bench router", machines.back().machineName);
 
     // Saving the same id again replaces the entry instead of adding one.
-    ASSERT_TRUE(controller.SaveMachine(Machine("abc", "Bench router, new spindle")));
-    machines = controller.GetMachines();
+    ASSERT_TRUE(controller.GetMachineStore().SaveMachine(Machine("abc", "Bench router, new spindle")));
+    machines = controller.GetMachineStore().GetMachines();
     ASSERT_EQ(presets + 1, machines.size());
     EXPECT_EQ("Bench router, new spindle", machines.back().machineName);
 
-    controller.SetCurrentMachineUuid("abc");
-    EXPECT_EQ("abc", controller.GetCurrentMachineUuid());
-    EXPECT_EQ("Bench router, new spindle", controller.GetCurrentMachine().machineName);
-    controller.SetCurrentMachineUuid("0123-gone");
-    EXPECT_EQ(PresetUuids().front(), controller.GetCurrentMachine().uuid);
+    controller.GetMachineStore().SetCurrentMachineUuid("abc");
+    EXPECT_EQ("abc", controller.GetMachineStore().GetCurrentMachineUuid());
+    EXPECT_EQ("Bench router, new spindle", controller.GetMachineStore().GetCurrentMachine().machineName);
+    controller.GetMachineStore().SetCurrentMachineUuid("0123-gone");
+    EXPECT_EQ(PresetUuids().front(), controller.GetMachineStore().GetCurrentMachine().uuid);
 
     // A file written behind the controller's back shows after a delete.
     Write(folder / "beef.js", MachineText(Machine("beef", "Added outside")));
-    EXPECT_TRUE(controller.DeleteMachine("abc"));
+    EXPECT_TRUE(controller.GetMachineStore().DeleteMachine("abc"));
     EXPECT_FALSE(fs::exists(folder / "abc.js"));
-    machines = controller.GetMachines();
+    machines = controller.GetMachineStore().GetMachines();
     ASSERT_EQ(presets + 1, machines.size());
     EXPECT_EQ("beef", machines.back().uuid);
-    EXPECT_FALSE(controller.DeleteMachine("abc")) << "no such file any more";
+    EXPECT_FALSE(controller.GetMachineStore().DeleteMachine("abc")) << "no such file any more";
 }
 
 TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
@@ -173,7 +174,7 @@ TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
     CTolvane& controller = Controller();
     Write(UserDataPath() / "config.json", "{}");
     Write(UserDataPath() / "precious.js", "keep");
-    const std::size_t listed = controller.GetMachines().size();
+    const std::size_t listed = controller.GetMachineStore().GetMachines().size();
 
     struct Case
     {
@@ -198,12 +199,12 @@ TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.valid, CTolvane::IsMachineUuid(c.uuid));
+        EXPECT_EQ(c.valid, MachineStore::IsMachineUuid(c.uuid));
         if (c.valid) continue;
-        EXPECT_FALSE(controller.SaveMachine(Machine(c.uuid, "Refused")));
-        EXPECT_FALSE(controller.DeleteMachine(c.uuid));
+        EXPECT_FALSE(controller.GetMachineStore().SaveMachine(Machine(c.uuid, "Refused")));
+        EXPECT_FALSE(controller.GetMachineStore().DeleteMachine(c.uuid));
     }
-    EXPECT_EQ(listed, controller.GetMachines().size());
+    EXPECT_EQ(listed, controller.GetMachineStore().GetMachines().size());
     EXPECT_TRUE(fs::exists(UserDataPath() / "precious.js"));
     EXPECT_TRUE(fs::exists(UserDataPath() / "config.json"));
     EXPECT_FALSE(fs::exists("/tmp/evil.js"));
@@ -216,7 +217,8 @@ TEST_F(ControllerTest, AMachinesFolderThatIsGoneLeavesThePresetsAndRefusesSaving
     fs::remove_all(folder);
     Write(folder, "a file where the folder was");
 
-    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachines()));
-    EXPECT_FALSE(controller.SaveMachine(Machine("abc", "Nowhere to go")));
-    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachines())) << "an unsaved machine is not listed";
+    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachineStore().GetMachines()));
+    EXPECT_FALSE(controller.GetMachineStore().SaveMachine(Machine("abc", "Nowhere to go")));
+    EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachineStore().GetMachines()))
+        << "an unsaved machine is not listed";
 }

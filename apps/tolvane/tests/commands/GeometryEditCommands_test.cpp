@@ -273,8 +273,8 @@ protected:
         machine.uuid = "5ca1e";
         machine.SetName("Small router");
         machine.SetTravel(xTravel, 1000, 300);
-        ASSERT_TRUE(Controller().SaveMachine(machine));
-        Controller().SetCurrentMachineUuid("5ca1e");
+        ASSERT_TRUE(Controller().GetMachineStore().SaveMachine(machine));
+        Controller().GetMachineStore().SetCurrentMachineUuid("5ca1e");
     }
     static DialogAnswerer::Fill Factor(const char* x)
     {

@@ -3,7 +3,7 @@
 // and the maximum depth, their refusals and their cancel paths.
 #include "app/CAMCommand.h"
 #include "app/ImageHandlers.h"
-#include "app/MainFrame.h"
+#include "app/MenuTable.h"
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
 #include "dialogs/dlgFlipOp2.h"

@@ -6,7 +6,7 @@
 #include "commands/JobLengthPrompt.h"
 
 #include "app/CAMCommand.h"
-#include "app/MainFrame.h"
+#include "app/MenuTable.h"
 #include "app/PromptText.h"
 #include "app/Tolvane.h"
 
@@ -62,7 +62,7 @@ TEST(JobLengthPrompts, TypedValuesAreClampedToTheDisplayUnitsOwnRange)
 
 TEST(MaterialList, OpensOnTheLastPresetWithTheDocumentsDescription)
 {
-    const std::vector<Material>& presets = CTolvane::GetMaterials();
+    const std::vector<Material>& presets = MachineStore::GetMaterials();
     const Material twin("Plastic", "Delrin", 1, 1, 1, 1, 1, 1);
     struct Case
     {

@@ -48,13 +48,13 @@ protected:
     std::vector<MachineDefinition> UserMachines()
     {
         std::vector<MachineDefinition> user;
-        for (const MachineDefinition& m : Controller().GetMachines())
+        for (const MachineDefinition& m : Controller().GetMachineStore().GetMachines())
             if (!m.isPreset) user.push_back(m);
         return user;
     }
     int IndexOf(const std::string& uuid)
     {
-        const std::vector<MachineDefinition> machines = Controller().GetMachines();
+        const std::vector<MachineDefinition> machines = Controller().GetMachineStore().GetMachines();
         for (size_t i = 0; i < machines.size(); ++i)
             if (machines[i].uuid == uuid) return static_cast<int>(i);
         return -1;
@@ -92,7 +92,7 @@ protected:
 TEST_F(MachineCommandTest, AddEditSelectAndDeleteOnTheMachinesFolder)
 {
     CTolvane& controller = Controller();
-    const size_t presets = controller.GetMachines().size();
+    const size_t presets = controller.GetMachineStore().GetMachines().size();
     DialogAnswerer answers;
 
     // Add, then cancel the editor: nothing is stored and the list comes again.
@@ -106,7 +106,7 @@ TEST_F(MachineCommandTest, AddEditSelectAndDeleteOnTheMachinesFolder)
     EXPECT_TRUE(UserMachines().empty());
 
     const MachineDefinition added = Add("Shop router");
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), added.uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), added.uuid);
     EXPECT_TRUE(fs::exists(Folder() / added.GetFileName()));
 
     // Edit: the list opens on the current machine, listed without a star;
@@ -124,19 +124,21 @@ TEST_F(MachineCommandTest, AddEditSelectAndDeleteOnTheMachinesFolder)
     // Select a preset: it becomes current and the loop ends.
     answers.Answer(wxID_OK, Pick(1));
     EXPECT_FALSE(CCMDSelectMachine::SelectStep(controller));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), controller.GetMachines()[1].uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(),
+              controller.GetMachineStore().GetMachines()[1].uuid);
 
     // Delete the user machine: its file goes and the list comes again.
     answers.Answer(wxID_DELETE, Pick(IndexOf(added.uuid)));
     EXPECT_TRUE(CCMDSelectMachine::SelectStep(controller));
     EXPECT_TRUE(UserMachines().empty());
     EXPECT_FALSE(fs::exists(Folder() / added.GetFileName()));
-    EXPECT_EQ(controller.GetMachines().size(), presets);
+    EXPECT_EQ(controller.GetMachineStore().GetMachines().size(), presets);
 
     // The close box ends the loop without a change.
     answers.Answer(wxID_CANCEL);
     EXPECT_FALSE(CCMDSelectMachine::SelectStep(controller));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), controller.GetMachines()[1].uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(),
+              controller.GetMachineStore().GetMachines()[1].uuid);
     EXPECT_TRUE(answers.done());
     EXPECT_EQ(answers.unexpected(), 0);
 }
@@ -146,7 +148,7 @@ TEST_F(MachineCommandTest, TheCommandLoopsUntilSelectAndEditingMakesTheMachineCu
     CTolvane& controller = Controller();
     const MachineDefinition first = Add("First");
     const MachineDefinition second = Add("Second");
-    controller.SetCurrentMachineUuid(first.uuid);
+    controller.GetMachineStore().SetCurrentMachineUuid(first.uuid);
 
     DialogAnswerer answers;
     answers.Answer(wxID_EDIT, Pick(IndexOf(second.uuid)));
@@ -155,16 +157,17 @@ TEST_F(MachineCommandTest, TheCommandLoopsUntilSelectAndEditingMakesTheMachineCu
     answers.Answer(wxID_CANCEL,
                    [&](wxDialog& d) { EXPECT_EQ(List(d)->GetSelection(), IndexOf(second.uuid)); });
     EXPECT_TRUE(controller.RunCommand("selectmachine"));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), second.uuid);
-    EXPECT_EQ(controller.GetCurrentMachine().machineName, "Second, edited");
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), second.uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachine().machineName, "Second, edited");
 
     // Deleting the current machine leaves the preference pointing nowhere:
     // the next pass opens on line 0 and the first preset serves.
     answers.Answer(wxID_DELETE, Pick(IndexOf(second.uuid)));
     answers.Answer(wxID_CANCEL, [](wxDialog& d) { EXPECT_EQ(List(d)->GetSelection(), 0); });
     EXPECT_TRUE(controller.RunCommand("selectmachine"));
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), second.uuid);
-    EXPECT_EQ(controller.GetCurrentMachine().uuid, controller.GetMachines()[0].uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), second.uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachine().uuid,
+              controller.GetMachineStore().GetMachines()[0].uuid);
     EXPECT_TRUE(answers.done());
     EXPECT_EQ(answers.unexpected(), 0);
 }
@@ -180,8 +183,8 @@ TEST_F(MachineCommandTest, AnIdThatWouldLeaveTheMachinesFolderIsNeverAFileName)
     std::string text;
     escaping.ToJson().write_compact(text);
     std::ofstream(Folder() / "escape.js") << text;
-    const size_t listed = controller.GetMachines().size();
-    const std::string current = controller.GetCurrentMachineUuid();
+    const size_t listed = controller.GetMachineStore().GetMachines().size();
+    const std::string current = controller.GetMachineStore().GetCurrentMachineUuid();
 
     DialogAnswerer answers;
     // The file's machine is not offered.
@@ -205,8 +208,8 @@ TEST_F(MachineCommandTest, AnIdThatWouldLeaveTheMachinesFolderIsNeverAFileName)
         EXPECT_EQ(answers.seen()[i].title, L"Error");
         EXPECT_EQ(answers.seen()[i].message, L"This machine has an invalid id and cannot be saved.");
     }
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), current);
-    EXPECT_EQ(controller.GetMachines().size(), listed);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), current);
+    EXPECT_EQ(controller.GetMachineStore().GetMachines().size(), listed);
     std::string config;
     std::getline(std::ifstream(UserDataPath() / "config.json"), config);
     EXPECT_EQ(config, "{}");
@@ -219,7 +222,7 @@ TEST_F(MachineCommandTest, AFileThatCannotBeWrittenOrDeletedIsReported)
 {
     CTolvane& controller = Controller();
     const MachineDefinition kept = Add("Kept");
-    ASSERT_EQ(controller.GetCurrentMachineUuid(), kept.uuid);
+    ASSERT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), kept.uuid);
 
     // The file went behind the program's back: deleting it says so.
     fs::remove(Folder() / kept.GetFileName());
@@ -240,7 +243,7 @@ TEST_F(MachineCommandTest, AFileThatCannotBeWrittenOrDeletedIsReported)
     EXPECT_TRUE(CCMDSelectMachine::SelectStep(controller));
     ASSERT_EQ(answers.seen().size(), 5u);
     EXPECT_EQ(answers.seen()[4].message, L"The machine file could not be written.");
-    EXPECT_EQ(controller.GetCurrentMachineUuid(), kept.uuid);
+    EXPECT_EQ(controller.GetMachineStore().GetCurrentMachineUuid(), kept.uuid);
     EXPECT_TRUE(UserMachines().empty());
     EXPECT_EQ(answers.unexpected(), 0);
 }
@@ -248,7 +251,7 @@ TEST_F(MachineCommandTest, AFileThatCannotBeWrittenOrDeletedIsReported)
 TEST_F(MachineCommandTest, TheMaterialListOpensOnTheDocumentsMaterial)
 {
     CTolvane& controller = Controller();
-    const std::vector<Material>& presets = CTolvane::GetMaterials();
+    const std::vector<Material>& presets = MachineStore::GetMaterials();
     controller.GetDoc()->SetMaterial(presets[5]);
     DialogAnswerer answers;
 

@@ -136,8 +136,8 @@ protected:
     }
     std::string Calculated(FeedsAndSpeedsCalculator calculator, double FeedsAndSpeeds::*field)
     {
-        const FeedsAndSpeeds fs =
-            calculator(Controller().GetCurrentMachine(), Doc()->GetMaterial(), CTool::MakeDefault(), false);
+        const FeedsAndSpeeds fs = calculator(Controller().GetMachineStore().GetCurrentMachine(),
+                                             Doc()->GetMaterial(), CTool::MakeDefault(), false);
         return tlGUI::FormatLength(fs.*field, true, 1);
     }
 };

@@ -174,7 +174,8 @@ protected:
     std::vector<std::shared_ptr<CMachineOp>> Ops() { return Job()->GetSetup(0)->GetMachineOps(); }
     FeedsAndSpeeds Calculated(FeedsAndSpeedsCalculator rule, std::shared_ptr<CTool> tool)
     {
-        return rule(Controller().GetCurrentMachine(), Doc()->GetMaterial(), std::move(tool), false);
+        return rule(Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), std::move(tool),
+                    false);
     }
     json_value& Stored(const Kind& kind) { return (*CTolvane::GetPreferences())[kind.defaultsKey]; }
     static std::string StoredId(const json_value& stored)

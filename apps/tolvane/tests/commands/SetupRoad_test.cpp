@@ -91,7 +91,7 @@ JobValues Values()
     values.maxDepth = job->GetMaxDepth();
     values.tolerance = job->GetTolerance();
     values.programZero = job->GetProgramZero();
-    values.machine = GetController()->GetCurrentMachineUuid();
+    values.machine = GetController()->GetMachineStore().GetCurrentMachineUuid();
     values.material = Doc()->GetMaterial().uuid;
     return values;
 }
@@ -332,7 +332,8 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         ASSERT_TRUE(GetController()->RunCommand("selectmachine"));
         EXPECT_EQ(answerer.unexpected(), 0);
     }
-    EXPECT_EQ(GetController()->GetCurrentMachineUuid(), GetController()->GetMachines()[1].uuid);
+    EXPECT_EQ(GetController()->GetMachineStore().GetCurrentMachineUuid(),
+              GetController()->GetMachineStore().GetMachines()[1].uuid);
     Screenshot("09_machine");
 
     // The material: the ninth of the list.
@@ -346,7 +347,7 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         ASSERT_TRUE(GetController()->RunCommand("selectmaterial"));
         EXPECT_EQ(answerer.unexpected(), 0);
     }
-    EXPECT_EQ(Doc()->GetMaterial().uuid, CTolvane::GetMaterials()[8].uuid);
+    EXPECT_EQ(Doc()->GetMaterial().uuid, MachineStore::GetMaterials()[8].uuid);
     Screenshot("10_material");
 
     // Saved under a name of the user's choosing.

@@ -146,7 +146,7 @@ TEST_F(StockPassCommandTest, ANewOperationShowsItsToolsCuttingDataAndOkAddsItAnd
         // the current machine in the document's material.
         ASSERT_TRUE(op->GetTool());
         const FeedsAndSpeeds expected = CalculateFeedsAndSpeedsForTool(
-            Controller().GetCurrentMachine(), Doc()->GetMaterial(), op->GetTool(), false);
+            Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), op->GetTool(), false);
         EXPECT_EQ(shown, (std::vector<wxString>{tlGUI::FormatLength(expected.feedrate, true, 1),
                                                 tlGUI::FormatLength(expected.plungerate, true, 1),
                                                 tlGUI::FormatLength(expected.stepdown, true, -1)}));

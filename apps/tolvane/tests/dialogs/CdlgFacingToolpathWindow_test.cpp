@@ -109,7 +109,7 @@ TEST(FacingWindow, APickedToolBringsItsCuttingDataAndKeepsTheTypedDistanceAndDep
     Type(dialog, CdlgFacingToolpath::ID_FEEDRATE, "123");
 
     const MachineDefinition machine;
-    const Material material = CTolvane::GetMaterials().front();
+    const Material material = MachineStore::GetMaterials().front();
     dialog.TakeTool(nullptr, machine, material);
     EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_FEEDRATE), "123") << "no tool chosen: nothing changes";
 

@@ -308,7 +308,7 @@ TEST_F(ToolDialogsTest, AddEditAndCopyAllCheckTheCurrentMachine)
 {
     MachineDefinition machine("");
     machine.SetName("Narrow collet").SetMaxToolDiameter(8);
-    ASSERT_TRUE(Controller().SaveMachine(machine));
+    ASSERT_TRUE(Controller().GetMachineStore().SaveMachine(machine));
     Controller().SetCurrentMachineUuid(machine.uuid);
     auto tool = std::make_shared<CTool>();
     tool->SetUnits(1);

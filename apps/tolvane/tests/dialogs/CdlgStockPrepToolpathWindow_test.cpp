@@ -169,7 +169,7 @@ TEST(StockPrepWindow, APickedToolReplacesTheCuttingDataAndKeepsTheTypedDistanceA
     Type(dialog, CdlgStockPrepToolpath::ID_FEEDRATE, "123");
 
     const MachineDefinition machine;
-    const Material material = CTolvane::GetMaterials().front();
+    const Material material = MachineStore::GetMaterials().front();
     dialog.TakeTool(nullptr, machine, material);
     EXPECT_EQ(TextOf(dialog, CdlgStockPrepToolpath::ID_FEEDRATE), "123") << "no tool chosen: nothing changes";
 

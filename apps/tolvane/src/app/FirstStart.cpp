@@ -1,0 +1,55 @@
+#include "app/FirstStart.h"
+
+#include "app/ControllerShell.h"
+#include "app/Preferences.h"
+#include "app/SampleModel.h"
+#include "app/Tolvane.h"
+#include "app/Version.h"
+#include "gui/TranslatedText.h"
+
+#include "camlib/tools/ToolLibrary.h"
+#include "tl/core/json_value.h"
+#include "tolvane/job/TolvaneDoc.h"
+
+#include <wx/msgdlg.h>
+
+void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen)
+{
+    Preferences* prefs = CTolvane::GetPreferences();
+    prefs->SetDefaultInt("ShowChanges", 0);
+    int32_t shown = 0;
+    prefs->GetInt("ShowChanges", shown);
+    if (shown != GetBuildNumber()) prefs->SetInt("ShowChanges", GetBuildNumber());
+
+    window.RefreshView();
+
+    prefs->SetDefaultInt("UpdateCounter", 20);
+    int32_t counter = 20;
+    prefs->GetInt("UpdateCounter", counter);
+    counter -= 1;
+    if (counter < 1) {
+        counter = 10;
+        wxMessageDialog ask(window.GetWindow(),
+                            wxString(tlGUI::Translate("Would you like to check for program updates?")),
+                            wxEmptyString, wxYES_NO | wxRESIZE_BORDER);
+        if (ask.ShowModal() == wxID_YES) controller.RunCommand("CheckForUpdates");
+    }
+    prefs->SetInt("UpdateCounter", counter);
+
+    if (controller.GetDoc()->GetToolLibrary()->GetCount() == 0) controller.QueueCommand("add_default_tools");
+
+    if (fileToOpen.empty()) {
+        json_value args;
+        args["data"].set_string(base64Decode(GetSampleModelBase64()));
+        args["units"].set_string("mm");
+        args["no_orient"].set_bool(true);
+        window.PostCommand("open_stl_file", args);
+    } else {
+        json_value args;
+        args["filename"].set_string(fileToOpen);
+        window.PostCommand("open_stl_file", args);
+    }
+    window.PostCommand("FitToWindow", json_value());
+    window.PostCommand("SetDefaultUnits", json_value());
+    if (fileToOpen.empty()) window.PostCommand("no_file_loaded", json_value());
+}
