@@ -378,17 +378,12 @@ bool CdlgEditTool::TransferDataFromWindow()
 {
     m_checked = false;
     if (!wxDialog::TransferDataFromWindow()) return false;
-<<<<<<< HEAD
     m_values.toolNumberText = m_toolNumberText.ToStdWstring();
-    const MachineDefinition machine = m_machine ? *m_machine : GetController()->GetMachineStore().GetCurrentMachine();
+    const MachineDefinition machine =
+        m_machine ? *m_machine : GetController()->GetMachineStore().GetCurrentMachine();
     const CTool unsaved;
     const std::optional<EditToolRefusal> refusal =
         CheckCdlgEditToolValues(m_values, m_tool ? *m_tool : unsaved, machine);
-=======
-    const MachineDefinition machine =
-        m_machine ? *m_machine : GetController()->GetMachineStore().GetCurrentMachine();
-    const std::optional<CdlgEditToolRefusal> refusal = CheckCdlgEditToolValues(m_values, machine);
->>>>>>> h48e
     if (refusal) {
         wxMessageBox(wxString(refusal->message), T("Error"), wxOK | wxCENTRE, nullptr);
         if (auto* field = dynamic_cast<wxTextCtrl*>(FindWindow(FieldId(refusal->field)))) {

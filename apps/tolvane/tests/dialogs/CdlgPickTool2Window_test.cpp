@@ -309,7 +309,7 @@ TEST_F(ToolDialogsTest, AddEditAndCopyAllCheckTheCurrentMachine)
     MachineDefinition machine("");
     machine.SetName("Narrow collet").SetMaxToolDiameter(8);
     ASSERT_TRUE(Controller().GetMachineStore().SaveMachine(machine));
-    Controller().SetCurrentMachineUuid(machine.uuid);
+    Controller().GetMachineStore().SetCurrentMachineUuid(machine.uuid);
     auto tool = std::make_shared<CTool>();
     tool->SetUnits(1);
     tool->SetToolNumber(3);
