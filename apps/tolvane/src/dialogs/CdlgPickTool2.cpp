@@ -193,3 +193,17 @@ void CdlgPickTool2::OnCopy(wxCommandEvent&)
     FillList();
     if (const int n = m_list->GetItemCount(); n > 0) SelectItem(n - 1);
 }
+
+namespace {
+
+// The controller's tool picker runs this list.
+const bool g_toolListInstalled = [] {
+    CTolvane::SetToolListDialog([](wxWindow* parent, int preselected, CTolvane* controller) {
+        CdlgPickTool2 dialog(parent, preselected, controller);
+        dialog.ShowModal();
+        return dialog.m_selectedIndex;
+    });
+    return true;
+}();
+
+} // namespace

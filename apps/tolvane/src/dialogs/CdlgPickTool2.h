@@ -4,8 +4,9 @@
 /// the only window that edits the library; every change acts on the library
 /// at once, and Add, Delete and Edit save the tool file at once.
 ///
-/// The controller's tool picker opens it; after the modal run the picker
-/// reads `m_selectedIndex`. Row i shows library index i.
+/// It installs itself as the list the controller's tool picker runs
+/// (`CTolvane::SetToolListDialog`); after the modal run the picker reads
+/// `m_selectedIndex`. Row i shows library index i.
 ///
 /// Ownership: the dialog keeps no copy of the library: each action fetches
 /// it again from the controller it was given, which must outlive the dialog.
