@@ -133,6 +133,12 @@ int CountRunningCommands(bool nonNestingOnly)
     }));
 }
 
+bool IsAnyCommandHidingGeometry()
+{
+    return std::any_of(Registry().begin(), Registry().end(),
+                       [](const CCAMCommand* c) { return c->IsHidingGeometry(); });
+}
+
 namespace {
 
 // One task on its own thread. What the task throws is kept and thrown again

@@ -162,3 +162,5 @@ void StopAllCommands();
 /// The number of running commands; with `nonNestingOnly`, only those that
 /// may not nest.
 int CountRunningCommands(bool nonNestingOnly);
+/// True while any registered command asks for the part to be hidden.
+bool IsAnyCommandHidingGeometry();

@@ -1,6 +1,6 @@
 #include "app/PromptText.h"
 
-#include "gui/EntryHelpers.h"
+#include "app/EntryText.h"
 #include "gui/TranslatedText.h"
 
 #include <algorithm>

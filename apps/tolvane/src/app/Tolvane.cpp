@@ -4,7 +4,6 @@
 #include "app/DataFolders.h"
 #include "app/Preferences.h"
 #include "app/PromptText.h"
-#include "dialogs/CdlgPickTool2.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"
@@ -443,14 +442,31 @@ int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)
     return index;
 }
 
+namespace {
+
+// Installed from static initialisation, so the variable is made on first use.
+CTolvane::ToolListDialog& InstalledToolList()
+{
+    static CTolvane::ToolListDialog dialog;
+    return dialog;
+}
+
+} // namespace
+
+void CTolvane::SetToolListDialog(ToolListDialog dialog)
+{
+    InstalledToolList() = std::move(dialog);
+}
+
 std::shared_ptr<CTool> CTolvane::PickTool(std::shared_ptr<CTool> tool, wxWindow* parent)
 {
     const int preselected = PreselectTool(tool);
-    CdlgPickTool2 dialog(parent, preselected, this);
-    dialog.ShowModal();
+    const ToolListDialog& dialog = InstalledToolList();
+    if (!dialog) return tool;
+    const int picked = dialog(parent, preselected, this);
     ToolLibrary* library = m_doc->GetToolLibrary();
-    if (dialog.m_selectedIndex >= 0) {
-        if (std::shared_ptr<CTool> chosen = library->GetTool(dialog.m_selectedIndex)) return chosen;
+    if (picked >= 0) {
+        if (std::shared_ptr<CTool> chosen = library->GetTool(picked)) return chosen;
     }
     return tool;
 }

@@ -44,6 +44,7 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -201,6 +202,13 @@ public:
     /// library; a valid tool with neither is added to the library first.
     /// Returns the picked tool, or `tool` when none was picked.
     std::shared_ptr<CTool> PickTool(std::shared_ptr<CTool> tool, wxWindow* parent);
+    /// The tool list the picker runs modally: over `parent`, library row
+    /// `preselected` selected (-1: none), editing `controller`'s library;
+    /// returns the library row picked, or -1.
+    using ToolListDialog = std::function<int(wxWindow* parent, int preselected, CTolvane* controller)>;
+    /// Installs the tool list; the tool list dialog installs itself before
+    /// the program starts. Without one the picker picks nothing.
+    static void SetToolListDialog(ToolListDialog dialog);
     /// The row of the document's tool library to preselect for `tool`
     /// (adding a valid tool that has no equal there), or -1.
     int PreselectTool(const std::shared_ptr<CTool>& tool);

@@ -1,5 +1,6 @@
 #include "app/TolvaneApp.h"
 
+#include "app/CAMCommand.h"
 #include "app/DataFolders.h"
 #include "app/ImageHandlers.h"
 #include "app/MainFrame.h"
@@ -14,6 +15,7 @@
 #include "view/ViewServices.h"
 
 #include "camlib/dropcutter/CalcSettings.h"
+#include "camlib/tools/MachineDefinition.h"
 #include "tolvane/job/TolvaneDoc.h"
 
 #include "tl/core/str.h"
@@ -32,6 +34,25 @@ void MakeFolder(const std::wstring& folder)
 {
     std::error_code error;
     std::filesystem::create_directories(toNarrow(folder), error);
+}
+
+// The view's answers come from the controller, which outlives the view: its
+// document, its current machine, its preferences and the running commands.
+void InstallViewServices(CTolvane& controller)
+{
+    view::Services services;
+    services.document = [&controller]() -> std::shared_ptr<CTolvaneDoc> {
+        CTolvaneDoc* doc = controller.GetDoc();
+        return doc ? doc->shared_from_this() : nullptr;
+    };
+    services.hidingGeometry = IsAnyCommandHidingGeometry;
+    services.machineTravel = [&controller](double& x, double& y) {
+        const MachineDefinition machine = controller.GetMachineStore().GetCurrentMachine();
+        x = machine.x;
+        y = machine.y;
+    };
+    services.thickLines = [] { return GetDisplayThickLines(*CTolvane::GetPreferences()); };
+    view::SetServices(std::move(services));
 }
 
 } // namespace
@@ -92,7 +113,7 @@ bool TolvaneApp::OnInit()
     LoadTranslation(localeDir);
     LoadDialogLayouts();
 
-    view::UseController(controller);
+    InstallViewServices(controller);
     CMainFrame* frame = CMainFrame::GetOrCreate();
     const wxImage iconImage = LoadEmbeddedImage("tolvane_icon.png");
     if (iconImage.IsOk()) {

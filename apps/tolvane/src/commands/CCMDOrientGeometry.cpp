@@ -69,9 +69,9 @@ Result CCMDOrientGeometry::Run(CTolvane* controller, CTolvaneDoc* doc, const jso
     const tl::Bounds bounds = m_loaded->GetBounds(false);
     m_side = SuggestOrientSide(bounds.GetSize());
 
-    m_dialog = new OrientDialog(GetShellWindow());
+    m_dialog = new OrientDialog(GetShellWindow(), *this);
     m_dialog->Show();
-    m_dialog->UpdateFromDoc(m_document.get());
+    m_dialog->UpdateFromDoc(m_document.get(), m_side);
     UpdatePreview();
 
     RunModalLoop([this] { return !m_done && m_dialog->IsShown(); });
@@ -106,7 +106,7 @@ void CCMDOrientGeometry::UpdatePreview()
         frame->FitToWindow();
         frame->RefreshView();
     }
-    if (m_dialog) m_dialog->UpdateFromDoc(m_document.get());
+    if (m_dialog) m_dialog->UpdateFromDoc(m_document.get(), m_side);
 }
 
 void CCMDOrientGeometry::PreviewWithBusyInfo()
@@ -114,6 +114,12 @@ void CCMDOrientGeometry::PreviewWithBusyInfo()
     wxBusyInfo busy(wxString(tlGUI::Translate("Orienting Geometry")), m_dialog);
     if (wxTheApp) wxTheApp->Yield(true);
     UpdatePreview();
+}
+
+void CCMDOrientGeometry::ChooseSide(int side)
+{
+    m_side = side;
+    PreviewWithBusyInfo();
 }
 
 void CCMDOrientGeometry::Flip()

@@ -10,13 +10,13 @@
 /// Thread rules: user-interface thread.
 
 #include "app/CAMCommand.h"
+#include "dialogs/OrientDialog.h"
 
 #include "tl/geometry/Point.h"
 
 #include <memory>
 
 class CGeometry;
-class OrientDialog;
 
 /// The side a part of extents `size` is suggested to lie on: 0 (top) when Z
 /// is its smallest extent, otherwise 4 (left) when Y/Z exceeds X/Z, else 2
@@ -28,12 +28,12 @@ int FlipOrientSide(int side);
 /// 1 bottom, 2 front, 3 back, 4 left, 5 right), announcing the change.
 void RotateToSide(CGeometry& geometry, const Point& centre, int side);
 
-class CCMDOrientGeometry : public CCAMCommand
+class CCMDOrientGeometry : public CCAMCommand, public OrientDialogTarget
 {
 public:
     CCMDOrientGeometry();
     ~CCMDOrientGeometry() override;
-    /// The one command object, through which the dialog's handlers act.
+    /// The one command object.
     static CCMDOrientGeometry* Instance();
 
     /// Ends a running dialog loop with a cancelled result.
@@ -45,8 +45,10 @@ public:
     void UpdatePreview();
     /// The same under a busy box.
     void PreviewWithBusyInfo();
+    /// Sets the side and previews it under a busy box.
+    void ChooseSide(int side) override;
     /// Swaps the side with its partner and previews.
-    void Flip();
+    void Flip() override;
     void SetSide(int side) { m_side = side; }
     int GetSide() const { return m_side; }
     /// The open dialog, null when there is none.

@@ -1,6 +1,7 @@
 #include "commands/CCMDSetJobType.h"
 
 #include "app/ControllerShell.h"
+#include "app/Tolvane.h"
 #include "dialogs/SelectJobDialog.h"
 #include "relief/ReliefModel.h"
 
@@ -74,10 +75,23 @@ Result CCMDSetJobType::Run(CTolvane* controller, CTolvaneDoc* doc, const json_va
     if (model->Is2D()) {
         MakeThreeAxisJob(doc);
     } else {
-        // The buttons act on the job themselves; how the dialog ended tells
+        // The button pressed is the answer; how the dialog ended tells
         // nothing more.
-        SelectJobDialog dialog(GetShellWindow(), doc, controller);
+        SelectJobDialog dialog(GetShellWindow());
         dialog.ShowModal();
+        switch (dialog.GetChoice()) {
+        case JobTypeChoice::ThreeAxis:
+            MakeThreeAxisJob(doc);
+            break;
+        case JobTypeChoice::Flip:
+            MakeFlipJob(doc);
+            break;
+        case JobTypeChoice::QuickFlip:
+            (controller ? controller : GetController())->QueueCommand("QuickFlip");
+            break;
+        case JobTypeChoice::None:
+            break;
+        }
     }
     RefreshAfterChange();
     return Result::Ok();

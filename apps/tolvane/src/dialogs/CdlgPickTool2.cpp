@@ -199,3 +199,17 @@ void CdlgPickTool2::OnCopy(wxCommandEvent&)
     *copy = *source;
     AddEdited(copy);
 }
+
+namespace {
+
+// The controller's tool picker runs this list.
+const bool g_toolListInstalled = [] {
+    CTolvane::SetToolListDialog([](wxWindow* parent, int preselected, CTolvane* controller) {
+        CdlgPickTool2 dialog(parent, preselected, controller);
+        dialog.ShowModal();
+        return dialog.m_selectedIndex;
+    });
+    return true;
+}();
+
+} // namespace

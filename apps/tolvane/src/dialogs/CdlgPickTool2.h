@@ -5,8 +5,9 @@
 /// at once and saves the tool file at once. Add, Edit and Copy edit in the
 /// one tool editor (`EditTool`), checked against the current machine.
 ///
-/// The controller's tool picker opens it; after the modal run the picker
-/// reads `m_selectedIndex`. Row i shows library index i.
+/// It installs itself as the list the controller's tool picker runs
+/// (`CTolvane::SetToolListDialog`); after the modal run the picker reads
+/// `m_selectedIndex`. Row i shows library index i.
 ///
 /// Ownership: the dialog keeps no copy of the library: each action fetches
 /// it again from the controller it was given, which must outlive the dialog.

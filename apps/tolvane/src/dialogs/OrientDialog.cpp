@@ -2,7 +2,6 @@
 
 #include "app/Preferences.h"
 #include "app/Tolvane.h"
-#include "commands/CCMDOrientGeometry.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 
@@ -14,7 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/xrc/xmlres.h>
 
-OrientDialog::OrientDialog(wxWindow* parent)
+OrientDialog::OrientDialog(wxWindow* parent, OrientDialogTarget& target) : m_target(target)
 {
     InitWidgetsFromXRC(parent);
 }
@@ -27,22 +26,18 @@ void OrientDialog::InitWidgetsFromXRC(wxWindow* parent)
     for (int i = 0; i < 6; ++i) {
         m_sides[i] = XRCCTRL(*this, sides[i], wxRadioButton);
         if (!m_sides[i]) continue;
-        m_sides[i]->Bind(wxEVT_RADIOBUTTON, [i](wxCommandEvent&) {
-            CCMDOrientGeometry* command = CCMDOrientGeometry::Instance();
-            command->SetSide(i);
-            command->PreviewWithBusyInfo();
-        });
+        m_sides[i]->Bind(wxEVT_RADIOBUTTON, [this, i](wxCommandEvent&) { m_target.ChooseSide(i); });
     }
     static const char* const sizes[3] = {"idSizeX", "idSizeY", "idSizeZ"};
     for (int i = 0; i < 3; ++i) m_size[i] = XRCCTRL(*this, sizes[i], wxStaticText);
     if (m_sides[0]) m_sides[0]->SetValue(true);
     if (auto* flip = XRCCTRL(*this, "idFlip", wxButton))
-        flip->Bind(wxEVT_BUTTON, [](wxCommandEvent&) { CCMDOrientGeometry::Instance()->Flip(); });
+        flip->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { m_target.Flip(); });
     if (auto* ok = XRCCTRL(*this, "idOk", wxButton))
         ok->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { Hide(); });
 }
 
-void OrientDialog::UpdateFromDoc(CTolvaneDoc* doc)
+void OrientDialog::UpdateFromDoc(CTolvaneDoc* doc, int side)
 {
     const bool displayMM = GetDisplayMM(*GetPreferences());
     if (doc && doc->GetGeometry()) {
@@ -50,7 +45,6 @@ void OrientDialog::UpdateFromDoc(CTolvaneDoc* doc)
         for (int axis = 0; axis < 3; ++axis)
             if (m_size[axis]) tlGUI::SetLabelLengthWithUnit(m_size[axis], size.Coord(axis), displayMM, -1);
     }
-    const int side = CCMDOrientGeometry::Instance()->GetSide();
     if (side >= 0 && side < 6 && m_sides[side]) m_sides[side]->SetValue(true);
     Layout();
 }

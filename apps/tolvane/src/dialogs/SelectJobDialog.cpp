@@ -1,7 +1,5 @@
 #include "dialogs/SelectJobDialog.h"
 
-#include "app/Tolvane.h"
-#include "commands/CCMDSetJobType.h"
 #include "gui/UIScale.h"
 
 #include "tl/core/Exception.h"
@@ -10,10 +8,7 @@
 #include <wx/statbmp.h>
 #include <wx/xrc/xmlres.h>
 
-#include <functional>
-
-SelectJobDialog::SelectJobDialog(wxWindow* parent, CTolvaneDoc* doc, CTolvane* controller)
-    : m_doc(doc), m_controller(controller ? controller : GetController())
+SelectJobDialog::SelectJobDialog(wxWindow* parent)
 {
     // A throw leaves the window to the base class's destructor.
     InitWidgetsFromXRC(parent);
@@ -28,13 +23,12 @@ void SelectJobDialog::InitWidgetsFromXRC(wxWindow* parent)
         const char* button;
         const char* image;
         const char* picture;
-        std::function<void()> act;
+        JobTypeChoice choice;
     };
     const Choice choices[] = {
-        {"ID_3AXIS", "ID_3_IMAGE", "job-3.png", [this] { CCMDSetJobType::MakeThreeAxisJob(m_doc); }},
-        {"ID_FLIP", "ID_FLIP_IMAGE", "job-flip.png", [this] { CCMDSetJobType::MakeFlipJob(m_doc); }},
-        {"ID_QUICK_FLIP", "ID_QUICK_FLIP_IMAGE", "job-quick-flip.png",
-         [this] { m_controller->QueueCommand("QuickFlip"); }},
+        {"ID_3AXIS", "ID_3_IMAGE", "job-3.png", JobTypeChoice::ThreeAxis},
+        {"ID_FLIP", "ID_FLIP_IMAGE", "job-flip.png", JobTypeChoice::Flip},
+        {"ID_QUICK_FLIP", "ID_QUICK_FLIP_IMAGE", "job-quick-flip.png", JobTypeChoice::QuickFlip},
     };
     for (const Choice& choice : choices) {
         if (auto* image = dynamic_cast<wxStaticBitmap*>(FindWindow(choice.image))) {
@@ -46,8 +40,8 @@ void SelectJobDialog::InitWidgetsFromXRC(wxWindow* parent)
             throw tl::Exception(std::string("The job type layout has no button ") + choice.button + ".");
         Bind(
             wxEVT_BUTTON,
-            [this, act = choice.act](wxCommandEvent&) {
-                act();
+            [this, chosen = choice.choice](wxCommandEvent&) {
+                m_choice = chosen;
                 EndModal(wxID_OK);
             },
             button->GetId());

@@ -1,9 +1,5 @@
 #include "view/ViewServices.h"
 
-#include "app/CAMCommand.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
-
 #include "camlib/tools/MachineDefinition.h"
 #include "tolvane/job/TolvaneDoc.h"
 
@@ -29,28 +25,9 @@ std::shared_ptr<CTolvaneDoc> GetDocument()
     return Installed().document ? Installed().document() : nullptr;
 }
 
-void UseController(CTolvane& controller)
-{
-    Services services;
-    services.document = [&controller]() -> std::shared_ptr<CTolvaneDoc> {
-        CTolvaneDoc* doc = controller.GetDoc();
-        return doc ? doc->shared_from_this() : nullptr;
-    };
-    services.machineTravel = [&controller](double& x, double& y) {
-        const MachineDefinition machine = controller.GetMachineStore().GetCurrentMachine();
-        x = machine.x;
-        y = machine.y;
-    };
-    services.thickLines = [] { return GetDisplayThickLines(*CTolvane::GetPreferences()); };
-    SetServices(std::move(services));
-}
-
 bool IsGeometryHidden()
 {
-    if (Installed().hidingGeometry) return Installed().hidingGeometry();
-    for (unsigned i = 0; i < GetCommandCount(); ++i)
-        if (GetCommandAt(i)->IsHidingGeometry()) return true;
-    return false;
+    return Installed().hidingGeometry && Installed().hidingGeometry();
 }
 
 void GetMachineTravel(double& x, double& y)

@@ -1,17 +1,16 @@
 #pragma once
 /// What the 3-D view needs from the rest of the application: the current
 /// document, whether a running command hides the part, the current machine's
-/// travels and the thick-lines choice. The application installs the
-/// controller's answers once at start-up (`UseController`); tests install
-/// their own. Until then the view has no document, the default machine and
-/// thin lines, and the part is hidden while a running command asks for it.
+/// travels and the thick-lines choice. The view knows nothing above it: the
+/// application installs the controller's answers once at start-up; tests
+/// install their own. Until then the view has no document, the default
+/// machine and thin lines, and shows the part.
 ///
 /// Thread rules: installed before the first frame; read on the GUI thread.
 
 #include <functional>
 #include <memory>
 
-class CTolvane;
 class CTolvaneDoc;
 
 namespace view {
@@ -31,10 +30,8 @@ struct Services
 };
 
 /// Replaces the installed services (unset members keep the defaults above).
+/// What the services capture must outlive the view.
 void SetServices(Services services);
-/// Installs the controller's document, current machine and preferences.
-/// The controller must outlive the view.
-void UseController(CTolvane& controller);
 std::shared_ptr<CTolvaneDoc> GetDocument();
 bool IsGeometryHidden();
 void GetMachineTravel(double& x, double& y);

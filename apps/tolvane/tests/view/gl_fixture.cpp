@@ -1,4 +1,5 @@
 #include "view/gl_fixture.h"
+#include "app/CAMCommand.h"
 #include "app/ImageHandlers.h"
 
 #include "view/ViewServices.h"
@@ -58,6 +59,7 @@ ViewWindow::ViewWindow(std::shared_ptr<CTolvaneDoc> doc)
 {
     view::Services services;
     services.document = [doc] { return doc; };
+    services.hidingGeometry = IsAnyCommandHidingGeometry;
     view::SetServices(services);
 
     m_frame = new wxFrame(nullptr, wxID_ANY, "view test");

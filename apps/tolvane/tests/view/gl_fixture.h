@@ -24,7 +24,8 @@ constexpr int kViewWidth = 400;
 constexpr int kViewHeight = 300;
 
 // A shown frame holding a GLView of 400 x 300 pixels; the frame is destroyed
-// with the object. The view shows `doc` (installed as the view's document).
+// with the object. The view shows `doc` (installed as the view's document),
+// the part hidden while a running command asks for it.
 class ViewWindow
 {
 public:
