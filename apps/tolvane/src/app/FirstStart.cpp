@@ -1,11 +1,11 @@
 #include "app/FirstStart.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
 #include "app/SampleModel.h"
-#include "app/Tolvane.h"
-#include "app/Version.h"
-#include "gui/TranslatedText.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
+#include "controller/Version.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"

@@ -11,7 +11,7 @@
 /// thread they only queue an event).
 
 #include "app/MenuTable.h"
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
 #include "tolvane/job/EventWatcher.h"
 

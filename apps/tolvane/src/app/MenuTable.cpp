@@ -1,7 +1,7 @@
 #include "app/MenuTable.h"
 
-#include "app/CAMCommand.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "platform/TranslatedText.h"
 #include "relief/ReliefModel.h"
 
 #include "tolvane/job/Job.h"

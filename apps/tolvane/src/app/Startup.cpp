@@ -1,7 +1,7 @@
 #include "app/Startup.h"
 
-#include "app/EmbeddedFiles.h"
-#include "app/Preferences.h"
+#include "controller/EmbeddedFiles.h"
+#include "controller/Preferences.h"
 #include "post/Post.h"
 
 #include "tl/core/CTest.h"

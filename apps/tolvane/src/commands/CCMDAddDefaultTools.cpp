@@ -1,9 +1,9 @@
 // "add_default_tools": fills the tool library with eight small inch end
 // mills, four ball and four flat; tools the library already holds are not
 // added twice.
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/TolvaneDoc.h"
 

@@ -1,9 +1,9 @@
 // "SetAreaToMachine": machine the part's outline only, or the whole stock
 // block (which leaves no distance around the geometry).
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

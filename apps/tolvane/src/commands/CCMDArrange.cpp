@@ -1,8 +1,8 @@
 #include "commands/CCMDArrange.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 #include "view/DrawPrimitives.h"
 #include "view/GLEngine.h"
 #include "view/Scene.h"

@@ -1,7 +1,7 @@
 #include "commands/CCMDCapHoles.h"
 
-#include "app/Tolvane.h"
 #include "commands/extrusion.h"
+#include "controller/Tolvane.h"
 #include "view/Scene2.h"
 
 #include "tolvane/job/Job.h"

@@ -1,10 +1,10 @@
 // "SetDefaultUnits": asks once, on the first start, in which unit lengths
 // are shown, and remembers the answer in "DisplayMM".
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/choicdlg.h>
 

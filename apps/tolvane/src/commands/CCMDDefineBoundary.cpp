@@ -1,10 +1,10 @@
 #include "commands/CCMDDefineBoundary.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgButtonDialog.h"
 #include "dialogs/dlgSelectRegionType.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "view/GLEngine.h"
 #include "view/Scene.h"
 

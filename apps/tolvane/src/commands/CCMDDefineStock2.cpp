@@ -1,12 +1,12 @@
 // "definestock2": the stock block around the part, set in the stock dialog,
 // checked against the current machine's travels and given to every setup as
 // one undo step. Quick-flip jobs hand over to "QuickFlip".
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/StockDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/Job.h"

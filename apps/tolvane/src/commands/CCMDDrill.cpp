@@ -1,12 +1,12 @@
 #include "commands/CCMDDrill.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/DrillPlan.h"
 #include "commands/OperationCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgSelectDrills.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/GuiPlatform.h"
 #include "tl/core/json_value.h"

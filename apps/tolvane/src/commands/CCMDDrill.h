@@ -11,8 +11,8 @@
 /// Thread rules: user-interface thread; the finding and measuring run on a
 /// worker behind the busy window.
 
-#include "app/CAMCommand.h"
 #include "commands/HoleFlow.h"
+#include "controller/CAMCommand.h"
 
 class CCMDDrill : public CCAMCommand
 {

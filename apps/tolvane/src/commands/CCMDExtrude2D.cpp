@@ -1,13 +1,13 @@
 #include "commands/CCMDExtrude2D.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
 #include "commands/extrusion.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/import/DxfClosedCurves.h"
 #include "tolvane/import/SvgReader.h"

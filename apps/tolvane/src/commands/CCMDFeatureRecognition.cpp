@@ -1,9 +1,9 @@
 // "feature_recognition": a developer command that finds the flat horizontal
 // areas of the polygon-mesh model and lists them in the log. The document
 // is not changed.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/FeatureMesh.h"

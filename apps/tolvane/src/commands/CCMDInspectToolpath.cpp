@@ -1,6 +1,6 @@
 #include "commands/CCMDInspectToolpath.h"
 
-#include "app/ControllerShell.h"
+#include "controller/ControllerShell.h"
 #include "dialogs/InspectDialog.h"
 
 namespace {

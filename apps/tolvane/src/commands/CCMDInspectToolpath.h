@@ -9,8 +9,8 @@
 ///
 /// Thread rules: user-interface thread.
 
-#include "app/CAMCommand.h"
 #include "commands/InspectSession.h"
+#include "controller/CAMCommand.h"
 
 class CCMDInspectToolpath : public CCAMCommand
 {

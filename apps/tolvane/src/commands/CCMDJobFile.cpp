@@ -1,11 +1,11 @@
 #include "commands/CCMDJobFile.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/JobFile.h"

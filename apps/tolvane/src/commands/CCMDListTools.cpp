@@ -1,7 +1,7 @@
 #include "commands/CCMDListTools.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 
 #include "camlib/tools/CTool.h"
 

@@ -6,7 +6,7 @@
 ///
 /// Thread rules: user-interface thread only.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
 class CCMDListTools : public CCAMCommand
 {

@@ -1,11 +1,11 @@
 #include "commands/CCMDMoveSupports.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgAddSupports.h"
 #include "dialogs/CdlgSupportDimensions.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "view/GLEngine.h"
 #include "view/Scene.h"
 

@@ -1,7 +1,7 @@
 // "no_file_loaded": the welcome dialog, once after start-up. What the user
 // picks there is queued and runs after the dialog has gone.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
 #include "dialogs/NoFileDialog.h"
 
 namespace {

@@ -1,12 +1,12 @@
 #include "commands/CCMDOpen.h"
 
-#include "app/ControllerShell.h"
-#include "app/DataFolders.h"
-#include "app/Preferences.h"
-#include "app/RecentFiles.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/DataFolders.h"
+#include "controller/Preferences.h"
+#include "controller/RecentFiles.h"
+#include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/EventWatcher.h"

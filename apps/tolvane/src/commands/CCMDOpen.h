@@ -11,7 +11,7 @@
 ///
 /// Thread rules: user-interface thread.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
 #include <memory>
 #include <string>

@@ -9,9 +9,9 @@
 // Thread rules: user-interface thread; the reading and meshing run on a
 // worker behind a busy window.
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
 #include "commands/CCMDOpen.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
 #include "gui/FilePrompt.h"
 
 #include "tolvane/import/StepReader.h"

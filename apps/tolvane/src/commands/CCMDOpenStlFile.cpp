@@ -1,12 +1,12 @@
 #include "commands/CCMDOpenStlFile.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/import/StlReader.h"
 #include "tolvane/model/MeshBuilder.h"

@@ -1,8 +1,8 @@
 // "open_tlq_file": the older text model format becomes the part of a new job.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOpen.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
 
 #include "tolvane/import/ObjModelReader.h"

@@ -1,10 +1,10 @@
 #include "commands/CCMDOrientGeometry.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/OrientDialog.h"
 #include "dialogs/dlgRotateGeometry.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/TolvaneDoc.h"

@@ -9,7 +9,7 @@
 ///
 /// Thread rules: user-interface thread.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 #include "dialogs/OrientDialog.h"
 
 #include "tl/geometry/Point.h"

@@ -2,13 +2,13 @@
 // asks for the block and the set-up offsets, places both setups' stocks and
 // program zeros, and keeps one facing and one reference-edge pass in the
 // top setup. Running it again edits the set-up from what the job holds.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
 #include "commands/QuickFlipLayout.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgFlipOp2.h"
 #include "dialogs/dlgFlipStock.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

@@ -1,12 +1,12 @@
 // "RetractHeight": how high above the stock the tool travels between cuts,
 // typed in the display unit; the typed length is also remembered as the
 // height new jobs start with.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgRetractHeight2.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

@@ -2,11 +2,11 @@
 // the side picked or the angles typed in the side-to-machine dialog, fits
 // the stock to the turned part and records the whole change as one undo
 // entry "Rotate".
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgRotateGeometry.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "relief/ReliefModel.h"
 
 #include "tolvane/job/DocumentActions.h"

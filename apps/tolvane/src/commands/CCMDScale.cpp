@@ -4,11 +4,11 @@
 // entry and refit the stock.
 #include "commands/CCMDScale.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgScale.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/Job.h"

@@ -1,10 +1,10 @@
 #include "commands/CCMDSelectMachine.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgMachineConfig.h"
 #include "dialogs/dlgSelectMachine.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/MachineDefinition.h"
 

@@ -7,7 +7,7 @@
 ///
 /// Thread rules: user-interface thread only.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
 class CCMDSelectMachine : public CCAMCommand
 {

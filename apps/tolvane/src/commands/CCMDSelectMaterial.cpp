@@ -1,8 +1,8 @@
 #include "commands/CCMDSelectMaterial.h"
 
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/TolvaneDoc.h"
 

@@ -1,7 +1,7 @@
 #include "commands/CCMDSetJobType.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/SelectJobDialog.h"
 #include "relief/ReliefModel.h"
 

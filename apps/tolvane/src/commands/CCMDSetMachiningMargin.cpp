@@ -1,7 +1,7 @@
 // "setmachiningmargin": how far around the part's outline the toolpaths
 // reach when only the geometry is machined.
-#include "app/CAMCommand.h"
 #include "commands/JobLengthPrompt.h"
+#include "controller/CAMCommand.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

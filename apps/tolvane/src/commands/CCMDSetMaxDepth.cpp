@@ -2,10 +2,10 @@
 // same object keeps the depth on the stock's height for the whole run: every
 // stock the job announces sets it again, so the depth follows the stock until
 // the user sets another value, and the next stock change sets it back.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgSetMaxDepth3.h"
 
 #include "tolvane/job/Job.h"

@@ -1,6 +1,6 @@
 // "settolerance": how far a toolpath may stray from the part's surface.
-#include "app/CAMCommand.h"
 #include "commands/JobLengthPrompt.h"
+#include "controller/CAMCommand.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

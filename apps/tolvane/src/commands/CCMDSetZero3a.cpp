@@ -1,11 +1,11 @@
 // "SetProgramZero3a": places program zero on the stock of a three-axis or
 // flip job, per axis on the stock box's minimum, middle or maximum or at a
 // typed coordinate. Quick-flip jobs place their zeros themselves.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgProgramZero3A.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

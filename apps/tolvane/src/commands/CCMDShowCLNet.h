@@ -10,7 +10,7 @@
 ///
 /// Thread rules: user-interface thread; the net build blocks it.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
 #include <memory>
 #include <vector>

@@ -3,10 +3,10 @@
 // entry, "Smooth Relief"; a cancelled run leaves the relief as it was and
 // records nothing.
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
 #include "dialogs/CdlgSmoothBitmap.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "relief/ReliefModel.h"
 #include "relief/RopSmoothRelief.h"
 

@@ -1,7 +1,7 @@
 // "Test": a developer command reached only by name. It does no work and
 // always ends with an error, which lets the error path of the command
 // framework be tried from outside.
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 #include "view/UICallback.h"
 
 namespace {

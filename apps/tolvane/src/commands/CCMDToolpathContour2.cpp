@@ -3,10 +3,10 @@
 // steps: leaving it to pick polylines starts the picker, and when picking
 // ends the dialog comes back. The run lasts until OK or Cancel of the dialog,
 // so no other command changes the document while outlines are picked.
-#include "app/Tolvane.h"
 #include "commands/InteractiveCommand.h"
 #include "commands/OperationCommand.h"
 #include "commands/PolylinePicker.h"
+#include "controller/Tolvane.h"
 #include "dialogs/ContourDialog.h"
 
 #include "tolvane/job/Job.h"

@@ -1,9 +1,9 @@
 // The toolpath list's commands: reopen an operation in the command that
 // made it, delete one or all operations, rename one.
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
 #include "commands/OperationCommand.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/ops/tlOp2D.h"
 #include "camlib/ops/tlOpContour.h"

@@ -1,9 +1,9 @@
 // "FitToWindow" fits the 3-D view to the part and the stock; "GeomProps"
 // shows the part's size and triangle count; "removecaps" takes every cap
 // object out of the mesh model in one step.
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgGeomProp.h"
 
 #include "tolvane/job/Job.h"

@@ -1,12 +1,12 @@
 #include "commands/CheckForUpdate.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
-#include "app/Version.h"
 #include "commands/UpdateFetcher.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
+#include "controller/Version.h"
 #include "dialogs/dlgHtml.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tl/core/json_value.h"
 #include "tl/core/log.h"

@@ -18,7 +18,7 @@
 /// Thread rules: user-interface thread, except that the command runs the
 /// fetcher on a worker thread.
 
-#include "app/Result.h"
+#include "controller/Result.h"
 
 #include <memory>
 #include <string>

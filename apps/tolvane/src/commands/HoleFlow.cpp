@@ -1,10 +1,10 @@
 #include "commands/HoleFlow.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
 #include "commands/HolePreview.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
 #include "dialogs/dlgHoles.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/GuiPlatform.h"
 #include "camlib/tools/Stock.h"

@@ -1,12 +1,12 @@
 #include "commands/InspectSession.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
 #include "commands/JobGcodeOutput.h"
 #include "commands/ToolpathCalculation.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "dialogs/InspectDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

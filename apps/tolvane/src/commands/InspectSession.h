@@ -11,10 +11,10 @@
 /// Thread rules: user-interface thread; the calculation, the estimate and
 /// the simulation run on workers while this thread pumps their windows.
 
-#include "app/Result.h"
 #include "commands/MachiningTimeEstimate.h"
 #include "commands/SimulatedStock.h"
 #include "commands/ToolpathOverlays.h"
+#include "controller/Result.h"
 #include "dialogs/InspectTarget.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "commands/InteractiveCommand.h"
 
-#include "app/ControllerShell.h"
+#include "controller/ControllerShell.h"
 #include "view/GLEngine.h"
 #include "view/Scene.h"
 

@@ -19,7 +19,7 @@
 /// prompt down with it: the command then sees no prompt.
 /// Thread rules: user-interface thread only.
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 #include "view/UICallback.h"
 
 #include <wx/toplevel.h>

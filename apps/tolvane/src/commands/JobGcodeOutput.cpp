@@ -1,9 +1,9 @@
 #include "commands/JobGcodeOutput.h"
 
-#include "app/CAMCommand.h"
-#include "app/DataFolders.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "controller/DataFolders.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 #include "post/GcodeFileWriter.h"
 #include "post/WxPostDialogs.h"
 

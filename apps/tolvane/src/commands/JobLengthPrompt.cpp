@@ -1,8 +1,8 @@
 #include "commands/JobLengthPrompt.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

@@ -8,7 +8,7 @@
 /// Thread rules: `AskJobLength` runs on the user-interface thread; the
 /// tables are constant.
 
-#include "app/Result.h"
+#include "controller/Result.h"
 
 #include <functional>
 

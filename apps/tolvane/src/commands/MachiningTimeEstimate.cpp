@@ -1,7 +1,7 @@
 #include "commands/MachiningTimeEstimate.h"
 
-#include "app/CAMCommand.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 

@@ -1,6 +1,6 @@
 #include "commands/OperationCommand.h"
 
-#include "app/ControllerShell.h"
+#include "controller/ControllerShell.h"
 
 #include "gui/EntryHelpers.h"
 

@@ -37,9 +37,9 @@
 ///
 /// Thread rules: user-interface thread (the controller runs commands there).
 
-#include "app/CAMCommand.h"
-#include "app/Result.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Result.h"
+#include "controller/Tolvane.h"
 #include "dialogs/OperationDialog.h"
 
 #include "tolvane/job/Job.h"

@@ -1,8 +1,8 @@
 #include "commands/PolylinePicker.h"
 
-#include "app/ControllerShell.h"
-#include "app/Tolvane.h"
 #include "commands/InteractiveCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
 #include "gui/UIScale.h"
 #include "view/Scene.h"
 

@@ -1,7 +1,7 @@
 #include "commands/SimulatedStock.h"
 
-#include "app/CAMCommand.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "platform/TranslatedText.h"
 #include "view/Scene2.h"
 
 #include "camlib/cutsim/SetupStockSimulation.h"

@@ -1,7 +1,7 @@
 #include "commands/ToolpathCalculation.h"
 
-#include "app/CAMCommand.h"
-#include "gui/TranslatedText.h"
+#include "controller/CAMCommand.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/model/CGeometry.h"

@@ -6,7 +6,7 @@
 /// Thread rules: user-interface thread (it pumps the progress window while
 /// the worker calculates; the worker touches no window).
 
-#include "app/Result.h"
+#include "controller/Result.h"
 
 #include <memory>
 

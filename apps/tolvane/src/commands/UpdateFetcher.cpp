@@ -1,6 +1,6 @@
 #include "commands/UpdateFetcher.h"
 
-#include "app/Version.h"
+#include "controller/Version.h"
 
 #include <curl/curl.h>
 

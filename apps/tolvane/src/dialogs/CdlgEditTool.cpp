@@ -1,9 +1,9 @@
 #include "dialogs/CdlgEditTool.h"
 
-#include "app/DataFolders.h"
-#include "app/Tolvane.h"
+#include "controller/DataFolders.h"
+#include "controller/Tolvane.h"
 #include "gui/DimensionValidator.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 

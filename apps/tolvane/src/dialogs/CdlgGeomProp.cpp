@@ -1,6 +1,6 @@
 #include "dialogs/CdlgGeomProp.h"
 
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tl/core/Exception.h"
 #include "tl/core/dimension.h"

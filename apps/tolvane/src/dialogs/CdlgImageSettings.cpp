@@ -3,7 +3,7 @@
 #include "dialogs/CdlgYesNoDontAsk.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

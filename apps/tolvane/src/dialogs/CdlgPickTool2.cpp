@@ -1,9 +1,9 @@
 #include "dialogs/CdlgPickTool2.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/EditToolDialog.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"

@@ -1,11 +1,11 @@
 #include "dialogs/CdlgPrefs.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgYesNoDontAsk.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "view/DrawPrimitives.h"
 
 #include "tolvane/model/PolygonEdge.h"

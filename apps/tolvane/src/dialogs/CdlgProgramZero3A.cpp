@@ -1,9 +1,9 @@
 #include "dialogs/CdlgProgramZero3A.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 #include "gui/CommonDialog.h"
 #include "gui/DimensionValidator.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/CdlgRetractHeight.h"
 
 #include "gui/DimensionValidator.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

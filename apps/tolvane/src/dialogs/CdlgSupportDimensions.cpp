@@ -1,10 +1,10 @@
 #include "dialogs/CdlgSupportDimensions.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "gui/CommonDialog.h"
 #include "gui/DimensionValidator.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

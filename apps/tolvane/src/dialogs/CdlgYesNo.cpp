@@ -1,6 +1,6 @@
 #include "dialogs/CdlgYesNo.h"
 
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

@@ -1,9 +1,9 @@
 #include "dialogs/CdlgYesNoDontAsk.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

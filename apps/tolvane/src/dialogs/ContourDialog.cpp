@@ -1,7 +1,7 @@
 #include "dialogs/ContourDialog.h"
 
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/FeedsAndSpeeds.h"
 

@@ -1,8 +1,8 @@
 #include "dialogs/EditToolDialog.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/GuiPlatform.h"

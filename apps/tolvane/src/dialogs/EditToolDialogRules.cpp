@@ -1,7 +1,7 @@
 #include "dialogs/EditToolDialogRules.h"
 
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/MachineDefinition.h"

@@ -1,7 +1,7 @@
 #include "dialogs/InspectDialog.h"
 
-#include "app/ControllerShell.h"
-#include "gui/TranslatedText.h"
+#include "controller/ControllerShell.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 

@@ -1,9 +1,9 @@
 #include "dialogs/NoFileDialog.h"
 
-#include "app/CAMCommand.h"
-#include "app/ControllerShell.h"
-#include "app/RecentFiles.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/RecentFiles.h"
+#include "controller/Tolvane.h"
 
 #include "tl/core/json_value.h"
 #include "tl/core/str.h"

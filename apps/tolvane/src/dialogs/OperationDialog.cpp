@@ -1,8 +1,8 @@
 #include "dialogs/OperationDialog.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tolvane/job/TolvaneDoc.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/OrientDialog.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 

@@ -1,7 +1,7 @@
 #include "dialogs/StockDialog.h"
 
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>

@@ -1,6 +1,6 @@
 #include "dialogs/StockPassDialog.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/StockPassDialogRules.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"

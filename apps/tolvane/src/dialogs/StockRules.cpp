@@ -1,7 +1,7 @@
 #include "dialogs/StockRules.h"
 
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 StockRules StockRules::FromBoxes(const tl::Bounds& part, const tl::Bounds& stock)
 {

@@ -1,10 +1,10 @@
 #include "dialogs/dlgFlipOp2.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
 #include "gui/UIScale.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/GuiPlatform.h"

@@ -2,8 +2,8 @@
 
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
 #include "gui/UIScale.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/sizer.h>

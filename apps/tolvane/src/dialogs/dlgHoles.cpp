@@ -1,7 +1,7 @@
 #include "dialogs/dlgHoles.h"
 
 #include "gui/CommonDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>

@@ -1,8 +1,8 @@
 #include "dialogs/dlgRotateGeometry.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 #include "gui/CommonDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>

@@ -1,7 +1,7 @@
 #include "dialogs/dlgRotateObjects.h"
 
 #include "gui/CommonDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

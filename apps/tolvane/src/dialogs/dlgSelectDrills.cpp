@@ -2,7 +2,7 @@
 
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <fmt/format.h>
 #include <wx/button.h>

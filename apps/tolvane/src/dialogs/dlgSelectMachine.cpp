@@ -1,7 +1,7 @@
 #include "dialogs/dlgSelectMachine.h"
 
 #include "gui/CommonDialog.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/button.h>
 #include <wx/icon.h>

@@ -1,6 +1,6 @@
 #include "dialogs/dlgSelectRegionType.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 #include "gui/CommonDialog.h"
 
 #include <wx/bmpbuttn.h>

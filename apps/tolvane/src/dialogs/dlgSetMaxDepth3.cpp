@@ -1,9 +1,9 @@
 #include "dialogs/dlgSetMaxDepth3.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
 #include "gui/UIScale.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/button.h>

@@ -2,7 +2,7 @@
 
 #include "gui/CommonDialog.h"
 #include "gui/DimensionValidator.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/bitmap.h>
 #include <wx/button.h>

@@ -1,6 +1,6 @@
 #include "dialogs/tlYesNo.h"
 
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tl/core/Exception.h"
 

@@ -1,7 +1,7 @@
 #include "gui/EntryHelpers.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/ops/OpDefaults.h"

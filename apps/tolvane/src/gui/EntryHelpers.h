@@ -3,13 +3,13 @@
 /// millimetres and shown and typed in the display unit (`isMM`: millimetres,
 /// else inches); numbers are written with '.' whatever the locale and read
 /// with '.' or ','. The text functions, plain and needing no window, are in
-/// "app/EntryText.h", included here; the control functions set and read
+/// "controller/EntryText.h", included here; the control functions set and read
 /// toolkit controls, and the checks report a violation through
 /// `GuiPlatform::Error` and put the focus back on the field.
 ///
 /// Thread rules: user-interface thread only (the text functions: any thread).
 
-#include "app/EntryText.h"
+#include "controller/EntryText.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
 #include "gui/FilePrompt.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
-#include "gui/TranslatedText.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
+#include "platform/TranslatedText.h"
 
 #include "tl/core/file_utils.h"
 

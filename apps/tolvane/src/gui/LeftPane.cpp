@@ -1,11 +1,11 @@
 #include "gui/LeftPane.h"
 
 #include "gui/LeftPaneRules.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
-#include "app/ControllerShell.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/ControllerShell.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/setup/cam_setup.h"

@@ -1,7 +1,7 @@
 #include "gui/LeftPaneRules.h"
 
 #include "gui/EntryHelpers.h"
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/setup/cam_setup.h"

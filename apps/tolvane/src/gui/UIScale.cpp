@@ -1,6 +1,6 @@
 #include "gui/UIScale.h"
 
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 
 #include <wx/bmpbndl.h>
 #include <wx/display.h>

@@ -1,6 +1,6 @@
 #include "post/GcodeFileWriter.h"
 
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 #include "post/CPostOutput.h"
 #include "post/PostFileChooser.h"
 

@@ -1,7 +1,7 @@
 #include "post/PostFileChooser.h"
 
-#include "app/Preferences.h"
-#include "gui/TranslatedText.h"
+#include "controller/Preferences.h"
+#include "platform/TranslatedText.h"
 #include "post/CPostOutput.h"
 #include "post/Post.h"
 #include "tl/core/file_utils.h"

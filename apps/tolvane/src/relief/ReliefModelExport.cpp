@@ -1,7 +1,7 @@
 // The file exports of tlReliefModel: a solid or a bare surface as binary STL
 // or DXF, and the heights as a grey PNG image.
 
-#include "app/ImageHandlers.h"
+#include "platform/ImageHandlers.h"
 #include "relief/ReliefModel.h"
 
 #include "camlib/tools/GuiPlatform.h"

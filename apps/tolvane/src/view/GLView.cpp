@@ -1,6 +1,6 @@
 #include "view/GLView.h"
 
-#include "gui/CallbackTimer.h"
+#include "platform/CallbackTimer.h"
 #include "view/Pickable.h"
 #include "view/ViewServices.h"
 

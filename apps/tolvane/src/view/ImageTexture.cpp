@@ -1,5 +1,5 @@
 #include "view/ImageTexture.h"
-#include "app/ImageHandlers.h"
+#include "platform/ImageHandlers.h"
 
 #include "view/GLEngine.h"
 

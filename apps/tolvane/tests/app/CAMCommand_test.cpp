@@ -1,4 +1,4 @@
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
 #include "tl/core/json_value.h"
 

@@ -1,6 +1,6 @@
-#include "app/DataFolders.h"
-#include "app/EmbeddedFiles.h"
-#include "app/ImageHandlers.h"
+#include "controller/DataFolders.h"
+#include "controller/EmbeddedFiles.h"
+#include "platform/ImageHandlers.h"
 #include "platform/PlatformPaths.h"
 
 #include "app/temp_user_data.h"

@@ -1,5 +1,5 @@
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "app/EmbeddedFiles.h"
+#include "controller/EmbeddedFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Long operations on a worker thread: progress shown while the task runs,
 // Cancel reaching the task, and a failing task reported instead of ending
 // the program.
-#include "app/CAMCommand.h"
-#include "app/ProgressWindow.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/ProgressWindow.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 

@@ -5,13 +5,13 @@
 // the queue, the view).
 #include "app/mainframe_fixture.h"
 
-#include "app/DataFolders.h"
 #include "app/MainFrame.h"
-#include "app/Preferences.h"
-#include "app/RecentFiles.h"
 #include "app/SampleModel.h"
-#include "app/Tolvane.h"
-#include "app/Version.h"
+#include "controller/DataFolders.h"
+#include "controller/Preferences.h"
+#include "controller/RecentFiles.h"
+#include "controller/Tolvane.h"
+#include "controller/Version.h"
 #include "view/GLEngine.h"
 
 #include "app/command_recorders.h"

@@ -1,4 +1,4 @@
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 
 #include "core/test_file_limit.h"
 #include "core/test_locale.h"

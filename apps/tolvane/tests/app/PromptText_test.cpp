@@ -1,4 +1,4 @@
-#include "app/PromptText.h"
+#include "controller/PromptText.h"
 
 #include "core/test_locale.h"
 

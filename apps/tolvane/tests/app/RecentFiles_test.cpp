@@ -1,5 +1,5 @@
-#include "app/Preferences.h"
-#include "app/RecentFiles.h"
+#include "controller/Preferences.h"
+#include "controller/RecentFiles.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "app/Preferences.h"
 #include "app/SampleModel.h"
 #include "app/Startup.h"
+#include "controller/Preferences.h"
 #include "post/PostVar.h"
 
 #include "core/test_temp.h"

@@ -1,8 +1,8 @@
 // The controller's user-interface services, answered through the dialog
 // answerer: what each prompt shows and what it stores.
-#include "app/CAMCommand.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgPickTool2.h"
 
 #include "app/controller_fixture.h"

@@ -5,8 +5,8 @@
 // commands are registered again, however the test ends; the controller's
 // queue is emptied before and after.
 
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
 
 #include "tl/core/json_value.h"
 

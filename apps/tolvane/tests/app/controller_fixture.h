@@ -2,8 +2,8 @@
 // A controller of its own for each test, in a temporary user data folder,
 // with a recording stand-in for the main window.
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/temp_user_data.h"
 

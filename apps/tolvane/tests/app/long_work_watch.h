@@ -4,8 +4,8 @@
 // window refusing input) held then. Whatever watch was set before is put
 // back however the test ends.
 
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
 
 #include <string>
 #include <utility>

@@ -10,9 +10,9 @@
 
 #include "app/MainFrame.h"
 #include "app/SampleModel.h"
-#include "app/Tolvane.h"
 #include "app/TolvaneApp.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "controller/Tolvane.h"
 #include "dialogs/OrientDialog.h"
 #include "view/gl_fixture.h"
 

@@ -5,8 +5,8 @@
 #include "commands/CCMDCapHoles.h"
 #include "dialogs/dlgHoles.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "relief/ReliefModel.h"
 #include "view/Scene2.h"
 

@@ -4,8 +4,8 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDCapHoles.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgHoles.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"

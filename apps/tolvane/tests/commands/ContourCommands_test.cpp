@@ -3,9 +3,9 @@
 // pixels over the part's edges in a known view, the selection dialog's
 // buttons, the refusals, and toolpaths calculated through the job from
 // outlines picked on a plate extruded from a drawing.
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/PolylinePicker.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "view/GLEngine.h"
 #include "view/Pickable.h"
 

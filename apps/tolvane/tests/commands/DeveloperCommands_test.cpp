@@ -2,8 +2,8 @@
 // error, and the net view refuses what it cannot show with a message.
 #include "commands/CCMDShowCLNet.h"
 
-#include "app/CAMCommand.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

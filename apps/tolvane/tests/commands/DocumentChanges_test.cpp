@@ -9,8 +9,8 @@
 #include "dialogs/dlgRotateGeometry.h"
 #include "relief/ReliefJobForm.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "gui/LeftPaneRules.h"
 
 #include "app/controller_fixture.h"

@@ -1,8 +1,8 @@
 // The commands that open a part from a drawing or the older model format,
 // and flat-face recognition, driven by name through the controller with
 // their questions answered by the dialog helper.
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"

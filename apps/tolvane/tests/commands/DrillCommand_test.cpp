@@ -7,9 +7,9 @@
 #include "dialogs/dlgHoles.h"
 #include "dialogs/dlgSelectDrills.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/extrusion.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "relief/ReliefModel.h"
 
 #include "app/controller_fixture.h"

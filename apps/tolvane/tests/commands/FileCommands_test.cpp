@@ -6,8 +6,8 @@
 #include "commands/CCMDOpen.h"
 #include "commands/CCMDOpenStlFile.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

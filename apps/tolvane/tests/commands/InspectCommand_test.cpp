@@ -6,8 +6,8 @@
 #include "commands/InspectSession.h"
 #include "dialogs/InspectDialog.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "view/Scene2.h"
 
 #include "app/controller_fixture.h"

@@ -5,9 +5,9 @@
 
 #include "commands/InspectSession.h"
 
-#include "app/DataFolders.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/DataFolders.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "post/PostFileChooser.h"
 #include "post/WxPostDialogs.h"
 #include "view/Scene2.h"

@@ -5,7 +5,7 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "view/GLView.h"
 #include "view/gl_fixture.h"
 

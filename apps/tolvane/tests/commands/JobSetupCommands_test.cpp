@@ -1,13 +1,13 @@
 // The job set-up commands run by name with their dialogs answered as a user
 // would: the geometry properties, the job type choice, the quick-flip set-up
 // and the maximum depth, their refusals and their cancel paths.
-#include "app/CAMCommand.h"
-#include "app/ImageHandlers.h"
 #include "app/MenuTable.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgFlipOp2.h"
 #include "dialogs/dlgFlipStock.h"
+#include "platform/ImageHandlers.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

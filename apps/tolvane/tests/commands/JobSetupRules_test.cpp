@@ -5,10 +5,10 @@
 #include "commands/CCMDSelectMaterial.h"
 #include "commands/JobLengthPrompt.h"
 
-#include "app/CAMCommand.h"
 #include "app/MenuTable.h"
-#include "app/PromptText.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/PromptText.h"
+#include "controller/Tolvane.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // stores in either display unit, Cancel, and every refusal.
 #include "dialogs/CdlgProgramZero3A.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

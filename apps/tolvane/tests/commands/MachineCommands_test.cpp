@@ -6,9 +6,9 @@
 #include "commands/CCMDSelectMachine.h"
 #include "dialogs/dlgMachineConfig.h"
 
-#include "app/CAMCommand.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "dialogs/dialog_window_helpers.h"

@@ -11,10 +11,10 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOrientGeometry.h"
 #include "commands/InspectSession.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/InspectDialog.h"
 #include "dialogs/OrientDialog.h"
 #include "view/GLEngine.h"

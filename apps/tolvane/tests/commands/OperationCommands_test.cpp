@@ -4,8 +4,8 @@
 // OK, Select Tool's recalculation, the enabling rules, and what a cancelled
 // or confirmed edit leaves in the operation, the job and the stored
 // settings.
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/RoughDialog.h"
 
 #include "app/controller_fixture.h"

@@ -5,9 +5,9 @@
 #include "dialogs/OrientDialog.h"
 #include "gui/CommonDialog.h"
 
-#include "app/EmbeddedFiles.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/EmbeddedFiles.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

@@ -3,8 +3,8 @@
 // checks at OK, Select Tool, the cutout's entry type, Cancel and OK on an
 // edit, ids of other kinds, and what each kind takes from its stored
 // settings.
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

@@ -6,8 +6,8 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDDefineBoundary.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgButtonDialog.h"
 #include "dialogs/dlgSelectRegionType.h"
 #include "view/GLEngine.h"

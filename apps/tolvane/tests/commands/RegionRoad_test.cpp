@@ -10,7 +10,7 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dlgSelectRegionType.h"
 #include "view/GLEngine.h"
 #include "view/GLView.h"

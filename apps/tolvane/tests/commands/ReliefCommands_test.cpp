@@ -5,7 +5,7 @@
 // helper; the modeless tolerance dialog is worked by a timer.
 #include "relief/ReliefModel.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgImageSettings.h"
 #include "dialogs/dlgTriangulate.h"
 

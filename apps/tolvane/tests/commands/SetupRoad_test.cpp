@@ -10,9 +10,9 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgProgramZero3A.h"
 #include "dialogs/OrientDialog.h"
 

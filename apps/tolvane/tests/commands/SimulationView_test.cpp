@@ -6,8 +6,8 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
 #include "commands/InspectSession.h"
+#include "controller/Tolvane.h"
 #include "view/gl_fixture.h"
 
 #include "commands/inspect_fixtures.h"

@@ -2,7 +2,7 @@
 // by OpenCASCADE becomes a new job and queues the orientation step; files
 // that cannot be opened or hold no solid, and a cancelled file question,
 // leave the document as it was.
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"

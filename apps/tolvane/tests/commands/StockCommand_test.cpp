@@ -2,8 +2,8 @@
 // and confirmed with Enter, the machine warning, Cancel, and undo.
 #include "dialogs/StockDialog.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

@@ -3,8 +3,8 @@
 // edit, Cancel, and the settings remembered for the next new operation.
 #include "dialogs/StockPassDialog.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

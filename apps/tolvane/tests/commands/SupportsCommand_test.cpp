@@ -5,8 +5,8 @@
 #include "commands/CCMDMoveSupports.h"
 #include "dialogs/CdlgAddSupports.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"

@@ -4,8 +4,8 @@
 #include "app/mainframe_fixture.h"
 
 #include "app/MainFrame.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "view/GLEngine.h"
 #include "view/gl_fixture.h"
 

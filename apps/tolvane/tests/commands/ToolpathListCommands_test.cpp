@@ -2,7 +2,7 @@
 // questions answered as a user would: which editor "EditToolpath" queues
 // for each kind of operation, deleting one or all operations, renaming, and
 // every refusal.
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "gui/DialogAnswerer.h"

@@ -1,5 +1,5 @@
 // "removecaps" and "FitToWindow" run by name without a window.
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"

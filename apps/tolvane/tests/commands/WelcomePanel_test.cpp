@@ -2,8 +2,8 @@
 // recent-file links, a click on a link and on "Load".
 #include "dialogs/NoFileDialog.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "gui/DialogAnswerer.h"

@@ -5,9 +5,9 @@
 // lengths, clicks on the dialog's boxes, and a wait for the inspection dialog that acts in it once the
 // command's loop runs.
 
-#include "app/CAMCommand.h"
 #include "commands/CCMDInspectToolpath.h"
 #include "commands/InspectSession.h"
+#include "controller/CAMCommand.h"
 #include "dialogs/InspectDialog.h"
 
 #include "gui/DialogAnswerer.h"

@@ -1,7 +1,7 @@
 #pragma once
 // What every model opener leaves behind, checked alike for each file kind.
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
 #include "tolvane/job/TolvaneDoc.h"
 

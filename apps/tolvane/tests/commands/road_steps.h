@@ -6,9 +6,9 @@
 // roughing through its dialog); and the stepped block they machine.
 
 #include "app/MainFrame.h"
-#include "app/Tolvane.h"
 #include "app/mainframe_fixture.h"
 #include "commands/CCMDOrientGeometry.h"
+#include "controller/Tolvane.h"
 #include "dialogs/OrientDialog.h"
 
 #include "commands/command_fixtures.h"
@@ -16,7 +16,7 @@
 #include "dropcutter/drop_fixtures.h"
 #include "gui/DialogAnswerer.h"
 
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"

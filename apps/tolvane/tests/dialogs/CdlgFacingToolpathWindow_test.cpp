@@ -3,7 +3,7 @@
 // a picked tool's cutting data, and OK without a tool.
 #include "dialogs/CdlgFacingToolpath.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "core/test_locale.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"

@@ -7,8 +7,8 @@
 #include "dialogs/dialog_screenshot.h"
 #include "gui/DialogAnswerer.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "core/test_locale.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // cancelling, copying and deleting tools with the library saved in a
 // temporary user data folder, and screenshots of each dialog.
 #include "app/Startup.h"
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/CdlgEditTool.h"
 #include "dialogs/CdlgPickTool2.h"
 #include "dialogs/EditToolDialog.h"

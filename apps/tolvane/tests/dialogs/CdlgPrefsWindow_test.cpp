@@ -1,8 +1,8 @@
 // The preferences dialog driven through OK and Cancel.
 #include "dialogs/CdlgPrefs.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 #include "view/DrawPrimitives.h"
 
 #include "dialogs/dialog_registration.h"

@@ -2,7 +2,7 @@
 // without a window.
 #include "dialogs/CdlgPrefs.h"
 
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 #include "view/DrawPrimitives.h"
 
 #include "tolvane/model/PolygonEdge.h"

@@ -3,7 +3,7 @@
 // distance into both margins, Cancel, refusals, and a picked tool.
 #include "dialogs/CdlgStockPrepToolpath.h"
 
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"

@@ -3,8 +3,8 @@
 // position, Cancel and refused sizes.
 #include "dialogs/CdlgSupportDimensions.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"

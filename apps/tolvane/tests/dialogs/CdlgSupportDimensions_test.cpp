@@ -2,7 +2,7 @@
 // height for each choice of vertical position, and the remembered choice.
 #include "dialogs/CdlgSupportDimensions.h"
 
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // trip through the preferences.
 #include "dialogs/CdlgYesNoDontAsk.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"

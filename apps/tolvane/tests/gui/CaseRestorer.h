@@ -10,8 +10,8 @@
 //
 // Each program's main registers it once (CaseRestorer::Register).
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "tl/core/json_value.h"
 

@@ -3,8 +3,8 @@
 // the preferences in its stored unit.
 #include "gui/FilePrompt.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
 #include "gui/DialogAnswerer.h"

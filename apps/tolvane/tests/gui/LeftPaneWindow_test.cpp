@@ -4,9 +4,9 @@
 // screenshot of each unit for a person to look at.
 #include "gui/LeftPane.h"
 
-#include "app/CAMCommand.h"
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/CAMCommand.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include "app/command_recorders.h"
 #include "app/temp_user_data.h"

@@ -1,7 +1,7 @@
 #include "view/gl_fixture.h"
 
-#include "gui/CallbackTimer.h"
 #include "gui/TextModifiers.h"
+#include "platform/CallbackTimer.h"
 
 #include "tl/core/Exception.h"
 

@@ -1,4 +1,4 @@
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <gtest/gtest.h>
 

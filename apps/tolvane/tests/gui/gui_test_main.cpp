@@ -3,8 +3,8 @@
 // process for all cases in any order: the test platform is installed before
 // anything could install another, and what a case leaves behind is put back
 // after it. The program runs on an X server of its own (scripts/with-xvfb.sh).
-#include "app/ImageHandlers.h"
 #include "app/Startup.h"
+#include "platform/ImageHandlers.h"
 
 #include "gui/CaseRestorer.h"
 #include "gui/ScopedPlatform.h"

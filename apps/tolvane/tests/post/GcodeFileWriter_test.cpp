@@ -8,10 +8,10 @@
 #include "ops/machine_op_fixtures.h"
 #include "ops/setup_fixture.h"
 
-#include "app/Preferences.h"
 #include "camlib/paths/CMove.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
+#include "controller/Preferences.h"
 #include "core/test_temp.h"
 #include "tl/core/file_utils.h"
 #include "tl/core/progress.h"

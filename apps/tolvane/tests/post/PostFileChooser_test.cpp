@@ -1,7 +1,7 @@
 #include "post/PostFileChooser.h"
 #include "post/scripted_post_dialogs.h"
 
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 #include "core/test_temp.h"
 #include "post/CPostOutput.h"
 #include "tl/core/file_utils.h"

@@ -2,7 +2,7 @@
 // Small pictures and reliefs for the relief tests, and a temporary folder
 // that is removed afterwards.
 
-#include "app/ImageHandlers.h"
+#include "platform/ImageHandlers.h"
 #include "relief/ReliefModel.h"
 #include "tl/core/progress.h"
 

@@ -1,6 +1,6 @@
 #include "view/gl_fixture.h"
 
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 #include "relief/ReliefModel.h"
 #include "tl/core/json_value.h"
 

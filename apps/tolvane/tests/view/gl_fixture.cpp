@@ -1,6 +1,6 @@
 #include "view/gl_fixture.h"
-#include "app/CAMCommand.h"
-#include "app/ImageHandlers.h"
+#include "controller/CAMCommand.h"
+#include "platform/ImageHandlers.h"
 
 #include "view/ViewServices.h"
 

@@ -2,7 +2,7 @@
 // case and taken down after the last; all cases run in this one process, in
 // any order, and what a case leaves behind is put back after it. The program
 // runs on an X server of its own (scripts/with-xvfb.sh).
-#include "app/ImageHandlers.h"
+#include "platform/ImageHandlers.h"
 #include "view/ViewServices.h"
 
 #include "gui/CaseRestorer.h"

@@ -1,9 +1,9 @@
-#include "app/Tolvane.h"
+#include "controller/Tolvane.h"
 
-#include "app/CAMCommand.h"
-#include "app/DataFolders.h"
-#include "app/Preferences.h"
-#include "app/PromptText.h"
+#include "controller/CAMCommand.h"
+#include "controller/DataFolders.h"
+#include "controller/Preferences.h"
+#include "controller/PromptText.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"

@@ -1,7 +1,7 @@
-#include "app/PromptText.h"
+#include "controller/PromptText.h"
 
-#include "app/EntryText.h"
-#include "gui/TranslatedText.h"
+#include "controller/EntryText.h"
+#include "platform/TranslatedText.h"
 
 #include <algorithm>
 #include <charconv>

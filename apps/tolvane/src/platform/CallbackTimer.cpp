@@ -1,4 +1,4 @@
-#include "gui/CallbackTimer.h"
+#include "platform/CallbackTimer.h"
 
 namespace tlGUI {
 

@@ -12,7 +12,7 @@
 /// the user-interface thread (and to static initialisation and exit). Nothing
 /// here is locked.
 
-#include "app/Result.h"
+#include "controller/Result.h"
 
 #include <cstdint>
 #include <functional>

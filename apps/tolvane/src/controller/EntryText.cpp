@@ -1,6 +1,6 @@
-#include "app/EntryText.h"
+#include "controller/EntryText.h"
 
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include "tl/core/num_utils.h"
 

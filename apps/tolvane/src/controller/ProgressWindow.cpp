@@ -1,4 +1,4 @@
-#include "app/ProgressWindow.h"
+#include "controller/ProgressWindow.h"
 
 #include <wx/app.h>
 #include <wx/progdlg.h>

@@ -1,4 +1,4 @@
-#include "app/Version.h"
+#include "controller/Version.h"
 
 #include "view/DrawPrimitives.h"
 

@@ -1,6 +1,6 @@
-#include "app/DataFolders.h"
+#include "controller/DataFolders.h"
 
-#include "app/EmbeddedFiles.h"
+#include "controller/EmbeddedFiles.h"
 #include "platform/PlatformPaths.h"
 
 #include "tl/core/log.h"

@@ -1,4 +1,4 @@
-#include "app/ImageHandlers.h"
+#include "platform/ImageHandlers.h"
 
 #include <wx/image.h>
 

@@ -1,7 +1,7 @@
-#include "app/MachineStore.h"
+#include "controller/MachineStore.h"
 
-#include "app/DataFolders.h"
-#include "app/Preferences.h"
+#include "controller/DataFolders.h"
+#include "controller/Preferences.h"
 
 #include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"

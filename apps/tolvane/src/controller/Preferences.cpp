@@ -1,4 +1,4 @@
-#include "app/Preferences.h"
+#include "controller/Preferences.h"
 
 #include "camlib/tools/GuiPlatform.h"
 #include "tl/core/dimension.h"

@@ -1,4 +1,4 @@
-#include "gui/TranslatedText.h"
+#include "platform/TranslatedText.h"
 
 #include <wx/intl.h>
 #include <wx/string.h>

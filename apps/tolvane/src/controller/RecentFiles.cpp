@@ -1,7 +1,7 @@
-#include "app/RecentFiles.h"
+#include "controller/RecentFiles.h"
 
-#include "app/Preferences.h"
-#include "app/Tolvane.h"
+#include "controller/Preferences.h"
+#include "controller/Tolvane.h"
 
 #include <algorithm>
 #include <string>

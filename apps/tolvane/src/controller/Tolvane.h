@@ -35,9 +35,9 @@
 /// as it is while a long operation runs). Other threads ask for a command through the main
 /// window's posted event, never through the queue.
 
-#include "app/ControllerShell.h"
-#include "app/MachineStore.h"
-#include "app/Result.h"
+#include "controller/ControllerShell.h"
+#include "controller/MachineStore.h"
+#include "controller/Result.h"
 
 #include "camlib/tools/GuiPlatform.h"
 #include "tl/core/json_value.h"

@@ -1,4 +1,4 @@
-#include "app/ControllerShell.h"
+#include "controller/ControllerShell.h"
 
 #include <wx/string.h>
 

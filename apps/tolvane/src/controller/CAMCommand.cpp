@@ -1,7 +1,7 @@
-#include "app/CAMCommand.h"
+#include "controller/CAMCommand.h"
 
-#include "app/ProgressWindow.h"
-#include "app/Tolvane.h"
+#include "controller/ProgressWindow.h"
+#include "controller/Tolvane.h"
 
 #include "tl/core/Exception.h"
 #include "tl/core/progress.h"

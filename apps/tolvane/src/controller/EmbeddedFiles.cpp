@@ -1,4 +1,4 @@
-#include "app/EmbeddedFiles.h"
+#include "controller/EmbeddedFiles.h"
 
 namespace tl::embedded {
 // Defined in the source generated at build time.
