@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Source rules that the compiler cannot check: the libraries never include
 # the GUI toolkit, a library never includes one above it (app -> tolvane ->
-# camlib -> tl), every library header is included by its folder, and every
+# camlib -> tl), every library header is included by its folder, the
+# application's folders include only the folders below them, and every
 # source file follows .clang-format.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -26,6 +27,38 @@ done
 if hits=$(grep -rnE '#\s*include\s*[<"](tl|camlib|tolvane)/[^/">]+\.h[">]' libs apps bench 2>/dev/null) && [ -n "$hits" ]; then
   echo "Library headers are included by their folder (\"camlib/dropcutter/drop_cutter.h\"):" >&2
   echo "$hits" >&2
+  status=1
+fi
+
+# The application's folders stand in one order, top to bottom: a file
+# includes only its own folder and the folders below it, and every folder has
+# its place in the order (the entry point, src/main.cpp, stands above them).
+app_src=apps/tolvane/src
+app_order=(app commands dialogs post gui controller view relief platform)
+declare -A app_rank=()
+for i in "${!app_order[@]}"; do app_rank[${app_order[$i]}]=$i; done
+for dir in "$app_src"/*/; do
+  name=$(basename "$dir")
+  if [ -z "${app_rank[$name]:-}" ]; then
+    echo "$app_src/$name/ has no place in the folder order (${app_order[*]}) written in scripts/check-source.sh" >&2
+    status=1
+  fi
+done
+app_pattern=$(IFS='|'; echo "${app_order[*]}")
+up_hits=()
+while IFS= read -r hit; do
+  from=${hit#"$app_src"/}
+  from=${from%%:*}
+  [[ $from == */* ]] || continue
+  from=${from%%/*}
+  [[ $hit =~ include[[:space:]]*[\"\<]([a-z_]+)/ ]] || continue
+  to=${BASH_REMATCH[1]}
+  if [ -n "${app_rank[$from]:-}" ] && [ "${app_rank[$to]}" -lt "${app_rank[$from]}" ]; then up_hits+=("$hit"); fi
+done < <(grep -rnE "^\s*#\s*include\s*[<\"]($app_pattern)/" "$app_src" || true)
+if [ ${#up_hits[@]} -gt 0 ]; then
+  order_text=$(printf ' -> %s' "${app_order[@]}")
+  echo "An application folder includes only itself and the folders below it (${order_text# -> }):" >&2
+  printf '%s\n' "${up_hits[@]}" >&2
   status=1
 fi
 
