@@ -22,6 +22,9 @@ function(tl_target_defaults target)
       -Wno-tsan)
     target_link_options(${target} PRIVATE -fsanitize=thread)
   endif()
+  if(TOLVANE_UNITY_BUILD)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${TOLVANE_UNITY_BATCH_SIZE})
+  endif()
 endfunction()
 
 # tl_add_library(<name> SOURCES ... [PUBLIC_DEPS ...] [PRIVATE_DEPS ...])
@@ -37,12 +40,15 @@ function(tl_add_library name)
 endfunction()
 
 # tl_add_test(<name> SOURCES ... [DEPS ...] [DATA_DIR dir] [FIXTURES_FROM lib ...]
-#             [PCH_HEADERS <header> ...] [DISPLAY [SHARDS n]])
+#             [PCH_HEADERS <header> ...] [DISPLAY [SHARDS n]] [NO_UNITY])
 # One GoogleTest program per library; its cases are registered with ctest,
 # each case a test of its own.
 # FIXTURES_FROM names lower libraries whose test helpers these tests share.
 # PCH_HEADERS: headers most of the program's files include, precompiled with
 # the test framework's.
+# NO_UNITY: the program's files are compiled one by one even in a unity build
+# (TOLVANE_UNITY_BUILD), because some of them define file-local helpers of the
+# same name.
 # DISPLAY: the program needs an X server. Starting one and the toolkit takes
 # seconds, more than most cases, so its cases run in `n` tests (shards, 1
 # unless given), each one process on an X server of its own that runs its
@@ -52,7 +58,7 @@ function(tl_add_test name)
   if(NOT TOLVANE_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "DISPLAY" "DATA_DIR;SHARDS" "SOURCES;DEPS;FIXTURES_FROM;PCH_HEADERS" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;NO_UNITY" "DATA_DIR;SHARDS" "SOURCES;DEPS;FIXTURES_FROM;PCH_HEADERS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
   # Test helpers are included by their folder, from this library's tests and
@@ -66,6 +72,9 @@ function(tl_add_test name)
     target_compile_definitions(${name} PRIVATE TEST_DATA_DIR="${ARG_DATA_DIR}")
   endif()
   tl_target_defaults(${name})
+  if(ARG_NO_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  endif()
   # Every test file includes these; compiling them once per program saves
   # most of a test build.
   target_precompile_headers(${name} PRIVATE <gtest/gtest.h> <gmock/gmock.h> <vector> <string> <memory>

@@ -20,21 +20,26 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 # How much longer a sanitizer build takes than the Release build of the same
 # objects, and its tests than the same tests in the Release build, in
 # percent. The build factors come from the processor time (user + system)
-# of compiling a sample of 13 objects without a compiler cache, with each
-# build's own flags: library and application sources of every subsystem and
-# test files, with the test framework's headers read in all three builds.
-# AddressSanitizer + UBSan at -O1 -g1 took 1.79 times the Release time
-# (1.85 for the sources, 1.56 for the test files), ThreadSanitizer at -O1
-# -g1 0.90 times (0.95 and 0.75): the factors round those up. The test
-# factors come from a whole run of this script on the 8-core machine (the
-# ThreadSanitizer cases took about 13 times as long as the same cases in the
-# Release build; run in one process, tl_tests took 19 times the processor
-# time) and from AddressSanitizer's usual cost with its leak check at exit.
-# They err on the long side: a phase predicted too long is left out, one
-# predicted too short ends the whole run.
-asan_build_percent=190
+# of compiling samples without a compiler cache, with each build's own
+# flags. Compiling file by file, AddressSanitizer + UBSan at -O1 -g1 took
+# 1.79 times the Release time (1.85 for the sources, 1.56 to 1.69 for the
+# test files) and ThreadSanitizer at -O1 -g1 0.90 times. The sanitizer
+# builds compile in batches of eight (a unity build; the files listed as
+# skipped and the window test programs still go one by one): eight library
+# test files took 1.30 times their Release time under AddressSanitizer
+# instead of 1.69, and the libraries' batches about 0.55 times what their
+# files took one by one. Weighted by where the Release build's time goes
+# (libraries, application, test files), that gives about 1.4 for
+# AddressSanitizer and 0.65 for ThreadSanitizer; the factors round those up.
+# The test factors come from a whole run of this script on the 8-core
+# machine (the ThreadSanitizer cases took about 13 times as long as the same
+# cases in the Release build; run in one process, tl_tests took 19 times the
+# processor time) and from AddressSanitizer's usual cost with its leak check
+# at exit. They err on the long side: a phase predicted too long is left
+# out, one predicted too short ends the whole run.
+asan_build_percent=150
 asan_test_percent=300
-tsan_build_percent=100
+tsan_build_percent=80
 tsan_test_percent=1300
 
 declare -A took=() note=()
@@ -163,10 +168,12 @@ asan_predicted=$(predict_phase $asan_build_percent $asan_test_percent \
 if fits asan "$asan_predicted"; then
   phase_start=$SECONDS
   echo "== build (AddressSanitizer + UBSan)"
-  # -O1 with line tables keeps the sanitizer build quick and its reports readable.
+  # -O1 with line tables keeps the sanitizer build quick and its reports
+  # readable; compiling the sources in batches (a unity build) reads their
+  # shared headers and instruments their shared inline code once per batch.
   cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
+    -DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCHMARKS=OFF -DTOLVANE_UNITY_BUILD=ON
   cmake --build build-asan
   echo "== tests (AddressSanitizer + UBSan)"
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
@@ -189,7 +196,7 @@ if fits tsan "$tsan_predicted"; then
   echo "== build (ThreadSanitizer, test programs)"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \
-    -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF
+    -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF -DTOLVANE_UNITY_BUILD=ON
   cmake --build build-tsan --target "${tsan_programs[@]}"
   echo "== tests (ThreadSanitizer)"
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \

@@ -21,7 +21,7 @@ namespace {
 
 using ControllerTest = tl::test::ControllerTest;
 
-void Write(const fs::path& path, const std::string& text)
+void WriteMachineFile(const fs::path& path, const std::string& text)
 {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
@@ -87,8 +87,8 @@ TEST_F(ControllerTest, MaterialPreferenceSelectsByExactDescription)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CTolvane::GetPreferences()->clear();
-        Write(UserDataPath() / "config.json",
-              std::string("{\"GLOBAL_PREFS\":{\"Material\":\"") + c.preference + "\"}}");
+        WriteMachineFile(UserDataPath() / "config.json",
+                         std::string("{\"GLOBAL_PREFS\":{\"Material\":\"") + c.preference + "\"}}");
         CTolvane controller;
         EXPECT_EQ(c.selected, controller.GetDoc()->GetMaterial().desc);
     }
@@ -114,13 +114,13 @@ TEST_F(ControllerTest, MaterialPresetsAndTheirPreference)
 TEST_F(ControllerTest, MachinesFolderIsReadAfterThePresetsSkippingWhatIsNotAMachine)
 {
     const fs::path folder = UserDataPath() / "machines";
-    Write(folder / "0-junk.js", "{ not json");
-    Write(folder / "1-missing-key.js", "{\"uuid\":\"abcd\"}");
+    WriteMachineFile(folder / "0-junk.js", "{ not json");
+    WriteMachineFile(folder / "1-missing-key.js", "{\"uuid\":\"abcd\"}");
     fs::create_directories(folder / "2-folder.js");
-    Write(folder / "3-bad-id.js", MachineText(Machine("zz-top", "Letters beyond f")));
-    Write(folder / "4-escape.js", MachineText(Machine("../../config", "Escaping id")));
-    Write(folder / "5-good.js", MachineText(Machine("abc-123", "Good one")));
-    Write(folder / "6-good.txt", MachineText(Machine("def-456", "Any extension")));
+    WriteMachineFile(folder / "3-bad-id.js", MachineText(Machine("zz-top", "Letters beyond f")));
+    WriteMachineFile(folder / "4-escape.js", MachineText(Machine("../../config", "Escaping id")));
+    WriteMachineFile(folder / "5-good.js", MachineText(Machine("abc-123", "Good one")));
+    WriteMachineFile(folder / "6-good.txt", MachineText(Machine("def-456", "Any extension")));
 
     std::vector<std::string> expected = PresetUuids();
     expected.push_back("abc-123");
@@ -160,7 +160,7 @@ TEST_F(ControllerTest, SavedMachinesAreListedSelectedAndDeleted)
     EXPECT_EQ(PresetUuids().front(), controller.GetMachineStore().GetCurrentMachine().uuid);
 
     // A file written behind the controller's back shows after a delete.
-    Write(folder / "beef.js", MachineText(Machine("beef", "Added outside")));
+    WriteMachineFile(folder / "beef.js", MachineText(Machine("beef", "Added outside")));
     EXPECT_TRUE(controller.GetMachineStore().DeleteMachine("abc"));
     EXPECT_FALSE(fs::exists(folder / "abc.js"));
     machines = controller.GetMachineStore().GetMachines();
@@ -172,8 +172,8 @@ TEST_F(ControllerTest, SavedMachinesAreListedSelectedAndDeleted)
 TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
 {
     CTolvane& controller = Controller();
-    Write(UserDataPath() / "config.json", "{}");
-    Write(UserDataPath() / "precious.js", "keep");
+    WriteMachineFile(UserDataPath() / "config.json", "{}");
+    WriteMachineFile(UserDataPath() / "precious.js", "keep");
     const std::size_t listed = controller.GetMachineStore().GetMachines().size();
 
     struct Case
@@ -215,7 +215,7 @@ TEST_F(ControllerTest, AMachinesFolderThatIsGoneLeavesThePresetsAndRefusesSaving
     CTolvane& controller = Controller();
     const fs::path folder = UserDataPath() / "machines";
     fs::remove_all(folder);
-    Write(folder, "a file where the folder was");
+    WriteMachineFile(folder, "a file where the folder was");
 
     EXPECT_EQ(PresetUuids(), Uuids(controller.GetMachineStore().GetMachines()));
     EXPECT_FALSE(controller.GetMachineStore().SaveMachine(Machine("abc", "Nowhere to go")));

@@ -10,7 +10,7 @@
 
 namespace {
 
-hole Hole(double x, double y, double diameter, double zmin, double zmax, bool enabled)
+hole PreviewHole(double x, double y, double diameter, double zmin, double zmax, bool enabled)
 {
     hole h;
     h.p = Point2d(x, y);
@@ -45,8 +45,9 @@ Extent ExtentAbout(const std::vector<CFace2>& tris, double x, double y)
 TEST(HolePreview, DrawsEnabledHolesAndTheSelectedRowApart)
 {
     const std::vector<hole> holes = {
-        Hole(10, 5, 8, 2, 12, true), Hole(30, 5, 6, 0, 12, false), // neither enabled nor selected
-        Hole(50, 5, 4, 6, 12, false),                              // selected while disabled
+        PreviewHole(10, 5, 8, 2, 12, true),
+        PreviewHole(30, 5, 6, 0, 12, false), // neither enabled nor selected
+        PreviewHole(50, 5, 4, 6, 12, false), // selected while disabled
     };
     struct Case
     {

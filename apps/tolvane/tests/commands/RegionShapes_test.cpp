@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kTol = 1e-9;
+constexpr double kShapeTol = 1e-9;
 // Single-precision outlines.
 constexpr double kTolF = 1e-4;
 
@@ -73,7 +73,7 @@ TEST(RegionShapes, RectanglesStartWhereTheirRuleSaysAndKeepTheirOrder)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const auto corners = c.fromCenter ? RectangleFromCenter(c.a, c.b) : RectangleFromCorners(c.a, c.b);
-        ExpectOutline(Corners(corners), c.corners, kTol);
+        ExpectOutline(Corners(corners), c.corners, kShapeTol);
     }
 }
 

@@ -10,7 +10,7 @@
 
 namespace {
 
-hole Hole(double diameter, bool enabled = true)
+hole ListedHole(double diameter, bool enabled = true)
 {
     hole h;
     h.diameter = diameter;
@@ -66,8 +66,8 @@ TEST(HoleListRules, TypeNames)
 TEST(HoleListRules, CountLabel)
 {
     EXPECT_EQ(HoleCountText({}), L"0 of 0 Holes Selected");
-    EXPECT_EQ(HoleCountText({Hole(1), Hole(2, false), Hole(3)}), L"2 of 3 Holes Selected");
-    EXPECT_EQ(HoleCountText({Hole(1, false)}), L"0 of 1 Holes Selected");
+    EXPECT_EQ(HoleCountText({ListedHole(1), ListedHole(2, false), ListedHole(3)}), L"2 of 3 Holes Selected");
+    EXPECT_EQ(HoleCountText({ListedHole(1, false)}), L"0 of 1 Holes Selected");
 }
 
 TEST(HoleListRules, MenuItemsFollowTheEnabledCountOfAllHoles)
@@ -121,7 +121,7 @@ TEST(HoleListRules, ThisDiameterIsStrictlyWithinTheTolerance)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<hole> holes;
-        for (double d : c.diameters) holes.push_back(Hole(d));
+        for (double d : c.diameters) holes.push_back(ListedHole(d));
         EXPECT_EQ(HolesOfDiameter(holes, c.diameter, c.tolerance), c.matched);
     }
 }

@@ -45,7 +45,7 @@ double Slope(const tl::cl_point& a, const tl::cl_point& b, double length)
 
 // 3-D distance from p to the segment a-b; the squared length is at least
 // 1e-5 so that a zero-length segment does not divide by zero.
-double PointSegmentDistance(const Point& p, const Point& a, const Point& b)
+double DistanceToSegment(const Point& p, const Point& a, const Point& b)
 {
     const Point ab = b - a;
     const double lengthSq = std::max(ab.Dot(ab), 1e-5);
@@ -242,7 +242,7 @@ int DropCutterTarget::RefineSegment(const SegmentContext& ctx, std::vector<tl::c
     const bool extremum = Sign(static_cast<double>(start.z) - m.z) != Sign(static_cast<double>(m.z) - end.z);
     const double t1 = std::abs(static_cast<double>(start.z) - m.z) / half;
     const double t2 = std::abs(static_cast<double>(end.z) - m.z) / half;
-    const double deviation = PointSegmentDistance(Point(m), Point(start), Point(end));
+    const double deviation = DistanceToSegment(Point(m), Point(start), Point(end));
     if (ctx.flatTol > deviation) {
         output.push_back(end);
         return depth;

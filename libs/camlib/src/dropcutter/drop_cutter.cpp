@@ -5,12 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace tl {
-
-namespace {
-constexpr double kPi = 3.141592653589793;
-}
 
 drop_cutter::drop_cutter() = default;
 
@@ -32,7 +29,7 @@ drop_cutter::drop_cutter(double radius, double tipRadius, double cornerRadius, d
     fluteLength_ = L;
     offset_ = offset;
 
-    const double a = R == b ? kPi / 2.0 : std::atan2(L, R - b);
+    const double a = R == b ? std::numbers::pi / 2.0 : std::atan2(L, R - b);
     flatRadius_ = std::max(0.0, b - c);
     coneTangentRadius_ = flatRadius_ + c * std::sin(a);
     cornerRadiusSq_ = c * c;
@@ -46,7 +43,7 @@ drop_cutter::drop_cutter(double radius, double tipRadius, double cornerRadius, d
         // the flutes to the ball.
         const double D = std::sqrt(R * R + (L - c) * (L - c));
         const double t = std::sqrt(D * D - c * c);
-        const double g = kPi - std::atan2(R, L - c);
+        const double g = std::numbers::pi - std::atan2(R, L - c);
         const double e = g - std::atan2(t, c);
         cornerHeight_ = c * (1.0 - std::cos(e));
         coneHeight_ = L - cornerHeight_;
@@ -54,7 +51,7 @@ drop_cutter::drop_cutter(double radius, double tipRadius, double cornerRadius, d
     }
 
     fluteLength_ = coneHeight_ + cornerHeight_;
-    tapered_ = !DOUBLE_EQ(a, kPi / 2.0);
+    tapered_ = !DOUBLE_EQ(a, std::numbers::pi / 2.0);
     hasCorner_ = !DOUBLE_EQ(c, 0.0);
 }
 

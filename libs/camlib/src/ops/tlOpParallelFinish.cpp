@@ -22,11 +22,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
 constexpr std::uint64_t kArenaBlockBytes = 16u * 1024u * 1024u;
-constexpr double kPi = 3.141592653589793;
 constexpr double kAngleTestOff = -1.0;
 
 // A polyline of a region as one outer path of its own, simplified so that
@@ -384,7 +384,7 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
 void tlOpParallelFinish::MaskSteep(PointList& path) const
 {
     if (!m_limitSurfaceAngle || !(m_maxAngle >= 0.0 && m_maxAngle < 90.0) || path.empty()) return;
-    const double angle = m_maxAngle * kPi / 180.0;
+    const double angle = m_maxAngle * std::numbers::pi / 180.0;
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     bool first = true;

@@ -17,10 +17,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kSqrt2 = 1.4142135623730951;
 constexpr double kMinAngleMax = 90.0;
 constexpr int32_t kAdaptiveStepMax = 3;
@@ -44,11 +44,11 @@ bool SamePosition(const tl::cl_point& a, const tl::cl_point& b)
 }
 
 // Crossings of a level that lie where the operation may cut.
-class SliceFilter
+class WaterlineSliceFilter
 {
 public:
-    SliceFilter(const MachineRegion::Polylines& setupRegion, const MachineRegion::Polylines& opRegion,
-                const Point& zero, double top)
+    WaterlineSliceFilter(const MachineRegion::Polylines& setupRegion,
+                         const MachineRegion::Polylines& opRegion, const Point& zero, double top)
         : m_setupRegion(setupRegion), m_opRegion(opRegion), m_zero(zero), m_top(top)
     {}
 
@@ -347,7 +347,7 @@ void tlOpWaterline::SplitMasked(std::list<tl::cl_point>& contour, double radius,
                                 std::vector<CPolyline>& out)
 {
     if (contour.size() < 3) return;
-    const double c = std::cos(minAngle * kPi / 180.0);
+    const double c = std::cos(minAngle * std::numbers::pi / 180.0);
     std::size_t steep = 0;
     for (tl::cl_point& p : contour) {
         const bool isSteep = p.GetHeight() < c;
@@ -414,7 +414,7 @@ void tlOpWaterline::SliceLevel(level_t& level) const
     m_net->SliceAtZClear(crossings, level.z, m_context->m_length / CalcSettings::GetStepDivisor());
     progress->set_steps(4);
 
-    const SliceFilter filter(*m_context->m_region, m_region, m_context->m_point, top);
+    const WaterlineSliceFilter filter(*m_context->m_region, m_region, m_context->m_point, top);
     crossings.remove_if([&filter](const tl::cl_point& c) { return filter.Rejects(c); });
     if (!progress->step()) return;
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr double kScale = 1000.0;
+constexpr double kPocketClipperScale = 1000.0;
 constexpr double kCleanDistance = 1.415;
 constexpr double kSimplifyTolerance = 0.001;
 constexpr double kInsertTolerance = 0.001;
@@ -224,7 +224,7 @@ bool OffsetRings(const ClipperLib::Paths& group, double firstOffset, double step
 {
     if (!(stepover > 0.0)) return true;
     // A step below one unit of the polygon layer rounds to no offset at all.
-    const double step = std::max(stepover, 1.0 / kScale);
+    const double step = std::max(stepover, 1.0 / kPocketClipperScale);
     double d = firstOffset;
     const bool retry = firstOffset > 0.0 && firstOffset < step;
 
@@ -244,15 +244,15 @@ bool OffsetRings(const ClipperLib::Paths& group, double firstOffset, double step
             return false;
         }
         ClipperLib::ClipperOffset offset(2.0, 0.25);
-        offset.ArcTolerance = tolerance / 6.0 * kScale;
+        offset.ArcTolerance = tolerance / 6.0 * kPocketClipperScale;
         offset.AddPaths(ring->paths, ClipperLib::jtRound, ClipperLib::etClosedPolygon);
         ClipperLib::PolyTree tree;
         const bool inset = d > 0.0;
-        offset.Execute(tree, -d * kScale);
+        offset.Execute(tree, -d * kPocketClipperScale);
         d = step;
         if (tree.Total() == 0) {
             if (!retry) continue;
-            offset.Execute(tree, -firstOffset * kScale);
+            offset.Execute(tree, -firstOffset * kPocketClipperScale);
             if (tree.Total() == 0) continue;
         }
         // An inset that takes nothing away would repeat for ever.

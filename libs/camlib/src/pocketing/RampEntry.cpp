@@ -10,7 +10,7 @@ namespace {
 // ones machined before.
 constexpr double kPi = 3.14159;
 constexpr double kMinAngle = 0.25;
-constexpr double kSimplifyTolerance = 0.001;
+constexpr double kRampSimplifyTolerance = 0.001;
 // Below this plan-view length a ramp would have to run back and forth over a
 // point; the entry is a plunge then.
 constexpr double kMinPathLength = 0.001;
@@ -121,7 +121,7 @@ bool MakeRampEntry(RampEntry& entry, double topZ, double bottomZ)
 
     entry.ramp = closed ? MakeLoopRamp(path, len, run, a, topZ, bottomZ, entry.legLength)
                         : MakeZigZagRamp(path, len, run, a, bottomZ);
-    entry.ramp.Simplify(kSimplifyTolerance);
+    entry.ramp.Simplify(kRampSimplifyTolerance);
     return true;
 }
 

@@ -12,15 +12,15 @@
 
 namespace {
 
-constexpr double kNone = -std::numeric_limits<double>::infinity();
+constexpr double kNoContact = -std::numeric_limits<double>::infinity();
 
 using Part = std::variant<CylinderPart, TorusPart, ConePart>;
 
-CylinderPart Flat(double r)
+CylinderPart FlatEnd(double r)
 {
     return {r, true, 0.0};
 }
-CylinderPart Ball(double r)
+CylinderPart BallEnd(double r)
 {
     return {r, false, 0.0};
 }
@@ -123,47 +123,47 @@ TEST(ContactHeight, HandWorkedContacts)
     };
     const std::vector<Case> cases = {
         // Vertices.
-        {"flat on a vertex inside", Flat(3), {Point(1, 1, 4)}, 0, 0, 4.0},
-        {"ball on a vertex at 0.6 of radius 1", Ball(1), {Point(0.6, 0, 0)}, 0, 0, -0.2},
-        {"flat on a vertex just out of reach", Flat(1), {Point(1.01, 0, 2)}, 0, 0, kNone},
+        {"flat on a vertex inside", FlatEnd(3), {Point(1, 1, 4)}, 0, 0, 4.0},
+        {"ball on a vertex at 0.6 of radius 1", BallEnd(1), {Point(0.6, 0, 0)}, 0, 0, -0.2},
+        {"flat on a vertex just out of reach", FlatEnd(1), {Point(1.01, 0, 2)}, 0, 0, kNoContact},
         // 4.4 - 1.4 comes out above 3 in doubles: the padded reach still counts it.
-        {"flat on a vertex exactly at the reach", Flat(3), {Point(4.4, 0, 5)}, 1.4, 0, 5.0},
-        {"ball on a vertex exactly at the reach", Ball(3), {Point(4.4, 0, 5)}, 1.4, 0, 2.0},
+        {"flat on a vertex exactly at the reach", FlatEnd(3), {Point(4.4, 0, 5)}, 1.4, 0, 5.0},
+        {"ball on a vertex exactly at the reach", BallEnd(3), {Point(4.4, 0, 5)}, 1.4, 0, 2.0},
         {"cone: vertex on the bottom disc", Cone(1, 3, 2), {Point(0.5, 0, 1)}, 0, 0, 1.0},
         {"cone: vertex under the side", Cone(1, 3, 2), {Point(2, 0, 1)}, 0, 0, 0.0},
         {"torus: vertex under the flat", Torus(3, 1), {Point(1.5, 0, 1)}, 0, 0, 1.0},
         {"torus: vertex under the tube", Torus(3, 1), {Point(3, 0, 1)}, 0, 0, 0.0},
         // Edges.
         {"ball on a level edge passing at 1",
-         Ball(3),
+         BallEnd(3),
          {Point(-5, 1, 2), Point(5, 1, 2)},
          0,
          0,
          2 - 3 + std::sqrt(8.0)},
         {"flat on a sloped edge rests where it leaves the disc",
-         Flat(1),
+         FlatEnd(1),
          {Point(-5, 0, -5), Point(5, 0, 5)},
          0,
          0,
          1.0},
         {"level edge whose nearest point is past its end",
-         Ball(3),
+         BallEnd(3),
          {Point(1, 0, 2), Point(5, 0, 2)},
          -1,
          0,
          2 - 3 + std::sqrt(5.0)},
         {"vertical edge gives its higher end",
-         Ball(3),
+         BallEnd(3),
          {Point(1, 0, 0), Point(1, 0, 5)},
          0,
          0,
          2 + std::sqrt(8.0)},
-        {"edge out of reach", Ball(1), {Point(-5, 2, 0), Point(5, 2, 0)}, 0, 0, kNone},
+        {"edge out of reach", BallEnd(1), {Point(-5, 2, 0), Point(5, 2, 0)}, 0, 0, kNoContact},
         // A steep edge exactly at the reach touches at its nearest point, z =
         // 50, not where it crosses the padded circle (some 1e-6 aside and
         // 0.26 higher).
-        {"flat on a steep edge exactly at the reach", Flat(3), grazing, graze, 200, 50.0},
-        {"ball on a steep edge exactly at the reach", Ball(3), grazing, graze, 200, 47.0},
+        {"flat on a steep edge exactly at the reach", FlatEnd(3), grazing, graze, 200, 50.0},
+        {"ball on a steep edge exactly at the reach", BallEnd(3), grazing, graze, 200, 47.0},
         {"torus on a steep edge exactly at the reach", Torus(3, 1), grazing, graze, 200, 49.0},
         {"cone on a steep edge exactly at the reach", Cone(1, 3, 2), grazing, graze, 200, 48.0},
         {"cone on a level edge over its side", Cone(1, 3, 2), {Point(-5, 2, 1), Point(5, 2, 1)}, 0, 0, 0.0},
@@ -180,21 +180,26 @@ TEST(ContactHeight, HandWorkedContacts)
          0,
          std::sqrt(0.75)},
         // Triangles.
-        {"flat on a level triangle around the axis", Flat(1), level, 0, 0, 2.0},
-        {"flat: axis outside the level triangle", Flat(1), level, 20, 0, kNone},
-        {"flat on a tilted plane rests on its uphill rim", Flat(1), tilted(0.5), 0, 0, 0.5},
-        {"ball on a tilted plane", Ball(1), tilted(1.0), 0, 0, s2 - 1.0},
+        {"flat on a level triangle around the axis", FlatEnd(1), level, 0, 0, 2.0},
+        {"flat: axis outside the level triangle", FlatEnd(1), level, 20, 0, kNoContact},
+        {"flat on a tilted plane rests on its uphill rim", FlatEnd(1), tilted(0.5), 0, 0, 0.5},
+        {"ball on a tilted plane", BallEnd(1), tilted(1.0), 0, 0, s2 - 1.0},
         {"cone on a plane steeper than its side: top rim", Cone(1, 3, 2), tilted(2.0), 0, 0, 4.0},
         {"cone on a flatter plane: bottom rim", Cone(1, 3, 2), tilted(0.5), 0, 0, 0.5},
         {"torus on a 45 degree plane", Torus(3, 1), tilted(1.0), 0, 0, 1.0 + s2},
         {"torus on a level triangle", Torus(3, 1), level, 0, 0, 2.0},
-        {"vertical triangle", Flat(1), {Point(-1, 0, 0), Point(1, 0, 0), Point(0, 0, 3)}, 0, 0, kNone},
+        {"vertical triangle",
+         FlatEnd(1),
+         {Point(-1, 0, 0), Point(1, 0, 0), Point(0, 0, 3)},
+         0,
+         0,
+         kNoContact},
         {"contact point off the triangle",
-         Ball(1),
+         BallEnd(1),
          {Point(0.5, -5, 0.5), Point(5, -5, 5), Point(5, 5, 5)},
          0,
          0,
-         kNone},
+         kNoContact},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,12 +221,12 @@ TEST(ContactHeight, DegeneratePartsActAsTheSimplerPart)
         Part same;
     };
     const std::vector<Case> cases = {
-        {"torus with a tube as wide as the part", Torus(2, 2), Ball(2)},
-        {"torus with a tube wider than the part", Torus(2, 5), Ball(2)},
-        {"torus without a tube", Torus(2, 0), Flat(2)},
-        {"torus with a negative tube", Torus(2, -1), Flat(2)},
-        {"cone no wider at the top", Cone(2, 1.5, 3), Flat(2)},
-        {"cone of no height", Cone(1, 2, 0), Flat(2)},
+        {"torus with a tube as wide as the part", Torus(2, 2), BallEnd(2)},
+        {"torus with a tube wider than the part", Torus(2, 5), BallEnd(2)},
+        {"torus without a tube", Torus(2, 0), FlatEnd(2)},
+        {"torus with a negative tube", Torus(2, -1), FlatEnd(2)},
+        {"cone no wider at the top", Cone(2, 1.5, 3), FlatEnd(2)},
+        {"cone of no height", Cone(1, 2, 0), FlatEnd(2)},
         {"cone with a negative bottom radius", Cone(-1, 2, 2), Cone(0, 2, 2)},
     };
     std::mt19937 rng(7);
@@ -242,10 +247,10 @@ TEST(ContactHeight, DegeneratePartsActAsTheSimplerPart)
             }
         }
     }
-    for (const Part& p : {Part(Flat(-1)), Part(Ball(-1)), Part(Torus(-1, 0.5))}) {
-        EXPECT_EQ(Contact(p, {Point(0, 0, 0)}, 0, 0), kNone);
-        EXPECT_EQ(Contact(p, {Point(-1, 0, 0), Point(1, 0, 0)}, 0, 0), kNone);
-        EXPECT_EQ(Contact(p, {Point(-1, -1, 0), Point(1, -1, 0), Point(0, 1, 0)}, 0, 0), kNone);
+    for (const Part& p : {Part(FlatEnd(-1)), Part(BallEnd(-1)), Part(Torus(-1, 0.5))}) {
+        EXPECT_EQ(Contact(p, {Point(0, 0, 0)}, 0, 0), kNoContact);
+        EXPECT_EQ(Contact(p, {Point(-1, 0, 0), Point(1, 0, 0)}, 0, 0), kNoContact);
+        EXPECT_EQ(Contact(p, {Point(-1, -1, 0), Point(1, -1, 0), Point(0, 1, 0)}, 0, 0), kNoContact);
     }
 }
 
@@ -257,8 +262,8 @@ TEST(ContactHeight, DegeneratePartsActAsTheSimplerPart)
 TEST(ContactHeight, PrimitivesAgreeWithSampledShapes)
 {
     const std::vector<std::pair<std::string, Part>> parts = {
-        {"flat", Flat(1.5)},
-        {"ball", Ball(1.5)},
+        {"flat", FlatEnd(1.5)},
+        {"ball", BallEnd(1.5)},
         {"torus", Torus(1.5, 0.5)},
         {"cone", Cone(0.5, 1.5, 1.0)},
         {"steep cone", Cone(0, 1.2, 3.0)},
@@ -274,10 +279,10 @@ TEST(ContactHeight, PrimitivesAgreeWithSampledShapes)
             const double x = u(rng) * 0.5, y = u(rng) * 0.5;
             auto lift = [&](const Point& p) {
                 const double d = std::hypot(p.x - x, p.y - y);
-                return d <= reach ? p.z - Rise(part, d) : kNone;
+                return d <= reach ? p.z - Rise(part, d) : kNoContact;
             };
 
-            double edgeBest = kNone, edgeSampled = kNone;
+            double edgeBest = kNoContact, edgeSampled = kNoContact;
             edgeBest = Contact(part, {p0, p1}, x, y);
             for (int i = 0; i <= 20000; ++i)
                 edgeSampled = std::max(edgeSampled, lift(p0 + (p1 - p0) * (i / 20000.0)));
@@ -291,7 +296,7 @@ TEST(ContactHeight, PrimitivesAgreeWithSampledShapes)
             double best = Contact(part, {p0, p1, p2}, x, y);
             for (const auto& e : {std::pair{p0, p1}, std::pair{p1, p2}, std::pair{p2, p0}})
                 best = std::max(best, Contact(part, {e.first, e.second}, x, y));
-            double sampled = kNone;
+            double sampled = kNoContact;
             const int n = 300;
             for (int i = 0; i <= n; ++i)
                 for (int j = 0; i + j <= n; ++j)
@@ -326,12 +331,12 @@ double FineTorusEdge(const TorusPart& part, const Point& p0, const Point& p1, do
     ld lo = 0, hi = 1;
     if (A > 0) {
         const ld disc = B * B - 4 * A * C;
-        if (disc < 0) return kNone;
+        if (disc < 0) return kNoContact;
         lo = std::max(lo, (-B - std::sqrt(disc)) / (2 * A));
         hi = std::min(hi, (-B + std::sqrt(disc)) / (2 * A));
-        if (lo > hi) return kNone;
+        if (lo > hi) return kNoContact;
     } else if (C > 0) {
-        return kNone;
+        return kNoContact;
     }
     const int n = 4000;
     int bestI = 0;

@@ -18,7 +18,7 @@ namespace {
 using tl::test::HeightTarget;
 using PointList = cam::DropCutterTarget::PointList;
 
-const tl::drop_cutter kCutter(1, 1, 1, 4, 1, 0);
+const tl::drop_cutter kRefineCutter(1, 1, 1, 4, 1, 0);
 
 // Samples height(x, 0) at x = x0, x0 + step, ... (count points), dropped.
 PointList DroppedRow(ArenaAllocator& arena, const HeightTarget& target, double x0, double step, int count)
@@ -26,7 +26,7 @@ PointList DroppedRow(ArenaAllocator& arena, const HeightTarget& target, double x
     PointList path;
     for (int i = 0; i < count; ++i) {
         tl::cl_point p(Point(x0 + i * step, 0, -100));
-        target.Drop(p, kCutter, false);
+        target.Drop(p, kRefineCutter, false);
         path.push_back(NewClPoint(arena, p));
     }
     return path;
@@ -51,7 +51,7 @@ TEST(PathRefineTest, ShortListIsLeftAloneAndReportedComplete)
     PointList path = DroppedRow(arena, target, 4, 1, 3);
     const auto progress = tl::make_progress();
     progress->set_steps(10);
-    EXPECT_TRUE(target.RefinePath(arena, path, 0.01, kCutter, -100, progress));
+    EXPECT_TRUE(target.RefinePath(arena, path, 0.01, kRefineCutter, -100, progress));
     EXPECT_EQ(path.size(), 3u);
     std::shared_ptr<std::wstring> name;
     EXPECT_DOUBLE_EQ(progress->fraction(name), 1.0);
@@ -62,7 +62,7 @@ TEST(PathRefineTest, StraightGentleListGetsOnlyTheEndHalvings)
     ArenaAllocator arena(1 << 16);
     const HeightTarget target([](double x, double) { return 0.1 * x; });
     PointList path = DroppedRow(arena, target, 0, 1, 11);
-    EXPECT_TRUE(target.RefinePath(arena, path, 0.1, kCutter, -100, tl::make_progress()));
+    EXPECT_TRUE(target.RefinePath(arena, path, 0.1, kRefineCutter, -100, tl::make_progress()));
     const std::vector<double> expected = {0, 0.125, 0.25, 0.5, 1,   2,    3,     4, 5,
                                           6, 7,     8,    9,   9.5, 9.75, 9.875, 10};
     const std::vector<double> xs = Xs(path);
@@ -82,7 +82,7 @@ TEST(PathRefineTest, ListFindsARidgeBetweenSamplesInAStraightLine)
     ArenaAllocator arena(1 << 16);
     const HeightTarget target([](double x, double) { return std::abs(x - 5.5) < 0.1 ? 1.0 : 0.0; });
     PointList path = DroppedRow(arena, target, 0, 1, 11);
-    EXPECT_TRUE(target.RefinePath(arena, path, 0.01, kCutter, -100, tl::make_progress()));
+    EXPECT_TRUE(target.RefinePath(arena, path, 0.01, kRefineCutter, -100, tl::make_progress()));
     double highest = 0.0;
     for (const tl::cl_point* p : path) highest = std::max(highest, static_cast<double>(p->z));
     EXPECT_NEAR(highest, 1.0, 1e-6);
@@ -94,7 +94,7 @@ TEST(PathRefineTest, ListClosesInOnAVerticalStep)
     const HeightTarget target(Step);
     PointList path = DroppedRow(arena, target, 0, 1, 11);
     const double minStep = 0.01;
-    EXPECT_TRUE(target.RefinePath(arena, path, minStep, kCutter, -100, nullptr));
+    EXPECT_TRUE(target.RefinePath(arena, path, minStep, kRefineCutter, -100, nullptr));
     const std::vector<double> xs = Xs(path);
     for (std::size_t i = 1; i < xs.size(); ++i) {
         ASSERT_LT(xs[i - 1], xs[i]) << "order kept";
@@ -114,7 +114,7 @@ TEST(PathRefineTest, ZeroStepOnASteepRampStaysBounded)
     ArenaAllocator arena(1 << 24);
     const HeightTarget target([](double x, double) { return 20 * x; });
     PointList path = DroppedRow(arena, target, 0, 1, 5);
-    EXPECT_TRUE(target.RefinePath(arena, path, 0.0, kCutter, -100, tl::make_progress()));
+    EXPECT_TRUE(target.RefinePath(arena, path, 0.0, kRefineCutter, -100, tl::make_progress()));
     EXPECT_GT(path.size(), 5u);
     EXPECT_LT(path.size(), 5u * (2u << 15));
     const std::vector<double> xs = Xs(path);
@@ -132,7 +132,7 @@ TEST(PathRefineTest, ListResultDoesNotDependOnThreads)
         ArenaAllocator arena(1 << 20);
         if (serial) setenv("TL_SERIAL", "1", 1);
         PointList path = DroppedRow(arena, target, 0, 0.1, 750);
-        target.RefinePath(arena, path, 0.002, kCutter, -100, tl::make_progress());
+        target.RefinePath(arena, path, 0.002, kRefineCutter, -100, tl::make_progress());
         if (serial) unsetenv("TL_SERIAL");
         std::vector<tl::cl_point> points;
         for (const tl::cl_point* p : path) points.push_back(*p);
@@ -167,7 +167,7 @@ TEST(PathRefineTest, KilledListRefinementStopsAndReportsSuccess)
                 if (target.Drops() >= before) progress->kill();
             };
         }
-        EXPECT_TRUE(target.RefinePath(arena, path, 0.001, kCutter, -100, progress));
+        EXPECT_TRUE(target.RefinePath(arena, path, 0.001, kRefineCutter, -100, progress));
         EXPECT_EQ(progress->is_killed(), kill);
         return path.size();
     };
@@ -184,7 +184,7 @@ std::vector<tl::cl_point> Row(const HeightTarget& target, const std::vector<doub
     std::vector<tl::cl_point> row;
     for (double x : xs) {
         tl::cl_point p(Point(x, 0, -100));
-        target.Drop(p, kCutter, false);
+        target.Drop(p, kRefineCutter, false);
         row.push_back(p);
     }
     return row;
@@ -214,7 +214,8 @@ TEST(PathRefineTest, VectorFormAcceptsFlatMidpointsAndKeepsPeaks)
         SCOPED_TRACE(c.name);
         const HeightTarget target(c.height);
         std::vector<tl::cl_point> row = Row(target, {0, 1});
-        EXPECT_TRUE(target.RefinePath(row, 0.3, kCutter, -100, c.splitTol, c.flatTol, tl::make_progress()));
+        EXPECT_TRUE(
+            target.RefinePath(row, 0.3, kRefineCutter, -100, c.splitTol, c.flatTol, tl::make_progress()));
         ASSERT_EQ(row.size(), c.xs.size());
         for (std::size_t i = 0; i < row.size(); ++i) {
             EXPECT_NEAR(row[i].x, c.xs[i], 1e-6);
@@ -229,7 +230,7 @@ TEST(PathRefineTest, VectorFormSplitsSteepSegmentsNoDeeperThanTheLimit)
     const HeightTarget target([](double x, double) { return 50 * x; });
     std::vector<tl::cl_point> row = Row(target, {0, 1, 2});
     const auto progress = tl::make_progress();
-    EXPECT_TRUE(target.RefinePath(row, 0.0, kCutter, -100, 0.0, 0.0, progress));
+    EXPECT_TRUE(target.RefinePath(row, 0.0, kRefineCutter, -100, 0.0, 0.0, progress));
     EXPECT_EQ(row.size(), 2u * (1u << 14) + 1u);
     for (std::size_t i = 1; i < row.size(); ++i) {
         ASSERT_LT(row[i - 1].x, row[i].x);
@@ -241,7 +242,7 @@ TEST(PathRefineTest, VectorFormSplitsSteepSegmentsNoDeeperThanTheLimit)
 
     // With a step the same segments stop once halves reach it.
     std::vector<tl::cl_point> coarse = Row(target, {0, 1, 2});
-    target.RefinePath(coarse, 0.2, kCutter, -100, 0.0, 0.0, tl::make_progress());
+    target.RefinePath(coarse, 0.2, kRefineCutter, -100, 0.0, 0.0, tl::make_progress());
     EXPECT_EQ(coarse.size(), 2u * 8u + 1u);
 }
 

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <vector>
 
 namespace {
-
-constexpr double kPi = 3.141592653589793;
 
 tl::cutter_profile Profile(const tl::drop_cutter& c)
 {
@@ -27,7 +26,7 @@ TEST(DropCutterShape, ConstructionOfEveryKind)
         double radius, shank, corner, flat, coneTangent, cornerHeight, coneHeight, flute;
         bool tapered, hasCorner;
     };
-    const double taperR = 2.0 + 10.0 * std::tan(10.0 * kPi / 180.0);
+    const double taperR = 2.0 + 10.0 * std::tan(10.0 * std::numbers::pi / 180.0);
     const double a = std::atan2(10.0, taperR - 2.0);
     const std::vector<Case> cases = {
         {"flat end mill", 3, 3, 0, 12, 3, 0, 3, 3, 0, 3, 3, 0, 12, 12, false, false},

@@ -17,7 +17,7 @@
 namespace {
 
 // Records the drop-target protocol: every addition, then Finalize.
-class RecordingBuilder : public cam::DropTargetBuilder
+class HeightmapRecordingBuilder : public cam::DropTargetBuilder
 {
 public:
     struct Call
@@ -62,9 +62,9 @@ public:
     std::vector<Call> calls;
 };
 
-struct Recorder
+struct HeightmapRecorder
 {
-    std::shared_ptr<RecordingBuilder> builder = std::make_shared<RecordingBuilder>();
+    std::shared_ptr<HeightmapRecordingBuilder> builder = std::make_shared<HeightmapRecordingBuilder>();
     std::vector<cam::DropTargetSpec> specs;
 
     cam::DropTargetFactory Factory()
@@ -330,7 +330,7 @@ TEST(HeightmapGeometryTest, SmallGridsEnterTheDropTargetAsTriangles)
 {
     heightmap_geometry grid =
         MakeGrid(3, 2, 0.5, 0.25, Point(1, 1, 1), [](int x, int y) { return x + 10.0 * y; });
-    Recorder recorder;
+    HeightmapRecorder recorder;
     const auto target = grid.BuildDropTarget(recorder.Factory(), 6.0, 0.3, 0.01, tl::make_progress());
     ASSERT_EQ(target, recorder.builder);
 
@@ -383,7 +383,7 @@ TEST(HeightmapGeometryTest, DropTargetModeFollowsTheGridSize)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         heightmap_geometry grid(c.width, c.height, 1, 1, Point());
-        Recorder recorder;
+        HeightmapRecorder recorder;
         ASSERT_TRUE(grid.BuildDropTarget(recorder.Factory(), 6.0, 0.0, 0.01, tl::make_progress()));
         EXPECT_EQ(recorder.builder->Count('t'), c.triangles);
         EXPECT_EQ(recorder.builder->Count('p'), c.points);
@@ -393,9 +393,9 @@ TEST(HeightmapGeometryTest, DropTargetModeFollowsTheGridSize)
 
     // In point mode each node carries its own normal: a slope in x.
     heightmap_geometry slope = MakeGrid(300, 300, 1, 1, Point(), [](int x, int) { return 0.5 * x; });
-    Recorder recorder;
+    HeightmapRecorder recorder;
     ASSERT_TRUE(slope.BuildDropTarget(recorder.Factory(), 6.0, 0.0, 0.01, nullptr));
-    const RecordingBuilder::Call& call = recorder.builder->calls[300 * 5 + 7];
+    const HeightmapRecordingBuilder::Call& call = recorder.builder->calls[300 * 5 + 7];
     ASSERT_EQ(call.kind, 'p');
     EXPECT_EQ(call.points[0], Point(7, 5, 3.5));
     Point expected(-0.5, 0, 1);
@@ -408,7 +408,7 @@ TEST(HeightmapGeometryTest, DropTargetModeFollowsTheGridSize)
 TEST(HeightmapGeometryTest, CancelledBuildGivesNoTarget)
 {
     heightmap_geometry grid(20, 20, 1, 1, Point());
-    Recorder recorder;
+    HeightmapRecorder recorder;
     auto progress = tl::make_progress();
     progress->kill();
     EXPECT_FALSE(grid.BuildDropTarget(recorder.Factory(), 6.0, 0.0, 0.01, progress));

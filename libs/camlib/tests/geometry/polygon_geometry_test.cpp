@@ -16,7 +16,7 @@
 
 namespace {
 
-using Mesh = std::shared_ptr<tlIndexedPolygonObject>;
+using IndexedMesh = std::shared_ptr<tlIndexedPolygonObject>;
 
 const Point kUp(0, 0, 1);
 
@@ -32,13 +32,13 @@ void AddSquare(std::vector<CFace2>& faces, double x0, double y0, double x1, doub
     faces.emplace_back(a, c, d, kUp);
 }
 
-Mesh MakeMesh(const std::vector<CFace2>& faces, bool flag)
+IndexedMesh MakeMesh(const std::vector<CFace2>& faces, bool flag)
 {
-    return Mesh(MakeIndexedPolygonObject(faces, flag));
+    return IndexedMesh(MakeIndexedPolygonObject(faces, flag));
 }
 
 // Two triangles making the square (0, 0)-(10, 10) at z = 1.
-Mesh TwoTriangles(bool flag = false)
+IndexedMesh TwoTriangles(bool flag = false)
 {
     std::vector<CFace2> faces;
     AddSquare(faces, 0, 0, 10, 10, 1);
@@ -46,7 +46,7 @@ Mesh TwoTriangles(bool flag = false)
 }
 
 // A support-like flagged block beside the part, higher than it.
-Mesh Support()
+IndexedMesh Support()
 {
     std::vector<CFace2> faces;
     AddSquare(faces, 20, 0, 22, 2, 5);
@@ -387,7 +387,7 @@ TEST(PolygonGeometryTest, TransformRoundTripAndDeepCopies)
     t.SetOrigin(Point(3, -2, 5));
 
     polygon_geometry geometry;
-    const Mesh shared = TwoTriangles();
+    const IndexedMesh shared = TwoTriangles();
     geometry.AddObject(shared);
     geometry.AddObjectCopy(Support());
     const auto before0 = Vertices(*geometry.GetObject(0));

@@ -30,7 +30,7 @@ namespace {
 using droptest::Mesh;
 
 constexpr double kTolerance = 0.01;
-constexpr double kStock = 0.5;
+constexpr double kStockToLeave = 0.5;
 
 struct Part
 {
@@ -98,7 +98,7 @@ std::shared_ptr<CMachineOp3D> Roughing(bool conformal)
     op->SetTolerance(Dimension::FromMM(kTolerance));
     op->SetStepover(Dimension::FromMM(2.5));
     op->SetStepdown(Dimension::FromMM(2.0));
-    op->SetStockToLeave(Dimension::FromMM(kStock));
+    op->SetStockToLeave(Dimension::FromMM(kStockToLeave));
     op->SetConformal(conformal);
     return op;
 }
@@ -142,8 +142,8 @@ std::vector<Operation> Operations()
              op->SetStepdown(Dimension::FromMM(2.0));
              return std::shared_ptr<CMachineOp3D>(op);
          }},
-        {"roughing", [] { return Roughing(false); }, kStock},
-        {"conformal roughing", [] { return Roughing(true); }, kStock},
+        {"roughing", [] { return Roughing(false); }, kStockToLeave},
+        {"conformal roughing", [] { return Roughing(true); }, kStockToLeave},
     };
 }
 
@@ -275,7 +275,7 @@ TEST(ToolpathTrust, RoughingCutsTheLastLevelDownToTheFootOfEveryWall)
         const Motion run = Record(Roughing(conformal), tool, mesh, stock);
         ASSERT_FALSE(run.segments.empty());
         const gouge::Report report =
-            gouge::Checker(mesh, gouge::BodyOf(*tool, kStock)).Walk(run.segments, kTolerance);
+            gouge::Checker(mesh, gouge::BodyOf(*tool, kStockToLeave)).Walk(run.segments, kTolerance);
         EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
 
         // Beside the walls, from just outside the stock to leave to short of
@@ -285,7 +285,7 @@ TEST(ToolpathTrust, RoughingCutsTheLastLevelDownToTheFootOfEveryWall)
             if (s.kind == setup_fixture::Segment::Feed) lastLevel = std::min({lastLevel, s.a.z, s.b.z});
         double worst = -std::numeric_limits<double>::infinity();
         Point where;
-        for (const double d : {kStock + 0.3, 1.5, 2.2}) {
+        for (const double d : {kStockToLeave + 0.3, 1.5, 2.2}) {
             const Point lo = block.GetMin() - Point(d, d, 0), hi = block.GetMax() + Point(d, d, 0);
             const std::vector<Point> corners = {lo, Point(hi.x, lo.y, 0), hi, Point(lo.x, hi.y, 0)};
             for (std::size_t k = 0; k < corners.size(); ++k) {

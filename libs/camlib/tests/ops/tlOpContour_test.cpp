@@ -18,13 +18,13 @@ using op2d_test::Written;
 
 namespace {
 
-constexpr double kRadius = 3.0;
-const tl::Bounds kBox(Point(-10, -10, -10), Point(70, 70, 0));
+constexpr double kContourRadius = 3.0;
+const tl::Bounds kContourBox(Point(-10, -10, -10), Point(70, 70, 0));
 
 tlOpContour MakeContour(double stepdown)
 {
     tlOpContour op;
-    op.SetTool(MakeMMTool(2 * kRadius));
+    op.SetTool(MakeMMTool(2 * kContourRadius));
     if (stepdown > 0) op.SetStepdownMM(stepdown);
     return op;
 }
@@ -69,7 +69,7 @@ TEST(tlOpContour, CutsEachOutlineOnItsSideOneRadiusAway)
         SCOPED_TRACE(c.name);
         tlOpContour op = MakeContour(2.5);
         op.AddContour(Ref(c.outline, c.flip));
-        ASSERT_TRUE(op.Calculate(kBox, Point(), tl::make_progress()));
+        ASSERT_TRUE(op.Calculate(kContourBox, Point(), tl::make_progress()));
         EXPECT_FALSE(op.IsDirty());
         const op2d_test::PassOutput out = Written(op);
         EXPECT_EQ(out.calls.front(), "Comment 'Contour'");
@@ -84,7 +84,7 @@ TEST(tlOpContour, CutsEachOutlineOnItsSideOneRadiusAway)
             EXPECT_TRUE(pass.retracted);
             EXPECT_EQ(path.GetOrientation(), 1);
             for (int i = 0; i < path.Size(); ++i) {
-                EXPECT_NEAR(outline.DistanceXY(path[i]), kRadius, 0.01);
+                EXPECT_NEAR(outline.DistanceXY(path[i]), kContourRadius, 0.01);
                 EXPECT_EQ(outline.WindingNumber(path[i]) != 0, c.inside);
             }
             for (int i = 1; i < path.Size(); ++i) {
@@ -122,7 +122,7 @@ TEST(tlOpContour, PassesRunFromTheBoxTopDownToEachPath)
         SCOPED_TRACE(c.name);
         tlOpContour op = MakeContour(c.stepdown);
         op.AddContour(Ref(Square(0, 0, 60, 60, c.pathZ), false));
-        ASSERT_TRUE(op.Calculate(kBox, Point(), tl::make_progress()));
+        ASSERT_TRUE(op.Calculate(kContourBox, Point(), tl::make_progress()));
         const op2d_test::PassOutput out = Written(op);
         ASSERT_EQ(out.passes.size(), c.levels.size());
         for (std::size_t i = 0; i < c.levels.size(); ++i) {
@@ -139,14 +139,14 @@ TEST(tlOpContour, CutsThePathsInTurnInTheProgramZeroFrame)
     tlOpContour op = MakeContour(2.5);
     op.AddContour(Ref(Square(0, 0, 60, 60, -5), false));
     op.AddContour(Ref(Square(25, 25, 35, 35, -5), true));
-    ASSERT_TRUE(op.Calculate(kBox, Point(10, 20, 0), tl::make_progress()));
+    ASSERT_TRUE(op.Calculate(kContourBox, Point(10, 20, 0), tl::make_progress()));
     const op2d_test::PassOutput out = Written(op);
     ASSERT_EQ(out.passes.size(), 4u);
     const CPolyline square(Square(-10, -20, 50, 40, 0));
     const CPolyline island(Square(15, 5, 25, 15, 0));
     for (std::size_t i = 0; i < 4; ++i) {
         const CPolyline& outline = i < 2 ? square : island;
-        for (const Point& f : out.passes[i].feeds) EXPECT_NEAR(outline.DistanceXY(f), kRadius, 0.01);
+        for (const Point& f : out.passes[i].feeds) EXPECT_NEAR(outline.DistanceXY(f), kContourRadius, 0.01);
     }
 }
 
@@ -168,9 +168,9 @@ TEST(tlOpContour, FailsWithoutAUsableToolOrWhenCancelled)
         SCOPED_TRACE(c.name);
         tlOpContour op = MakeContour(2.5);
         op.AddContour(Ref(Square(0, 0, 60, 60, -5), false));
-        ASSERT_TRUE(op.Calculate(kBox, Point(), tl::make_progress()));
+        ASSERT_TRUE(op.Calculate(kContourBox, Point(), tl::make_progress()));
         op.SetTool(c.tool);
-        op2d_test::ExpectFailedRun(op, kBox, c.kill);
+        op2d_test::ExpectFailedRun(op, kContourBox, c.kill);
     }
 
     json_value j = MakeContour(2.5).ToJson();
@@ -178,7 +178,7 @@ TEST(tlOpContour, FailsWithoutAUsableToolOrWhenCancelled)
     const auto read = CMachineOp::CreateFromJson(j);
     ASSERT_TRUE(read);
     AsMachineOp2D(read.get())->AddContour(Ref(Square(0, 0, 60, 60, -5), false));
-    EXPECT_FALSE(AsMachineOp2D(read.get())->Calculate(kBox, Point(), tl::make_progress()));
+    EXPECT_FALSE(AsMachineOp2D(read.get())->Calculate(kContourBox, Point(), tl::make_progress()));
 }
 
 TEST(tlOpContour, StoredFormRoundTripsThroughText)
@@ -249,7 +249,7 @@ TEST(tlOpContour, UnusableStepsAreKeptOutAndThereIsNoStepover)
     }
 
     tlOpContour op = MakeContour(2.5);
-    ASSERT_TRUE(op.Calculate(kBox, Point(), tl::make_progress()));
+    ASSERT_TRUE(op.Calculate(kContourBox, Point(), tl::make_progress()));
     op.SetStepoverMM(3.0);
     EXPECT_FALSE(op.IsDirty());
     EXPECT_EQ(op.GetStepover().GetVal(), 0.0);

@@ -30,7 +30,7 @@ namespace {
 using setup_fixture::Mesh;
 using setup_fixture::Segment;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kFinishNaN = std::numeric_limits<double>::quiet_NaN();
 
 using droptest::ScopedUseBvh;
 
@@ -88,20 +88,20 @@ std::vector<std::vector<double>> RunXs(const std::vector<tlOpParallelFinish::Poi
 // ---- whole calculations -------------------------------------------------------------
 
 /// The moves of an operation as tip motion.
-struct Motion
+struct FinishMotion
 {
     std::vector<Segment> segments;
     /// Every feed segment.
     std::vector<Segment> feeds;
 };
 
-Motion Record(tlOpParallelFinish& op, double retractHeight)
+FinishMotion Record(tlOpParallelFinish& op, double retractHeight)
 {
     setup_fixture::MotionRecorder recorder(retractHeight);
     // Puts the recorder at the retract height before the first rapid.
     recorder.Retract();
     EXPECT_TRUE(op.Output(&recorder, tl::make_progress()));
-    Motion m;
+    FinishMotion m;
     m.segments = recorder.segments;
     for (const Segment& s : recorder.segments)
         if (s.kind == Segment::Feed) m.feeds.push_back(s);
@@ -238,11 +238,13 @@ TEST(ParallelFinishOperation, UnusableStepsAndTolerancesNeverReachTheCalculation
     const std::vector<Case> cases = {
         {"tolerance 0", [](auto& op) { op.SetTolerance(Dimension::FromMM(0)); }, 0.001, defaultStep},
         {"negative tolerance", [](auto& op) { op.SetTolerance(Dimension::FromMM(-1)); }, 0.001, defaultStep},
-        {"NaN tolerance", [](auto& op) { op.SetTolerance(Dimension::FromMM(kNaN)); }, 0.001, defaultStep},
+        {"NaN tolerance", [](auto& op) { op.SetTolerance(Dimension::FromMM(kFinishNaN)); }, 0.001,
+         defaultStep},
         {"step over 0", [](auto& op) { op.SetStepover(Dimension::FromMM(0)); }, defaultTol, defaultStep},
         {"negative step over", [](auto& op) { op.SetStepover(Dimension::FromMM(-3)); }, defaultTol,
          defaultStep},
-        {"NaN step over", [](auto& op) { op.SetStepover(Dimension::FromMM(kNaN)); }, defaultTol, defaultStep},
+        {"NaN step over", [](auto& op) { op.SetStepover(Dimension::FromMM(kFinishNaN)); }, defaultTol,
+         defaultStep},
         {"infinite step over",
          [](auto& op) { op.SetStepover(Dimension::FromMM(std::numeric_limits<double>::infinity())); },
          defaultTol, defaultStep},
@@ -652,7 +654,7 @@ namespace {
 
 // Feed segments that run along one axis for longer than `minLength`: the
 // passes themselves, not the short links between them.
-std::vector<Segment> Passes(const Motion& m, bool alongX, double minLength)
+std::vector<Segment> Passes(const FinishMotion& m, bool alongX, double minLength)
 {
     std::vector<Segment> passes;
     for (const Segment& s : m.feeds) {
@@ -706,7 +708,7 @@ TEST(ParallelFinishCalculation, PassesKeepTheirSpacingInEachDirection)
         auto op = MakeOp(setup_fixture::BallEndMillMM(3), stepover, 0.05, c.direction);
         ASSERT_TRUE(Calculate(*op, s, tl::make_progress()));
         EXPECT_FALSE(op->IsDirty());
-        const Motion m = Record(*op, 20);
+        const FinishMotion m = Record(*op, 20);
         EXPECT_TRUE(Passes(m, !c.alongX, 3 * stepover).empty());
         const std::vector<double> lines = PassLines(Passes(m, c.alongX, 3 * stepover), c.alongX);
         ASSERT_GE(lines.size(), 10u);
@@ -728,7 +730,7 @@ TEST(ParallelFinishCalculation, BothDirectionsGiveTheXPassesFirst)
         SCOPED_TRACE(direction);
         auto op = MakeOp(setup_fixture::BallEndMillMM(3), 2.0, 0.05, direction);
         ASSERT_TRUE(Calculate(*op, s, tl::make_progress()));
-        const Motion m = Record(*op, 20);
+        const FinishMotion m = Record(*op, 20);
         std::size_t lastX = 0;
         std::size_t firstY = m.feeds.size();
         int xCount = 0;
@@ -771,7 +773,7 @@ TEST(ParallelFinishCalculation, CutterNeverGoesBelowTheSurface)
         const setup_fixture::Setup s = setup_fixture::MakeSetup(c.mesh, c.stock, *c.tool, tolerance);
         auto op = MakeOp(c.tool, 1.5, tolerance, c.direction);
         ASSERT_TRUE(Calculate(*op, s, tl::make_progress()));
-        const Motion m = Record(*op, c.stock.GetMax().z + 5);
+        const FinishMotion m = Record(*op, c.stock.GetMax().z + 5);
         ASSERT_GT(m.feeds.size(), 20u);
         const gouge::Report report =
             gouge::Checker(c.mesh, gouge::BodyOf(*c.tool)).Walk(m.segments, tolerance);

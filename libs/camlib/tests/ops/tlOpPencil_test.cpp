@@ -26,10 +26,10 @@ using setup_fixture::MotionRecorder;
 using setup_fixture::Segment;
 using traced_path_fixtures::ScopedTranslation;
 
-constexpr double kTolerance = 0.02;
+constexpr double kPencilTolerance = 0.02;
 constexpr double kBall = 3.0;
 
-std::string Text(const json_value& value)
+std::string PencilText(const json_value& value)
 {
     std::string text;
     value.write(text);
@@ -37,7 +37,7 @@ std::string Text(const json_value& value)
 }
 
 // XY distance from (x, y) to the rectangle's outline.
-double DistanceToRect(const Point& p, const tl::Bounds& r)
+double PencilDistanceToRect(const Point& p, const tl::Bounds& r)
 {
     const Point lo = r.GetMin(), hi = r.GetMax();
     const double dx = std::max({lo.x - p.x, 0.0, p.x - hi.x});
@@ -97,9 +97,9 @@ PencilRun RunPencil(const Mesh& mesh, const tl::Bounds& stock,
     PencilRun run;
     run.op = std::make_shared<tlOpPencil>();
     run.op->SetTool(setup_fixture::BallEndMillMM(kBall));
-    run.op->SetTolerance(Dimension::FromMM(kTolerance));
+    run.op->SetTolerance(Dimension::FromMM(kPencilTolerance));
     if (configure) configure(*run.op);
-    run.setup = setup_fixture::MakeSetup(mesh, stock, *run.op->GetTool(), kTolerance, margin);
+    run.setup = setup_fixture::MakeSetup(mesh, stock, *run.op->GetTool(), kPencilTolerance, margin);
     run.ok = run.op->Calculate(run.setup.geometry, run.setup.net, run.setup.box, run.setup.region, Point(),
                                tl::make_progress());
     MotionRecorder recorder(stock.GetMax().z + 5.0);
@@ -121,7 +121,7 @@ int Uncovered(const std::vector<Point>& expected, const std::vector<Point>& foun
     return missing;
 }
 
-tlOpPencil Configured()
+tlOpPencil ConfiguredPencil()
 {
     tlOpPencil op;
     auto tool = setup_fixture::BallEndMillMM(4.0);
@@ -209,7 +209,7 @@ TEST(PencilOperation, SettersAndTheirDirtyMarks)
 
 TEST(PencilOperation, CloneCopiesEveryParameter)
 {
-    const tlOpPencil op = Configured();
+    const tlOpPencil op = ConfiguredPencil();
     const auto copy = std::dynamic_pointer_cast<tlOpPencil>(op.Clone());
     ASSERT_TRUE(copy);
     EXPECT_NE(copy->GetUuid(), op.GetUuid());
@@ -229,13 +229,13 @@ TEST(PencilOperation, JsonRoundTripKeepsEverySetting)
 {
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
-    const tlOpPencil original = Configured();
+    const tlOpPencil original = ConfiguredPencil();
     const json_value stored = original.ToJson();
     for (const char* key :
          {"type", "enabled", "tolerance", "plungerate", "feedrate", "rpm", "tool", "fullRetractsOnly",
           "enableArcFit", "cutoutOnly", "arcFitTolerance", "uuid", "description"})
         EXPECT_TRUE(stored.get(key).is_valid()) << key;
-    const std::string text = Text(stored);
+    const std::string text = PencilText(stored);
     EXPECT_NE(text.find("\"type\":\"pencil\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"arcFitTolerance\":0.05"), std::string::npos) << text;
 
@@ -259,7 +259,7 @@ TEST(PencilOperation, JsonRoundTripKeepsEverySetting)
     EXPECT_FALSE(copy->IsEnabled());
     ASSERT_TRUE(copy->GetToolConst());
     EXPECT_NEAR(copy->GetToolConst()->GetDiameterMM(), 4.0, 1e-12);
-    EXPECT_EQ(Text(copy->ToJson()), text);
+    EXPECT_EQ(PencilText(copy->ToJson()), text);
 }
 
 TEST(PencilOperation, ReadingKeepsUnusableValuesOutAndReportsMissingMembers)
@@ -289,7 +289,7 @@ TEST(PencilOperation, ReadingKeepsUnusableValuesOutAndReportsMissingMembers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         json_value value;
-        ASSERT_TRUE(value.parse(Text(full)));
+        ASSERT_TRUE(value.parse(PencilText(full)));
         if (c.replacement.empty()) {
             value.remove_member(c.key);
         } else {
@@ -313,7 +313,7 @@ TEST(PencilCalculation, FindsTheInsideCornersOfAPocketWithAnIsland)
     const PencilRun run = RunPencil(mesh, part.block);
     ASSERT_TRUE(run.ok);
     EXPECT_FALSE(run.op->IsDirty());
-    EXPECT_NEAR(run.op->GetArcFitTolerance().GetMM(), 2 * kTolerance, 1e-12);
+    EXPECT_NEAR(run.op->GetArcFitTolerance().GetMM(), 2 * kPencilTolerance, 1e-12);
 
     // Where the ball sits in the corner between the floor and a wall: its
     // tip on the floor, one radius from the wall.
@@ -322,8 +322,8 @@ TEST(PencilCalculation, FindsTheInsideCornersOfAPocketWithAnIsland)
     ASSERT_GT(onFloor.size(), 20u);
     const double reach = 0.5;
     for (const Point& p : onFloor) {
-        const double toPocket = std::abs(DistanceToRect(p, part.pocket) - R);
-        const double toIsland = std::abs(DistanceToRect(p, part.island) - R);
+        const double toPocket = std::abs(PencilDistanceToRect(p, part.pocket) - R);
+        const double toIsland = std::abs(PencilDistanceToRect(p, part.island) - R);
         EXPECT_LT(std::min(toPocket, toIsland), reach) << test_output::Str(p);
     }
     // Both corners are followed all round, short of the rounded corners.
@@ -371,7 +371,7 @@ TEST(PencilCalculation, OutlinePathsComeAfterThePencilPaths)
     ASSERT_GT(outline.size(), 20u);
     EXPECT_TRUE(cutout.FeedPointsNear(part.floor, 0.1).empty());
     for (const Point& p : outline)
-        EXPECT_NEAR(DistanceToRect(p, part.block), kBall / 2.0, 0.5) << test_output::Str(p);
+        EXPECT_NEAR(PencilDistanceToRect(p, part.block), kBall / 2.0, 0.5) << test_output::Str(p);
 }
 
 TEST(PencilCalculation, FullRetractsOnlyNeverLinksOverTheSurface)
@@ -431,10 +431,10 @@ TEST(PencilCalculation, NeverCutsIntoTheNamedParts)
         const PencilRun run = RunPencil(c.mesh, c.stock);
         ASSERT_TRUE(run.ok);
         ASSERT_FALSE(run.segments.empty());
-        const gouge::Report report =
-            gouge::Checker(c.mesh, gouge::BodyOf(*run.op->GetToolConst())).Walk(run.segments, kTolerance);
+        const gouge::Report report = gouge::Checker(c.mesh, gouge::BodyOf(*run.op->GetToolConst()))
+                                         .Walk(run.segments, kPencilTolerance);
         EXPECT_GT(report.samples, 0);
-        EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
+        EXPECT_LE(report.worst, kPencilTolerance + 1e-6) << report.Describe();
     }
 }
 

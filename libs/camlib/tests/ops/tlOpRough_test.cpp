@@ -20,7 +20,7 @@
 
 namespace {
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kRoughNaN = std::numeric_limits<double>::quiet_NaN();
 
 std::string Text(const json_value& value)
 {
@@ -151,13 +151,14 @@ TEST(RoughOperation, SettersKeepUnusableValuesAway)
         {"tolerance below the floor", [](tlOpRough& op) { op.SetTolerance(Dimension::FromMM(0.0005)); },
          tolerance, 0.001},
         {"tolerance 0", [](tlOpRough& op) { op.SetTolerance(Dimension::FromMM(0)); }, tolerance, 0.001},
-        {"tolerance NaN", [](tlOpRough& op) { op.SetTolerance(Dimension::FromMM(kNaN)); }, tolerance, 0.001},
+        {"tolerance NaN", [](tlOpRough& op) { op.SetTolerance(Dimension::FromMM(kRoughNaN)); }, tolerance,
+         0.001},
         {"tolerance in inches above the floor",
          [](tlOpRough& op) { op.SetTolerance(Dimension(Dimension::INCH, 0.0001)); }, tolerance, 0.00254},
         {"step over 0", [](tlOpRough& op) { op.SetStepover(Dimension::FromMM(0)); }, stepover, defaultStep},
         {"step over negative", [](tlOpRough& op) { op.SetStepover(Dimension::FromMM(-1)); }, stepover,
          defaultStep},
-        {"step over NaN", [](tlOpRough& op) { op.SetStepover(Dimension::FromMM(kNaN)); }, stepover,
+        {"step over NaN", [](tlOpRough& op) { op.SetStepover(Dimension::FromMM(kRoughNaN)); }, stepover,
          defaultStep},
         {"step over unset", [](tlOpRough& op) { op.SetStepover(Dimension()); }, stepover, defaultStep},
         {"step down 0", [](tlOpRough& op) { op.SetStepdown(Dimension::FromMM(0)); }, stepdown, defaultDown},
@@ -165,13 +166,13 @@ TEST(RoughOperation, SettersKeepUnusableValuesAway)
          defaultDown},
         {"step down infinite", [](tlOpRough& op) { op.SetStepdown(Dimension::FromMM(INFINITY)); }, stepdown,
          defaultDown},
-        {"stock to leave NaN", [](tlOpRough& op) { op.SetStockToLeave(Dimension::FromMM(kNaN)); }, stock,
+        {"stock to leave NaN", [](tlOpRough& op) { op.SetStockToLeave(Dimension::FromMM(kRoughNaN)); }, stock,
          defaultStock},
         {"stock to leave 0", [](tlOpRough& op) { op.SetStockToLeave(Dimension::FromMM(0)); }, stock, 0.0},
-        {"feed rate NaN", [](tlOpRough& op) { op.SetFeedRateMM(kNaN); }, feed, defaultFeed},
+        {"feed rate NaN", [](tlOpRough& op) { op.SetFeedRateMM(kRoughNaN); }, feed, defaultFeed},
         {"entry angle 95", [](tlOpRough& op) { op.SetEntryAngle(95); }, angle, 89.0},
         {"entry angle 0.5", [](tlOpRough& op) { op.SetEntryAngle(0.5); }, angle, 1.0},
-        {"entry angle NaN", [](tlOpRough& op) { op.SetEntryAngle(kNaN); }, angle, 3.0},
+        {"entry angle NaN", [](tlOpRough& op) { op.SetEntryAngle(kRoughNaN); }, angle, 3.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,7 +18,7 @@ using op2d_test::Written;
 
 namespace {
 
-const tl::Bounds kStock(Point(0, 0, -10), Point(100, 50, 0));
+const tl::Bounds kEdgePrepStock(Point(0, 0, -10), Point(100, 50, 0));
 
 tlOpStockEdgePrep MakePrep(double stepdown, double maxDepth)
 {
@@ -39,7 +39,7 @@ tlOpStockEdgePrep MakePrep(double stepdown, double maxDepth)
 TEST(tlOpStockEdgePrep, CutsTheRectangleInsideTheMarginsAtEveryPass)
 {
     tlOpStockEdgePrep op = MakePrep(1.0, 2.0);
-    ASSERT_TRUE(op.Calculate(kStock, Point(7, 7, 7), tl::make_progress()));
+    ASSERT_TRUE(op.Calculate(kEdgePrepStock, Point(7, 7, 7), tl::make_progress()));
     EXPECT_FALSE(op.IsDirty());
 
     const std::vector<Point> corners = {{-1, -1, 0}, {101, -1, 0}, {101, 51, 0}, {-1, 51, 0}, {-1, -1, 0}};
@@ -103,7 +103,7 @@ TEST(tlOpStockEdgePrep, StoredStepDownsOfZeroOrLessCutOneMillimetrePasses)
         j["stepdown"] = number;
         const auto read = CMachineOp::CreateFromJson(j);
         ASSERT_TRUE(read);
-        ASSERT_TRUE(AsMachineOp2D(read.get())->Calculate(kStock, Point(), tl::make_progress()));
+        ASSERT_TRUE(AsMachineOp2D(read.get())->Calculate(kEdgePrepStock, Point(), tl::make_progress()));
         const op2d_test::PassOutput out = Written(*read);
         ASSERT_EQ(out.passes.size(), 2u);
         EXPECT_EQ(out.passes[0].plungeZ, -1.0);
@@ -129,18 +129,18 @@ TEST(tlOpStockEdgePrep, FailsWithoutAUsableToolOrWhenCancelled)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tlOpStockEdgePrep op = MakePrep(1.0, 2.0);
-        ASSERT_TRUE(op.Calculate(kStock, Point(), tl::make_progress()));
+        ASSERT_TRUE(op.Calculate(kEdgePrepStock, Point(), tl::make_progress()));
         StockEdgePrepSettings s = op.GetSettings();
         s.tool = c.tool;
         op.SetSettings(s);
-        op2d_test::ExpectFailedRun(op, kStock, c.kill);
+        op2d_test::ExpectFailedRun(op, kEdgePrepStock, c.kill);
     }
 
     json_value j = MakePrep(1.0, 2.0).ToJson();
     j["tool"].clear();
     const auto read = CMachineOp::CreateFromJson(j);
     ASSERT_TRUE(read);
-    EXPECT_FALSE(AsMachineOp2D(read.get())->Calculate(kStock, Point(), tl::make_progress()));
+    EXPECT_FALSE(AsMachineOp2D(read.get())->Calculate(kEdgePrepStock, Point(), tl::make_progress()));
     EXPECT_TRUE(read->IsDirty());
 }
 
@@ -205,7 +205,7 @@ TEST(tlOpStockEdgePrep, SettersKeepNumbersThatAreNotFiniteOut)
     EXPECT_EQ(r.xMargin, 4.0);
     EXPECT_EQ(r.yMargin, 2.0);
     EXPECT_DOUBLE_EQ(r.tolerance, 0.001);
-    ASSERT_TRUE(op.Calculate(kStock, Point(), tl::make_progress()));
+    ASSERT_TRUE(op.Calculate(kEdgePrepStock, Point(), tl::make_progress()));
     EXPECT_EQ(Written(op).passes.size(), 2u);
 
     op.SetMaxDepth(2.0);

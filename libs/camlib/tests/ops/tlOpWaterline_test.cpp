@@ -33,11 +33,11 @@ using setup_fixture::Mesh;
 using setup_fixture::MotionRecorder;
 using setup_fixture::Segment;
 
-constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
-constexpr double kTolerance = 0.02;
+constexpr double kWaterlineNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kWaterlineTolerance = 0.02;
 constexpr double kStepdown = 1.0;
 
-std::string Text(const json_value& value)
+std::string WaterlineText(const json_value& value)
 {
     std::string text;
     value.write(text);
@@ -45,7 +45,7 @@ std::string Text(const json_value& value)
 }
 
 // An operation with every stored parameter away from its default.
-std::shared_ptr<tlOpWaterline> Configured()
+std::shared_ptr<tlOpWaterline> ConfiguredWaterline()
 {
     auto op = std::make_shared<tlOpWaterline>();
     auto tool = setup_fixture::BallEndMillMM(3.0);
@@ -68,10 +68,10 @@ std::shared_ptr<tlOpWaterline> Configured()
 }
 
 // Restores the identity translation when a test ends, also on failure.
-struct ScopedTranslation
+struct ScopedWaterlineTranslation
 {
-    explicit ScopedTranslation(tl::TranslationHook hook) { tl::SetTranslationHook(std::move(hook)); }
-    ~ScopedTranslation() { tl::SetTranslationHook({}); }
+    explicit ScopedWaterlineTranslation(tl::TranslationHook hook) { tl::SetTranslationHook(std::move(hook)); }
+    ~ScopedWaterlineTranslation() { tl::SetTranslationHook({}); }
 };
 
 // One waterline calculation on a mesh as a setup would run it, and the
@@ -100,7 +100,7 @@ struct WaterlineRun
 
 WaterlineRun Calculate(const Mesh& mesh, const tl::Bounds& stock,
                        const std::function<void(tlOpWaterline&)>& configure, double margin = 0.0,
-                       Point zero = Point(0, 0, 0), double tolerance = kTolerance)
+                       Point zero = Point(0, 0, 0), double tolerance = kWaterlineTolerance)
 {
     WaterlineRun run;
     run.op = std::make_shared<tlOpWaterline>();
@@ -122,7 +122,7 @@ WaterlineRun Calculate(const Mesh& mesh, const tl::Bounds& stock,
 
 // The gouge check every 3-D operation answers to: no move brings the cutter
 // into the part by more than the tolerance, measured normal to the surface.
-void ExpectNoGouge(const Mesh& mesh, const WaterlineRun& run, double tolerance = kTolerance)
+void ExpectNoGouge(const Mesh& mesh, const WaterlineRun& run, double tolerance = kWaterlineTolerance)
 {
     const gouge::Report report =
         gouge::Checker(mesh, gouge::BodyOf(*run.op->GetTool())).Walk(run.segments, tolerance);
@@ -157,7 +157,7 @@ void ExpectFeedsAtLevels(const WaterlineRun& run, const std::vector<double>& lev
             return std::abs(a - p.z) < std::abs(b - p.z);
         });
         ASSERT_NE(nearest, levels.end());
-        ASSERT_NEAR(p.z, *nearest, kTolerance) << test_output::Str(p);
+        ASSERT_NEAR(p.z, *nearest, kWaterlineTolerance) << test_output::Str(p);
     }
 }
 
@@ -230,8 +230,8 @@ TEST(WaterlineOperation, SettersKeepUsableValuesAndMarkDirty)
          tlOpWaterline::kMinStepdownMM},
         {"negative step down", [](tlOpWaterline& op) { op.SetStepdown(Dimension::FromMM(-3.0)); }, stepdown,
          tlOpWaterline::kMinStepdownMM},
-        {"step down not a number", [](tlOpWaterline& op) { op.SetStepdown(Dimension::FromMM(kNaN)); },
-         stepdown, defaultStep},
+        {"step down not a number",
+         [](tlOpWaterline& op) { op.SetStepdown(Dimension::FromMM(kWaterlineNaN)); }, stepdown, defaultStep},
         {"infinite step down",
          [](tlOpWaterline& op) {
              op.SetStepdown(Dimension::FromMM(std::numeric_limits<double>::infinity()));
@@ -240,7 +240,8 @@ TEST(WaterlineOperation, SettersKeepUsableValuesAndMarkDirty)
         {"unset step down", [](tlOpWaterline& op) { op.SetStepdown(Dimension()); }, stepdown, defaultStep},
         {"minimum angle above 90", [](tlOpWaterline& op) { op.SetMinAngle(120.0); }, minAngle, 90.0},
         {"negative minimum angle", [](tlOpWaterline& op) { op.SetMinAngle(-5.0); }, minAngle, 0.0},
-        {"minimum angle not a number", [](tlOpWaterline& op) { op.SetMinAngle(kNaN); }, minAngle, 45.0},
+        {"minimum angle not a number", [](tlOpWaterline& op) { op.SetMinAngle(kWaterlineNaN); }, minAngle,
+         45.0},
         {"adaptive step above 3", [](tlOpWaterline& op) { op.SetAdaptiveStep(7); }, adaptive, 3.0},
         {"negative adaptive step", [](tlOpWaterline& op) { op.SetAdaptiveStep(-1); }, adaptive, 0.0},
         {"tolerance below a micron", [](tlOpWaterline& op) { op.SetTolerance(Dimension::FromMM(0.0)); },
@@ -282,14 +283,14 @@ TEST(WaterlineOperation, JsonRoundTripKeepsEverySetting)
 {
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
-    const auto original = Configured();
+    const auto original = ConfiguredWaterline();
     const json_value stored = original->ToJson();
 
     for (const char* key : {"type", "tolerance", "stepdown", "feedrate", "plungerate", "rpm", "enabled",
                             "tool", "minAngle", "fullRetractsOnly", "adaptiveStep", "enableArcFit",
                             "arcFitTolerance", "uuid", "depthFirst", "helixAngle", "description"})
         EXPECT_TRUE(stored.get(key).is_valid()) << key;
-    const std::string text = Text(stored);
+    const std::string text = WaterlineText(stored);
     EXPECT_NE(text.find("\"stepdown\":0.300000"), std::string::npos) << text;
     EXPECT_NE(text.find("\"type\":\"waterline\""), std::string::npos) << text;
 
@@ -318,12 +319,12 @@ TEST(WaterlineOperation, JsonRoundTripKeepsEverySetting)
     EXPECT_FALSE(copy->IsEnabled());
     ASSERT_TRUE(copy->GetToolConst());
     EXPECT_NEAR(copy->GetToolConst()->GetDiameterMM(), 3.0, 1e-12);
-    EXPECT_EQ(Text(copy->ToJson()), text);
+    EXPECT_EQ(WaterlineText(copy->ToJson()), text);
 }
 
 TEST(WaterlineOperation, ReadingReportsMissingCountedMembers)
 {
-    const json_value full = Configured()->ToJson();
+    const json_value full = ConfiguredWaterline()->ToJson();
     struct Case
     {
         const char* name;
@@ -364,7 +365,7 @@ TEST(WaterlineOperation, ReadingReportsMissingCountedMembers)
 
 TEST(WaterlineOperation, ReadingTakesKindsAsStoredFilesHoldThem)
 {
-    json_value value = Configured()->ToJson();
+    json_value value = ConfiguredWaterline()->ToJson();
     value["minAngle"].set_double(120.0);
     value["tolerance"].set_string("0.05");
     value["rpm"].set_double(9000.7);
@@ -378,7 +379,7 @@ TEST(WaterlineOperation, ReadingTakesKindsAsStoredFilesHoldThem)
     EXPECT_NEAR(op.GetStepdown().GetMM(), tlOpWaterline::kMinStepdownMM, 1e-12);
     EXPECT_TRUE(op.GetDepthFirst()) << "a number is not a stored flag";
 
-    value["stepdown"].set_double(kNaN);
+    value["stepdown"].set_double(kWaterlineNaN);
     value["tolerance"].set_double(-1.0);
     tlOpWaterline other;
     other.FromJson(value);
@@ -391,7 +392,7 @@ TEST(WaterlineOperation, ReadingTakesKindsAsStoredFilesHoldThem)
 
 TEST(WaterlineOperation, OperationReadWithoutToolFailsToCalculate)
 {
-    json_value value = Configured()->ToJson();
+    json_value value = ConfiguredWaterline()->ToJson();
     value["tool"] = json_value();
     tlOpWaterline op;
     op.FromJson(value);
@@ -400,7 +401,7 @@ TEST(WaterlineOperation, OperationReadWithoutToolFailsToCalculate)
 
     const Mesh mesh = droptest::BoxMesh(Point(-5, -5, 0), Point(5, 5, 6));
     const auto setup = setup_fixture::MakeSetup(mesh, tl::Bounds(Point(-10, -10, 0), Point(10, 10, 6)),
-                                                *setup_fixture::BallEndMillMM(3.0), kTolerance);
+                                                *setup_fixture::BallEndMillMM(3.0), kWaterlineTolerance);
     EXPECT_FALSE(
         op.Calculate(setup.geometry, setup.net, setup.box, setup.region, Point(), tl::make_progress()));
     EXPECT_TRUE(op.GetMoves().empty());
@@ -410,14 +411,14 @@ TEST(WaterlineOperation, OperationReadWithoutToolFailsToCalculate)
 
 TEST(WaterlineOperation, CloneKeepsIdAndParametersWithoutResults)
 {
-    const auto original = Configured();
+    const auto original = ConfiguredWaterline();
     original->SetRegion(
         MachineRegion::Polylines({CPolylinef(Pointf(0, 0, 0), Pointf(1, 0, 0), Pointf(1, 1, 0))}));
     const std::shared_ptr<CMachineOp> clone = original->Clone();
     const auto* copy = dynamic_cast<const tlOpWaterline*>(clone.get());
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->GetUuid(), original->GetUuid());
-    EXPECT_EQ(Text(copy->ToJson()), Text(original->ToJson()));
+    EXPECT_EQ(WaterlineText(copy->ToJson()), WaterlineText(original->ToJson()));
     EXPECT_EQ(copy->GetRegion().outer.size(), 1u);
     EXPECT_TRUE(copy->IsDirty());
     EXPECT_TRUE(copy->GetMoves().empty());
@@ -440,8 +441,8 @@ TEST(WaterlineSteps, LevelHeightsStepDownFromTheTop)
         {"empty range", 2.0, 2.0, 1.0, {}},
         {"upside-down range", 3.0, 1.0, 1.0, {}},
         {"step of zero", 0.0, 5.0, 0.0, {}},
-        {"step not a number", 0.0, 5.0, kNaN, {}},
-        {"range not a number", kNaN, 5.0, 1.0, {}},
+        {"step not a number", 0.0, 5.0, kWaterlineNaN, {}},
+        {"range not a number", kWaterlineNaN, 5.0, 1.0, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -546,7 +547,7 @@ TEST(WaterlineSteps, OrientationPutsTheHigherSideOnTheRight)
     // on the other.
     const Mesh mesh = droptest::BoxMesh(Point(-5, -5, 0), Point(5, 5, 10));
     const auto tool = setup_fixture::BallEndMillMM(3.0);
-    const auto geometry = setup_fixture::BuildGeometry(mesh, *tool, kTolerance);
+    const auto geometry = setup_fixture::BuildGeometry(mesh, *tool, kWaterlineTolerance);
     const tl::drop_cutter cutter = tool->MakeDropCutter(1, 0.0);
     auto square = [](bool counterClockwise) {
         std::list<tl::cl_point> points = {Pt(-6, -6, 5), Pt(6, -6, 5), Pt(6, 6, 5), Pt(-6, 6, 5),
@@ -599,7 +600,7 @@ TEST(WaterlineCalculation, PassesFollowTheSphereAtTheirLevels)
     for (const Point& p : run.FeedPoints()) {
         const double dz = p.z + 1.5;
         const double expected = std::sqrt(11.5 * 11.5 - dz * dz);
-        ASSERT_NEAR(std::hypot(p.x, p.y), expected - facetDepth / 2.0, facetDepth / 2.0 + kTolerance)
+        ASSERT_NEAR(std::hypot(p.x, p.y), expected - facetDepth / 2.0, facetDepth / 2.0 + kWaterlineTolerance)
             << test_output::Str(p);
         if (std::none_of(seen.begin(), seen.end(), [&](double z) { return std::abs(z - p.z) < 1e-3; }))
             seen.push_back(p.z);
@@ -612,7 +613,7 @@ TEST(WaterlineCalculation, PassesFollowTheSphereAtTheirLevels)
         EXPECT_LE(run.FeedPoints()[i].z, run.FeedPoints()[i - 1].z + 1e-9);
     EXPECT_EQ(run.Plunges(), static_cast<int>(seen.size()));
     EXPECT_EQ(run.op->GetAdaptiveStep(), 0);
-    EXPECT_NEAR(run.op->GetArcFitTolerance().GetMM(), 2.0 * kTolerance, 1e-12);
+    EXPECT_NEAR(run.op->GetArcFitTolerance().GetMM(), 2.0 * kWaterlineTolerance, 1e-12);
 }
 
 TEST(WaterlineCalculation, NeverCutsBelowTheSurface)
@@ -624,7 +625,7 @@ TEST(WaterlineCalculation, NeverCutsBelowTheSurface)
         Mesh mesh;
         tl::Bounds stock;
         double margin;
-        double tolerance = kTolerance;
+        double tolerance = kWaterlineTolerance;
     };
     const std::vector<Case> cases = {
         {"sphere", droptest::SphereMesh(Point(0, 0, 0), 10.0, 24, 48),
@@ -755,9 +756,9 @@ TEST(WaterlineCalculation, CancelledRunIsNotSuccess)
     const tl::Bounds stock(Point(-10, -8, 0), Point(10, 8, 8));
     tlOpWaterline op;
     op.SetTool(setup_fixture::BallEndMillMM(3.0));
-    op.SetTolerance(Dimension::FromMM(kTolerance));
+    op.SetTolerance(Dimension::FromMM(kWaterlineTolerance));
     op.SetStepdown(Dimension::FromMM(kStepdown));
-    const auto setup = setup_fixture::MakeSetup(mesh, stock, *op.GetTool(), kTolerance);
+    const auto setup = setup_fixture::MakeSetup(mesh, stock, *op.GetTool(), kWaterlineTolerance);
     ASSERT_TRUE(
         op.Calculate(setup.geometry, setup.net, setup.box, setup.region, Point(), tl::make_progress()));
     ASSERT_FALSE(op.GetMoves().empty());
@@ -775,7 +776,7 @@ TEST(WaterlineCalculation, CancelledRunIsNotSuccess)
         SCOPED_TRACE(depthFirst ? "depth first" : "level by level");
         op.SetDepthFirst(depthFirst);
         const auto progress = tl::make_progress();
-        ScopedTranslation killOnLastChild([&](const std::string& text) {
+        ScopedWaterlineTranslation killOnLastChild([&](const std::string& text) {
             if (text == "Reordering Toolpath") progress->kill();
             return std::wstring(text.begin(), text.end());
         });

@@ -14,7 +14,6 @@
 using linktest::Call;
 using linktest::FeedsOf;
 using linktest::Play;
-using linktest::RecordingOutput;
 
 namespace {
 
@@ -59,15 +58,15 @@ MoveList Emit(const CPolyline& polyline, double zTolerance = 1e-8)
     return moves;
 }
 
-RecordingOutput PlayLinearized(const MoveList& moves)
+linktest::RecordingOutput PlayLinearized(const MoveList& moves)
 {
-    RecordingOutput out;
+    linktest::RecordingOutput out;
     out.linearizeArcs = true;
     for (const auto& m : moves) m->Output(&out);
     return out;
 }
 
-std::vector<Call> ArcsOf(const RecordingOutput& out)
+std::vector<Call> ArcsOf(const linktest::RecordingOutput& out)
 {
     std::vector<Call> arcs;
     for (const Call& c : out.calls)
@@ -91,7 +90,7 @@ bool IsPolylinePoint(const CPolyline& p, const Point& q)
 // and leaves at its last, exactly as floats; its arcs start and end on
 // polyline points (or where two halves of a full circle meet); and the path
 // and the polyline lie within the tolerances of each other, heights included.
-void ExpectFaithful(const CPolyline& polyline, const RecordingOutput& out)
+void ExpectFaithful(const CPolyline& polyline, const linktest::RecordingOutput& out)
 {
     const std::vector<Call> arcs = ArcsOf(out);
     for (std::size_t i = 0; i < arcs.size(); ++i) {
@@ -173,7 +172,7 @@ TEST(ArcFitSettingsTest, SampledShapes)
     }
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const RecordingOutput out = PlayLinearized(Emit(c.polyline));
+        const linktest::RecordingOutput out = PlayLinearized(Emit(c.polyline));
         const std::vector<Call> arcs = ArcsOf(out);
         ASSERT_EQ(arcs.size(), c.arcsCcw.size());
         for (std::size_t i = 0; i < arcs.size(); ++i) EXPECT_EQ(arcs[i].ccw, c.arcsCcw[i]) << "arc " << i;
@@ -187,7 +186,7 @@ TEST(ArcFitSettingsTest, NoArcAcrossAHeightChange)
     CPolyline p;
     AddArc(p, Point(0, 0, 0), 5, 0, 45);
     AddArc(p, Point(0, 0, 0.5), 5, 45, 90);
-    const RecordingOutput out = PlayLinearized(Emit(p));
+    const linktest::RecordingOutput out = PlayLinearized(Emit(p));
     EXPECT_GE(out.Count(Call::Arc), 1);
     ExpectFaithful(p, out);
 }
@@ -218,7 +217,7 @@ TEST(ArcFitSettingsTest, RunsCirclingMoreThanOnceKeepEveryTurn)
         SCOPED_TRACE(c.name);
         CPolyline p;
         AddArc(p, Point(0, 0, 0), 5, 0, c.degrees);
-        const RecordingOutput out = PlayLinearized(Emit(p));
+        const linktest::RecordingOutput out = PlayLinearized(Emit(p));
         EXPECT_GE(out.Count(Call::Arc), 3);
         ExpectFaithful(p, out);
         std::vector<Point> written = {p.Front()};
@@ -321,7 +320,7 @@ TEST(ArcFitSettingsTest, SwitchedOffHandsThePolylineOverUnchanged)
         settings.AppendMoves(circle);
         MoveList moves;
         linker.Emit(moves);
-        const RecordingOutput out = Play(moves);
+        const linktest::RecordingOutput out = Play(moves);
         if (enabled) {
             EXPECT_EQ(out.Count(Call::Arc), 2);
         } else {

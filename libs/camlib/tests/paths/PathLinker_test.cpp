@@ -18,7 +18,6 @@ using linktest::Join;
 using linktest::MakeTarget;
 using linktest::Plate;
 using linktest::Play;
-using linktest::RecordingOutput;
 using linktest::Rectangle;
 
 namespace {
@@ -75,7 +74,7 @@ bool Is(const std::shared_ptr<CMove>& move)
     return dynamic_cast<const T*>(move.get()) != nullptr;
 }
 
-const tl::drop_cutter kBall(1.0, 1.0, 1.0, 5.0, 1.0, 0.0);
+const tl::drop_cutter kLinkBall(1.0, 1.0, 1.0, 5.0, 1.0, 0.0);
 
 // A ridge along X from x0 to x1: two slopes from the ground at y - w and
 // y + w up to height h at y.
@@ -110,7 +109,7 @@ TEST(PathLinkerTest, OnePathIsRapidPlungeMovesRetract)
     EXPECT_TRUE(Is<CPlungeMove>(moves[1]));
     EXPECT_TRUE(Is<CMultiLinearMove>(moves[2]));
     EXPECT_TRUE(Is<CRetractMove>(moves[3]));
-    const RecordingOutput out = Play(moves);
+    const linktest::RecordingOutput out = Play(moves);
     ASSERT_EQ(out.calls.size(), 6u);
     EXPECT_EQ(out.calls[0].kind, Call::RapidXY);
     EXPECT_EQ(out.calls[0].p.x, 1.0);
@@ -221,7 +220,7 @@ TEST(PathLinkerTest, ChainsOverASurface)
         ctx.m_floorZ = -1.0;
         ctx.m_topZ = 10.0;
         ctx.m_simplifyTolerance = 0.002;
-        ctx.m_cutter = kBall;
+        ctx.m_cutter = kLinkBall;
         ctx.m_refineStep = 0.02;
         ctx.m_dropStep = 0.25;
 
@@ -252,7 +251,7 @@ TEST(PathLinkerTest, ChainsOverASurface)
             const bool backwards = c.alternate && ((c.reverseOrder ? rows.size() - 1 - i : i) % 2 == 1);
             CPolyline row =
                 backwards ? Line(Point(19, y, 0), Point(1, y, 0)) : Line(Point(1, y, 0), Point(19, y, 0));
-            ctx.m_target->DropPolyline(row, kBall, ctx.m_floorZ, 0.1, tl::make_progress());
+            ctx.m_target->DropPolyline(row, kLinkBall, ctx.m_floorZ, 0.1, tl::make_progress());
             const auto move = CMultiLinearMove::MakeFromPolyline(row);
             linker.AddPath({move}, row.Front(), row.Back());
             added.push_back(move);
@@ -267,8 +266,8 @@ TEST(PathLinkerTest, ChainsOverASurface)
         for (const auto& row : added) EXPECT_EQ(std::count(moves.begin(), moves.end(), row), 1);
 
         // No feed, link or row, cuts into the surface.
-        const RecordingOutput out = Play(moves);
-        EXPECT_LT(linktest::MaxGougeOfFeeds(out, *ctx.m_target, kBall, 0.02, ctx.m_floorZ), 0.005);
+        const linktest::RecordingOutput out = Play(moves);
+        EXPECT_LT(linktest::MaxGougeOfFeeds(out, *ctx.m_target, kLinkBall, 0.02, ctx.m_floorZ), 0.005);
     }
 }
 
@@ -350,7 +349,7 @@ TEST(PathLinkerTest, SecondPassJoinsChainsTheFirstCouldNotReach)
     ASSERT_EQ(starts.size(), 20u);
     EXPECT_EQ(starts[0].x, 0.0);
     // The first chain now ends at the new path's end.
-    const RecordingOutput out = Play(moves);
+    const linktest::RecordingOutput out = Play(moves);
     const auto firstRetract = std::find_if(out.calls.begin(), out.calls.end(),
                                            [](const Call& c) { return c.kind == Call::Retract; });
     ASSERT_NE(firstRetract, out.calls.begin());
@@ -404,7 +403,7 @@ TEST(PathLinkerTest, NextMethodGetsAnEmptyPolylineAfterARefusal)
     ctx.m_region = &region;
     ctx.m_floorZ = -1;
     ctx.m_topZ = 10;
-    ctx.m_cutter = kBall;
+    ctx.m_cutter = kLinkBall;
     ctx.m_refineStep = 0.05;
     ctx.m_dropStep = 0.5;
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-CPolyline Poly(const std::vector<Point>& points)
+CPolyline FacingPoly(const std::vector<Point>& points)
 {
     CPolyline p;
     for (const Point& q : points) p.push_back(q);
@@ -21,7 +21,7 @@ CPolyline Poly(const std::vector<Point>& points)
 
 CPolyline Rect(double x0, double y0, double x1, double y1)
 {
-    return Poly({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+    return FacingPoly({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
 }
 
 CPolyline Reversed(CPolyline p)
@@ -158,7 +158,7 @@ TEST(FacePocketJob, FailuresAndReruns)
     }
     {
         SCOPED_TRACE("nothing enclosed");
-        FacePocketJob job({Poly({{0, 0, 0}, {100, 0, 0}}), Rect(5, 5, 5, 5)});
+        FacePocketJob job({FacingPoly({{0, 0, 0}, {100, 0, 0}}), Rect(5, 5, 5, 5)});
         EXPECT_TRUE(job.Run());
         EXPECT_TRUE(job.paths.empty());
     }

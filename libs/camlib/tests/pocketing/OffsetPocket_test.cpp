@@ -14,7 +14,7 @@
 namespace {
 
 // Closed counter-clockwise rectangle.
-CPolyline2d Rect(double x0, double y0, double x1, double y1)
+CPolyline2d OffsetRect(double x0, double y0, double x1, double y1)
 {
     CPolyline2d p;
     p.Add(x0, y0).Add(x1, y0).Add(x1, y1).Add(x0, y1).Add(x0, y0);
@@ -109,7 +109,7 @@ OffsetPocket MakeJob(const std::vector<CPolyline2d>& contours, double firstOffse
 
 TEST(OffsetPocketTest, ConstructionDefaults)
 {
-    const OffsetPocket job({Rect(0, 0, 10, 10)});
+    const OffsetPocket job({OffsetRect(0, 0, 10, 10)});
     EXPECT_EQ(job.firstOffset, 3.0);
     EXPECT_EQ(job.stepover, 6.0);
     EXPECT_EQ(job.tolerance, 0.002);
@@ -140,7 +140,7 @@ TEST(OffsetPocketTest, SquareRingInsets)
     const Point2d centre(50, 50);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OffsetPocket job = MakeJob({Rect(0, 0, 100, 100)}, c.firstOffset, c.stepover);
+        OffsetPocket job = MakeJob({OffsetRect(0, 0, 100, 100)}, c.firstOffset, c.stepover);
         ASSERT_TRUE(job.Run());
         EXPECT_TRUE(job.done);
         ASSERT_EQ(job.paths.size(), 1u);
@@ -208,9 +208,9 @@ TEST(OffsetPocketTest, PathsStayInsideThePocketLessTheCutterRadius)
         clipper_poly2 region;
         std::size_t pathsInFirstGroup;
     };
-    const CPolyline2d square = Rect(0, 0, 100, 100);
-    const CPolyline2d island = Rect(40, 40, 60, 60);
-    const CPolyline2d crossing = Rect(80, 40, 120, 60);
+    const CPolyline2d square = OffsetRect(0, 0, 100, 100);
+    const CPolyline2d island = OffsetRect(40, 40, 60, 60);
+    const CPolyline2d crossing = OffsetRect(80, 40, 120, 60);
     const CPolyline2d dumbbell = Outline({{0, 0},
                                           {40, 0},
                                           {40, 15},
@@ -249,7 +249,7 @@ TEST(OffsetPocketTest, PathsStayInsideThePocketLessTheCutterRadius)
 
 TEST(OffsetPocketTest, CrossingIslandWidensThePocket)
 {
-    OffsetPocket job = MakeJob({Rect(0, 0, 100, 100), Rect(80, 40, 120, 60)}, 3.0, 6.0);
+    OffsetPocket job = MakeJob({OffsetRect(0, 0, 100, 100), OffsetRect(80, 40, 120, 60)}, 3.0, 6.0);
     ASSERT_TRUE(job.Run());
     double maxX = 0.0;
     for (const CPolyline2d& p : AllPaths(job))
@@ -259,8 +259,8 @@ TEST(OffsetPocketTest, CrossingIslandWidensThePocket)
 
 TEST(OffsetPocketTest, IdenticalCopiesCountOnce)
 {
-    OffsetPocket once = MakeJob({Rect(0, 0, 50, 30)}, 3.0, 6.0);
-    OffsetPocket twice = MakeJob({Rect(0, 0, 50, 30), Rect(0, 0, 50, 30)}, 3.0, 6.0);
+    OffsetPocket once = MakeJob({OffsetRect(0, 0, 50, 30)}, 3.0, 6.0);
+    OffsetPocket twice = MakeJob({OffsetRect(0, 0, 50, 30), OffsetRect(0, 0, 50, 30)}, 3.0, 6.0);
     ASSERT_TRUE(once.Run());
     ASSERT_TRUE(twice.Run());
     ASSERT_EQ(once.paths.size(), 1u);
@@ -272,7 +272,8 @@ TEST(OffsetPocketTest, IdenticalCopiesCountOnce)
 
 TEST(OffsetPocketTest, PocketInsideAnIslandFormsItsOwnGroup)
 {
-    OffsetPocket job = MakeJob({Rect(0, 0, 100, 100), Rect(20, 20, 80, 80), Rect(40, 40, 60, 60)}, 2.0, 4.0);
+    OffsetPocket job = MakeJob(
+        {OffsetRect(0, 0, 100, 100), OffsetRect(20, 20, 80, 80), OffsetRect(40, 40, 60, 60)}, 2.0, 4.0);
     testing::internal::CaptureStdout();
     ASSERT_TRUE(job.Run());
     const std::string log = testing::internal::GetCapturedStdout();
@@ -288,8 +289,8 @@ TEST(OffsetPocketTest, PocketInsideAnIslandFormsItsOwnGroup)
     }
     EXPECT_EQ(innerGroups, 1);
     clipper_poly2 region =
-        clipper_poly2(Rect(0, 0, 100, 100)).Difference(clipper_poly2(Rect(20, 20, 80, 80)));
-    region = region.Union(clipper_poly2(Rect(40, 40, 60, 60)));
+        clipper_poly2(OffsetRect(0, 0, 100, 100)).Difference(clipper_poly2(OffsetRect(20, 20, 80, 80)));
+    region = region.Union(clipper_poly2(OffsetRect(40, 40, 60, 60)));
     ExpectInsideInset(region, 2.0, AllPaths(job));
 }
 
@@ -302,7 +303,7 @@ TEST(OffsetPocketTest, NothingToClear)
     };
     const std::vector<Case> cases = {
         {"no contours", {}},
-        {"pocket narrower than the first offset", {Rect(0, 0, 100, 5)}},
+        {"pocket narrower than the first offset", {OffsetRect(0, 0, 100, 5)}},
         {"outline without area", {Outline({{0, 0}, {10, 0}, {20, 0}})}},
     };
     for (const Case& c : cases) {
@@ -335,25 +336,25 @@ TEST(OffsetPocketTest, UnusableSettingsAreRefusedInsteadOfLooping)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        OffsetPocket job({Rect(0, 0, 100, 100)});
+        OffsetPocket job({OffsetRect(0, 0, 100, 100)});
         job.firstOffset = c.firstOffset;
         job.stepover = c.stepover;
         job.tolerance = c.tolerance;
-        job.paths.push_back({Rect(0, 0, 1, 1)});
+        job.paths.push_back({OffsetRect(0, 0, 1, 1)});
         EXPECT_FALSE(job.Run());
         EXPECT_TRUE(job.done);
         EXPECT_EQ(job.paths.size(), 1u);
     }
 
     std::vector<CPolyline2d> out;
-    OffsetRings({ToClipperPath(Rect(0, 0, 100, 100))}, 3.0, 0.0, 0.002, false, out);
+    OffsetRings({ToClipperPath(OffsetRect(0, 0, 100, 100))}, 3.0, 0.0, 0.002, false, out);
     EXPECT_TRUE(out.empty());
 }
 
 TEST(OffsetPocketTest, KilledProgressLeavesThePathsUnchanged)
 {
-    OffsetPocket job({Rect(0, 0, 100, 100)});
-    job.paths.push_back({Rect(0, 0, 1, 1)});
+    OffsetPocket job({OffsetRect(0, 0, 100, 100)});
+    job.paths.push_back({OffsetRect(0, 0, 1, 1)});
     job.progress->kill();
     EXPECT_FALSE(job.Run());
     EXPECT_TRUE(job.done);
@@ -378,7 +379,7 @@ TEST(OffsetPocketTest, StepoverBelowThePolygonUnitIsBounded)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ClipperLib::Paths group{ToClipperPath(Rect(0, 0, c.side, c.side))};
+        const ClipperLib::Paths group{ToClipperPath(OffsetRect(0, 0, c.side, c.side))};
         std::vector<CPolyline2d> tiny, unit;
         EXPECT_EQ(OffsetRings(group, 0.0, 1e-4, 0.002, false, tiny), c.cleared);
         if (c.cleared) {
@@ -391,7 +392,7 @@ TEST(OffsetPocketTest, StepoverBelowThePolygonUnitIsBounded)
     }
 
     // The whole job gives the same answer.
-    OffsetPocket job({Rect(0, 0, 20, 20)});
+    OffsetPocket job({OffsetRect(0, 0, 20, 20)});
     job.stepover = 1e-4;
     EXPECT_FALSE(job.Run());
     EXPECT_TRUE(job.paths.empty());
@@ -402,14 +403,14 @@ TEST(OffsetPocketTest, RingLoopHonoursACancel)
     const auto progress = tl::make_progress();
     progress->kill();
     std::vector<CPolyline2d> out;
-    EXPECT_FALSE(
-        OffsetRings({ToClipperPath(Rect(0, 0, 100, 100))}, 0.0, 0.5, 0.002, false, out, progress.get()));
+    EXPECT_FALSE(OffsetRings({ToClipperPath(OffsetRect(0, 0, 100, 100))}, 0.0, 0.5, 0.002, false, out,
+                             progress.get()));
     EXPECT_TRUE(out.empty());
 }
 
 TEST(OffsetPocketTest, NullProgressIsReplacedByANewRoot)
 {
-    OffsetPocket job({Rect(0, 0, 20, 20)});
+    OffsetPocket job({OffsetRect(0, 0, 20, 20)});
     job.progress = nullptr;
     EXPECT_TRUE(job.Run());
     EXPECT_TRUE(job.progress);
@@ -419,8 +420,8 @@ TEST(OffsetPocketTest, NullProgressIsReplacedByANewRoot)
 TEST(OffsetPocketTest, RingNodeSortsPathsIntoOutersAndHoles)
 {
     ClipperLib::Paths paths = {
-        ToClipperPath(Rect(0, 0, 10, 10)),
-        ToClipperPath(Rect(2, 2, 4, 4), true),
+        ToClipperPath(OffsetRect(0, 0, 10, 10)),
+        ToClipperPath(OffsetRect(2, 2, 4, 4), true),
         {{0, 0}, {1000, 0}, {2000, 0}},
     };
     const ring_node ring(paths);
@@ -444,7 +445,7 @@ TEST(OffsetPocketTest, StartAtFlattestVertex)
     };
     const std::vector<Case> cases = {
         {"vertex on a straight edge", Outline({{0, 0}, {10, 0}, {10, 10}, {5, 10}, {0, 10}}), {5, 10}},
-        {"equal corners keep the first in order", Rect(0, 0, 10, 10), {10, 0}},
+        {"equal corners keep the first in order", OffsetRect(0, 0, 10, 10), {10, 0}},
         {"blunt corner beats sharp ones", Outline({{0, 0}, {10, 0}, {12, 5}, {10, 10}, {0, 10}}), {12, 5}},
     };
     for (const Case& c : cases) {
@@ -469,7 +470,7 @@ TEST(OffsetPocketTest, LinkChainPutsTheChainInFrontOfTheRing)
     const std::vector<CPolyline2d> chain = {tail};
     {
         SCOPED_TRACE("linked at the nearest point of the ring");
-        std::vector<CPolyline2d> target = {Rect(0, 0, 10, 10)};
+        std::vector<CPolyline2d> target = {OffsetRect(0, 0, 10, 10)};
         ASSERT_TRUE(LinkChain(target, chain, 3.0));
         ASSERT_EQ(target.size(), 2u);
         EXPECT_EQ(target[0].GetPoints(), tail.GetPoints());
@@ -485,9 +486,9 @@ TEST(OffsetPocketTest, LinkChainPutsTheChainInFrontOfTheRing)
         double x;
     };
     const std::vector<Case> refused = {
-        {"too far", {Rect(0, 0, 10, 10)}, chain, 2.0},
-        {"target holding a chain already", {Rect(0, 0, 10, 10), Rect(1, 1, 9, 9)}, chain, 3.0},
-        {"empty chain", {Rect(0, 0, 10, 10)}, {}, 3.0},
+        {"too far", {OffsetRect(0, 0, 10, 10)}, chain, 2.0},
+        {"target holding a chain already", {OffsetRect(0, 0, 10, 10), OffsetRect(1, 1, 9, 9)}, chain, 3.0},
+        {"empty chain", {OffsetRect(0, 0, 10, 10)}, {}, 3.0},
         {"empty target", {}, chain, 3.0},
     };
     for (const Case& c : refused) {

@@ -86,13 +86,13 @@ TEST(CleanPocketContoursTest, CancelledCleaningLeavesTheListUnchanged)
     EXPECT_EQ(list.size(), 3u);
 }
 
-struct ExpectedPocket
+struct ExpectedSortedPocket
 {
     double area;
     std::vector<double> islandAreas;
 };
 
-void CheckForest(const std::vector<PocketRegion>& forest, const std::vector<ExpectedPocket>& expected)
+void CheckForest(const std::vector<PocketRegion>& forest, const std::vector<ExpectedSortedPocket>& expected)
 {
     ASSERT_EQ(forest.size(), expected.size());
     for (std::size_t i = 0; i < forest.size(); ++i) {
@@ -117,7 +117,7 @@ TEST(PocketForestTest, CombinesOutlinesUnderTheEvenOddRule)
         std::string name;
         std::vector<CPolyline> outlines;
         bool skipCleaning;
-        std::vector<ExpectedPocket> pockets;
+        std::vector<ExpectedSortedPocket> pockets;
     };
     const CPolyline outer = Rect(0, 0, 30, 30);
     const CPolyline middle = Rect(5, 5, 25, 25);

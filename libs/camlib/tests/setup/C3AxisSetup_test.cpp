@@ -61,7 +61,7 @@ public:
     std::vector<std::wstring> messages;
 };
 
-std::shared_ptr<C3AxisSetup> MakeSetup()
+std::shared_ptr<C3AxisSetup> MakeThreeAxisSetup()
 {
     auto setup = C3AxisSetup::Create(L"Top Setup");
     setup->SetMaxDepth(12.7);
@@ -78,7 +78,7 @@ std::shared_ptr<RecordingGeometry> Geometry()
 
 TEST(CalculateInThread, RunsToTheEndShowingEveryStepOnce)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     const auto a = MakeOp<ScriptedOp3D>("a", 6, 0.1);
     const auto b = MakeOp<ScriptedOp3D>("b", 6, 0.1);
     setup->AddMachineOp(a);
@@ -101,7 +101,7 @@ TEST(CalculateInThread, RunsToTheEndShowingEveryStepOnce)
 
 TEST(CalculateInThread, ACancelKillsTheCalculationAndIsNotASuccess)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     const auto first = MakeOp<ScriptedOp3D>("first", 6, 0.1);
     const auto second = MakeOp<ScriptedOp3D>("second", 6, 0.1);
     first->behaviour = Behaviour::WaitForCancel;
@@ -157,7 +157,7 @@ TEST(CalculateInThread, FailuresReturnAndAreNeverReportedAsSuccess)
         SCOPED_TRACE(c.name);
         for (bool threaded : {true, false}) {
             SCOPED_TRACE(threaded ? "threaded driver" : "calling thread");
-            const auto setup = MakeSetup();
+            const auto setup = MakeThreeAxisSetup();
             setup->AddMachineOp(MakeOp<ScriptedOp3D>("a", 6, 0.1));
             const auto geometry = Geometry();
             c.arrange(*setup, *geometry);
@@ -178,7 +178,7 @@ TEST(CalculateInThread, FailuresReturnAndAreNeverReportedAsSuccess)
 
 TEST(CalculateInThread, TheDefaultPollShowsTheFinishedCalculation)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     setup->AddMachineOp(MakeOp<ScriptedOp3D>("a", 6, 0.1));
     const auto bar = std::make_shared<ScriptedBar>();
     std::wstring message;
@@ -246,7 +246,7 @@ std::shared_ptr<ScriptedOp3D> WrittenOp(const std::string& tag, double diameter,
 
 TEST(OutputSetup, WritesTheSeventeenCallsInOrder)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     setup->SetProgramZero(CProgramZero::FromAngle(90.0, Point(0, 0, 20)));
     const auto a = WrittenOp("A", 6, 1000, 300, 18000, -1);
     const auto b = WrittenOp("B", 3, 800, 200, 24000, -2);
@@ -295,7 +295,7 @@ TEST(OutputSetup, WritesTheSeventeenCallsInOrder)
 // stay as they are.
 TEST(OutputSetup, ADrillingOperationsToolIsWrittenAsADrill)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     auto spot = std::make_shared<CTool>();
     spot->SetMetric(true);
     spot->SetDiameter(0.0254);
@@ -348,7 +348,7 @@ TEST(OutputSetup, WhatIsLeftOutAndWhen)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto setup = MakeSetup();
+        const auto setup = MakeThreeAxisSetup();
         const auto a = WrittenOp("A", 6, 1000, 300, 18000, -1);
         const auto b = WrittenOp("B", 3, 800, 200, 24000, -2);
         a->SetEnabled(c.firstEnabled);
@@ -365,14 +365,14 @@ TEST(OutputSetup, NothingToWriteOrAKilledTree)
 {
     {
         SCOPED_TRACE("no operations");
-        const auto setup = MakeSetup();
+        const auto setup = MakeThreeAxisSetup();
         FullRecorder out(true);
         EXPECT_FALSE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, true, false, tl::make_progress()));
         EXPECT_TRUE(out.calls.empty());
     }
     {
         SCOPED_TRACE("killed while writing the first operation");
-        const auto setup = MakeSetup();
+        const auto setup = MakeThreeAxisSetup();
         setup->AddMachineOp(WrittenOp("A", 6, 1000, 300, 18000, -1));
         setup->AddMachineOp(WrittenOp("B", 3, 800, 200, 24000, -2));
         FullRecorder out(false);
@@ -388,7 +388,7 @@ TEST(OutputSetup, NothingToWriteOrAKilledTree)
 
 TEST(OutputSetup, TheTimeEstimateTakesTheSetupsMoves)
 {
-    const auto setup = MakeSetup();
+    const auto setup = MakeThreeAxisSetup();
     auto op = MakeOp<ScriptedOp3D>("A", 6, 0.1);
     op->SetFeedRateMM(1000);
     op->SetPlungeRateMM(250);

@@ -7,19 +7,20 @@
 
 namespace {
 
-constexpr double kZero = 1e-8;
+constexpr double kIntersectionZero = 1e-8;
 constexpr double kSegmentFloor = 1e-5;
-const double kLower = 0.0 - std::sqrt(kZero);
-const double kUpper = 1.0 + std::sqrt(kZero);
+const double kLower = 0.0 - std::sqrt(kIntersectionZero);
+const double kUpper = 1.0 + std::sqrt(kIntersectionZero);
 
 bool isZero(const Point& v)
 {
-    return std::fabs(v.x) < kZero && std::fabs(v.y) < kZero && std::fabs(v.z) < kZero;
+    return std::fabs(v.x) < kIntersectionZero && std::fabs(v.y) < kIntersectionZero &&
+           std::fabs(v.z) < kIntersectionZero;
 }
 
 bool isZero(const Point2d& v)
 {
-    return std::fabs(v.x) < kZero && std::fabs(v.y) < kZero;
+    return std::fabs(v.x) < kIntersectionZero && std::fabs(v.y) < kIntersectionZero;
 }
 
 double clamp01(double t)
@@ -39,7 +40,7 @@ bool intersectTriangle(const Point& V0, const Point& V1, const Point& V2, const 
     const Point n = (V2 - V1).Cross(V0 - V1);
     const Point dir = p1 - p0;
     const double b = n.Dot(dir);
-    if (std::fabs(b) < kZero) return false;
+    if (std::fabs(b) < kIntersectionZero) return false;
     const double r = -n.Dot(p0 - V0) / b;
     if (bounded && (r < kLower || r > kUpper)) return false;
     hit = p0 + dir * r;
@@ -127,7 +128,7 @@ bool ClosestPointsLines2d(const Point2d& a1, const Point2d& a2, const Point2d& b
     const double d1343 = d13.Dot(d43), d4321 = d43.Dot(d21), d1321 = d13.Dot(d21);
     const double d4343 = d43.Dot(d43), d2121 = d21.Dot(d21);
     const double denom = d2121 * d4343 - d4321 * d4321;
-    if (std::fabs(denom) < kZero) return false;
+    if (std::fabs(denom) < kIntersectionZero) return false;
     const double ma = (d1343 * d4321 - d1321 * d4343) / denom;
     const double mb = (d1343 + d4321 * ma) / d4343;
     pa = a1 + d21 * ma;
@@ -147,7 +148,7 @@ bool ClosestPointsLines3dBoth(const Point& a1, const Point& a2, const Point& b1,
     const double d1343 = d13.Dot(d43), d4321 = d43.Dot(d21), d1321 = d13.Dot(d21);
     const double d4343 = d43.Dot(d43), d2121 = d21.Dot(d21);
     const double denom = d2121 * d4343 - d4321 * d4321;
-    if (std::fabs(denom) < kZero) return false;
+    if (std::fabs(denom) < kIntersectionZero) return false;
     mua = (d1343 * d4321 - d1321 * d4343) / denom;
     mub = (d1343 + d4321 * mua) / d4343;
     pa = a1 + d21 * mua;
@@ -185,7 +186,7 @@ int IntersectLineCircleXY(const Point& p1, const Point& p2, const Point& centre,
     const double B = 2.0 * (dx * x1 + dy * y1);
     const double C = x1 * x1 + y1 * y1 - radius * radius;
     const double disc = B * B - 4.0 * A * C;
-    if (std::fabs(A) < kZero || disc < 0.0) {
+    if (std::fabs(A) < kIntersectionZero || disc < 0.0) {
         t1 = t2 = 0.0;
         return 0;
     }

@@ -8,19 +8,19 @@
 
 namespace {
 
-std::string bytes(std::initializer_list<int> values)
+std::string ByteString(std::initializer_list<int> values)
 {
     std::string out;
     for (int v : values) out.push_back(static_cast<char>(v));
     return out;
 }
 
-std::string le32(uint32_t v)
+std::string LittleEndian32(uint32_t v)
 {
-    return bytes({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
+    return ByteString({int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF), int(v >> 24)});
 }
 
-uint32_t crcOf(const std::string& data)
+uint32_t Crc32Of(const std::string& data)
 {
     uint32_t crc = 0;
     return crc32Update(crc, data.data(), data.size());
@@ -79,10 +79,11 @@ TEST(ArchiveTest, BufferRoundTripAndLayout)
     EXPECT_TRUE(out.good());
     writeSample(out, makeSample());
 
-    const std::string body = bytes({0xA5}) + le32(3) + le32(0xFFFFFFF9u) + bytes({0, 0, 0x80, 0x3E}) +
-                             bytes({0, 0, 0, 0, 0, 0, 0x29, 0xC0}) + le32(1) + le32(6) + "pocket" + le32(3) +
+    const std::string body = ByteString({0xA5}) + LittleEndian32(3) + LittleEndian32(0xFFFFFFF9u) +
+                             ByteString({0, 0, 0x80, 0x3E}) + ByteString({0, 0, 0, 0, 0, 0, 0x29, 0xC0}) +
+                             LittleEndian32(1) + LittleEndian32(6) + "pocket" + LittleEndian32(3) +
                              std::string("a\0b", 3) + "xyz";
-    ASSERT_EQ(out.buffer(), body + le32(crcOf(body)));
+    ASSERT_EQ(out.buffer(), body + LittleEndian32(Crc32Of(body)));
 
     tl::archive_buffer_in in(out.buffer());
     Sample back;
@@ -126,17 +127,17 @@ TEST(ArchiveTest, ShortInputLeavesTheArchiveNotGood)
     EXPECT_FALSE(empty.read_u8(b));
     EXPECT_FALSE(empty.good());
 
-    tl::archive_buffer_in shortInput(bytes({1, 2}));
+    tl::archive_buffer_in shortInput(ByteString({1, 2}));
     uint32_t v = 0;
     EXPECT_FALSE(shortInput.read_u32(v));
     EXPECT_FALSE(shortInput.good());
     EXPECT_FALSE(shortInput.read_raw(0, &v)) << "once short, always short";
 
     // The bytes that were there count towards the CRC; none beyond the input is read.
-    tl::archive_buffer_in in(bytes({1, 2, 3}));
+    tl::archive_buffer_in in(ByteString({1, 2, 3}));
     char dest[8] = {9, 9, 9, 9, 9, 9, 9, 9};
     EXPECT_FALSE(in.read_raw(8, dest));
-    EXPECT_EQ(std::string(dest, 4), bytes({1, 2, 3, 9}));
+    EXPECT_EQ(std::string(dest, 4), ByteString({1, 2, 3, 9}));
 }
 
 TEST(ArchiveTest, CorruptStringLengthsStopAtTheEndOfTheInput)
@@ -150,14 +151,14 @@ TEST(ArchiveTest, CorruptStringLengthsStopAtTheEndOfTheInput)
         std::string text;
     };
     const std::vector<Case> cases = {
-        {"read_string, longer than the rest", le32(10) + "abc", false, false, "abc"},
-        {"read_string, huge", le32(0x7FFFFFFF) + "abc", false, false, "abc"},
-        {"read_string, negative", le32(0xFFFFFFFFu) + "abc", false, true, ""},
-        {"read_string, length cut short", bytes({1, 0}), false, false, "untouched"},
-        {"operator, longer than the rest", le32(10) + "abc", true, false, "abc"},
-        {"operator, all ones", le32(0xFFFFFFFFu) + "abc", true, false, "abc"},
-        {"operator, length cut short", bytes({1, 0}), true, false, "untouched"},
-        {"operator, exact", le32(3) + "abc", true, true, "abc"},
+        {"read_string, longer than the rest", LittleEndian32(10) + "abc", false, false, "abc"},
+        {"read_string, huge", LittleEndian32(0x7FFFFFFF) + "abc", false, false, "abc"},
+        {"read_string, negative", LittleEndian32(0xFFFFFFFFu) + "abc", false, true, ""},
+        {"read_string, length cut short", ByteString({1, 0}), false, false, "untouched"},
+        {"operator, longer than the rest", LittleEndian32(10) + "abc", true, false, "abc"},
+        {"operator, all ones", LittleEndian32(0xFFFFFFFFu) + "abc", true, false, "abc"},
+        {"operator, length cut short", ByteString({1, 0}), true, false, "untouched"},
+        {"operator, exact", LittleEndian32(3) + "abc", true, true, "abc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,9 +178,9 @@ TEST(ArchiveTest, BoolsTakeFourBytesAndAnyNonZeroIsTrue)
 {
     tl::archive_buffer_out out;
     out << true << false;
-    EXPECT_EQ(out.buffer(), le32(1) + le32(0));
+    EXPECT_EQ(out.buffer(), LittleEndian32(1) + LittleEndian32(0));
 
-    tl::archive_buffer_in in(le32(2) + le32(0));
+    tl::archive_buffer_in in(LittleEndian32(2) + LittleEndian32(0));
     bool a = false, b = true;
     in >> a >> b;
     EXPECT_TRUE(in.good());
@@ -194,9 +195,9 @@ TEST(ArchiveTest, ChecksumCoversEverythingBeforeIt)
     out.write_crc();
     out << int32_t{2};
     out.write_crc();
-    const std::string first = le32(1);
-    const std::string second = first + le32(crcOf(first)) + le32(2);
-    EXPECT_EQ(out.buffer(), second + le32(crcOf(second)));
+    const std::string first = LittleEndian32(1);
+    const std::string second = first + LittleEndian32(Crc32Of(first)) + LittleEndian32(2);
+    EXPECT_EQ(out.buffer(), second + LittleEndian32(Crc32Of(second)));
 
     tl::archive_buffer_in in(out.buffer());
     int32_t v = 0;

@@ -28,7 +28,7 @@ json_value parsed(const std::string& text)
     return v;
 }
 
-std::string compact(const json_value& v)
+std::string CompactArchiveText(const json_value& v)
 {
     std::string out;
     v.write_compact(out);
@@ -213,7 +213,7 @@ TEST(JsonArchive, ScalarStepsWriteTheseNodes)
         json_value node(json_value::object_tag{});
         node["old"].set_int(1);
         EXPECT_TRUE(c.write(node));
-        EXPECT_EQ(compact(node), c.text);
+        EXPECT_EQ(CompactArchiveText(node), c.text);
     }
 }
 
@@ -328,10 +328,10 @@ TEST(JsonArchive, ExpectStepsRecogniseTheirValue)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         json_value doc = parsed(std::string("{\"v\":") + c.node + "}");
-        const std::string before = compact(doc);
+        const std::string before = CompactArchiveText(doc);
         EXPECT_EQ(doc["v"].serialize_expect(kRead, 12), c.intMatches);
         EXPECT_EQ(doc["v"].serialize_expect(kRead, "ABCD"), c.textMatches);
-        EXPECT_EQ(compact(doc), before);
+        EXPECT_EQ(CompactArchiveText(doc), before);
     }
     json_value doc;
     EXPECT_TRUE(doc["version"].serialize_expect(kWrite, 12));
@@ -350,7 +350,7 @@ TEST(JsonArchive, ArrayStepWritesEmptyAndReadsOnlyArrays)
     EXPECT_TRUE(doc["o"].is_object());
     EXPECT_TRUE(doc["a"].serialize_array(kWrite));
     EXPECT_TRUE(doc["o"].serialize_array(kWrite));
-    EXPECT_EQ(compact(doc), R"({"a":[],"o":[]})");
+    EXPECT_EQ(CompactArchiveText(doc), R"({"a":[],"o":[]})");
 }
 
 TEST(JsonArchive, Base64StepsRoundTripArbitraryBytes)
@@ -365,7 +365,7 @@ TEST(JsonArchive, Base64StepsRoundTripArbitraryBytes)
     EXPECT_TRUE(doc["v"].serialize_base64(kWrite, vec));
     std::string written;
     EXPECT_TRUE(doc["e"].serialize_base64(kWrite, written));
-    EXPECT_EQ(compact(doc["e"]), "\"\"");
+    EXPECT_EQ(CompactArchiveText(doc["e"]), "\"\"");
 
     json_value back = throughText(doc, true);
     std::string s = "old";
@@ -482,18 +482,18 @@ TEST(JsonArchive, GeometryStepsWriteTheseForms)
     json_value node;
     Point p(1, 2, 3);
     EXPECT_TRUE(node.serialize(kWrite, p));
-    EXPECT_EQ(compact(node), R"({"x":1.000000,"y":2.000000,"z":3.000000})");
+    EXPECT_EQ(CompactArchiveText(node), R"({"x":1.000000,"y":2.000000,"z":3.000000})");
 
     json_value withOther = parsed(R"({"id":7})");
     Point2d p2(0.5, -1);
     EXPECT_TRUE(withOther.serialize(kWrite, p2));
-    EXPECT_EQ(compact(withOther), R"({"id":7,"x":0.500000,"y":-1.000000})");
+    EXPECT_EQ(CompactArchiveText(withOther), R"({"id":7,"x":0.500000,"y":-1.000000})");
 
     tl::Bounds empty;
     json_value box;
     EXPECT_TRUE(box.serialize(kWrite, empty));
-    EXPECT_EQ(compact(box), R"({"max":{"x":0.000000,"y":0.000000,"z":0.000000},)"
-                            R"("min":{"x":0.000000,"y":0.000000,"z":0.000000}})");
+    EXPECT_EQ(CompactArchiveText(box), R"({"max":{"x":0.000000,"y":0.000000,"z":0.000000},)"
+                                       R"("min":{"x":0.000000,"y":0.000000,"z":0.000000}})");
     tl::Bounds back(Point(5, 5, 5), Point(6, 6, 6));
     EXPECT_TRUE(throughText(box, false).serialize(kRead, back));
     EXPECT_TRUE(back.IsValid());
@@ -504,13 +504,13 @@ TEST(JsonArchive, GeometryStepsWriteTheseForms)
     json_value faceNode = parsed(R"({"stale":1})");
     EXPECT_TRUE(faceNode.serialize(kWrite, face));
     EXPECT_EQ(faceNode.size(), 4);
-    EXPECT_EQ(compact(faceNode.item(3)), R"({"x":0.000000,"y":0.000000,"z":-1.000000})");
+    EXPECT_EQ(CompactArchiveText(faceNode.item(3)), R"({"x":0.000000,"y":0.000000,"z":-1.000000})");
 
     CPolyline2d line;
     line.Add(1, 2);
     json_value lineNode = parsed("[5,6]");
     EXPECT_TRUE(lineNode.serialize(3, line));
-    EXPECT_EQ(compact(lineNode), R"([{"x":1.000000,"y":2.000000}])");
+    EXPECT_EQ(CompactArchiveText(lineNode), R"([{"x":1.000000,"y":2.000000}])");
 }
 
 TEST(JsonArchive, PointStepReadsEachCoordinateOnItsOwn)
@@ -527,7 +527,7 @@ TEST(JsonArchive, PointStepReadsEachCoordinateOnItsOwn)
     EXPECT_TRUE(partial.has_member("y"));
     EXPECT_TRUE(partial.has_member("z"));
     EXPECT_FALSE(partial.get("y").is_valid());
-    EXPECT_EQ(compact(partial), R"({"x":1})");
+    EXPECT_EQ(CompactArchiveText(partial), R"({"x":1})");
 
     json_value onlyZ = parsed(R"({"z":4})");
     Point2d q(5, 6);
@@ -710,7 +710,7 @@ TEST(JsonArchive, ConvertersWriteGeometryNodes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(compact(c.node), c.text);
+        EXPECT_EQ(CompactArchiveText(c.node), c.text);
     }
 }
 
@@ -757,14 +757,14 @@ TEST(JsonArchive, GetPointReadsArraysAndObjects)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const json_value doc = parsed(std::string("{\"v\":") + c.node + "}");
-        const std::string before = compact(doc);
+        const std::string before = CompactArchiveText(doc);
         Point p = unchanged;
         EXPECT_EQ(doc.get("v").get_point(p), c.result);
         EXPECT_TRUE(p == c.point);
         Pointf pf{unchanged};
         EXPECT_EQ(doc.get("v").get_point(pf), c.result);
         EXPECT_TRUE(pf == Pointf(c.point));
-        EXPECT_EQ(compact(doc), before);
+        EXPECT_EQ(CompactArchiveText(doc), before);
     }
     Pointf narrowed;
     EXPECT_TRUE(parsed("[0.1,0,0]").get_point(narrowed));

@@ -106,7 +106,7 @@ struct TrackedDecode
     const char* start = nullptr;
 };
 
-std::string compact(const json_value& v)
+std::string CompactDecodedText(const json_value& v)
 {
     std::string out;
     v.write_compact(out);
@@ -146,7 +146,7 @@ void expectSameTree(const json_value& actual, const json_value& expected)
             expectSameTree(actual.get(actual.key_at(i)), expected.get(expected.key_at(i)));
         }
     } else {
-        EXPECT_EQ(compact(actual), compact(expected));
+        EXPECT_EQ(CompactDecodedText(actual), CompactDecodedText(expected));
     }
 }
 
@@ -306,7 +306,7 @@ TEST(JsonDecoder, RefusedTextsReportMessageAndPosition)
         std::wstring error = L"none";
         EXPECT_FALSE(v.parse(c.text, error));
         EXPECT_EQ(error, L"No JSON decoded");
-        EXPECT_EQ(compact(v), "99");
+        EXPECT_EQ(CompactDecodedText(v), "99");
     }
 }
 
@@ -350,7 +350,7 @@ TEST(JsonDecoder, NestingDepthIsBounded)
         EXPECT_EQ(g_liveNodes, 0);
         json_value w(int32_t(1));
         EXPECT_FALSE(w.parse(text));
-        EXPECT_EQ(compact(w), "1");
+        EXPECT_EQ(CompactDecodedText(w), "1");
     }
 }
 
@@ -388,18 +388,18 @@ TEST(JsonDecoder, ParseFormsAndFailureKeepTheNode)
     json_value v;
     v["old"].set_int(1);
     EXPECT_FALSE(v.parse("{"));
-    EXPECT_EQ(compact(v), "{\"old\":1}");
+    EXPECT_EQ(CompactDecodedText(v), "{\"old\":1}");
 
     std::wstring error = L"untouched";
     EXPECT_TRUE(v.parse(std::string("[1]"), error));
     EXPECT_EQ(error, L"untouched");
-    EXPECT_EQ(compact(v), "[1]");
+    EXPECT_EQ(CompactDecodedText(v), "[1]");
 
     // Each wide unit gives its low byte.
     std::wstring wide = L"{\"a\":\"\u00c3\u00a9\"}";
     wide[2] = wchar_t(0x141); // 'A' in the low byte
     EXPECT_TRUE(v.parse(wide, error));
-    EXPECT_EQ(compact(v), "{\"A\":\"\xC3\xA9\"}");
+    EXPECT_EQ(CompactDecodedText(v), "{\"A\":\"\xC3\xA9\"}");
     EXPECT_FALSE(v.parse(std::wstring(L"]"), error));
     EXPECT_EQ(error, L"No JSON decoded");
 }

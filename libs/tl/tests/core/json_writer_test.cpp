@@ -17,7 +17,7 @@ std::string indented(const json_value& v)
     return out;
 }
 
-std::string compact(const json_value& v)
+std::string CompactWrittenText(const json_value& v)
 {
     std::string out;
     v.write_compact(out);
@@ -59,7 +59,7 @@ TEST(JsonWriter, ScalarsAreWrittenAlikeByBothWriters)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(indented(c.node), c.text);
-        EXPECT_EQ(compact(c.node), c.text);
+        EXPECT_EQ(CompactWrittenText(c.node), c.text);
     }
     EXPECT_EQ(std::string("\"\\\"\\\\\"").size(), 6u);
 }
@@ -76,17 +76,17 @@ TEST(JsonWriter, UndefinedIsSkippedEverywhere)
     list.push_back(json_value());
     list.push_back(int32_t(2));
     EXPECT_EQ(indented(list), "[1,2]");
-    EXPECT_EQ(compact(list), "[1,2]");
+    EXPECT_EQ(CompactWrittenText(list), "[1,2]");
 
     json_value holes;
     holes.push_back(json_value());
     holes.push_back(json_value());
-    EXPECT_EQ(compact(holes), "[]");
+    EXPECT_EQ(CompactWrittenText(holes), "[]");
 
     json_value object;
     (void)object["gone"];
     EXPECT_EQ(indented(object), "{\n}\n");
-    EXPECT_EQ(compact(object), "{}");
+    EXPECT_EQ(CompactWrittenText(object), "{}");
     std::string nested;
     object.write(nested, 2);
     EXPECT_EQ(nested, "{\n\t\t}\n");
@@ -107,7 +107,7 @@ json_value workedExample()
 TEST(JsonWriter, LayoutsMatchTheDocumentedBytes)
 {
     const json_value doc = workedExample();
-    EXPECT_EQ(compact(doc), "{\"a\":1,\"b\":{\"c\":[1,2.500000,\"x\"]},\"d\":true}");
+    EXPECT_EQ(CompactWrittenText(doc), "{\"a\":1,\"b\":{\"c\":[1,2.500000,\"x\"]},\"d\":true}");
     EXPECT_EQ(indented(doc), "{\n"
                              "\"a\":1,\n"
                              "\"b\":{\n"
@@ -129,7 +129,7 @@ TEST(JsonWriter, LayoutsMatchTheDocumentedBytes)
                                  "\t\"b\":2\n"
                                  "\t}\n"
                                  "]");
-    EXPECT_EQ(compact(objects), "[{\"a\":1},{\"b\":2}]");
+    EXPECT_EQ(CompactWrittenText(objects), "[{\"a\":1},{\"b\":2}]");
 }
 
 TEST(JsonWriter, KeysAreEscapedAndInByteOrder)
@@ -138,7 +138,7 @@ TEST(JsonWriter, KeysAreEscapedAndInByteOrder)
     doc["z"].set_int(1);
     doc["a\"q"].set_int(2);
     doc["\xC3\xA9"].set_int(3);
-    EXPECT_EQ(compact(doc), "{\"a\\\"q\":2,\"z\":1,\"\xC3\xA9\":3}");
+    EXPECT_EQ(CompactWrittenText(doc), "{\"a\\\"q\":2,\"z\":1,\"\xC3\xA9\":3}");
 }
 
 TEST(JsonWriter, AppendsToExistingText)
@@ -156,7 +156,7 @@ TEST(JsonWriter, NumbersIgnoreTheProcessLocale)
     json_value doc;
     doc["x"].set_double(2.5);
     doc["n"].set_int(-1234567);
-    EXPECT_EQ(compact(doc), "{\"n\":-1234567,\"x\":2.500000}");
+    EXPECT_EQ(CompactWrittenText(doc), "{\"n\":-1234567,\"x\":2.500000}");
     EXPECT_EQ(indented(doc), "{\n\"n\":-1234567,\n\"x\":2.500000\n}\n");
 }
 

@@ -9,7 +9,7 @@ using tl::Bounds;
 
 namespace {
 
-const double kNaN = std::numeric_limits<double>::quiet_NaN();
+const double kQuietNaN = std::numeric_limits<double>::quiet_NaN();
 
 void ExpectBox(const Bounds& b, const Point& min, const Point& max)
 {
@@ -60,7 +60,7 @@ TEST(Bounds, ExtendStartsAtTheFirstPointAndGrows)
     EXPECT_EQ(b.Volume(), 42.0);
 
     // A NaN coordinate never replaces a corner once the box is valid.
-    b.Extend(kNaN, kNaN, kNaN);
+    b.Extend(kQuietNaN, kQuietNaN, kQuietNaN);
     ExpectBox(b, {1, -1, 3}, {4, 6, 5});
 
     ExpectBox(Bounds(Point(5, 0, 0), Point(1, 4, -2)), {1, 0, -2}, {5, 4, 0});
@@ -145,7 +145,7 @@ TEST(Bounds, PointContainmentIsInclusive)
         {"outside in x", {1.0001, 0.5, 0.5}, false, false},
         {"outside in z only", {0.5, 0.5, 2}, false, true},
         // A comparison with NaN never fails the test.
-        {"NaN coordinate", {kNaN, 0.5, 0.5}, true, true},
+        {"NaN coordinate", {kQuietNaN, 0.5, 0.5}, true, true},
     };
     const Bounds box = Box(0, 1, 0, 1, 0, 1);
     for (const Case& c : cases) {

@@ -22,23 +22,23 @@ using tl::test::Circle;
 using tl::test::RandomWalk;
 using tl::test::UnitSquare;
 using tl::test::ZigZag;
-using Pts = std::vector<Point>;
+using PolylinePoints = std::vector<Point>;
 
-CPolyline Make(const Pts& pts)
+CPolyline MakePolyline(const PolylinePoints& pts)
 {
     CPolyline p;
     for (const auto& q : pts) p.AddPoint(q);
     return p;
 }
 
-Pts PointsOf(const CPolyline& p)
+PolylinePoints PointsOf(const CPolyline& p)
 {
-    Pts out;
+    PolylinePoints out;
     for (int i = 0; i < p.Size(); ++i) out.push_back(p[i]);
     return out;
 }
 
-void ExpectPoints(const CPolyline& p, const Pts& expected, double tol = 1e-12)
+void ExpectPoints(const CPolyline& p, const PolylinePoints& expected, double tol = 1e-12)
 {
     ASSERT_EQ(p.Size(), static_cast<int>(expected.size()));
     for (int i = 0; i < p.Size(); ++i) {
@@ -80,7 +80,7 @@ TEST(Polyline, BuildingAndEditing)
         std::string name;
         int index;
         bool after;
-        Pts result;
+        PolylinePoints result;
     };
     const Point X(9, 9, 9);
     const std::vector<Case> cases = {
@@ -93,7 +93,7 @@ TEST(Polyline, BuildingAndEditing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolyline q = Make({{0, 0, 0}, {1, 0, 0}});
+        CPolyline q = MakePolyline({{0, 0, 0}, {1, 0, 0}});
         if (c.after)
             q.InsertAfter(c.index, X);
         else
@@ -101,10 +101,10 @@ TEST(Polyline, BuildingAndEditing)
         ExpectPoints(q, c.result);
     }
 
-    CPolyline r = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
+    CPolyline r = MakePolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0}});
     r.SetStartIndex(2);
     ExpectPoints(r, {{2, 0, 0}, {3, 0, 0}, {0, 0, 0}, {1, 0, 0}});
-    r.Append(Make({{7, 7, 7}}));
+    r.Append(MakePolyline({{7, 7, 7}}));
     EXPECT_EQ(r.Back(), Point(7, 7, 7));
     EXPECT_TRUE(r.PopBack());
     EXPECT_EQ(r.Size(), 4);
@@ -131,7 +131,7 @@ TEST(Polyline, BuildingAndEditing)
 
 TEST(Polyline, ConversionsKeepOrderAndRound)
 {
-    const CPolyline d = Make({{0.1, 0.2, 0.3}, {1, 2, 3}});
+    const CPolyline d = MakePolyline({{0.1, 0.2, 0.3}, {1, 2, 3}});
     const CPolylinef f(d);
     ASSERT_EQ(f.Size(), 2);
     EXPECT_EQ(f[0], Pointf(0.1f, 0.2f, 0.3f));
@@ -153,8 +153,8 @@ TEST(Polyline, CloseAndIsClosed)
     struct Case
     {
         std::string name;
-        Pts in;
-        Pts closed;
+        PolylinePoints in;
+        PolylinePoints closed;
         bool isClosedBefore;
     };
     const std::vector<Case> cases = {
@@ -168,12 +168,12 @@ TEST(Polyline, CloseAndIsClosed)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolyline p = Make(c.in);
+        CPolyline p = MakePolyline(c.in);
         EXPECT_EQ(p.IsClosed(), c.isClosedBefore);
         p.Close();
         ExpectPoints(p, c.closed, 0.0);
 
-        CPolylinef f = ToFloat(Make(c.in));
+        CPolylinef f = ToFloat(MakePolyline(c.in));
         f.Close();
         EXPECT_EQ(f.Size(), static_cast<int>(c.closed.size()));
     }
@@ -223,7 +223,7 @@ TEST(Polyline, TrimThrowsAtOrPastTheEnd)
 
 TEST(Polyline, Transforms)
 {
-    CPolyline p = Make({{1, 0, 3}, {2, 1, 7}});
+    CPolyline p = MakePolyline({{1, 0, 3}, {2, 1, 7}});
     p.Translate(1, 1);
     p.Translate(Point(0, 0, 1));
     ExpectPoints(p, {{2, 1, 4}, {3, 2, 8}});
@@ -236,7 +236,7 @@ TEST(Polyline, Transforms)
     ExpectPoints(p, {{0, 0, -1}, {2, 2, -1}});
 
     // The two classes turn in opposite senses for the same angle.
-    CPolyline d = Make({{1, 0, 4}});
+    CPolyline d = MakePolyline({{1, 0, 4}});
     d.RotateZ(90, 0, 0);
     ExpectPoints(d, {{0, 1, 4}}, 1e-12);
     d.RotateZ(90, 1, 1);
@@ -263,10 +263,10 @@ TEST(Polyline, Transforms)
 
 TEST(Polyline, MeasuresAndBounds)
 {
-    const CPolyline p = Make({{0, 0, 0}, {3, 4, 12}, {3, 4, 0}});
+    const CPolyline p = MakePolyline({{0, 0, 0}, {3, 4, 12}, {3, 4, 0}});
     EXPECT_DOUBLE_EQ(p.Length(), 25.0);
     EXPECT_DOUBLE_EQ(p.LengthXY(), 5.0);
-    EXPECT_EQ(Make({{1, 2, 3}}).Length(), 0.0);
+    EXPECT_EQ(MakePolyline({{1, 2, 3}}).Length(), 0.0);
 
     const tl::Bounds b = p.GetBounds();
     ASSERT_TRUE(b.IsValid());
@@ -285,7 +285,7 @@ TEST(Polyline, OrientationAndWinding)
     CPolyline cwClosed = UnitSquare(true);
     cwClosed.Reverse();
     // Lowest point (1, -1) is the last point and repeats the first within 1e-5.
-    const CPolyline lowAtEnds = Make({{1, -1, 0}, {2, 1, 0}, {0, 1, 0}, {1.000001, -1, 0}});
+    const CPolyline lowAtEnds = MakePolyline({{1, -1, 0}, {2, 1, 0}, {0, 1, 0}, {1.000001, -1, 0}});
     struct Case
     {
         std::string name;
@@ -299,8 +299,8 @@ TEST(Polyline, OrientationAndWinding)
         {"square cw closed", cwClosed, -1},
         {"circle", Circle(17), 1},
         {"lowest point at both ends", lowAtEnds, 1},
-        {"collinear", Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 0},
-        {"two points", Make({{0, 0, 0}, {1, 1, 0}}), 0},
+        {"collinear", MakePolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}), 0},
+        {"two points", MakePolyline({{0, 0, 0}, {1, 1, 0}}), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -308,7 +308,7 @@ TEST(Polyline, OrientationAndWinding)
         EXPECT_EQ(ToFloat(c.poly).GetOrientation(), c.orientation);
     }
 
-    CPolyline collinear = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
+    CPolyline collinear = MakePolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}});
     EXPECT_FALSE(collinear.MakeCCW());
     EXPECT_EQ(collinear.Front(), Point(2, 0, 0));
     CPolyline sq = UnitSquare();
@@ -333,7 +333,7 @@ TEST(Polyline, OrientationAndWinding)
         {"inside ccw closed", UnitSquare(true), {0.5, 0.5, 0}, 1},
         {"inside cw", cw, {0.5, 0.5, 0}, -1},
         {"outside", UnitSquare(), {2, 0.5, 0}, 0},
-        {"two points", Make({{0, 0, 0}, {1, 1, 0}}), {0.5, 0.5, 0}, 0},
+        {"two points", MakePolyline({{0, 0, 0}, {1, 1, 0}}), {0.5, 0.5, 0}, 0},
     };
     for (const auto& c : windings) {
         SCOPED_TRACE(c.name);
@@ -352,10 +352,10 @@ TEST(PolylineSimplify, Cases)
     struct Case
     {
         std::string name;
-        Pts in;
+        PolylinePoints in;
         double tolerance;
         int removed;
-        Pts out;
+        PolylinePoints out;
     };
     const std::vector<Case> cases = {
         {"two points", {A, C}, 1, 0, {A, C}},
@@ -377,7 +377,7 @@ TEST(PolylineSimplify, Cases)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolyline p = Make(c.in);
+        CPolyline p = MakePolyline(c.in);
         EXPECT_EQ(p.Simplify(c.tolerance), c.removed);
         ExpectPoints(p, c.out, 0.0);
     }
@@ -386,14 +386,14 @@ TEST(PolylineSimplify, Cases)
 TEST(PolylineSimplify, FloatFormHasNoDuplicatePass)
 {
     const Point A(0, 0, 0), B(1, 1, 0), C(2, 0, 0);
-    CPolylinef dup = ToFloat(Make({A, A, C}));
+    CPolylinef dup = ToFloat(MakePolyline({A, A, C}));
     EXPECT_EQ(dup.Simplify(0.1), 1);
     EXPECT_EQ(dup.Size(), 2);
 
     struct Case
     {
         std::string name;
-        Pts in;
+        PolylinePoints in;
         double tolerance;
         int removed;
         int size;
@@ -407,7 +407,7 @@ TEST(PolylineSimplify, FloatFormHasNoDuplicatePass)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolylinef f = ToFloat(Make(c.in));
+        CPolylinef f = ToFloat(MakePolyline(c.in));
         EXPECT_EQ(f.Simplify(c.tolerance), c.removed);
         EXPECT_EQ(f.Size(), c.size);
     }
@@ -613,12 +613,12 @@ TEST(PolylineDistance, PointToPolyline)
     struct Case
     {
         std::string name;
-        Pts poly;
+        PolylinePoints poly;
         Point p;
         double xy;
         double d3;
     };
-    const Pts seg = {{0, 0, 0}, {10, 0, 0}};
+    const PolylinePoints seg = {{0, 0, 0}, {10, 0, 0}};
     const std::vector<Case> cases = {
         {"empty", {}, {1, 1, 1}, -1, -1},
         {"one point", {{0, 0, 0}}, {3, 4, 12}, 5, 13},
@@ -631,7 +631,7 @@ TEST(PolylineDistance, PointToPolyline)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const CPolyline p = Make(c.poly);
+        const CPolyline p = MakePolyline(c.poly);
         EXPECT_NEAR(p.DistanceXY(c.p), c.xy, 1e-12);
         EXPECT_NEAR(p.Distance(c.p), c.d3, 1e-12);
         const CPolylinef f = ToFloat(p);
@@ -642,7 +642,7 @@ TEST(PolylineDistance, PointToPolyline)
 
 TEST(PolylineDistance, NearestIndex)
 {
-    const CPolyline p = Make({{0, 0, 0}, {2, 0, 5}, {2, 0, 0}, {0, 0, 9}});
+    const CPolyline p = MakePolyline({{0, 0, 0}, {2, 0, 5}, {2, 0, 0}, {0, 0, 9}});
     EXPECT_EQ(p.NearestIndex(Point(2, 0, 4)), 1);
     EXPECT_EQ(p.NearestIndexXY(Point(2, 0, 4)), 1); // tie in XY: the lower index
     EXPECT_EQ(p.NearestIndexXY(Point(1, 0, 0)), 0); // four-way tie
@@ -657,8 +657,8 @@ TEST(PolylineDistanceDeathTest, NearestIndexOfEmptyPolylineAsserts)
 
 TEST(PolylineDistance, OneSidedDistances)
 {
-    const CPolyline a = Make({{0, 0, 0}, {10, 0, 0}});
-    const CPolyline b = Make({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}});
+    const CPolyline a = MakePolyline({{0, 0, 0}, {10, 0, 0}});
+    const CPolyline b = MakePolyline({{0, 0, 0}, {10, 0, 0}, {10, 5, 0}});
     EXPECT_DOUBLE_EQ(a.MaxDistanceTo(b), 0.0);
     EXPECT_DOUBLE_EQ(b.MaxDistanceTo(a), 5.0);
     EXPECT_EQ(a.MaxDistanceTo(CPolyline()), -1.0);
@@ -666,11 +666,11 @@ TEST(PolylineDistance, OneSidedDistances)
 
     // The cap returns as soon as one point is beyond it, even when a later
     // one is farther still; a cap of 0 never stops the scan.
-    const CPolyline far = Make({{0, 3, 0}, {5, 9, 0}});
+    const CPolyline far = MakePolyline({{0, 3, 0}, {5, 9, 0}});
     EXPECT_DOUBLE_EQ(far.MaxDistanceToCapped(a, 2), 2.0);
     EXPECT_DOUBLE_EQ(far.MaxDistanceToCapped(a, 0), 9.0);
     EXPECT_DOUBLE_EQ(far.MaxDistanceToCapped(a, 20), 9.0);
-    const CPolyline lifted = Make({{0, 0, 4}, {10, 0, 4}});
+    const CPolyline lifted = MakePolyline({{0, 0, 4}, {10, 0, 4}});
     EXPECT_DOUBLE_EQ(lifted.MaxDistanceTo(a), 0.0);
     EXPECT_DOUBLE_EQ(lifted.MaxDistanceToCapped3D(a, 0), 4.0);
     EXPECT_DOUBLE_EQ(lifted.MaxDistanceToCapped3D(a, 1), 1.0);
@@ -709,7 +709,7 @@ TEST(PolylineDuplicates, RemoveDuplicatePolylines)
         // Only the later polyline's points are measured: the square's corner
         // (0, 1) is far from the triangle.
         {"same box, different path",
-         {Make({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}), UnitSquare(true)},
+         {MakePolyline({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 0}}), UnitSquare(true)},
          2},
         {"empty kept when nothing is removed", {Circle(12, 5), CPolyline(), elsewhere}, 3},
         {"empty dropped with a duplicate", {Circle(12, 5), CPolyline(), reversed, elsewhere}, 2},
@@ -746,11 +746,11 @@ TEST(PolylineLength, TrimToLength)
     struct Case
     {
         std::string name;
-        Pts in;
+        PolylinePoints in;
         double length;
-        Pts out;
+        PolylinePoints out;
     };
-    const Pts line = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};
+    const PolylinePoints line = {{0, 0, 0}, {10, 0, 0}, {20, 0, 0}};
     const std::vector<Case> cases = {
         {"z follows the cut segment", {{0, 0, 0}, {10, 0, 10}}, 5, {{0, 0, 0}, {5, 0, 5}}},
         {"at an interior vertex", line, 10, {{0, 0, 0}, {10, 0, 0}, {10, 0, 0}}},
@@ -764,7 +764,7 @@ TEST(PolylineLength, TrimToLength)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolyline p = Make(c.in);
+        CPolyline p = MakePolyline(c.in);
         p.TrimToLength(c.length);
         ExpectPoints(p, c.out);
     }
@@ -772,7 +772,7 @@ TEST(PolylineLength, TrimToLength)
 
 TEST(PolylineLength, PointAtFractionAndInsert)
 {
-    const CPolyline bend = Make({{0, 0, 3}, {10, 0, 3}, {10, 10, 3}});
+    const CPolyline bend = MakePolyline({{0, 0, 3}, {10, 0, 3}, {10, 10, 3}});
     struct Case
     {
         std::string name;
@@ -791,7 +791,7 @@ TEST(PolylineLength, PointAtFractionAndInsert)
         {"before the start clamps", bend, -1, {0, 0, 3}, 0, {0, 0, 3}},
         // No XY length: nothing to walk, so nothing is inserted, and the
         // point is still one of the polyline's.
-        {"vertical", Make({{1, 2, 0}, {1, 2, 5}}), 0.5, {1, 2, 5}, -1, {}},
+        {"vertical", MakePolyline({{1, 2, 0}, {1, 2, 5}}), 0.5, {1, 2, 5}, -1, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -817,7 +817,7 @@ TEST(PolylineLength, ClosestPointFraction)
 {
     Point closest(-7, -7, -7);
     double distance = -7;
-    const CPolyline seg = Make({{0, 0, 0}, {10, 0, 0}});
+    const CPolyline seg = MakePolyline({{0, 0, 0}, {10, 0, 0}});
     EXPECT_DOUBLE_EQ(seg.ClosestPointFraction(Point(5, 3, 9), closest, distance), 0.5);
     EXPECT_EQ(closest, Point(5, 0, 0));
     EXPECT_DOUBLE_EQ(distance, 3.0);
@@ -827,7 +827,7 @@ TEST(PolylineLength, ClosestPointFraction)
     EXPECT_DOUBLE_EQ(distance, 3.0);
 
     // A single point is the whole polyline: fraction 1, with its z.
-    EXPECT_EQ(Make({{1, 2, 3}}).ClosestPointFraction(Point(4, 6, 0), closest, distance), 1.0);
+    EXPECT_EQ(MakePolyline({{1, 2, 3}}).ClosestPointFraction(Point(4, 6, 0), closest, distance), 1.0);
     EXPECT_DOUBLE_EQ(distance, 5.0);
     EXPECT_EQ(closest, Point(1, 2, 3));
 
@@ -835,7 +835,7 @@ TEST(PolylineLength, ClosestPointFraction)
     struct Case
     {
         std::string name;
-        Pts poly;
+        PolylinePoints poly;
     };
     const std::vector<Case> degenerate = {
         {"all points equal", {{1, 2, 3}, {1, 2, 3}, {1, 2, 3}}},
@@ -843,14 +843,14 @@ TEST(PolylineLength, ClosestPointFraction)
     };
     for (const auto& c : degenerate) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(Make(c.poly).ClosestPointFraction(Point(4, 6, 0), closest, distance), 0.0);
+        EXPECT_EQ(MakePolyline(c.poly).ClosestPointFraction(Point(4, 6, 0), closest, distance), 0.0);
         EXPECT_DOUBLE_EQ(distance, 5.0);
         EXPECT_DOUBLE_EQ(closest.x, 1.0);
         EXPECT_DOUBLE_EQ(closest.y, 2.0);
     }
 
     // A segment without XY extent inside a polyline is passed over.
-    const CPolyline withStop = Make({{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {10, 0, 0}});
+    const CPolyline withStop = MakePolyline({{0, 0, 0}, {4, 0, 0}, {4, 0, 2}, {10, 0, 0}});
     EXPECT_DOUBLE_EQ(withStop.ClosestPointFraction(Point(7, 1, 0), closest, distance), 0.7);
 
     // On a circle the fraction of a point found at a fraction comes back.
@@ -867,12 +867,12 @@ TEST(PolylineLength, Densify)
     struct Case
     {
         std::string name;
-        Pts in;
+        PolylinePoints in;
         double step;
         bool closed;
-        Pts out;
+        PolylinePoints out;
     };
-    const Pts square = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
+    const PolylinePoints square = {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}};
     const std::vector<Case> cases = {
         {"closed square",
          square,
@@ -897,11 +897,11 @@ TEST(PolylineLength, Densify)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        CPolyline p = Make(c.in);
+        CPolyline p = MakePolyline(c.in);
         p.Densify(c.step, c.closed);
         ExpectPoints(p, c.out);
 
-        CPolylinef f = ToFloat(Make(c.in));
+        CPolylinef f = ToFloat(MakePolyline(c.in));
         f.Densify(c.step, c.closed);
         ExpectPoints(CPolyline(f), c.out, 1e-6);
     }
@@ -937,23 +937,25 @@ TEST(PolylineLength, DensifyKeepsLengthOnRandomPolylines)
 
 TEST(PolylineLength, Smooth)
 {
-    CPolyline two = Make({{0, 0, 0}, {1, 1, 1}});
+    CPolyline two = MakePolyline({{0, 0, 0}, {1, 1, 1}});
     EXPECT_TRUE(two.Smooth(0.01, 1, 0.5, 10));
     ExpectPoints(two, {{0, 0, 0}, {1, 1, 1}});
 
     // A spike's tip moves half way to its neighbours' chord in XY and keeps
     // its z; the ends never move.
-    CPolyline spike = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 7}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
+    CPolyline spike =
+        MakePolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 7}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
     EXPECT_TRUE(spike.Smooth(0.001, 0.6, 0.5, 1));
     ExpectPoints(spike, {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0.5, 7}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
 
     // Too far a move for the drift limit: nothing moves.
-    CPolyline held = Make({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 7}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
+    CPolyline held =
+        MakePolyline({{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 1, 7}, {4, 0, 0}, {5, 0, 0}, {6, 0, 0}});
     held.Smooth(0.001, 0.4, 0.5, 5);
     EXPECT_EQ(held[3], Point(3, 1, 7));
 
     // A move below the minimum is not taken, and the run stops at once.
-    CPolyline tiny = Make({{0, 0, 0}, {1, 0.0001, 0}, {2, 0, 0}});
+    CPolyline tiny = MakePolyline({{0, 0, 0}, {1, 0.0001, 0}, {2, 0, 0}});
     tiny.Smooth(0.01, 1, 0.5, 100);
     EXPECT_EQ(tiny[1], Point(1, 0.0001, 0));
 
@@ -971,7 +973,7 @@ TEST(PolylineLength, Smooth)
     EXPECT_EQ(walk.Front(), start.Front());
     EXPECT_EQ(walk.Back(), start.Back());
 
-    CPolyline stacked = Make({{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}});
+    CPolyline stacked = MakePolyline({{0, 0, 0}, {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {2, 0, 0}});
     stacked.Smooth(0.001, 1, 0.5, 5);
     EXPECT_EQ(stacked[2], Point(1, 1, 0));
 }

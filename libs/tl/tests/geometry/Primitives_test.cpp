@@ -28,7 +28,7 @@ CFace2 UnitFace(const Point& normal = Point(0, 0, 1))
 }
 
 template <typename F>
-std::string ThrownText(F f)
+std::string PrimitiveErrorText(F f)
 {
     try {
         f();
@@ -109,8 +109,8 @@ TEST(Face, IllegalIndexThrowsPlainText)
     const CFace2& cf = f;
     for (int i : {3, -1}) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(ThrownText([&] { f[i]; }), "Illegal Index");
-        EXPECT_EQ(ThrownText([&] { cf[i]; }), "Illegal Index");
+        EXPECT_EQ(PrimitiveErrorText([&] { f[i]; }), "Illegal Index");
+        EXPECT_EQ(PrimitiveErrorText([&] { cf[i]; }), "Illegal Index");
     }
     f[2] = Pointf(5, 5, 5);
     Pointf a, b, c;

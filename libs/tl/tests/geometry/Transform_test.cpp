@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <string>
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
-void ExpectNear(const Point& actual, const Point& expected, double tol = 1e-12)
+void ExpectPointNear(const Point& actual, const Point& expected, double tol = 1e-12)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
@@ -22,7 +21,7 @@ Point Row(const Matrix3x3& m, int r)
 }
 
 template <typename F>
-std::string ThrownText(F f)
+std::string TransformErrorText(F f)
 {
     try {
         f();
@@ -56,22 +55,22 @@ TEST(Transform, DefaultAndTranslationOnly)
 TEST(Transform, RotationTurnsPointsTheOtherWay)
 {
     CTransform a, b;
-    a.SetRotation(Point(0, 0, 2), kPi / 2);
-    b.SetRotation(Point(0, 0, 1), kPi / 2);
+    a.SetRotation(Point(0, 0, 2), std::numbers::pi / 2);
+    b.SetRotation(Point(0, 0, 1), std::numbers::pi / 2);
     EXPECT_TRUE(a.GetMatrix() == b.GetMatrix());
     EXPECT_FALSE(a.IsIdentity());
 
     // Row vectors: +X goes to -Y under +90 degrees about +Z.
     a.SetOrigin(Point(10, 0, 0));
-    ExpectNear(a.Apply(Point(1, 0, 0)), Point(10, -1, 0));
-    ExpectNear(a.ApplyInverse(Point(10, -1, 0)), Point(1, 0, 0));
+    ExpectPointNear(a.Apply(Point(1, 0, 0)), Point(10, -1, 0));
+    ExpectPointNear(a.ApplyInverse(Point(10, -1, 0)), Point(1, 0, 0));
 
     // A general axis: the inverse undoes the forward map.
     CTransform g;
     g.SetRotation(Point(1, 2, 3), 0.7);
     g.SetOrigin(Point(-4, 5, 6));
     const Point p(0.3, -1.2, 2.5);
-    ExpectNear(g.ApplyInverse(g.Apply(p)), p);
+    ExpectPointNear(g.ApplyInverse(g.Apply(p)), p);
     EXPECT_NEAR(g.Apply(p).Distance(g.GetOrigin()), p.Length(), 1e-12);
 
     const Pointf pf(0.3f, -1.2f, 2.5f);
@@ -86,7 +85,7 @@ TEST(Transform, ZeroAxisThrowsAndKeepsTheMatrix)
     CTransform t;
     t.SetRotation(Point(1, 0, 0), 0.5);
     const Matrix3x3 before = t.GetMatrix();
-    EXPECT_EQ(ThrownText([&] { t.SetRotation(Point(0, 0, 0), 1.0); }),
+    EXPECT_EQ(TransformErrorText([&] { t.SetRotation(Point(0, 0, 0), 1.0); }),
               "ERROR: Point::MakeUnit(), Point=<0,0,0>");
     EXPECT_TRUE(t.GetMatrix() == before);
 }
@@ -99,7 +98,7 @@ TEST(Transform, MatrixInverseAndSingularFallback)
     for (const Matrix3x3& inv : {m.Inverse(), m.Inverse(25.0)}) {
         for (int r = 0; r < 3; ++r) {
             const Point product = Row(m, r) * inv;
-            ExpectNear(product, Point(r == 0, r == 1, r == 2), 1e-15);
+            ExpectPointNear(product, Point(r == 0, r == 1, r == 2), 1e-15);
         }
     }
 
@@ -178,26 +177,26 @@ TEST(ProgramZero, FramesFromOriginAngleAndAxes)
     const CProgramZero a = CProgramZero::FromAngle(90, Point(0, 0, 10));
     EXPECT_EQ(a.GetAngle(), 90.0);
     EXPECT_TRUE(a.HasRotation());
-    ExpectNear(a.GetTransform().Apply(Point(0, 1, 0)) - a.GetOrigin(), Point(0, 0, -1));
+    ExpectPointNear(a.GetTransform().Apply(Point(0, 1, 0)) - a.GetOrigin(), Point(0, 0, -1));
 
     const CProgramZero x = CProgramZero::FromAxes(Point(1, 1, 1), Point(2, 0, 0), Point(1, 1, 0));
-    ExpectNear(x.GetXAxis(), Point(1, 0, 0));
+    ExpectPointNear(x.GetXAxis(), Point(1, 0, 0));
     const double h = std::sqrt(0.5);
-    ExpectNear(Row(x.GetTransform().GetMatrix(), 1), Point(h, h, 0));
-    ExpectNear(x.GetZAxis(), Point(0, 0, 1));
+    ExpectPointNear(Row(x.GetTransform().GetMatrix(), 1), Point(h, h, 0));
+    ExpectPointNear(x.GetZAxis(), Point(0, 0, 1));
     // Y is derived from Z x X, not read from row 1.
-    ExpectNear(x.GetYAxis(), Point(0, 1, 0));
+    ExpectPointNear(x.GetYAxis(), Point(0, 1, 0));
     EXPECT_EQ(x.GetOrigin(), Point(1, 1, 1));
     EXPECT_EQ(x.GetAngle(), 0.0);
 
     const CProgramZero flip = CProgramZero::FromAxes(Point(), Point(1, 0, 0), Point(0, -1, 0));
-    ExpectNear(flip.GetZAxis(), Point(0, 0, -1));
+    ExpectPointNear(flip.GetZAxis(), Point(0, 0, -1));
 
-    EXPECT_EQ(ThrownText([] { CProgramZero::FromAxes(Point(), Point(1, 0, 0), Point(2, 0, 0)); }),
+    EXPECT_EQ(TransformErrorText([] { CProgramZero::FromAxes(Point(), Point(1, 0, 0), Point(2, 0, 0)); }),
               "ERROR: Point::MakeUnit(), Point=<0,0,0>");
 
     CProgramZero moved = x;
     moved.SetOrigin(Point(7, 8, 9));
     EXPECT_EQ(moved.GetOrigin(), Point(7, 8, 9));
-    ExpectNear(moved.GetXAxis(), Point(1, 0, 0));
+    ExpectPointNear(moved.GetXAxis(), Point(1, 0, 0));
 }

@@ -7,16 +7,16 @@
 
 namespace {
 
-const Point kUnset(99, 99, 99);
+const Point kUnsetPoint(99, 99, 99);
 
-void ExpectNear(const Point& actual, const Point& expected, double tol)
+void ExpectIntersectionNear(const Point& actual, const Point& expected, double tol)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
     EXPECT_NEAR(actual.z, expected.z, tol);
 }
 
-void ExpectNear(const Point2d& actual, const Point2d& expected, double tol)
+void ExpectIntersectionNear(const Point2d& actual, const Point2d& expected, double tol)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
@@ -102,7 +102,7 @@ TEST(Intersections, ClosestApproachOfTwoLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double mua = -7, mub = -7;
-        Point pa = kUnset;
+        Point pa = kUnsetPoint;
         ASSERT_EQ(ClosestPointsLines3d(c.a1, c.a2, c.b1, c.b2, mua, mub, pa), c.found);
         EXPECT_EQ(ClosestPointsSegments3d(c.a1, c.a2, c.b1, c.b2, mua, mub, pa), c.withinSegments);
         double distance = -1;
@@ -114,32 +114,32 @@ TEST(Intersections, ClosestApproachOfTwoLines)
                                        &mub2),
                   c.found);
 
-        Point bothA = kUnset, bothB = kUnset;
+        Point bothA = kUnsetPoint, bothB = kUnsetPoint;
         double bothMua = -7, bothMub = -7;
         EXPECT_EQ(ClosestPointsLines3dBoth(c.a1, c.a2, c.b1, c.b2, bothA, bothB, bothMua, bothMub), c.found);
         if (!c.found) {
-            EXPECT_EQ(pa, kUnset);
-            EXPECT_EQ(bothB, kUnset);
+            EXPECT_EQ(pa, kUnsetPoint);
+            EXPECT_EQ(bothB, kUnsetPoint);
             EXPECT_EQ(distance, -1);
             continue;
         }
-        ExpectNear(pa, c.pa, tol);
+        ExpectIntersectionNear(pa, c.pa, tol);
         EXPECT_NEAR(mua, c.mua, tol);
         EXPECT_NEAR(mub, c.mub, tol);
         EXPECT_NEAR(distance, c.distance, tol);
-        ExpectNear(bothA, c.pa, tol);
-        ExpectNear(bothB, c.pb, tol);
+        ExpectIntersectionNear(bothA, c.pa, tol);
+        ExpectIntersectionNear(bothB, c.pb, tol);
         EXPECT_NEAR(bothMua, c.mua, tol);
         EXPECT_NEAR(bothMub, c.mub, tol);
         // Every case meets in plan view at the projection of pa.
-        ExpectNear(pa2, Point2d(c.pa), tol);
+        ExpectIntersectionNear(pa2, Point2d(c.pa), tol);
         EXPECT_NEAR(mua2, c.mua, tol);
         EXPECT_NEAR(mub2, c.mub, tol);
     }
 
     Point2d pa2(99, 99);
     EXPECT_TRUE(ClosestPointsLines2d({0, 0}, {2, 0}, {1, -1}, {1, 1}, pa2));
-    ExpectNear(pa2, {1, 0}, tol);
+    ExpectIntersectionNear(pa2, {1, 0}, tol);
 }
 
 TEST(Intersections, SegmentAndLineAgainstTriangle)
@@ -197,22 +197,22 @@ TEST(Intersections, SegmentAndLineAgainstTriangle)
          false,
          {-0.001, 0.25, 0}},
         {"oblique", {0, 0, 1}, {0.5, 0.5, -1}, true, true, true, {0.25, 0.25, 0}},
-        {"lying in the plane", {0, 0, 0}, {1, 1, 0}, false, false, false, kUnset},
-        {"parallel above the plane", {0, 0, 1}, {1, 1, 1}, false, false, false, kUnset},
+        {"lying in the plane", {0, 0, 0}, {1, 1, 0}, false, false, false, kUnsetPoint},
+        {"parallel above the plane", {0, 0, 1}, {1, 1, 1}, false, false, false, kUnsetPoint},
     };
     const double tol = 1e-9;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Point hit = kUnset;
+        Point hit = kUnsetPoint;
         EXPECT_EQ(IntersectSegmentTriangle(V0, V1, V2, c.p0, c.p1, hit), c.segmentHit);
-        ExpectNear(hit, c.segmentWritesHit ? c.hit : kUnset, tol);
+        ExpectIntersectionNear(hit, c.segmentWritesHit ? c.hit : kUnsetPoint, tol);
 
-        Point lineHit = kUnset;
+        Point lineHit = kUnsetPoint;
         EXPECT_EQ(IntersectLineTriangle(V0, V1, V2, c.p0, c.p1, lineHit), c.lineHit);
-        ExpectNear(lineHit, c.hit, tol);
+        ExpectIntersectionNear(lineHit, c.hit, tol);
     }
 
-    Point hit = kUnset;
+    Point hit = kUnsetPoint;
     EXPECT_FALSE(IntersectSegmentTriangle({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0.5, 0, 1}, {0.5, 0, -1}, hit));
 }
 
@@ -247,19 +247,19 @@ TEST(Intersections, LineAgainstCircleInXY)
          {2, 1 + r3, 0},
          {2, 1 - r3, 0}},
         {"tangent", {-5, 3, 0}, {5, 3, 0}, 1, 0.6, 0.6, {1, 3, 0}, {1, 3, 0}},
-        {"misses", {-5, 4, 0}, {5, 4, 0}, 0, 0, 0, kUnset, kUnset},
-        {"two equal points", {1, 1, 0}, {1, 1, 0}, 0, 0, 0, kUnset, kUnset},
+        {"misses", {-5, 4, 0}, {5, 4, 0}, 0, 0, 0, kUnsetPoint, kUnsetPoint},
+        {"two equal points", {1, 1, 0}, {1, 1, 0}, 0, 0, 0, kUnsetPoint, kUnsetPoint},
     };
     const double tol = 1e-12;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double t1 = -7, t2 = -7;
-        Point q1 = kUnset, q2 = kUnset;
+        Point q1 = kUnsetPoint, q2 = kUnsetPoint;
         EXPECT_EQ(IntersectLineCircleXY(c.p1, c.p2, centre, radius, t1, t2, q1, q2), c.result);
         EXPECT_NEAR(t1, c.t1, tol);
         EXPECT_NEAR(t2, c.t2, tol);
-        ExpectNear(q1, c.q1, tol);
-        ExpectNear(q2, c.q2, tol);
+        ExpectIntersectionNear(q1, c.q1, tol);
+        ExpectIntersectionNear(q2, c.q2, tol);
     }
 }
 
@@ -295,33 +295,33 @@ TEST(Intersections, PointAgainstLineAndSegment)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         double distance = -1, t = -7;
-        Point closest = kUnset;
+        Point closest = kUnsetPoint;
         ASSERT_TRUE(PointLineDistance3d(c.a, c.b, c.p, distance, &closest, t));
         EXPECT_NEAR(distance, c.lineDistance, tol);
         EXPECT_NEAR(t, c.lineT, tol);
-        ExpectNear(closest, c.lineClosest, tol);
+        ExpectIntersectionNear(closest, c.lineClosest, tol);
 
         const bool inside = c.lineT >= 0 && c.lineT <= 1;
         distance = -1;
-        closest = kUnset;
+        closest = kUnsetPoint;
         EXPECT_EQ(PointLineDistance3d(c.a, c.b, c.p, distance, &closest, t, true), inside);
         if (!inside) {
             EXPECT_EQ(distance, -1);
-            EXPECT_EQ(closest, kUnset);
+            EXPECT_EQ(closest, kUnsetPoint);
         }
 
-        closest = kUnset;
+        closest = kUnsetPoint;
         double segT = -7;
         EXPECT_NEAR(PointSegmentDistance3d(c.a, c.b, c.p, &closest, &segT), c.segmentDistance, tol);
         EXPECT_NEAR(segT, c.segmentT, tol);
-        ExpectNear(closest, c.segmentClosest, tol);
+        ExpectIntersectionNear(closest, c.segmentClosest, tol);
 
         double distance2 = -1, t2 = -7;
         Point2d closest2(99, 99);
         EXPECT_TRUE(PointLineDistance2d(Point2d(c.a), Point2d(c.b), Point2d(c.p), distance2, &closest2, &t2));
         EXPECT_NEAR(distance2, c.lineDistance, tol);
         EXPECT_NEAR(t2, c.lineT, tol);
-        ExpectNear(closest2, Point2d(c.lineClosest), tol);
+        ExpectIntersectionNear(closest2, Point2d(c.lineClosest), tol);
     }
 
     // Off the plane of the examples: the 3-D forms measure z as well.
@@ -362,7 +362,7 @@ TEST(Intersections, FlooredSegmentDistances)
         double t = -7;
         EXPECT_NEAR(PointSegmentDistance2d(a, b, p, &closest, &t), c.distance, tol);
         EXPECT_NEAR(t, c.t, tol);
-        ExpectNear(closest, a + (b - a) * c.t, tol);
+        ExpectIntersectionNear(closest, a + (b - a) * c.t, tol);
         EXPECT_NEAR(PointSegmentDistance2d(a, b, p), c.distance, tol);
         EXPECT_NEAR(PointSegmentDistanceSquared2d(a, b, p), c.distance * c.distance, tol);
     }
@@ -390,11 +390,11 @@ TEST(Intersections, ClosestPointOnLineWithAndWithoutClamping)
     const double tol = 1e-12;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Point closest = kUnset;
+        Point closest = kUnsetPoint;
         double t = -7;
         EXPECT_NEAR(ClosestPointOnLine(c.a, c.b, c.p, &closest, t, c.clamp), c.distance, tol);
         EXPECT_NEAR(t, c.t, tol);
-        ExpectNear(closest, c.closest, tol);
+        ExpectIntersectionNear(closest, c.closest, tol);
         t = -7;
         EXPECT_NEAR(ClosestPointOnLine(c.a, c.b, c.p, nullptr, t, c.clamp), c.distance, tol);
         EXPECT_NEAR(t, c.t, tol);
@@ -415,22 +415,22 @@ TEST(Intersections, ClosestPointToZAxis)
         {"parallel to y", {1, 0, 0}, {1, 1, 0}, true, {1, 0, 0}, 0},
         {"through the axis, rising", {-1, -1, 5}, {1, 1, 7}, true, {0, 0, 6}, 0.5},
         {"beyond p1", {2, -4, 0}, {2, -2, 2}, true, {2, 0, 4}, 2},
-        {"vertical", {1, 1, 0}, {1, 1, 5}, false, kUnset, -7},
-        {"two equal points", {1, 2, 3}, {1, 2, 3}, false, kUnset, -7},
+        {"vertical", {1, 1, 0}, {1, 1, 5}, false, kUnsetPoint, -7},
+        {"two equal points", {1, 2, 3}, {1, 2, 3}, false, kUnsetPoint, -7},
     };
     const double tol = 1e-6;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Point point = kUnset;
+        Point point = kUnsetPoint;
         double t = -7;
         EXPECT_EQ(c.p0.ClosestPointToZAxis(c.p1, point, t), c.found);
-        ExpectNear(point, c.point, tol);
+        ExpectIntersectionNear(point, c.point, tol);
         EXPECT_NEAR(t, c.t, tol);
 
-        point = kUnset;
+        point = kUnsetPoint;
         t = -7;
         EXPECT_EQ(Pointf(c.p0).ClosestPointToZAxis(Pointf(c.p1), point, t), c.found);
-        ExpectNear(point, c.point, tol);
+        ExpectIntersectionNear(point, c.point, tol);
         EXPECT_NEAR(t, c.t, tol);
     }
 }

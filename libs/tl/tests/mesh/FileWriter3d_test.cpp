@@ -15,7 +15,7 @@
 
 namespace {
 
-std::wstring TempPath(const std::string& name)
+std::wstring TempWidePath(const std::string& name)
 {
     return tl::test::TempPath("filewriter3d_" + name).wstring();
 }
@@ -41,7 +41,7 @@ const Point kN(0.0, 0.6, -0.8);
 
 TEST(STLWriter, OneTriangleGoldenBytes)
 {
-    const std::wstring path = TempPath("one.stl");
+    const std::wstring path = TempWidePath("one.stl");
     tl::STLWriter writer;
     ASSERT_TRUE(writer.Open(path));
     EXPECT_TRUE(writer.IsOpen());
@@ -64,7 +64,7 @@ TEST(STLWriter, OneTriangleGoldenBytes)
 
 TEST(STLWriter, SizeAndCountFollowTheTrianglesSinceOpen)
 {
-    const std::wstring path = TempPath("count.stl");
+    const std::wstring path = TempWidePath("count.stl");
     tl::STLWriter writer;
     for (uint32_t n : {0u, 3u, 1u}) {
         SCOPED_TRACE(n);
@@ -83,8 +83,8 @@ TEST(STLWriter, SizeAndCountFollowTheTrianglesSinceOpen)
 
 TEST(STLWriter, DestroyingAnOpenWriterCompletesTheFile)
 {
-    const std::wstring closed = TempPath("closed.stl");
-    const std::wstring dropped = TempPath("dropped.stl");
+    const std::wstring closed = TempWidePath("closed.stl");
+    const std::wstring dropped = TempWidePath("dropped.stl");
     {
         tl::STLWriter writer;
         ASSERT_TRUE(writer.Open(closed));
@@ -112,7 +112,7 @@ TEST(FileWriter3d, AWriterThatIsNotOpenWritesNothing)
         EXPECT_FALSE(writer->IsOpen());
         EXPECT_FALSE(writer->AddTriangle(kA, kB, kC, kN));
         EXPECT_FALSE(writer->Close());
-        EXPECT_FALSE(writer->Open(TempPath("no_such_dir/x.") + toWide(extension)));
+        EXPECT_FALSE(writer->Open(TempWidePath("no_such_dir/x.") + toWide(extension)));
         EXPECT_FALSE(writer->IsOpen());
         EXPECT_FALSE(writer->AddTriangle(kA, kB, kC, kN));
         EXPECT_FALSE(writer->Close());
@@ -148,7 +148,7 @@ TEST(DXFWriter, OneTriangleGoldenTextUnderACommaLocale)
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
 
-    const std::wstring path = TempPath("one.dxf");
+    const std::wstring path = TempWidePath("one.dxf");
     tl::DXFWriter writer;
     ASSERT_TRUE(writer.Open(path));
     EXPECT_TRUE(writer.AddTriangle(kA, kB, kC, Point(7.777, 7.777, 7.777)));

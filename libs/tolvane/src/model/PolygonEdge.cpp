@@ -11,14 +11,14 @@
 
 namespace {
 
-constexpr int kRead = 1;
+constexpr int kReadingArchive = 1;
 
 std::atomic<double> g_edgeAngle{20.0};
 std::atomic<bool> g_findEdges{true};
 std::atomic<std::uint32_t> g_triangleLimit{1500000};
 std::atomic<int> g_chainSerial{0};
 
-bool IsFinite(const Pointf& p)
+bool IsFinitePoint(const Pointf& p)
 {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -26,7 +26,7 @@ bool IsFinite(const Pointf& p)
 bool AllFinite(const CPolylinef& points)
 {
     for (int i = 0; i < points.Size(); ++i)
-        if (!IsFinite(points[i])) return false;
+        if (!IsFinitePoint(points[i])) return false;
     return true;
 }
 
@@ -85,7 +85,7 @@ PolygonEdge::PolygonEdge(const CPolylinef& points) : CPolylinef(points), id(Make
 
 bool PolygonEdge::Serialize(int direction, json_value& node)
 {
-    if (direction != kRead) {
+    if (direction != kReadingArchive) {
         node.set_object();
         CPolylinef points = *this;
         node["polyline"].serialize(direction, points);
@@ -114,7 +114,7 @@ PolygonEdgeListPtr MakeEdgeList()
 
 bool SerializeEdgeList(int direction, json_value& node, PolygonEdgeList& edges)
 {
-    if (direction != kRead) {
+    if (direction != kReadingArchive) {
         node.serialize_array(direction);
         for (PolygonEdge& edge : edges) {
             auto item = std::make_unique<json_value>();

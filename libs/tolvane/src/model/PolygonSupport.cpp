@@ -21,16 +21,16 @@ Point Unit(Point p)
     return p;
 }
 
-bool IsSane(const Point& p)
+bool HasSaneCoordinates(const Point& p)
 {
     return IsSaneCoordinate(p.x) && IsSaneCoordinate(p.y) && IsSaneCoordinate(p.z);
 }
 
-bool IsSane(const CFace2& f)
+bool HasSaneCoordinates(const CFace2& f)
 {
     for (int i = 0; i < 3; ++i)
-        if (!IsSane(Point(f[i]))) return false;
-    return IsSane(Point(f.Normal()));
+        if (!HasSaneCoordinates(Point(f[i]))) return false;
+    return HasSaneCoordinates(Point(f.Normal()));
 }
 
 } // namespace
@@ -169,7 +169,7 @@ bool PolygonSupport::Serialize(int direction, json_value& node)
             } catch (const json_archive_error&) {
                 read = false;
             }
-            if (!read || !IsSane(f)) {
+            if (!read || !HasSaneCoordinates(f)) {
                 ok = false;
                 break;
             }
@@ -184,8 +184,8 @@ bool PolygonSupport::Serialize(int direction, json_value& node)
     }
 
     if (!reading) return ok;
-    ok = ok && IsSane(s.start) && IsSane(s.end) && IsSane(s.ref) && IsSaneCoordinate(s.width) &&
-         IsSaneCoordinate(s.height);
+    ok = ok && HasSaneCoordinates(s.start) && HasSaneCoordinates(s.end) && HasSaneCoordinates(s.ref) &&
+         IsSaneCoordinate(s.width) && IsSaneCoordinate(s.height);
     if (ok) *this = std::move(s);
     return ok;
 }

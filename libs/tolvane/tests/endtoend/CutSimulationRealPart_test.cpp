@@ -31,8 +31,8 @@
 
 namespace {
 
-const char* const kSamplePart = "/usr/share/opencascade/data/stl/TR12J_OCC.stl";
-constexpr double kScale = 0.1;
+const char* const kSimulatedPart = "/usr/share/opencascade/data/stl/TR12J_OCC.stl";
+constexpr double kSimulatedPartScale = 0.1;
 constexpr double kTolerance = 0.05;
 constexpr float kNoPart = -std::numeric_limits<float>::max();
 
@@ -107,12 +107,13 @@ struct Blocks
 TEST(CutSimulationRealPart, RoughedStockKeepsItsAllowanceAndFinishedStockNeverCutsThePart)
 {
     std::vector<CFace2> faces;
-    const StlReadResult read = ReadBinaryStl(toWide(kSamplePart), faces, 10'000'000);
-    ASSERT_EQ(read.success, 1) << kSamplePart << ": " << toNarrow(read.message);
+    const StlReadResult read = ReadBinaryStl(toWide(kSimulatedPart), faces, 10'000'000);
+    ASSERT_EQ(read.success, 1) << kSimulatedPart << ": " << toNarrow(read.message);
     tl::Bounds bounds;
     for (CFace2& f : faces)
         for (int k = 0; k < 3; ++k) {
-            f[k] = Pointf(f[k].x * kScale, f[k].y * kScale, f[k].z * kScale);
+            f[k] = Pointf(f[k].x * kSimulatedPartScale, f[k].y * kSimulatedPartScale,
+                          f[k].z * kSimulatedPartScale);
             bounds.Extend(Point(f[k]));
         }
     CPolygonModel2 model;

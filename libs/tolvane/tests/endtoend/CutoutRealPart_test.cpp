@@ -23,21 +23,22 @@
 
 namespace {
 
-const char* const kSamplePart = "/usr/share/opencascade/data/stl/head.stl";
-constexpr double kScale = 0.1;
-constexpr double kToleranceMM = 0.01;
+const char* const kHeadPart = "/usr/share/opencascade/data/stl/head.stl";
+constexpr double kHeadPartScale = 0.1;
+constexpr double kCutoutToleranceMM = 0.01;
 
 TEST(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
 {
     std::vector<CFace2> faces;
-    const StlReadResult read = ReadBinaryStl(toWide(kSamplePart), faces, 10'000'000);
-    ASSERT_EQ(read.success, 1) << kSamplePart << ": " << toNarrow(read.message);
+    const StlReadResult read = ReadBinaryStl(toWide(kHeadPart), faces, 10'000'000);
+    ASSERT_EQ(read.success, 1) << kHeadPart << ": " << toNarrow(read.message);
 
     droptest::Mesh mesh;
     tl::Bounds stock;
     for (const CFace2& f : faces) {
         Point p[3];
-        for (int k = 0; k < 3; ++k) p[k] = Point(f[k].x * kScale, f[k].y * kScale, f[k].z * kScale);
+        for (int k = 0; k < 3; ++k)
+            p[k] = Point(f[k].x * kHeadPartScale, f[k].y * kHeadPartScale, f[k].z * kHeadPartScale);
         const Point centre = (p[0] + p[1] + p[2]) * (1.0 / 3.0);
         if (centre.x > -5.0 || centre.y < -4.0 || centre.y > 7.0) continue;
         mesh.push_back({p[0], p[1], p[2]});
@@ -69,17 +70,17 @@ TEST(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
         SCOPED_TRACE(c.name);
         const std::shared_ptr<CMachineOp3D> op = c.make();
         op->SetTool(tool);
-        op->SetTolerance(Dimension::FromMM(kToleranceMM));
+        op->SetTolerance(Dimension::FromMM(kCutoutToleranceMM));
         const setup_fixture::Setup setup =
-            setup_fixture::MakeSetup(mesh, stock, *tool, kToleranceMM, c.margin);
+            setup_fixture::MakeSetup(mesh, stock, *tool, kCutoutToleranceMM, c.margin);
         ASSERT_TRUE(op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero,
                                   tl::make_progress()));
         setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
         out.Retract();
         ASSERT_TRUE(op->Output(&out, tl::make_progress()));
         ASSERT_GT(out.segments.size(), 100u);
-        const gouge::Report report = checker.Walk(out.segments, kToleranceMM);
-        EXPECT_LE(report.worst, kToleranceMM + 1e-6) << report.Describe();
+        const gouge::Report report = checker.Walk(out.segments, kCutoutToleranceMM);
+        EXPECT_LE(report.worst, kCutoutToleranceMM + 1e-6) << report.Describe();
     }
 }
 

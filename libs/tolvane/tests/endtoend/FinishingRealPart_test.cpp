@@ -33,7 +33,7 @@ namespace {
 
 const char* const kSamplePart = "/usr/share/opencascade/data/stl/TR12J_OCC.stl";
 constexpr double kScale = 0.1;
-constexpr double kToleranceMM = 0.05;
+constexpr double kFinishToleranceMM = 0.05;
 
 // The sample part scaled into millimetres the size of a small job, and its
 // drop target built for `tool` as a setup builds it, with the grid or the
@@ -47,8 +47,9 @@ struct RealPart
     std::shared_ptr<tl::cl_geometry> Target(const CTool& tool, bool useBvh)
     {
         const droptest::ScopedUseBvh mode(useBvh);
-        const double step = tool.MakeDropCutter(1, 0.0).ScallopStep(kToleranceMM);
-        return model.CreateClGeometry(tool.GetDiameterMM(), step / 3.0, kToleranceMM, tl::make_progress());
+        const double step = tool.MakeDropCutter(1, 0.0).ScallopStep(kFinishToleranceMM);
+        return model.CreateClGeometry(tool.GetDiameterMM(), step / 3.0, kFinishToleranceMM,
+                                      tl::make_progress());
     }
 };
 
@@ -98,7 +99,7 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
          [](const std::shared_ptr<CTool>& t) {
              auto op = std::make_shared<tlOpWaterline>();
              op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kToleranceMM));
+             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
              op->SetStepdown(Dimension::FromMM(1.0));
              return std::shared_ptr<CMachineOp3D>(op);
          }},
@@ -106,7 +107,7 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
          [](const std::shared_ptr<CTool>& t) {
              auto op = std::make_shared<tlOpParallelFinish>();
              op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kToleranceMM));
+             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
              op->SetStepover(Dimension::FromMM(1.0));
              return std::shared_ptr<CMachineOp3D>(op);
          }},
@@ -114,7 +115,7 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
          [](const std::shared_ptr<CTool>& t) {
              auto op = std::make_shared<tlOpPencil>();
              op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kToleranceMM));
+             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
              return std::shared_ptr<CMachineOp3D>(op);
          }},
     };
@@ -133,11 +134,11 @@ TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
             setup_fixture::MotionRecorder out(hi.z + 10.0);
             ASSERT_TRUE(op->Output(&out, tl::make_progress()));
 
-            const gouge::Report report = checker.Walk(out.segments, kToleranceMM);
+            const gouge::Report report = checker.Walk(out.segments, kFinishToleranceMM);
             const auto feeds = std::count_if(out.segments.begin(), out.segments.end(), [](const auto& seg) {
                 return seg.kind != setup_fixture::Segment::Rapid;
             });
-            EXPECT_LE(report.worst, kToleranceMM + 1e-6) << report.Describe();
+            EXPECT_LE(report.worst, kFinishToleranceMM + 1e-6) << report.Describe();
             EXPECT_GT(feeds, 20);
             EXPECT_GT(report.samples, 1000);
         }

@@ -20,17 +20,17 @@ namespace {
 
 using dxftest::Group;
 
-const std::string kDataDir = TEST_DATA_DIR;
+const std::string kDxfDataDir = TEST_DATA_DIR;
 
-std::wstring dataFile(const std::string& name)
+std::wstring dxfDataFile(const std::string& name)
 {
-    return toWide(kDataDir + "/" + name);
+    return toWide(kDxfDataDir + "/" + name);
 }
 
 // 1-based number of the first line of the file that equals `text`.
 int lineOf(const std::string& name, const std::string& text)
 {
-    std::ifstream in(kDataDir + "/" + name);
+    std::ifstream in(kDxfDataDir + "/" + name);
     std::string line;
     for (int n = 1; std::getline(in, line); ++n)
         if (trimmed(line) == text) return n;
@@ -106,7 +106,7 @@ Outlines outlinesOf(const std::string& name)
 {
     Outlines out;
     DxfReader reader(true);
-    out.read = reader.Read(dataFile(name));
+    out.read = reader.Read(dxfDataFile(name));
     const double tolerance = reader.Tolerance();
     for (const DxfEntity& layer : reader.Layers()) {
         std::vector<CPolyline> closed, open;
@@ -202,7 +202,7 @@ TEST(DxfReaderTest, HostileArcsAreRefusedOrBounded)
 TEST(DxfReaderTest, ReadsEveryEntityKindOfTheFixtureBySegments)
 {
     DxfReader reader(true);
-    ASSERT_TRUE(reader.Read(dataFile("drawing_entities.dxf")));
+    ASSERT_TRUE(reader.Read(dxfDataFile("drawing_entities.dxf")));
     expectEntityFixture(reader);
 
     const DxfEntity& curves = reader.Layers()[1];
@@ -227,7 +227,7 @@ TEST(DxfReaderTest, ReadsEveryEntityKindOfTheFixtureBySegments)
 TEST(DxfReaderTest, KeepsCurvesAsRecordsWithoutSegmenting)
 {
     DxfReader reader(false);
-    ASSERT_TRUE(reader.Read(dataFile("drawing_entities.dxf")));
+    ASSERT_TRUE(reader.Read(dxfDataFile("drawing_entities.dxf")));
     expectEntityFixture(reader);
 
     const DxfEntity& curves = reader.Layers()[1];
@@ -256,7 +256,7 @@ TEST(DxfReaderTest, NumbersIgnoreTheProcessLocale)
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
     DxfReader reader(true);
-    ASSERT_TRUE(reader.Read(dataFile("drawing_entities.dxf")));
+    ASSERT_TRUE(reader.Read(dxfDataFile("drawing_entities.dxf")));
     expectEntityFixture(reader);
     EXPECT_EQ(MakeDxfPair("10", "0.125", 1).value, 0.125);
 }
@@ -537,11 +537,11 @@ TEST(DxfReaderTest, TruncatedFilesFailAndHandOnNothing)
 TEST(DxfReaderTest, FilesThatCannotBeReadFail)
 {
     DxfReader missing(true);
-    EXPECT_FALSE(missing.Read(dataFile("no_such_drawing.dxf")));
+    EXPECT_FALSE(missing.Read(dxfDataFile("no_such_drawing.dxf")));
     EXPECT_TRUE(missing.Errors().empty());
 
     DxfReader directory(true);
-    EXPECT_FALSE(directory.Read(toWide(kDataDir)));
+    EXPECT_FALSE(directory.Read(toWide(kDxfDataDir)));
 
     DxfReader binary(true);
     std::string bytes = "AutoCAD Binary DXF\r\n\x1a";

@@ -18,7 +18,7 @@
 
 namespace {
 
-const std::string kDataDir = TEST_DATA_DIR;
+const std::string kObjDataDir = TEST_DATA_DIR;
 
 using Triangles = std::vector<std::array<int32_t, 3>>;
 using Polylines = std::vector<std::vector<int32_t>>;
@@ -68,7 +68,7 @@ TEST(ObjModelReaderTest, ReadsVerticesGroupsFacesAndPolylines)
 {
     ObjModel m;
     m.vertices.push_back({9, 9, 9}); // emptied first
-    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_good.tlq"));
+    ASSERT_TRUE(ReadObjModel(m, kObjDataDir + "/model_good.tlq"));
     expectGoodModel(m);
 }
 
@@ -77,7 +77,7 @@ TEST(ObjModelReaderTest, NumbersIgnoreTheProcessLocale)
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
     ObjModel m;
-    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_good.tlq"));
+    ASSERT_TRUE(ReadObjModel(m, kObjDataDir + "/model_good.tlq"));
     expectGoodModel(m);
     // A decimal comma is not a separator in the file: such a line is skipped.
     const ObjModel comma = readText("comma.tlq", "v 0,5 1 2\nv 0.5 1 2\n");
@@ -87,7 +87,7 @@ TEST(ObjModelReaderTest, NumbersIgnoreTheProcessLocale)
 TEST(ObjModelReaderTest, AnyLineEndReadsAlike)
 {
     ObjModel m;
-    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_crlf.tlq"));
+    ASSERT_TRUE(ReadObjModel(m, kObjDataDir + "/model_crlf.tlq"));
     EXPECT_EQ(m.vertices.size(), 3u);
     ASSERT_EQ(m.groups.size(), 1u);
     EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 1, 2}}));
@@ -122,7 +122,7 @@ TEST(ObjModelReaderTest, AnyLineEndReadsAlike)
 TEST(ObjModelReaderTest, JunkLinesAreSkippedWithoutStoppingTheReading)
 {
     ObjModel m;
-    ASSERT_TRUE(ReadObjModel(m, kDataDir + "/model_junk.tlq"));
+    ASSERT_TRUE(ReadObjModel(m, kObjDataDir + "/model_junk.tlq"));
     EXPECT_EQ(m.vertices.size(), 6u);
     ASSERT_EQ(groupNames(m), (std::vector<std::string>{"DEFAULT", "ok_name:1"}));
     EXPECT_TRUE(m.groups[0].triangles.empty());
@@ -228,7 +228,7 @@ TEST(ObjModelReaderTest, VeryLongLinesNeitherCrashNorLoseData)
 
 TEST(ObjModelReaderTest, FileThatCannotBeReadGivesAnEmptyModelAndFalse)
 {
-    for (const std::string& path : {kDataDir + "/no_such_model.tlq", kDataDir}) {
+    for (const std::string& path : {kObjDataDir + "/no_such_model.tlq", kObjDataDir}) {
         SCOPED_TRACE(path);
         ObjModel m;
         m.vertices.push_back({1, 2, 3});

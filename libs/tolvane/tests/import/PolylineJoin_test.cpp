@@ -11,14 +11,14 @@
 
 namespace {
 
-CPolyline line(std::initializer_list<Point> points)
+CPolyline joinLine(std::initializer_list<Point> points)
 {
     CPolyline p;
     for (const Point& q : points) p.push_back(q);
     return p;
 }
 
-std::vector<Point> pointsOf(const CPolyline& p)
+std::vector<Point> joinedPointsOf(const CPolyline& p)
 {
     std::vector<Point> out;
     for (int i = 0; i < p.Size(); ++i) out.push_back(p[i]);
@@ -27,8 +27,8 @@ std::vector<Point> pointsOf(const CPolyline& p)
 
 TEST(PolylineJoinTest, TriangleOfThreePiecesCloses)
 {
-    std::vector<CPolyline> open = {line({{0, 0, 0}, {10, 0, 0}}), line({{10, 0, 0}, {0, 10, 0}}),
-                                   line({{0, 0, 0}, {0, 10, 0}})};
+    std::vector<CPolyline> open = {joinLine({{0, 0, 0}, {10, 0, 0}}), joinLine({{10, 0, 0}, {0, 10, 0}}),
+                                   joinLine({{0, 0, 0}, {0, 10, 0}})};
     std::vector<CPolyline> closed;
     JoinPolylines(open, closed, 0.001);
     EXPECT_TRUE(open.empty());
@@ -36,7 +36,7 @@ TEST(PolylineJoinTest, TriangleOfThreePiecesCloses)
     const CPolyline& c = closed[0];
     EXPECT_EQ(c.Size(), 4);
     EXPECT_EQ(c.Front(), c.Back());
-    const std::vector<Point> pts = pointsOf(c);
+    const std::vector<Point> pts = joinedPointsOf(c);
     for (const Point& corner : {Point(0, 0, 0), Point(10, 0, 0), Point(0, 10, 0)})
         EXPECT_NE(std::find(pts.begin(), pts.end(), corner), pts.end());
 }
@@ -56,7 +56,8 @@ TEST(PolylineJoinTest, GapsJoinOnlyWithinTheTolerance)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::vector<CPolyline> open = {line({{0, 0, 0}, {5, 0, 0}}), line({{5.0015, 0, 0}, {5.0015, 5, 0}})};
+        std::vector<CPolyline> open = {joinLine({{0, 0, 0}, {5, 0, 0}}),
+                                       joinLine({{5.0015, 0, 0}, {5.0015, 5, 0}})};
         std::vector<CPolyline> closed;
         JoinPolylines(open, closed, c.tolerance);
         EXPECT_EQ(open.size(), c.open);
@@ -74,11 +75,12 @@ TEST(PolylineJoinTest, NearlyClosedPiecesCloseWithMoreThanTwoPoints)
         int closedSize;
     };
     const std::vector<Case> cases = {
-        {"three points, ends 0.0005 apart", line({{0, 0, 0}, {5, 0, 0}, {0.0003, 0.0004, 0}}), true, 4},
-        {"four points, ends 0.0005 apart", line({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0.0005, 0, 0}}), true, 5},
-        {"two points, ends 0.0005 apart", line({{0, 0, 0}, {0.0005, 0, 0}}), false, 0},
-        {"one point", line({{3, 3, 0}}), true, 1},
-        {"ends within 1e-5", line({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 0, 0.000001}}), true, 4},
+        {"three points, ends 0.0005 apart", joinLine({{0, 0, 0}, {5, 0, 0}, {0.0003, 0.0004, 0}}), true, 4},
+        {"four points, ends 0.0005 apart", joinLine({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0.0005, 0, 0}}), true,
+         5},
+        {"two points, ends 0.0005 apart", joinLine({{0, 0, 0}, {0.0005, 0, 0}}), false, 0},
+        {"one point", joinLine({{3, 3, 0}}), true, 1},
+        {"ends within 1e-5", joinLine({{0, 0, 0}, {5, 0, 0}, {5, 5, 0}, {0, 0, 0.000001}}), true, 4},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -108,10 +110,10 @@ TEST(PolylineJoinTest, PiecesAreReversedToMeetEndToEnd)
     // Each pair forms the chain q - p - r; whatever the directions, the
     // joined piece must run through p once it is simplified.
     const std::vector<Case> cases = {
-        {"start meets start", line({p, q}), line({p, r})},
-        {"end meets start", line({q, p}), line({p, r})},
-        {"end meets end", line({q, p}), line({r, p})},
-        {"start meets end", line({p, q}), line({r, p})},
+        {"start meets start", joinLine({p, q}), joinLine({p, r})},
+        {"end meets start", joinLine({q, p}), joinLine({p, r})},
+        {"end meets end", joinLine({q, p}), joinLine({r, p})},
+        {"start meets end", joinLine({p, q}), joinLine({r, p})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -120,7 +122,7 @@ TEST(PolylineJoinTest, PiecesAreReversedToMeetEndToEnd)
         JoinPolylines(open, closed, 0.001);
         EXPECT_TRUE(closed.empty());
         ASSERT_EQ(open.size(), 1u);
-        const std::vector<Point> pts = pointsOf(open[0]);
+        const std::vector<Point> pts = joinedPointsOf(open[0]);
         ASSERT_EQ(pts.size(), 3u);
         EXPECT_EQ(pts[1], p);
         EXPECT_TRUE((pts[0] == q && pts[2] == r) || (pts[0] == r && pts[2] == q));
@@ -128,18 +130,18 @@ TEST(PolylineJoinTest, PiecesAreReversedToMeetEndToEnd)
 
     // Sorted by smallest x, the piece p -> q comes first and takes p -> r
     // at its start: the result runs from q through p to r.
-    std::vector<CPolyline> open = {line({p, r}), line({p, q})};
+    std::vector<CPolyline> open = {joinLine({p, r}), joinLine({p, q})};
     std::vector<CPolyline> closed;
     JoinPolylines(open, closed, 0.001);
     ASSERT_EQ(open.size(), 1u);
-    EXPECT_EQ(pointsOf(open[0]), (std::vector<Point>{q, p, r}));
+    EXPECT_EQ(joinedPointsOf(open[0]), (std::vector<Point>{q, p, r}));
 }
 
 TEST(PolylineJoinTest, DuplicatesAreRemovedFromBothLists)
 {
-    std::vector<CPolyline> open = {line({{0, 0, 0}, {5, 0, 0}}), line({{0, 0, 0}, {5, 0, 0}}),
-                                   line({{0, 20, 0}, {5, 20, 0}})};
-    const CPolyline square = line({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
+    std::vector<CPolyline> open = {joinLine({{0, 0, 0}, {5, 0, 0}}), joinLine({{0, 0, 0}, {5, 0, 0}}),
+                                   joinLine({{0, 20, 0}, {5, 20, 0}})};
+    const CPolyline square = joinLine({{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}});
     std::vector<CPolyline> closed = {square, square};
     JoinPolylines(open, closed, 0.001);
     EXPECT_EQ(closed.size(), 1u);
@@ -157,12 +159,12 @@ TEST(PolylineJoinTest, ShuffledOutlineOfManyPiecesComesTogether)
     for (int i = 0; i < 60; ++i)
         corners.emplace_back(20 * std::cos(i * TL_PI / 30), 20 * std::sin(i * TL_PI / 30), 0);
     for (int i = 0; i < 60; ++i) {
-        CPolyline s = line({corners[i], corners[(i + 1) % 60]});
+        CPolyline s = joinLine({corners[i], corners[(i + 1) % 60]});
         if (rng() % 2) s.Reverse();
         open.push_back(s);
     }
     const std::vector<Point> square = {{50, 0, 0}, {60, 0, 0}, {60, 10, 0}, {50, 10, 0}};
-    for (int i = 0; i < 4; ++i) open.push_back(line({square[i], square[(i + 1) % 4]}));
+    for (int i = 0; i < 4; ++i) open.push_back(joinLine({square[i], square[(i + 1) % 4]}));
     std::shuffle(open.begin(), open.end(), rng);
 
     std::vector<CPolyline> closed;
@@ -171,7 +173,7 @@ TEST(PolylineJoinTest, ShuffledOutlineOfManyPiecesComesTogether)
     ASSERT_EQ(closed.size(), 2u);
     for (const CPolyline& c : closed) {
         EXPECT_EQ(c.Front(), c.Back());
-        const std::vector<Point> pts = pointsOf(c);
+        const std::vector<Point> pts = joinedPointsOf(c);
         const std::vector<Point>& expected = c.Size() == 5 ? square : corners;
         EXPECT_EQ(static_cast<size_t>(c.Size()), expected.size() + 1);
         for (const Point& corner : expected) EXPECT_NE(std::find(pts.begin(), pts.end(), corner), pts.end());
@@ -188,7 +190,7 @@ TEST(PolylineJoinTest, ManyShuffledPiecesCloseIntoTheirOutlines)
         const double x = (i % 50) * 1.01, y = (i / 50) * 1.01;
         const Point corners[4] = {{x, y, 0}, {x + 1, y, 0}, {x + 1, y + 1, 0}, {x, y + 1, 0}};
         for (int k = 0; k < 4; ++k) {
-            CPolyline side = line({corners[k], corners[(k + 1) % 4]});
+            CPolyline side = joinLine({corners[k], corners[(k + 1) % 4]});
             if ((i + k) % 3 == 0) side.Reverse();
             open.push_back(side);
         }
@@ -208,7 +210,7 @@ TEST(PolylineJoinTest, ManyShuffledPiecesCloseIntoTheirOutlines)
 
 TEST(PolylineJoinTest, NonPositiveToleranceJoinsNothing)
 {
-    std::vector<CPolyline> open = {line({{0, 0, 0}, {5, 0, 0}}), line({{5, 0, 0}, {5, 5, 0}})};
+    std::vector<CPolyline> open = {joinLine({{0, 0, 0}, {5, 0, 0}}), joinLine({{5, 0, 0}, {5, 5, 0}})};
     std::vector<CPolyline> closed;
     JoinPolylines(open, closed, 0.0);
     EXPECT_EQ(open.size(), 2u);
@@ -262,7 +264,7 @@ TEST(PolylineJoinTest, FitCircleRecognisesCircles)
 
 TEST(PolylineJoinTest, MeanDistanceAndDeviation)
 {
-    const CPolyline p = line({{1, 0, 5}, {0, 3, -5}});
+    const CPolyline p = joinLine({{1, 0, 5}, {0, 3, -5}});
     EXPECT_DOUBLE_EQ(MeanDistanceXY(p, Point(0, 0, 0)), 2.0);
     EXPECT_DOUBLE_EQ(MeanDeviationXY(p, Point(0, 0, 0)), 1.0);
     EXPECT_EQ(MeanDistanceXY(CPolyline(), Point(0, 0, 0)), 0.0);

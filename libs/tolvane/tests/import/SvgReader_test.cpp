@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::string kDataDir = TEST_DATA_DIR;
-const std::string kShapes = kDataDir + "/drawing_shapes.svg";
+const std::string kSvgDataDir = TEST_DATA_DIR;
+const std::string kShapes = kSvgDataDir + "/drawing_shapes.svg";
 
 CPolyline line(std::initializer_list<Point> points)
 {
@@ -25,7 +25,7 @@ CPolyline line(std::initializer_list<Point> points)
     return p;
 }
 
-std::vector<Point> pointsOf(const CPolyline& p)
+std::vector<Point> svgPointsOf(const CPolyline& p)
 {
     std::vector<Point> out;
     for (int i = 0; i < p.Size(); ++i) out.push_back(p[i]);
@@ -112,12 +112,12 @@ TEST(SvgReaderTest, UnreadableOrTruncatedFilesFailWithListsUnchanged)
         std::string path;
     };
     const std::vector<Case> cases = {
-        {"missing file", kDataDir + "/no_such_drawing.svg"},
-        {"directory", kDataDir},
+        {"missing file", kSvgDataDir + "/no_such_drawing.svg"},
+        {"directory", kSvgDataDir},
         {"cut inside an element", tempSvg("cut_element.svg", text.substr(0, text.find("circle") + 20))},
         {"cut after a complete path", tempSvg("cut_path.svg", text.substr(0, text.find("<rect")))},
         {"cut inside the end tag", tempSvg("cut_end.svg", text.substr(0, text.rfind("</svg") + 3))},
-        {"not an SVG document", kDataDir + "/model_good.tlq"},
+        {"not an SVG document", kSvgDataDir + "/model_good.tlq"},
         {"empty file", tempSvg("empty.svg", "")},
         {"cut inside a closed root tag", tempSvg("cut_root.svg", header.substr(0, header.size() - 1) + "/")},
         {"a closed root that is no drawing", tempSvg("closed_other.svg", "<html/>\n")},
@@ -145,7 +145,7 @@ TEST(SvgReaderTest, AnEmptyDrawingIsReadAsEmpty)
 {
     // A root element that closes itself is a whole document.
     const std::vector<std::string> paths = {
-        kDataDir + "/drawing_empty.svg",
+        kSvgDataDir + "/drawing_empty.svg",
         tempSvg("empty_prefixed.svg", "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" />\n<!-- end -->\n"),
     };
     for (const std::string& path : paths) {
@@ -168,7 +168,7 @@ TEST(SvgReaderTest, HiddenShapesAreLeftOut)
     // are drawn.
     std::vector<CPolyline> closed, open;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_hidden.svg", closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_hidden.svg", closed, open));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     ASSERT_EQ(closed.size(), 1u);
     expectPoints(
@@ -189,7 +189,7 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
     };
     const std::vector<Case> cases = {
         // Infinite as a float: NanoSVG would turn NaN into an integer.
-        {"arc of radius 1e39", kDataDir + "/hostile_arc_radius.svg"},
+        {"arc of radius 1e39", kSvgDataDir + "/hostile_arc_radius.svg"},
         {"path point too large for a double",
          tempSvg("huge_point.svg", header + R"(><path d="M 0,0 L 1e999,0 L 0,10 Z"/></svg>)")},
         {"circle radius in a style-free attribute",
@@ -205,8 +205,8 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
                                   R"(<path d="M0 0 L1 1"/></svg>)")},
         // NanoSVG reads a value from the first quote after the '=', and so
         // does the check now.
-        {"arc of radius 1e39 behind a stray character", kDataDir + "/hostile_quote_arc.svg"},
-        {"line to 5e12 behind a stray character", kDataDir + "/hostile_quote_line.svg"},
+        {"arc of radius 1e39 behind a stray character", kSvgDataDir + "/hostile_quote_arc.svg"},
+        {"line to 5e12 behind a stray character", kSvgDataDir + "/hostile_quote_line.svg"},
         {"value left open to the end of the tag",
          tempSvg("open_value.svg", header + R"(><path d="M0 0 L 5e12 0/></svg>)")},
         {"number longer than NanoSVG reads",
@@ -223,7 +223,7 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
          tempSvg("tab_style.svg", header + "><g style=\"\ttransform\t: scale(1e30)\">" +
                                       R"(<path d="M0 0 L1 1"/></g></svg>)")},
         // Each number is small; the transforms multiply them.
-        {"two nested scales of a million", kDataDir + "/hostile_nested_scale.svg"},
+        {"two nested scales of a million", kSvgDataDir + "/hostile_nested_scale.svg"},
         {"a length in inches",
          tempSvg("inch_length.svg", header + R"(><rect width="1e6in" height="1"/></svg>)")},
         // Small numbers that would still make NanoSVG's arc arithmetic NaN.
@@ -260,7 +260,7 @@ TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
 {
     // The comment holds three circles and two lines, and so many '>'.
     std::vector<CPolyline> closed, open;
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_commented.svg", closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_commented.svg", closed, open));
     ASSERT_EQ(closed.size(), 1u);
     expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, 1e-6);
     ASSERT_EQ(open.size(), 1u);
@@ -268,7 +268,7 @@ TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
 
     // A comment left open to the end of the file swallows the end tag.
     std::string text;
-    ASSERT_TRUE(readFile(kDataDir + "/drawing_commented.svg", text));
+    ASSERT_TRUE(readFile(kSvgDataDir + "/drawing_commented.svg", text));
     text.erase(text.find("-->"), 3);
     std::vector<CPolyline> c2, o2;
     EXPECT_FALSE(LoadSvgPolylines(tempSvg("open_comment.svg", text), c2, o2));
@@ -278,7 +278,7 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
 {
     std::vector<CPolyline> closed, open;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_clones.svg", closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_clones.svg", closed, open));
     const std::string output = testing::internal::GetCapturedStdout();
     // In the log and to the user: which elements, how many.
     for (const char* expected : {"Warn: SVG file", "Warning:Parts of"}) {
@@ -296,7 +296,7 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     // or without.
     std::vector<CPolyline> c2, o2;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_text_image.svg", c2, o2));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_text_image.svg", c2, o2));
     const std::string leftOut = testing::internal::GetCapturedStdout();
     for (const char* expected : {"2 <text> (left out)", "1 <image> (left out)", "1 <flowRoot> (left out)"})
         EXPECT_NE(leftOut.find(expected), std::string::npos) << leftOut;
@@ -311,11 +311,11 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
 TEST(SvgReaderTest, CompressedDrawingsAreInflatedFirst)
 {
     std::vector<CPolyline> closed, open;
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_shapes.svgz", closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_shapes.svgz", closed, open));
     expectShapesFixture(closed, open);
 
     std::string packed;
-    ASSERT_TRUE(readFile(kDataDir + "/drawing_shapes.svgz", packed));
+    ASSERT_TRUE(readFile(kSvgDataDir + "/drawing_shapes.svgz", packed));
     std::vector<CPolyline> c2, o2;
     EXPECT_FALSE(LoadSvgPolylines(tempSvg("cut.svgz", packed.substr(0, packed.size() / 2)), c2, o2));
     EXPECT_TRUE(c2.empty() && o2.empty());
@@ -325,7 +325,7 @@ TEST(SvgReaderTest, ASquareInsideACircleKeepsBoth)
 {
     // The square's corners lie on the circle; the 4 x 8 px tab stands apart.
     std::vector<CPolyline> closed, open;
-    ASSERT_TRUE(LoadSvgPolylines(kDataDir + "/drawing_square_in_circle.svg", closed, open));
+    ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_square_in_circle.svg", closed, open));
     ASSERT_EQ(closed.size(), 3u);
     EXPECT_EQ(closed[0].Size(), 6);
     EXPECT_GT(closed[1].Size(), 20);
@@ -440,7 +440,7 @@ TEST(SvgReaderTest, DuplicateRemovalDropsOnlyTrueRepeats)
         std::vector<CPolyline> list = c.list;
         EXPECT_TRUE(RemoveDuplicateSvgPolylines(list, 0.02));
         ASSERT_EQ(list.size(), c.kept.size());
-        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(pointsOf(list[i]), pointsOf(c.kept[i]));
+        for (size_t i = 0; i < list.size(); ++i) EXPECT_EQ(svgPointsOf(list[i]), svgPointsOf(c.kept[i]));
     }
 }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-CPolylinef Line(std::initializer_list<Pointf> points)
+CPolylinef EdgeLine(std::initializer_list<Pointf> points)
 {
     CPolylinef l;
     for (const Pointf& p : points) l.push_back(p);
@@ -41,7 +41,7 @@ bool IsUidText(const std::string& id)
 TEST(PolygonEdge, EveryNewEdgeGetsAFreshIdAndCopiesKeepIt)
 {
     const PolygonEdge a;
-    const PolygonEdge b(Line({{0, 0, 0}, {1, 0, 0}}));
+    const PolygonEdge b(EdgeLine({{0, 0, 0}, {1, 0, 0}}));
     EXPECT_TRUE(IsUidText(a.id)) << a.id;
     EXPECT_TRUE(IsUidText(b.id)) << b.id;
     EXPECT_NE(a.id, b.id);
@@ -62,7 +62,7 @@ TEST(PolygonEdge, SettingsStartAtTheirDefaults)
 
 TEST(PolygonEdge, JsonRoundTripKeepsPointsAndId)
 {
-    PolygonEdgeList edges = {PolygonEdge(Line({{0, 0, 0}, {1.5f, 2.25f, -3}})), PolygonEdge()};
+    PolygonEdgeList edges = {PolygonEdge(EdgeLine({{0, 0, 0}, {1.5f, 2.25f, -3}})), PolygonEdge()};
     json_value node;
     ASSERT_TRUE(SerializeEdgeList(0, node, edges));
     ASSERT_TRUE(node.is_array());
@@ -85,7 +85,7 @@ TEST(PolygonEdge, JsonRoundTripKeepsPointsAndId)
 // list reader keeps the edges read before the damaged one.
 TEST(PolygonEdge, DamagedEdgesFailCleanly)
 {
-    const PolygonEdge good(Line({{1, 2, 3}, {4, 5, 6}}));
+    const PolygonEdge good(EdgeLine({{1, 2, 3}, {4, 5, 6}}));
     struct Case
     {
         std::string name;
@@ -113,7 +113,7 @@ TEST(PolygonEdge, DamagedEdgesFailCleanly)
         ASSERT_TRUE(SerializeEdgeList(0, node, edges));
         c.damage(node.item(1));
 
-        PolygonEdge target(Line({{9, 9, 9}}));
+        PolygonEdge target(EdgeLine({{9, 9, 9}}));
         const std::string before = target.id;
         EXPECT_FALSE(target.Serialize(1, node.item(1)));
         EXPECT_EQ(target.id, before);
@@ -145,23 +145,29 @@ TEST(PolygonEdge, JoinChainsMergesChainsThatMeet)
     };
     const std::vector<Case> cases = {
         {"empty input", {}, {}, {}},
-        {"end meets start", {Line({a, b}), Line({b, c})}, {{a, b, c}}, {}},
-        {"ends welded within the grid", {Line({a, b}), Line({bNear, c})}, {{a, b, bNear, c}}, {}},
-        {"end meets end", {Line({a, b}), Line({c, b})}, {{a, b, c}}, {}},
-        {"start meets start", {Line({b, a}), Line({b, c})}, {{c, b, a}}, {}},
+        {"end meets start", {EdgeLine({a, b}), EdgeLine({b, c})}, {{a, b, c}}, {}},
+        {"ends welded within the grid", {EdgeLine({a, b}), EdgeLine({bNear, c})}, {{a, b, bNear, c}}, {}},
+        {"end meets end", {EdgeLine({a, b}), EdgeLine({c, b})}, {{a, b, c}}, {}},
+        {"start meets start", {EdgeLine({b, a}), EdgeLine({b, c})}, {{c, b, a}}, {}},
         {"three chains close a triangle",
-         {Line({a, b}), Line({b, c}), Line({c, a})},
+         {EdgeLine({a, b}), EdgeLine({b, c}), EdgeLine({c, a})},
          {},
          {{b, c, c, a, a, b}}},
-        {"self-closing chain", {Line({a, b, c, a})}, {}, {{a, b, c, a}}},
-        {"lonely chain is simplified", {Line({e, Pointf(5.5f, 5, 5), f})}, {{e, f}}, {}},
-        {"duplicate chain dropped", {Line({a, b, c}), Line({Pointf(0.005f, 0, 0), b, c})}, {{a, b, c}}, {}},
-        {"chains at a junction", {Line({a, b}), Line({b, c}), Line({b, d})}, {{a, b, d}, {b, c}}, {}},
+        {"self-closing chain", {EdgeLine({a, b, c, a})}, {}, {{a, b, c, a}}},
+        {"lonely chain is simplified", {EdgeLine({e, Pointf(5.5f, 5, 5), f})}, {{e, f}}, {}},
+        {"duplicate chain dropped",
+         {EdgeLine({a, b, c}), EdgeLine({Pointf(0.005f, 0, 0), b, c})},
+         {{a, b, c}},
+         {}},
+        {"chains at a junction",
+         {EdgeLine({a, b}), EdgeLine({b, c}), EdgeLine({b, d})},
+         {{a, b, d}, {b, c}},
+         {}},
     };
     for (const Case& c0 : cases) {
         SCOPED_TRACE(c0.name);
         std::vector<CPolylinef> chains = c0.chains;
-        std::vector<CPolylinef> loops = {Line({e})};
+        std::vector<CPolylinef> loops = {EdgeLine({e})};
         JoinChains(chains, loops);
         std::vector<std::vector<Pointf>> open;
         for (const CPolylinef& l : chains) open.push_back(PointsOf(l));
@@ -177,9 +183,9 @@ TEST(PolygonEdge, JoinChainsMergesChainsThatMeet)
 TEST(PolygonEdge, JoinChainsLeavesUnweldableEndsAlone)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    std::vector<CPolylinef> chains = {Line({Pointf(1e30f, 0, 0), Pointf(0, 0, 0)}),
-                                      Line({Pointf(1e30f, 0, 0)}), Line({Pointf(nan, 0, 0), Pointf(3, 0, 0)}),
-                                      CPolylinef()};
+    std::vector<CPolylinef> chains = {EdgeLine({Pointf(1e30f, 0, 0), Pointf(0, 0, 0)}),
+                                      EdgeLine({Pointf(1e30f, 0, 0)}),
+                                      EdgeLine({Pointf(nan, 0, 0), Pointf(3, 0, 0)}), CPolylinef()};
     std::vector<CPolylinef> loops;
     JoinChains(chains, loops);
     EXPECT_TRUE(loops.empty());

@@ -20,7 +20,7 @@ namespace {
 
 constexpr double kPi = 3.141592653589793;
 
-void ExpectNear(const Point& actual, const Point& expected, double tol)
+void ExpectSupportPointNear(const Point& actual, const Point& expected, double tol)
 {
     EXPECT_NEAR(actual.x, expected.x, tol);
     EXPECT_NEAR(actual.y, expected.y, tol);
@@ -61,9 +61,9 @@ TEST(PolygonSupportTest, FixedStrutIsAnEllipticalTubeClosedAtItsStart)
 
     // Side = up x (start - end) = (0, -1, 0): ring point 0 lies at -Y.
     const double step = 2 * kPi / 40;
-    ExpectNear(Point(tris[0][0]), Point(0, -1, 5), 1e-6);
-    ExpectNear(Point(tris[0][1]), Point(10, -1, 5), 1e-6);
-    ExpectNear(Point(tris[0][2]), Point(10, -std::cos(step), 5 + 0.5 * std::sin(step)), 1e-6);
+    ExpectSupportPointNear(Point(tris[0][0]), Point(0, -1, 5), 1e-6);
+    ExpectSupportPointNear(Point(tris[0][1]), Point(10, -1, 5), 1e-6);
+    ExpectSupportPointNear(Point(tris[0][2]), Point(10, -std::cos(step), 5 + 0.5 * std::sin(step)), 1e-6);
 
     for (std::size_t i = 0; i < tris.size(); ++i) {
         SCOPED_TRACE(i);
@@ -71,8 +71,8 @@ TEST(PolygonSupportTest, FixedStrutIsAnEllipticalTubeClosedAtItsStart)
         EXPECT_TRUE(f.CheckOrder());
         if (i % 3 == 2) {
             // The fan closes the start end.
-            ExpectNear(Point(f[0]), Point(0, 0, 5), 1e-6);
-            ExpectNear(Point(f.Normal()), Point(-1, 0, 0), 1e-6);
+            ExpectSupportPointNear(Point(f[0]), Point(0, 0, 5), 1e-6);
+            ExpectSupportPointNear(Point(f.Normal()), Point(-1, 0, 0), 1e-6);
             for (int v = 1; v < 3; ++v) {
                 const Point p(f[v]);
                 EXPECT_NEAR(p.x, 0, 1e-6);
@@ -87,8 +87,8 @@ TEST(PolygonSupportTest, FixedStrutIsAnEllipticalTubeClosedAtItsStart)
     }
 
     const tl::Bounds b = s.GetBounds();
-    ExpectNear(b.GetMin(), Point(0, -1, 4.5), 1e-6);
-    ExpectNear(b.GetMax(), Point(10, 1, 5.5), 1e-6);
+    ExpectSupportPointNear(b.GetMin(), Point(0, -1, 4.5), 1e-6);
+    ExpectSupportPointNear(b.GetMax(), Point(10, 1, 5.5), 1e-6);
 }
 
 TEST(PolygonSupportTest, FreeStrutReachesFromTheStockEdgeToThePart)
@@ -134,8 +134,8 @@ TEST(PolygonSupportTest, FreeStrutReachesFromTheStockEdgeToThePart)
         EXPECT_EQ(s.HasTriangles(), c.built);
         if (!c.built) continue;
         EXPECT_EQ(s.GetTriangles().size(), 120u);
-        ExpectNear(s.GetStart(), c.start, 1e-9);
-        ExpectNear(s.GetEnd(), c.end, 1e-6);
+        ExpectSupportPointNear(s.GetStart(), c.start, 1e-9);
+        ExpectSupportPointNear(s.GetEnd(), c.end, 1e-6);
     }
 }
 
@@ -148,8 +148,8 @@ TEST(PolygonSupportTest, TransformMovesTrianglesButNotTheAxis)
     t.SetOrigin(Point(1, 2, 3));
     s.Transform(t, true);
     ASSERT_EQ(s.GetTriangles().size(), 120u);
-    ExpectNear(s.GetBounds().GetMin(), Point(1, 1, 7.5), 1e-5);
-    ExpectNear(s.GetBounds(t).GetMin(), Point(0, -1, 4.5), 1e-5);
+    ExpectSupportPointNear(s.GetBounds().GetMin(), Point(1, 1, 7.5), 1e-5);
+    ExpectSupportPointNear(s.GetBounds(t).GetMin(), Point(0, -1, 4.5), 1e-5);
     EXPECT_EQ(s.GetStart(), Point(0, 0, 5));
     EXPECT_EQ(s.GetEnd(), Point(10, 0, 5));
 }
@@ -194,7 +194,7 @@ TEST(PolygonSupportTest, DropTargetAndIndexedFormAreFlaggedAsSupport)
     s.AddToDropTarget(target);
     EXPECT_EQ(target->calls.size(), 120u);
     EXPECT_EQ(target->Count(tl::test::DropTargetCall::Triangle, true), 120);
-    ExpectNear(target->calls[0].points[0], Point(0, -1, 5), 1e-6);
+    ExpectSupportPointNear(target->calls[0].points[0], Point(0, -1, 5), 1e-6);
 
     const auto indexed = s.ToIndexed();
     ASSERT_TRUE(indexed);
@@ -237,8 +237,9 @@ TEST(PolygonSupportTest, JsonRoundTripKeepsFieldsAndTriangles)
     ASSERT_EQ(r.GetTriangles().size(), s.GetTriangles().size());
     for (std::size_t i = 0; i < s.GetTriangles().size(); ++i) {
         for (int v = 0; v < 3; ++v)
-            ExpectNear(Point(r.GetTriangles()[i][v]), Point(s.GetTriangles()[i][v]), 1e-6);
-        ExpectNear(Point(r.GetTriangles()[i].Normal()), Point(s.GetTriangles()[i].Normal()), 1e-6);
+            ExpectSupportPointNear(Point(r.GetTriangles()[i][v]), Point(s.GetTriangles()[i][v]), 1e-6);
+        ExpectSupportPointNear(Point(r.GetTriangles()[i].Normal()), Point(s.GetTriangles()[i].Normal()),
+                               1e-6);
     }
 }
 
