@@ -167,12 +167,25 @@ private:
     }
 
     // Moves the pointer over view pixel `pixel` and waits until the view has
-    // seen it there.
+    // seen it there. On a loaded X server the motion that follows a press is
+    // now and then never delivered, and the pointer, already there, makes no
+    // other; so a hand the view did not follow moves off by a pixel and back,
+    // as a person's hand would keep moving.
     bool MoveTo(wxUIActionSimulator& hand, const wxPoint& pixel)
     {
         GLView* view = View();
-        hand.MouseMove(view->ClientToScreen(pixel));
-        return tl::test::YieldUntil([&] { return view->GetMousePosition() == pixel; });
+        const wxPoint screen = view->ClientToScreen(pixel);
+        for (int attempt = 0; attempt < 4; ++attempt) {
+            if (attempt > 0) hand.MouseMove(screen + wxPoint(1, 0));
+            hand.MouseMove(screen);
+            const wxLongLong until = wxGetLocalTimeMillis() + 5000;
+            while (view->GetMousePosition() != pixel && wxGetLocalTimeMillis() < until) {
+                wxYield();
+                wxMilliSleep(1);
+            }
+            if (view->GetMousePosition() == pixel) return true;
+        }
+        return false;
     }
 
     void Draw(wxTopLevelWindow& prompt)

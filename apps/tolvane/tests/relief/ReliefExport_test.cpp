@@ -1,6 +1,7 @@
 #include "relief/relief_fixtures.h"
 
 #include "camlib/tools/GuiPlatform.h"
+#include "gui/ScopedPlatform.h"
 #include "tl/core/file_utils.h"
 
 #include <gtest/gtest.h>
@@ -56,16 +57,6 @@ struct RecordingPlatform : NullPlatform
     }
     std::vector<std::wstring> messages;
 };
-
-RecordingPlatform& Platform()
-{
-    static RecordingPlatform* platform = [] {
-        auto* p = new RecordingPlatform;
-        NullPlatform::Install(p);
-        return p;
-    }();
-    return *platform;
-}
 
 class ReliefExport : public relief_test::TempDir
 {};
@@ -139,10 +130,15 @@ TEST_F(ReliefExport, ExtensionsFailuresAndCancelling)
     EXPECT_FALSE(relief->SaveSolid(Path("solid.obj"), tl::make_progress()));
     EXPECT_FALSE(std::filesystem::exists(Path("mesh.obj")));
 
-    Platform().messages.clear();
-    EXPECT_FALSE(relief->SaveSolid(Path("missing/solid.stl"), tl::make_progress()));
-    ASSERT_EQ(Platform().messages.size(), 1u);
-    EXPECT_EQ(Platform().messages[0], L"STL Save Error: Couldn't open file for writing");
+    {
+        // In front for this case only: the rest of the program reports to
+        // the console, where other cases read what was said.
+        RecordingPlatform recorder;
+        tl::test::ScopedPlatform front(recorder);
+        EXPECT_FALSE(relief->SaveSolid(Path("missing/solid.stl"), tl::make_progress()));
+        ASSERT_EQ(recorder.messages.size(), 1u);
+        EXPECT_EQ(recorder.messages[0], L"STL Save Error: Couldn't open file for writing");
+    }
 
     const auto killed = tl::make_progress();
     killed->kill();
