@@ -19,28 +19,22 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 
 # How much longer a sanitizer build takes than the Release build of the same
 # objects, and its tests than the same tests in the Release build, in
-# percent. The build factors come from the processor time (user + system)
-# of compiling samples without a compiler cache, with each build's own
-# flags. Compiling file by file, AddressSanitizer + UBSan at -O1 -g1 took
-# 1.79 times the Release time (1.85 for the sources, 1.56 to 1.69 for the
-# test files) and ThreadSanitizer at -O1 -g1 0.90 times. The sanitizer
-# builds compile in batches of eight (a unity build; the files listed as
-# skipped and the window test programs still go one by one): eight library
-# test files took 1.30 times their Release time under AddressSanitizer
-# instead of 1.69, and the libraries' batches about 0.55 times what their
-# files took one by one. Weighted by where the Release build's time goes
-# (libraries, application, test files), that gives about 1.4 for
-# AddressSanitizer and 0.65 for ThreadSanitizer; the factors round those up.
-# The test factors come from a whole run of this script on the 8-core
-# machine (the ThreadSanitizer cases took about 13 times as long as the same
-# cases in the Release build; run in one process, tl_tests took 19 times the
-# processor time) and from AddressSanitizer's usual cost with its leak check
-# at exit. They err on the long side: a phase predicted too long is left
-# out, one predicted too short ends the whole run.
-asan_build_percent=150
-asan_test_percent=300
-tsan_build_percent=80
-tsan_test_percent=1300
+# percent, in wall-clock time. They come from a whole run of this script on
+# a fresh clone on the quiet 8-core machine, where the sanitizer builds
+# compile in batches of eight (a unity build; the files listed as skipped
+# and the window test programs still go one by one): the AddressSanitizer +
+# UBSan build took 0.93 times the Release build's time for its objects and
+# its tests 5.1 times the Release tests'; the ThreadSanitizer build of the
+# four library test programs 0.34 times, their cases 6.2 times. On two cores
+# the sanitizer builds take relatively longer (the Release build's many
+# small files share the cores better than the batches do), so the build
+# factors round up well past those figures, and the test factors by a
+# tenth and more. They err on the long side: a phase predicted too long is
+# left out, one predicted too short ends the whole run.
+asan_build_percent=130
+asan_test_percent=550
+tsan_build_percent=60
+tsan_test_percent=900
 
 declare -A took=() note=()
 phases=(release asan tsan)
