@@ -178,12 +178,7 @@ private:
         for (int attempt = 0; attempt < 4; ++attempt) {
             if (attempt > 0) hand.MouseMove(screen + wxPoint(1, 0));
             hand.MouseMove(screen);
-            const wxLongLong until = wxGetLocalTimeMillis() + 5000;
-            while (view->GetMousePosition() != pixel && wxGetLocalTimeMillis() < until) {
-                wxYield();
-                wxMilliSleep(1);
-            }
-            if (view->GetMousePosition() == pixel) return true;
+            if (tl::test::YieldUntil([&] { return view->GetMousePosition() == pixel; }, 5000)) return true;
         }
         return false;
     }

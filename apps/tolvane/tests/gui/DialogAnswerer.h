@@ -35,14 +35,14 @@ namespace tl::test {
 /// What a dialog's modal loop returns when a scripted action left it open.
 inline constexpr int kStillOpen = -2;
 
-/// Lets the event loop run until `done` holds or 20 s have passed; true when
-/// it holds. Native GTK dialogs take what a test sets in their own time, far
-/// longer on a loaded machine, so waits are bounded by time, not by a number
-/// of event loop turns.
+/// Lets the event loop run until `done` holds or `milliseconds` have passed;
+/// true when it holds. Native GTK dialogs take what a test sets in their own
+/// time, far longer on a loaded machine, so waits are bounded by time, not by
+/// a number of event loop turns.
 template <class Done>
-bool YieldUntil(Done done)
+bool YieldUntil(Done done, long milliseconds = 20000)
 {
-    const wxLongLong until = wxGetLocalTimeMillis() + 20000;
+    const wxLongLong until = wxGetLocalTimeMillis() + milliseconds;
     while (!done() && wxGetLocalTimeMillis() < until) {
         wxYield();
         wxMilliSleep(1);
