@@ -45,9 +45,11 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
         args["no_orient"].set_bool(true);
         window.PostCommand("open_stl_file", args);
     } else {
+        // A named file opens as File > Open would open it: by its extension,
+        // with the opener's own questions, and refused as it would refuse it.
         json_value args;
         args["filename"].set_string(fileToOpen);
-        window.PostCommand("open_stl_file", args);
+        window.PostCommand("Open", args);
     }
     window.PostCommand("FitToWindow", json_value());
     window.PostCommand("SetDefaultUnits", json_value());

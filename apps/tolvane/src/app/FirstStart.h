@@ -14,8 +14,9 @@ class CTolvane;
 /// 1 it starts again at 10 and "Would you like to check for program
 /// updates?" is asked over `window`, Yes running "CheckForUpdates". Then
 /// queues "add_default_tools" when the document's tool library is empty,
-/// and posts to `window`, in order: "open_stl_file" with `fileToOpen`
-/// (UTF-8) or, when empty, with the built-in sample part (millimetres, not
-/// oriented), "FitToWindow", "SetDefaultUnits" and, without a file,
-/// "no_file_loaded", which shows the welcome panel.
+/// and posts to `window`, in order: "Open" with `fileToOpen` (UTF-8), which
+/// opens it as File > Open does, or, when empty, "open_stl_file" with the
+/// built-in sample part (millimetres, not oriented); "FitToWindow",
+/// "SetDefaultUnits" and, without a file, "no_file_loaded", which shows the
+/// welcome panel.
 void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen);

@@ -100,35 +100,85 @@ bool CPostOutput::Write(const std::string& text)
     return WriteString(text);
 }
 
+void CPostOutput::WriteToolChange(double x, double y)
+{
+    m_changeWaiting = false;
+    Write(m_post.ToolChange(*m_tool, x, y));
+    Write(m_heldText);
+    m_heldText.clear();
+}
+
+void CPostOutput::WriteToolChangeHere()
+{
+    if (!m_changeWaiting) return;
+    double x = 0.0;
+    double y = 0.0;
+    m_post.GetVariableValue("X", x);
+    m_post.GetVariableValue("Y", y);
+    WriteToolChange(x, y);
+    if (m_heldZ) Write(m_post.RapidMove(x, y, *m_heldZ));
+    m_heldZ.reset();
+}
+
+void CPostOutput::ForgetWaiting()
+{
+    m_changeWaiting = false;
+    m_heldZ.reset();
+    m_heldText.clear();
+}
+
 void CPostOutput::Retract()
 {
     if (!m_open) return;
+    if (m_changeWaiting) {
+        m_heldZ = m_retractHeight;
+        return;
+    }
     Write(m_post.RetractMove());
 }
 
 void CPostOutput::Plunge(double z)
 {
     if (!m_open || !AllFinite({z})) return;
+    WriteToolChangeHere();
     Write(m_post.PlungeMove(ToPost(z)));
 }
 
 void CPostOutput::Rapid(const Point& target)
 {
     if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
-    Write(m_post.RapidMove(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
+    const double x = ToPost(target.x);
+    const double y = ToPost(target.y);
+    if (m_changeWaiting) {
+        // The move itself comes straight down from above its start.
+        WriteToolChange(x, y);
+        m_heldZ.reset();
+    }
+    Write(m_post.RapidMove(x, y, ToPost(target.z)));
 }
 
 void CPostOutput::RapidXY(Point target)
 {
     if (!m_open || !AllFinite({target.x, target.y})) return;
+    const double x = ToPost(target.x);
+    const double y = ToPost(target.y);
     double z = 0.0;
     m_post.GetVariableValue("Z", z);
-    Write(m_post.RapidMove(ToPost(target.x), ToPost(target.y), z));
+    if (m_changeWaiting) {
+        WriteToolChange(x, y);
+        if (m_heldZ) z = *m_heldZ;
+        m_heldZ.reset();
+    }
+    Write(m_post.RapidMove(x, y, z));
 }
 
 void CPostOutput::RapidZ(double z)
 {
     if (!m_open || !AllFinite({z})) return;
+    if (m_changeWaiting) {
+        m_heldZ = ToPost(z);
+        return;
+    }
     double x = 0.0;
     double y = 0.0;
     m_post.GetVariableValue("X", x);
@@ -139,12 +189,14 @@ void CPostOutput::RapidZ(double z)
 void CPostOutput::Feed(Point target)
 {
     if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
+    WriteToolChangeHere();
     Write(m_post.FeedMove(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
 }
 
 void CPostOutput::Arc(Point centre, Point start, Point end, bool ccw)
 {
     if (!m_open || !AllFinite({centre.x, centre.y, start.x, start.y, end.x, end.y, end.z})) return;
+    WriteToolChangeHere();
     if (m_post.SupportsArcs()) {
         const double i = ToPost(centre.x - start.x);
         const double j = ToPost(centre.y - start.y);
@@ -159,11 +211,16 @@ void CPostOutput::Arc(Point centre, Point start, Point end, bool ccw)
 void CPostOutput::Rotate(double angleDeg)
 {
     if (!m_open || !AllFinite({angleDeg})) return;
-    Write(m_post.RotaryMove(angleDeg));
+    // Turning the part while the tool is up above the next cut is safe.
+    if (m_changeWaiting)
+        m_heldText += m_post.RotaryMove(angleDeg);
+    else
+        Write(m_post.RotaryMove(angleDeg));
 }
 
 void CPostOutput::SetSpindleSpeed(int32_t speed)
 {
+    WriteToolChangeHere();
     WriteString(m_post.ChangeRPM(speed));
 }
 
@@ -203,15 +260,19 @@ bool CPostOutput::SetTool(std::shared_ptr<CTool> tool)
     if (!m_open || !tool) return false;
     if (tool == m_tool) return true;
     if (m_tool && m_tool->Equals(*tool) && m_tool->GetRPM() == tool->GetRPM()) return true;
-    Write(m_post.ToolChange(*tool));
+    // A change still waiting had no move: this one takes its place.
     m_tool = std::move(tool);
+    m_changeWaiting = true;
     return true;
 }
 
 bool CPostOutput::Comment(const char* text)
 {
     if (!m_open) return false;
-    Write(m_post.Comment(text ? text : ""));
+    if (m_changeWaiting)
+        m_heldText += m_post.Comment(text ? text : "");
+    else
+        Write(m_post.Comment(text ? text : ""));
     return true;
 }
 
@@ -243,6 +304,7 @@ bool CPostOutput::Begin()
 void CPostOutput::Reset()
 {
     DropFile();
+    ForgetWaiting();
     m_open = true;
     m_post.SetFileName(L"");
     m_post.SetPathName(L"");
@@ -259,6 +321,7 @@ bool CPostOutput::Open(const std::wstring& path)
     }
     m_outputText.clear();
     m_writeError.clear();
+    ForgetWaiting();
     // A plain file is replaced only by a complete program; a device or a
     // pipe the user chose is written to as it is.
     std::error_code error;
@@ -283,7 +346,10 @@ bool CPostOutput::Open(const std::wstring& path)
 
 bool CPostOutput::Close()
 {
-    if (m_open) Write(m_post.EndText());
+    if (m_open) {
+        WriteToolChangeHere();
+        Write(m_post.EndText());
+    }
     if (m_replacement.stream()) {
         // Buffered bytes meet a full disk only here. A program that fell
         // short never takes the old one's place.

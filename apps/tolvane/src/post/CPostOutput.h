@@ -7,7 +7,13 @@
 /// text to the output file, or to the output text when writing to memory.
 /// Arcs go out through the post's arc templates when it has both, otherwise
 /// as feed moves within the chord tolerance. A tool change is written only
-/// when the tool changes.
+/// when the tool changes, and only once the next move says where the next
+/// cut starts: the post's tool-change template gets that X and Y, so the
+/// tool goes there at the tool-change height and only then comes down.
+/// Until then a height without X and Y (a retract, a move in Z) is held and
+/// becomes the descent, and comments and rotary moves wait behind the
+/// change; a move that starts cutting where the tool stands, the end of the
+/// program or its spindle stop writes the change for where the tool stands.
 ///
 /// Sequence: LoadPost or ReadPostString; Open (a file) or Reset (memory
 /// only); SetUnits; SetHomePosition; the setup output; Close, which writes
@@ -24,6 +30,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CPostOutput : public COutput
@@ -121,6 +128,14 @@ private:
     bool m_open = false;
     /// Closes or abandons the output file, if any.
     void DropFile();
+    /// Writes the waiting tool change for a next cut at (x, y) (post unit)
+    /// and what waited behind it; the held height stays for the caller.
+    void WriteToolChange(double x, double y);
+    /// Writes the waiting tool change, if any, for a next cut where the tool
+    /// stands, then the held descent.
+    void WriteToolChangeHere();
+    /// A new program: nothing waits.
+    void ForgetWaiting();
 
     FILE* m_file = nullptr;
     /// Holds m_file while it writes a plain file.
@@ -129,6 +144,12 @@ private:
     bool m_postLoaded = false;
     int m_inputUnit = Dimension::MM;
     std::shared_ptr<CTool> m_tool;
+    /// m_tool's change is not written yet.
+    bool m_changeWaiting = false;
+    /// The height asked for since (post unit), written as the descent.
+    std::optional<double> m_heldZ;
+    /// Comments and rotary moves rendered since, written after the change.
+    std::string m_heldText;
     std::wstring m_outputPath;
     Dimension m_chordTolerance;
     std::string m_outputText;

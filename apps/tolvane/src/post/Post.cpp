@@ -660,7 +660,7 @@ void Post::RenderArc(double x, double y, double i, double j)
     Var(kJ).Render(j, false);
 }
 
-const std::string& Post::ToolChange(const CTool& tool)
+const std::string& Post::ToolChange(const CTool& tool, double nextX, double nextY)
 {
     if (m_toolSeen) Var(kTP).Render(Var(kT).GetValue(), false);
     Var(kT).Render(tool.GetToolNumber(), false);
@@ -671,7 +671,16 @@ const std::string& Post::ToolChange(const CTool& tool)
     // A tool change may leave the tool anywhere in Z (a post's own retract,
     // the changer): the next move starts a run and states every axis.
     m_lastMove = kNone;
-    return Render(m_toolChange, false);
+    // A post whose template does not go to the next cut leaves the tool
+    // where it stood: the next move must then not take X and Y as written.
+    const PostVar lastX = Var(kX);
+    const PostVar lastY = Var(kY);
+    Var(kX).RenderForced(nextX);
+    Var(kY).RenderForced(nextY);
+    Render(m_toolChange, false);
+    Var(kX) = lastX;
+    Var(kY) = lastY;
+    return m_output;
 }
 
 const std::string& Post::ChangeRPM(int rpm)

@@ -95,7 +95,12 @@ public:
     const std::string& CWArcMove(double x, double y, double i, double j);
     const std::string& CCWArcMove(double x, double y, double i, double j);
     /// Tool number, spindle speed, description and cutter record of `tool`.
-    const std::string& ToolChange(const CTool& tool);
+    /// While the template is expanded X and Y hold the start of the next cut
+    /// (`nextX`, `nextY`), so that it can go there at the tool-change height
+    /// before the tool comes down; afterwards they hold what they held
+    /// before, so the next move states them just as it would without the
+    /// change.
+    const std::string& ToolChange(const CTool& tool, double nextX, double nextY);
     /// Renders S and restarts the line numbering.
     const std::string& ChangeRPM(int rpm);
     /// The comment between the post's delimiters; empty when the post has

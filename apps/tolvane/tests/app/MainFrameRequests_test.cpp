@@ -24,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -188,6 +189,83 @@ TEST(MainWindowRequests, FirstActivationWithoutAFileOpensTheSampleAndWelcomes)
         EXPECT_TRUE(open.get("no_orient").get_bool(noOrient, false));
         EXPECT_TRUE(noOrient);
         EXPECT_FALSE(open.has_member("filename"));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+}
+
+// A file named on the command line opens as File > Open opens it: the
+// opener its extension calls for, and an extension no opener takes refused
+// with File > Open's message.
+TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const PrefsKept kept({"UpdateCounter", "ShowChanges"});
+    const std::vector<const char*> openers = {"open_stl_file", "Extrude2D", "open_step_file", "open_tlf_file",
+                                              "open_image_file"};
+    std::vector<const char*> recorded = openers;
+    for (const char* name : {"FitToWindow", "SetDefaultUnits", "no_file_loaded", "CheckForUpdates"})
+        recorded.push_back(name);
+    tl::test::CommandRecorders recorders(recorded);
+
+    std::wstring refusal;
+    {
+        SCOPED_TRACE("File > Open with a file of an unknown extension");
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        json_value args;
+        args["filename"].set_string(MakeFile("notes.txt", "text").string());
+        GetController()->RunCommand("Open", args);
+        ASSERT_EQ(answerer.seen().size(), 1u);
+        refusal = answerer.seen()[0].message;
+        EXPECT_EQ(refusal, L"Invalid file extension.");
+    }
+
+    struct Case
+    {
+        const char* file;
+        const char* opener; // null: refused
+    };
+    const Case cases[] = {
+        {"shapes.svg", "Extrude2D"},     {"plate.DXF", "Extrude2D"},   {"part.stl", "open_stl_file"},
+        {"part.step", "open_step_file"}, {"job.tlf", "open_tlf_file"}, {"photo.png", "open_image_file"},
+        {"notes.txt", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        CTolvane::GetPreferences()->SetInt("UpdateCounter", 10);
+        recorders.clear();
+        const fs::path path = MakeFile(c.file);
+        tl::test::DialogAnswerer answerer;
+        if (!c.opener) answerer.Answer(wxID_OK);
+        frame->OnFirstActivate(path.string());
+        EXPECT_TRUE(PumpUntil([&recorders] {
+            const std::vector<std::string> names = recorders.names();
+            return std::find(names.begin(), names.end(), "SetDefaultUnits") != names.end() &&
+                   GetController()->GetQueue().empty();
+        }));
+        std::vector<std::string> opened;
+        for (const auto& run : recorders.runs()) {
+            if (std::find_if(openers.begin(), openers.end(),
+                             [&run](const char* name) { return run.name == name; }) == openers.end())
+                continue;
+            opened.push_back(run.name);
+            std::string file;
+            EXPECT_TRUE(run.args.get("filename").get_string(file));
+            EXPECT_EQ(file, path.string());
+        }
+        if (c.opener) {
+            EXPECT_EQ(opened, std::vector<std::string>{c.opener});
+            EXPECT_TRUE(answerer.seen().empty());
+        } else {
+            EXPECT_TRUE(opened.empty());
+            ASSERT_EQ(answerer.seen().size(), 1u);
+            EXPECT_EQ(answerer.seen()[0].message, refusal);
+            EXPECT_EQ(answerer.seen()[0].title, L"Error");
+        }
+        const std::vector<std::string> names = recorders.names();
+        EXPECT_EQ(std::count(names.begin(), names.end(), "no_file_loaded"), 0)
+            << "no welcome over a named file";
         EXPECT_EQ(answerer.unexpected(), 0);
     }
 }

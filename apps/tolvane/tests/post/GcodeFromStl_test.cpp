@@ -76,9 +76,12 @@ TEST(ShippedPosts, EveryPostLoadsWithArcsAndAnExtension)
 // (G49). A move in work coordinates before the new offset is in force (G43)
 // would put the tool its own length lower than written, so every tool change
 // must go up in machine coordinates, stop the spindle there and leave the
-// height unknown until a move states it (the second tool's first move is a
-// move in XY alone). The strict reader refuses any move in work coordinates
-// while the offset is cancelled.
+// height unknown until a move states it. Up there the tool must go to the
+// next cut's X and Y before it comes down, not come down where it stands:
+// the first tool's first move after the change is a retract in Z alone, the
+// second tool's a move in XY alone. The strict reader refuses any move in
+// work coordinates while the offset is cancelled, and any move down from the
+// tool-change height that is not straight down.
 void SendTwoTools(COutput& out)
 {
     out.Begin();
@@ -104,8 +107,10 @@ void SendTwoTools(COutput& out)
     out.Retract();
 }
 
-TEST(ShippedPosts, ToolChangesRiseInMachineCoordinatesBeforeTheSpindleStops)
+TEST(ShippedPosts, ToolChangesRiseStopTheSpindleAndComeDownOverTheNextCut)
 {
+    // Where each tool's first cut starts.
+    const Point starts[] = {Point(5, 5, 0), Point(30, 30, 0)};
     for (const fs::path& path : Posts()) {
         SCOPED_TRACE(path.filename().string());
         CPostOutput out(Dimension::FromMM(0.01));
@@ -121,16 +126,26 @@ TEST(ShippedPosts, ToolChangesRiseInMachineCoordinatesBeforeTheSpindleStops)
         std::string error;
         ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
         ASSERT_EQ(program.toolChanges.size(), 2u) << text;
-        for (const gcode::Program::ToolChange& change : program.toolChanges) {
+        const double rounding = out.GetPost().GetUnits() == 0 ? 0.00005 * 25.4 : 0.0005;
+        for (size_t c = 0; c < program.toolChanges.size(); ++c) {
+            const gcode::Program::ToolChange& change = program.toolChanges[c];
             EXPECT_TRUE(change.raised) << "the tool goes up in machine coordinates\n" << text;
             EXPECT_TRUE(change.stoppedRaised) << "the spindle stops up there\n" << text;
+            size_t down = change.move;
+            while (down < program.moves.size() && program.moves[down].kind == gcode::Move::Machine) ++down;
+            ASSERT_LT(down, program.moves.size()) << text;
+            ASSERT_GT(down, change.move) << "the tool goes over the next cut after the change\n" << text;
+            const Point over = program.moves[down - 1].end;
+            const Point descent = program.moves[down].end;
+            EXPECT_NEAR(over.x, starts[c].x, rounding + 1e-9) << text;
+            EXPECT_NEAR(over.y, starts[c].y, rounding + 1e-9) << text;
+            EXPECT_EQ(Point(descent.x, descent.y, 0), Point(over.x, over.y, 0)) << "straight down\n" << text;
         }
         EXPECT_EQ(program.toolStarts.size(), 2u);
 
         gcode::MoveRecorder sent;
         SendTwoTools(sent);
         sent.Retract();
-        const double rounding = out.GetPost().GetUnits() == 0 ? 0.00005 * 25.4 : 0.0005;
         const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, 0.005, rounding);
         EXPECT_TRUE(same.Same()) << same.Describe() << "\n" << text;
     }

@@ -428,7 +428,7 @@ TEST(PostRenderer, LineNumbers)
     EXPECT_EQ(post.StartText(), "N10G21\nN12G90\n");
     EXPECT_EQ(post.FeedMove(1, 0, 0), "N14G1X1.000\n");
     CTool tool;
-    EXPECT_EQ(post.ToolChange(tool), "N18T" + std::to_string(tool.GetToolNumber()) + " N16M6\n")
+    EXPECT_EQ(post.ToolChange(tool, 0, 0), "N18T" + std::to_string(tool.GetToolNumber()) + " N16M6\n")
         << "forced references are numbered after the plain ones";
     post.ChangeRPM(0);
     EXPECT_EQ(post.EndText(), "N10M30\n") << "a spindle change restarts the numbering";
@@ -458,8 +458,8 @@ TEST(PostRenderer, ArcsCommentsAndTexts)
     first.SetToolNumber(3);
     CTool second;
     second.SetToolNumber(7);
-    EXPECT_EQ(post.ToolChange(first), "(T3 was T0 " + toNarrow(first.GetDescription()) + ")\n");
-    EXPECT_EQ(post.ToolChange(second), "(T7 was T3 " + toNarrow(second.GetDescription()) + ")\n");
+    EXPECT_EQ(post.ToolChange(first, 0, 0), "(T3 was T0 " + toNarrow(first.GetDescription()) + ")\n");
+    EXPECT_EQ(post.ToolChange(second, 0, 0), "(T7 was T3 " + toNarrow(second.GetDescription()) + ")\n");
 
     post.SetPathName(L"/home/m\u00fcller/jobs)\nG0 Z-50 (/");
     post.SetFileName(L"part)\r\nM3(.ngc");
@@ -467,6 +467,36 @@ TEST(PostRenderer, ArcsCommentsAndTexts)
     EXPECT_EQ(start, "(/home/m_ller/jobs__G0 Z-50 _/part___M3_.ngc)\n")
         << "a name can neither end the comment nor start a line";
     EXPECT_EQ(std::count(start.begin(), start.end(), '\n'), 1);
+}
+
+// The tool-change template can go to the next cut's start at the
+// tool-change height; the next move states X and Y all the same, since a
+// template that does not go there leaves the tool where it stood.
+TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
+{
+    const char* const modal = "FORMAT=[X|#|X|1.3]\nFORMAT=[Y|#|Y|1.3]\nFORMAT=[Z|#|Z|1.3]\n"
+                              "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z]\n";
+    CTool tool;
+    tool.SetToolNumber(2);
+    {
+        SCOPED_TRACE("a template that goes there");
+        Post post;
+        ASSERT_TRUE(
+            post.ReadString((std::string(modal) + "TOOLCHANGE=[T] M6\nTOOLCHANGE=G0[X|@][Y|@]\n").c_str()));
+        EXPECT_EQ(post.RapidMove(5, 6, 10), "G0X5.000Y6.000Z10.000\n");
+        EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\nG0X30.000Y40.000\n");
+        EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
+        EXPECT_EQ(post.ToolChange(tool, 30, 7), "T2 M6\nG0X30.000Y7.000\n") << "both forced";
+        EXPECT_EQ(post.RapidMove(30, 7, 2), "G0Y7.000\n") << "X is where it was before the change";
+    }
+    {
+        SCOPED_TRACE("a template that does not");
+        Post post;
+        ASSERT_TRUE(post.ReadString((std::string(modal) + "TOOLCHANGE=[T] M6\n").c_str()));
+        EXPECT_EQ(post.RapidMove(5, 6, 10), "G0X5.000Y6.000Z10.000\n");
+        EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\n");
+        EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
+    }
 }
 
 TEST(PostRenderer, ForcedTextVariableStopsTheExpansion)

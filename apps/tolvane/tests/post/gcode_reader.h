@@ -7,8 +7,9 @@
 // is refused with its line number, so a post that starts writing something
 // new is noticed rather than skipped. So is a move the machine would make at
 // a height nobody meant: a move in work coordinates while the tool length
-// offset is cancelled (G49 until G43), or one that leaves its height unsaid
-// after a rise in machine coordinates.
+// offset is cancelled (G49 until G43), a cut at the height of a rise in
+// machine coordinates, or a move down from there that is not straight down
+// (the tool goes to the next cut's X and Y first, up there).
 //
 // Beside the reader: `MoveRecorder`, the moves a setup sends an output, in
 // the form a post writes them; `Compare`, which matches the two lists; and
@@ -33,9 +34,11 @@
 namespace gcode {
 
 /// One move as the program states it: a straight move to `end`, or an XY arc
-/// about `centre` ending at `end`. Millimetres, the program's frame. A rise
-/// in machine coordinates (`Machine`) goes to a height the program's frame
-/// does not know; its `end` is where it started, which lies below it.
+/// about `centre` ending at `end`. Millimetres, the program's frame. A move
+/// at the tool-change height (`Machine`: a rise in machine coordinates, or a
+/// rapid in X and Y alone after one) is at a height the program's frame
+/// does not know; its `end` keeps the height the rise started from, which
+/// lies below it.
 struct Move
 {
     enum Kind
@@ -110,8 +113,9 @@ inline bool IsNumber(const std::string& s)
 /// was not understood, on the first line it cannot read: an unknown word, a
 /// word without its number, a decimal comma, an arc whose end is not on its
 /// circle, a rise in machine coordinates that moves X or Y or is no G0 or
-/// G1, a move in work coordinates while the tool length offset is cancelled
-/// or without Z after a rise, or anything after M30.
+/// G1, a move in work coordinates while the tool length offset is cancelled,
+/// after a rise a move in X and Y that is no rapid or one with Z that moves
+/// X or Y as well, or anything after M30.
 inline bool Read(const std::string& text, Program& program, std::string& error)
 {
     program = Program();
@@ -232,7 +236,14 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
             continue;
         }
         if (offsetCancelled) return fail("a move in work coordinates with the tool length offset cancelled");
-        if (raised && !movedZ) return fail("a move without Z after a rise in machine coordinates");
+        if (raised && !movedZ) {
+            if (mode != 0 || centred) return fail("a cut at the tool-change height");
+            program.moves.push_back({Move::Machine, target, Point(), false});
+            pos = target;
+            continue;
+        }
+        if (raised && (target.x != pos.x || target.y != pos.y))
+            return fail("a move down from the tool-change height that moves in X or Y as well");
         raised = false;
         if (mode >= 2) {
             if (!centred) return fail("an arc without its centre");
@@ -251,21 +262,47 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
     return true;
 }
 
-/// Records the moves a setup sends, in the form a post writes them: a tool
-/// change first rises in machine coordinates and the end of the program goes
-/// up to the retract height, as the shipped posts do. Call `Retract` after
-/// the setup for the end.
+/// Records the moves a setup sends, in the form a post writes them, as the
+/// shipped posts do: a tool change first rises in machine coordinates; up
+/// there the tool goes to the X and Y of the next move that has them (a
+/// height asked for before that becomes the move down), or stays where it is
+/// when the next move cuts; the end of the program goes up to the retract
+/// height. Call `Retract` after the setup for the end.
 class MoveRecorder : public COutput
 {
 public:
-    void Retract() override { Add(Move::Rapid, Point(m_pos.x, m_pos.y, m_retract)); }
-    void Plunge(double z) override { Add(Move::Line, Point(m_pos.x, m_pos.y, z)); }
-    void Rapid(const Point& p) override { Add(Move::Rapid, p); }
-    void RapidXY(Point p) override { Add(Move::Rapid, Point(p.x, p.y, m_pos.z)); }
-    void RapidZ(double z) override { Add(Move::Rapid, Point(m_pos.x, m_pos.y, z)); }
-    void Feed(Point p) override { Add(Move::Line, p); }
+    void Retract() override { RapidZ(m_retract); }
+    void Plunge(double z) override
+    {
+        ComeDownHere();
+        Add(Move::Line, Point(m_pos.x, m_pos.y, z));
+    }
+    void Rapid(const Point& p) override
+    {
+        if (m_waiting) GoOver(p);
+        Add(Move::Rapid, p);
+    }
+    void RapidXY(Point p) override
+    {
+        double z = m_pos.z;
+        if (m_waiting) z = GoOver(p);
+        Add(Move::Rapid, Point(p.x, p.y, z));
+    }
+    void RapidZ(double z) override
+    {
+        if (m_waiting)
+            m_heldZ = z, m_held = true;
+        else
+            Add(Move::Rapid, Point(m_pos.x, m_pos.y, z));
+    }
+    void Feed(Point p) override
+    {
+        ComeDownHere();
+        Add(Move::Line, p);
+    }
     void Arc(Point c, Point, Point e, bool ccw) override
     {
+        ComeDownHere();
         moves.push_back({Move::Arc, Point(e.x, e.y, m_pos.z), Point(c.x, c.y, m_pos.z), ccw});
         m_pos = moves.back().end;
     }
@@ -282,7 +319,9 @@ public:
         operationStarts.push_back(moves.size());
         if (m_tool && m_tool->Equals(*tool) && m_tool->GetRPM() == tool->GetRPM()) return true;
         m_tool = tool;
-        moves.push_back({Move::Machine, m_pos, Point(), false});
+        // A change that had no move yet is replaced: one rise.
+        if (!m_waiting) moves.push_back({Move::Machine, m_pos, Point(), false});
+        m_waiting = true;
         return true;
     }
     bool WantsHeader() override { return false; }
@@ -299,10 +338,33 @@ private:
         moves.push_back({kind, p, Point(), false});
         m_pos = p;
     }
+    /// After a tool change: over `p` at the tool-change height. Returns the
+    /// height the next move goes down to unless it states one.
+    double GoOver(const Point& p)
+    {
+        m_waiting = false;
+        m_pos = Point(p.x, p.y, m_pos.z);
+        moves.push_back({Move::Machine, m_pos, Point(), false});
+        const double z = m_held ? m_heldZ : m_pos.z;
+        m_held = false;
+        return z;
+    }
+    /// After a tool change, a cut starts where the tool stands: the change
+    /// goes there, then down to the height asked for.
+    void ComeDownHere()
+    {
+        if (!m_waiting) return;
+        const bool held = m_held;
+        const double z = GoOver(m_pos);
+        if (held) Add(Move::Rapid, Point(m_pos.x, m_pos.y, z));
+    }
 
     double m_retract = 0.0;
     Point m_pos;
     std::shared_ptr<CTool> m_tool;
+    bool m_waiting = false;
+    bool m_held = false;
+    double m_heldZ = 0.0;
 };
 
 /// Drops moves that end within `eps` of where they start, but never a rise
@@ -408,9 +470,9 @@ inline std::vector<Point> ArcPoints(const Point& from, const Point& centre, cons
 /// The tip's motion of moves [from, to) as straight segments, arcs as chords
 /// within `tolerance`; the walk starts where move `from - 1` ended (the
 /// origin for the first move). Straight moves that are purely vertical and
-/// go down are plunges. A rise in machine coordinates is left out: the next
-/// move is walked from above where the rise began, as high as its own end,
-/// which lies below where it truly starts.
+/// go down are plunges. A move at the tool-change height is left out: the
+/// next move is walked from above where that move ended, as high as its own
+/// end, which lies below where it truly starts.
 inline std::vector<setup_fixture::Segment> Motion(const std::vector<Move>& moves, std::size_t from,
                                                   std::size_t to, double tolerance)
 {
@@ -422,6 +484,8 @@ inline std::vector<setup_fixture::Segment> Motion(const std::vector<Move>& moves
         const Move& m = moves[k];
         if (m.kind == Move::Machine) {
             raised = true;
+            pos.x = m.end.x;
+            pos.y = m.end.y;
             continue;
         }
         if (raised) pos.z = std::max(pos.z, m.end.z);
