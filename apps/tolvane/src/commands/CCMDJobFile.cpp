@@ -34,10 +34,15 @@ protected:
             if (path.empty()) return Result::Cancelled();
         }
         if (!controller->MayReplaceDocument()) return Result::Cancelled();
-        bool loaded = false;
+        // The worker only reads the file into a record of its own; the job
+        // is installed here once it has ended, so the view, which draws the
+        // document on this thread meanwhile, never meets a job half replaced.
+        JobFileContents contents;
+        bool read = false;
         std::wstring why;
-        RunWithBusyInfo([&] { loaded = LoadJobFile(*doc, path, &why); }, "Loading TLF file...");
-        if (!loaded) return Result::Error(JobLoadFailureMessage(path, why));
+        RunWithBusyInfo([&] { read = ReadJobFile(path, contents, &why); }, "Loading TLF file...");
+        if (!read || !InstallJobFile(*doc, contents, &why))
+            return Result::Error(JobLoadFailureMessage(path, why));
 
         CEventWatcher::PostOpenGeometry();
         StartNewJobFile(controller, doc, path);

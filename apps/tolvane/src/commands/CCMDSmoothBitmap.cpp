@@ -17,12 +17,18 @@
 #include "tl/core/assert.h"
 #include "tl/core/progress.h"
 
+#include <wx/timer.h>
+
 #include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kSmoothBitmapId = 10041;
+// How often the smoothing asks for a redraw at most.
+constexpr int kRedrawMilliseconds = 100;
 
 /// The smoothing's window side: its level dialog over the main window, and
 /// the main window's focus and redraws, asked from any thread.
@@ -46,6 +52,30 @@ public:
     void RefreshView() override { RefreshShellView(); }
 };
 
+/// The latest heights the smoothing's worker reached, waiting for the
+/// user-interface thread: the view draws the relief there, so only that
+/// thread puts them into the relief.
+class SmoothedHeightsBox
+{
+public:
+    /// Keeps `grid` in place of one not yet taken.
+    void Put(std::shared_ptr<ReliefGrid> grid)
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_grid = std::move(grid);
+    }
+    /// The grid waiting, if any.
+    std::shared_ptr<ReliefGrid> Take()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return std::exchange(m_grid, nullptr);
+    }
+
+private:
+    std::mutex m_mutex;
+    std::shared_ptr<ReliefGrid> m_grid;
+};
+
 class CCMDSmoothBitmap : public CCAMCommand
 {
 public:
@@ -62,6 +92,20 @@ protected:
         std::shared_ptr<undo::tlUndo> parameters;
         if (!smooth->EditParameters(relief.get(), parameters)) return Result::Cancelled();
 
+        // The worker smooths heights of its own and hands them over; this
+        // thread, which draws the relief, puts them in as often as the
+        // smoothing asks for a redraw, so the relief never changes under
+        // the view.
+        SmoothedHeightsBox box;
+        smooth->SetGridHandOver([&box](std::shared_ptr<ReliefGrid> grid) { box.Put(std::move(grid)); });
+        wxTimer collect;
+        collect.Bind(wxEVT_TIMER, [&box, &relief](wxTimerEvent&) {
+            if (std::shared_ptr<ReliefGrid> heights = box.Take()) {
+                relief->ReplaceGrid(std::move(heights));
+                RefreshShellView();
+            }
+        });
+        collect.Start(kRedrawMilliseconds);
         std::shared_ptr<undo::tlUndo> undo;
         bool smoothed = false;
         const wxString title(tlGUI::Translate("Smooth Relief"));
@@ -70,6 +114,8 @@ protected:
                 smoothed = smooth->SilentExecute(relief.get(), undo, std::move(progress));
             },
             title);
+        collect.Stop();
+        const std::shared_ptr<ReliefGrid> last = box.Take();
         if (cancelled) {
             // The smoothing stops between iterations with the relief half
             // way; the user asked for no such relief.
@@ -78,6 +124,7 @@ protected:
             return Result::Cancelled();
         }
         if (!smoothed) return Result::Error("Error smooting relief.");
+        if (last) relief->ReplaceGrid(last);
 
         TL_ASSERT(undo.get());
         doc->Commit(

@@ -12,9 +12,10 @@
 /// snapshot refers to the relief weakly). The relief owns its grid and
 /// image; `GetGrid` shares the grid for reading.
 ///
-/// Thread rules: one thread changes a relief at a time; while smoothing
-/// replaces the grid from a worker, other threads read it only through
-/// `GetGrid` (a lock guards the grid pointer). `CalcMinMax` writes its
+/// Thread rules: one thread changes a relief at a time. The relief of the
+/// document changes only on the user-interface thread, which draws it:
+/// smoothing computes on a worker and hands its grids over to that thread.
+/// A lock guards the grid pointer for `GetGrid`. `CalcMinMax` writes its
 /// cache from whichever thread asks.
 
 #include "tl/core/changecount.h"
@@ -65,8 +66,7 @@ public:
     int GetGridWidth() const { return m_grid->GetWidth(); }
     int GetGridHeight() const { return m_grid->GetHeight(); }
     /// The relief's own grid, shared; only `SetHeight` changes it in place.
-    /// Another thread (the view) may call this while the thread that owns
-    /// the relief replaces the grid: it gets the old grid or the new one.
+    /// A grid replaced later stays whole for whoever holds it.
     std::shared_ptr<ReliefGrid> GetGrid() const;
     /// A deep copy of the grid.
     std::shared_ptr<ReliefGrid> CopyGrid() const;

@@ -97,20 +97,27 @@ bool tlRopSmoothRelief::Run(tlReliefModel* relief, std::shared_ptr<undo::tlUndo>
     mesh.LoadRelief(relief, 1);
     if (m_ui) m_ui->FocusMainFrame();
     mesh.Downsample(1);
+    const double base = relief->GetStartPoint().z;
+    auto storeHeights = [&] {
+        mesh.UpsampleInto();
+        std::shared_ptr<ReliefGrid> grid = mesh.MakeGrid(base);
+        if (m_handOver)
+            m_handOver(std::move(grid));
+        else
+            relief->ReplaceGrid(std::move(grid));
+    };
     RefreshThrottle refresh(m_ui.get());
     m_iterations = mesh.Calculate(m_iterations, [&](int32_t i) {
         bool store = false;
         if (!report(i, store)) return false;
         if (store) {
-            mesh.UpsampleInto();
-            mesh.StoreRelief(relief);
+            storeHeights();
             mesh.ResetVelocities();
             refresh.Ask();
         }
         return true;
     });
-    mesh.UpsampleInto();
-    mesh.StoreRelief(relief);
+    storeHeights();
     finish();
     refresh.Final();
     m_dirty = false;

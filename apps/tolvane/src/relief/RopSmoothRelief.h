@@ -11,11 +11,15 @@
 /// is redrawn.
 ///
 /// Thread rules: `EditParameters` on the user-interface thread;
-/// `SilentExecute` on the caller's thread (a worker of the smoothing
-/// command), which replaces the relief's grid between iterations.
+/// `SilentExecute` on the caller's thread. Without a grid hand-over the run
+/// replaces the relief's grid between iterations, so it must run where the
+/// relief is drawn; with one (the smoothing command's worker) it reads the
+/// relief only before it hands over its first grid and never changes it.
 
+#include "relief/ReliefModel.h"
 #include "relief/ReliefOperation.h"
 
+#include <functional>
 #include <memory>
 
 namespace tl {
@@ -55,6 +59,13 @@ public:
     /// The interface used by `EditParameters` and `SilentExecute`; copied
     /// by `Clone`.
     void SetUi(std::shared_ptr<SmoothReliefUi> ui) { m_ui = std::move(ui); }
+    /// Receives the heights a run reaches: a new grid of the relief's size
+    /// (heights above its origin) that nothing else holds, at every point
+    /// where the run stores its heights and once more with the final ones,
+    /// on the running thread. The receiver puts them into the relief where
+    /// that is safe. Not copied by `Clone`.
+    using GridHandOver = std::function<void(std::shared_ptr<ReliefGrid> grid)>;
+    void SetGridHandOver(GridHandOver handOver) { m_handOver = std::move(handOver); }
     int GetLevel() const { return m_level; }
     int GetIterations() const { return m_iterations; }
 
@@ -73,8 +84,9 @@ public:
     /// brought to rest only then.
     bool SilentExecute(tlReliefModel* relief, std::shared_ptr<undo::tlUndo>& undo,
                        std::shared_ptr<tlProgressBar> progress) override;
-    /// Smooths `relief` in place: `undo` receives its snapshot first; the
-    /// relief holds the heights reached after every iteration; killing
+    /// Smooths `relief`: `undo` receives its snapshot first; the relief (or
+    /// the grid hand-over) gets the heights reached after every iteration;
+    /// killing
     /// `progress` stops before the next iteration, keeps what was reached
     /// and still answers true. The iteration count becomes the number run.
     bool SilentExecute(tlReliefModel* relief, std::shared_ptr<undo::tlUndo>& undo,
@@ -102,4 +114,5 @@ private:
     int m_level = 50;
     int m_iterations = 500;
     std::shared_ptr<SmoothReliefUi> m_ui;
+    GridHandOver m_handOver;
 };

@@ -1,6 +1,5 @@
 #include "relief/SpringMesh.h"
 
-#include "relief/ReliefModel.h"
 #include "tl/core/ThreadPool.h"
 #include "tl/core/assert.h"
 
@@ -69,12 +68,16 @@ bool CSpringMesh::StoreRelief(tlReliefModel* relief)
 {
     if (!relief || relief->GetGridHeight() != GetHeight() || relief->GetGridWidth() != GetWidth())
         return false;
-    auto grid = relief->CopyGrid();
-    const double base = relief->GetStartPoint().z;
+    return relief->ReplaceGrid(MakeGrid(relief->GetStartPoint().z));
+}
+
+std::shared_ptr<ReliefGrid> CSpringMesh::MakeGrid(double base) const
+{
+    auto grid = std::make_shared<ReliefGrid>(GetWidth(), GetHeight(), ReliefPoint{});
     for (int y = 0; y < GetHeight(); ++y)
         for (int x = 0; x < GetWidth(); ++x)
             grid->GetData(x, y).z = static_cast<float>(m_fine.GetData(x, y).z - base);
-    return relief->ReplaceGrid(grid);
+    return grid;
 }
 
 void CSpringMesh::SetLevel(int level)

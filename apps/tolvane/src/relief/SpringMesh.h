@@ -14,13 +14,14 @@
 /// on the calling thread between iterations; results do not depend on the
 /// number of threads.
 
+#include "relief/ReliefModel.h"
 #include "tl/grid/ZData.h"
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 class CGeometry;
-class tlReliefModel;
 class wxImage;
 
 /// One cell of the spring mesh.
@@ -56,6 +57,9 @@ public:
     /// false, nothing changed, when it is not a relief or its size differs.
     bool StoreRelief(CGeometry* geometry);
     bool StoreRelief(tlReliefModel* relief);
+    /// The fine heights less `base` (the relief's origin z) as a new relief
+    /// grid of the mesh's size, held by nothing else.
+    std::shared_ptr<ReliefGrid> MakeGrid(double base) const;
     /// Coefficient = clamp(level, 1, 99) / 100.
     void SetLevel(int level);
     int GetLevel() const;

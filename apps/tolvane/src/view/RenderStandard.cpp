@@ -214,8 +214,8 @@ void TriangulateRelief(int width, int height, const std::function<Point(int x, i
 
 void TriangulateRelief(const tlReliefModel& relief, std::vector<CFace2>& triangles)
 {
-    // The grid's size is read once: a grid replaced meanwhile has the same
-    // size.
+    // The relief changes only on this thread (smoothing hands its grids over
+    // here), so the grid read here is the one the points come from.
     const std::shared_ptr<ReliefGrid> grid = relief.GetGrid();
     if (!grid) return;
     TriangulateRelief(

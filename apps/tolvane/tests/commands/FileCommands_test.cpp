@@ -10,12 +10,15 @@
 #include "controller/Tolvane.h"
 
 #include "app/controller_fixture.h"
+#include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
 #include "commands/opener_checks.h"
 #include "core/test_file_limit.h"
 #include "gui/DialogAnswerer.h"
 
+#include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/Job.h"
+#include "tolvane/job/JobFile.h"
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/job/Undo.h"
 #include "tolvane/model/PolygonModel2.h"
@@ -31,12 +34,23 @@
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/thread.h>
+#include <wx/timer.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -474,6 +488,155 @@ TEST_F(FileCommandsTest, OpeningOverAnEditedJobAsksAndCancelKeepsEverything)
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_FALSE(Doc()->CanUndo());
     EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+// A job file that arrives through a named pipe: the opener's worker stays in
+// its read after the first half of the bytes until the test lets the rest
+// through. Every wait is bounded, so a broken case cannot hang the run.
+class HeldJobFile
+{
+public:
+    HeldJobFile(const fs::path& path, std::string bytes) : m_path(path)
+    {
+        fs::remove(path);
+        m_made = ::mkfifo(path.c_str(), 0600) == 0;
+        if (m_made) m_writer = std::thread([this, bytes = std::move(bytes)] { Write(bytes); });
+    }
+    ~HeldJobFile()
+    {
+        m_release = true;
+        m_abandon = true;
+        if (m_writer.joinable()) m_writer.join();
+        fs::remove(m_path);
+    }
+    bool Made() const { return m_made; }
+    /// The first half is in the pipe and the writer waits: the reader cannot
+    /// have come to the end of the file.
+    bool Held() const { return m_held; }
+    void Release() { m_release = true; }
+
+private:
+    static bool WriteAll(int fd, const char* data, std::size_t size)
+    {
+        while (size > 0) {
+            const ssize_t n = ::write(fd, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            data += n;
+            size -= static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+    void Write(const std::string& bytes)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        int fd = -1;
+        // Without a reader the pipe cannot be opened for writing yet.
+        while ((fd = ::open(m_path.c_str(), O_WRONLY | O_NONBLOCK)) < 0 && !m_abandon &&
+               std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (fd < 0) return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        const std::size_t half = bytes.size() / 2;
+        if (WriteAll(fd, bytes.data(), half)) {
+            m_held = true;
+            while (!m_release && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            WriteAll(fd, bytes.data() + half, bytes.size() - half);
+        }
+        ::close(fd);
+    }
+
+    fs::path m_path;
+    bool m_made = false;
+    std::atomic<bool> m_held{false};
+    std::atomic<bool> m_release{false};
+    std::atomic<bool> m_abandon{false};
+    std::thread m_writer;
+};
+
+// Hears every change a load makes to the document and where it was made.
+class ChangePlaces : public CEventWatcher
+{
+public:
+    void OnOpenGeometry() override { Heard(); }
+    void OnGeometryChanged() override { Heard(); }
+    void OnStockChanged(std::shared_ptr<const CStock>) override { Heard(); }
+
+    std::atomic<int> heard{0};
+    /// Changes heard on a worker, or while a command's worker was running.
+    std::atomic<int> besideAWorker{0};
+
+private:
+    void Heard()
+    {
+        ++heard;
+        if (!wxIsMainThread() || CTolvane::IsWorking()) ++besideAWorker;
+    }
+};
+
+TEST_F(FileCommandsTest, AJobIsInstalledOnTheWindowThreadAfterItsReadingWorkerEnded)
+{
+    // The job to load: a 10 x 20 x 5 part with a machining region and an
+    // operation.
+    OpenBox(10, 20, 5);
+    CPolyline region;
+    for (const Point& p : {Point(1, 1, 0), Point(9, 1, 0), Point(9, 19, 0), Point(1, 19, 0)})
+        region.AddPoint(p);
+    Doc()->GetJob()->GetMachineBoundary().push_back(region);
+    ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(std::make_shared<tlOpRough>()));
+    const fs::path saved = Folder() / "whole.tlf";
+    ASSERT_TRUE(SaveJobFile(*Doc(), saved.wstring()));
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_GT(bytes.size(), 2u);
+
+    Doc()->ClearModified();
+    OpenBox(1, 1, 1);
+    const auto geometry = Doc()->GetGeometry();
+    const auto job = Doc()->GetJob();
+    const auto stock = job->GetStock();
+    ASSERT_TRUE(job->GetMachineBoundary().empty());
+
+    HeldJobFile file(Folder() / "held.tlf", bytes);
+    ASSERT_TRUE(file.Made());
+    ChangePlaces places;
+    // While the worker is held in its read, this thread reads the document
+    // as the view's redraw does.
+    bool looked = false;
+    bool unchanged = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (looked || !file.Held()) return;
+        looked = true;
+        unchanged = Doc()->GetGeometry() == geometry && Doc()->GetJob() == job && job->GetStock() == stock &&
+                    job->GetMachineBoundary().empty() && job->GetSetup(0)->GetMachineOpCount() == 0u &&
+                    places.heard == 0;
+        file.Release();
+    });
+    look.Start(5);
+    tl::test::LongWorkSeen work;
+    const bool opened =
+        Controller().RunCommand("open_tlf_file", Args("filename", (Folder() / "held.tlf").string()));
+    look.Stop();
+    file.Release();
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(work.texts, std::vector<std::wstring>{L"Loading TLF file..."}) << "read on a worker";
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(unchanged) << "the document stays as it was while the worker reads";
+    EXPECT_GT(places.heard, 0);
+    EXPECT_EQ(places.besideAWorker, 0) << "the job is installed on the window thread once the worker ended";
+
+    // The whole job, nothing of the one before.
+    EXPECT_NE(Doc()->GetGeometry(), geometry);
+    EXPECT_NEAR(Model()->GetBounds(true).GetSize().y, 20, 1e-6);
+    ASSERT_EQ(Doc()->GetJob()->GetMachineBoundary().size(), 1u);
+    EXPECT_EQ(Doc()->GetJob()->GetMachineBoundary()[0].Size(), region.Size());
+    EXPECT_NEAR(Doc()->GetJob()->GetStock()->GetBounds().GetSize().y, 20, 1e-6);
+    EXPECT_EQ(Doc()->GetJob()->GetSetup(0)->GetMachineOpCount(), 1u);
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_FALSE(Doc()->CanUndo());
+    EXPECT_TRUE(shell.errors.empty());
 }
 
 TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)

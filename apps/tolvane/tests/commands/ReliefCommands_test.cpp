@@ -4,6 +4,7 @@
 // back, and the smoothing undone. Modal dialogs are answered by the dialog
 // helper; the modeless tolerance dialog is worked by a timer.
 #include "relief/ReliefModel.h"
+#include "relief/RopSmoothRelief.h"
 
 #include "controller/Tolvane.h"
 #include "dialogs/CdlgImageSettings.h"
@@ -575,34 +576,48 @@ TEST_F(ReliefCommandsTest, SmoothingIsOneUndoableEntryThatRestoresTheHeightsExac
     EXPECT_EQ(Heights(*relief), original);
 }
 
-// The smoothing's worker holds at a chosen iteration until the test has
-// pressed Cancel and the command has seen it, so the cancel lands half way
-// whatever the machine's speed.
+// The smoothing's worker holds at a chosen step of its progress until the
+// test moves the hold on (to a later step, or to none), so that what the test
+// does lands between two iterations whatever the machine's speed. Every wait
+// is bounded, so that a broken case cannot hang the run.
 struct HeldSmoothing
 {
-    static constexpr int kHoldAt = 40;
     static inline std::atomic<int> steps{0};
-    static inline std::atomic<bool> held{false};
-    static inline std::atomic<bool> released{false};
+    static inline std::atomic<int> holdAt{0};
+    static inline std::atomic<int> heldAt{0};
     static void Hook()
     {
-        if (++steps != kHoldAt) return;
-        held = true;
+        const int step = ++steps;
+        if (step != holdAt) return;
+        heldAt = step;
         const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!released && std::chrono::steady_clock::now() < until)
+        while (holdAt == step && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    HeldSmoothing()
+    explicit HeldSmoothing(int at)
     {
         steps = 0;
-        held = false;
-        released = false;
+        heldAt = 0;
+        holdAt = at;
         tl::progress::set_step_hook(&Hook);
     }
     ~HeldSmoothing()
     {
-        released = true;
+        holdAt = 0;
         tl::progress::set_step_hook(nullptr);
+    }
+    /// The worker waits at the step the hold is at.
+    static bool Held() { return heldAt != 0 && heldAt == holdAt; }
+    /// Lets the worker go on to `next` (0: to the end).
+    static void MoveOn(int next = 0) { holdAt = next; }
+    /// Waits on this thread, handling no event, until the worker holds at
+    /// `step`.
+    static bool WaitFor(int step)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (heldAt != step && std::chrono::steady_clock::now() < until)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return heldAt == step;
     }
 };
 
@@ -615,22 +630,25 @@ TEST_F(ReliefCommandsTest, ACancelledSmoothingLeavesTheReliefAsItWasAndRecordsNo
 
     DialogAnswerer answerer;
     answerer.Answer(wxID_OK);
-    HeldSmoothing hold;
+    HeldSmoothing hold(40);
     bool pressed = false;
     bool sawChange = false;
     wxTimer press;
     press.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-        if (!HeldSmoothing::held) return;
+        if (!HeldSmoothing::Held()) return;
         if (pressed) {
             // The command's loop polled the dialog after the click: the tree
             // is killed before the worker goes on.
-            HeldSmoothing::released = true;
+            HeldSmoothing::MoveOn();
             return;
         }
+        // The heights reached so far reach the relief on this thread, a
+        // moment after the worker handed them over.
+        sawChange = Heights(*relief) != original;
+        if (!sawChange) return;
         for (wxWindow* window : wxTopLevelWindows) {
             auto* progress = dynamic_cast<wxGenericProgressDialog*>(window);
             if (!progress) continue;
-            sawChange = Heights(*relief) != original;
             Click(*progress, wxID_CANCEL);
             pressed = true;
         }
@@ -644,6 +662,52 @@ TEST_F(ReliefCommandsTest, ACancelledSmoothingLeavesTheReliefAsItWasAndRecordsNo
     EXPECT_EQ(Heights(*relief), original);
     EXPECT_TRUE(Doc()->GetUndoList().empty());
     EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+TEST_F(ReliefCommandsTest, TheSmoothingWorkerHandsItsHeightsToTheWindowThread)
+{
+    const auto relief = ReliefOf(24, 16, [](int i, int j) { return (i / 4 + j / 4) % 2 ? 3.0 : 0.0; });
+    // What the same smoothing gives when it runs on this thread alone.
+    const auto alone = relief->CopyDeep();
+    {
+        tlRopSmoothRelief reference(50, -1);
+        std::shared_ptr<undo::tlUndo> unused;
+        ASSERT_TRUE(reference.SilentExecute(alone.get(), unused, tl::make_progress()));
+    }
+    InstallRelief(relief);
+    const std::vector<float> original = Heights(*relief);
+
+    DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    constexpr int kHoldAt = 20;
+    HeldSmoothing hold(kHoldAt);
+    bool looked = false;
+    bool stayed = false;
+    wxTimer look;
+    look.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (looked || !HeldSmoothing::Held()) return;
+        looked = true;
+        // Between the two holds the worker stores the heights it reached.
+        // This thread, which draws the relief, handles no event meanwhile:
+        // the relief it reads must not change under it.
+        const std::vector<float> before = Heights(*relief);
+        const std::shared_ptr<ReliefGrid> grid = relief->GetGrid();
+        HeldSmoothing::MoveOn(kHoldAt + 1);
+        const bool next = HeldSmoothing::WaitFor(kHoldAt + 1);
+        stayed = next && relief->GetGrid() == grid && Heights(*relief) == before;
+        HeldSmoothing::MoveOn();
+    });
+    look.Start(5);
+    const bool smoothed = Controller().RunCommand("SmoothBitmap");
+    look.Stop();
+    HeldSmoothing::MoveOn();
+    ASSERT_TRUE(smoothed);
+    EXPECT_TRUE(looked);
+    EXPECT_TRUE(stayed) << "the worker changed the relief while the window thread was drawing it";
+    EXPECT_EQ(Heights(*relief), Heights(*alone)) << "the final heights reach the relief";
+    ASSERT_TRUE(Doc()->Undo());
+    EXPECT_EQ(Heights(*relief), original);
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 

@@ -3,6 +3,7 @@
 #include "relief/RopSmoothRelief.h"
 #include "tl/core/file_utils.h"
 #include "tl/core/tlProgressBar.h"
+#include "view/RenderStandard.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -240,6 +242,54 @@ TEST(RopSmoothRelief, CancelledRunsKeepWhatWasReachedAndStillSucceed)
     EXPECT_EQ(partial->GetIterations(), 20);
 
     EXPECT_FALSE(partial->SilentExecute(nullptr, undo2, tl::make_progress()));
+}
+
+TEST(RopSmoothRelief, WithAGridHandOverARunOnAWorkerLeavesTheReliefToItsReceiver)
+{
+    const auto checker = [](int i, int j) { return (i / 3 + j / 3) % 2 ? 3.0 : 0.0; };
+    auto relief = ReliefOf(30, 20, checker);
+    auto alone = ReliefOf(30, 20, checker);
+    {
+        auto op = tlRopSmoothRelief::CreateSmooth();
+        std::shared_ptr<undo::tlUndo> undo;
+        ASSERT_TRUE(op->SilentExecute(alone.get(), undo, tl::make_progress()));
+    }
+
+    // The run goes on a worker while this thread reads the relief, as the
+    // view does; the grids come out through the hand-over only.
+    const auto grid = relief->GetGrid();
+    const auto stamp = relief->GetChangeCount().GetCount();
+    auto op = tlRopSmoothRelief::CreateSmooth();
+    std::vector<std::shared_ptr<ReliefGrid>> handed;
+    op->SetGridHandOver([&](std::shared_ptr<ReliefGrid> heights) { handed.push_back(std::move(heights)); });
+    std::shared_ptr<undo::tlUndo> undo;
+    bool smoothed = false;
+    std::thread worker([&] { smoothed = op->SilentExecute(relief.get(), undo, tl::make_progress()); });
+    std::vector<CFace2> triangles;
+    for (int i = 0; i < 5; ++i) {
+        triangles.clear();
+        TriangulateRelief(*relief, triangles);
+    }
+    worker.join();
+    ASSERT_TRUE(smoothed);
+    EXPECT_EQ(relief->GetGrid(), grid);
+    EXPECT_EQ(relief->GetChangeCount().GetCount(), stamp);
+    ASSERT_EQ(handed.size(), 501u) << "before every iteration and once at the end";
+    for (const auto& heights : handed) {
+        ASSERT_TRUE(heights);
+        EXPECT_NE(heights, grid);
+        EXPECT_EQ(heights.use_count(), 1) << "held by nothing else";
+    }
+
+    // The receiver installs the last grid: the heights of a run alone.
+    ASSERT_TRUE(relief->ReplaceGrid(handed.back()));
+    for (int j = 0; j < 20; ++j)
+        for (int i = 0; i < 30; ++i)
+            ASSERT_EQ(relief->GetHeight(i, j), alone->GetHeight(i, j)) << i << ", " << j;
+    ASSERT_TRUE(undo);
+    ASSERT_TRUE(undo->Undo());
+    EXPECT_EQ(relief->GetHeight(0, 0), 0.0);
+    EXPECT_EQ(relief->GetHeight(3, 0), 3.0);
 }
 
 TEST(RopSmoothRelief, RedrawsAreAskedAtMostOncePer100Milliseconds)

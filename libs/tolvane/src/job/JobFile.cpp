@@ -104,16 +104,11 @@ bool SerializeList(json_value& node, int direction, std::vector<T>& list, Step s
     return ok;
 }
 
-/// What a job file holds besides the members applied straight from the
-/// text: read and checked in full before the document changes.
-struct JobFileContents
-{
-    std::shared_ptr<CGeometry> geometry;
-    std::vector<CPolyline> boundary;
-    std::vector<CPolyline> exclusion;
-    int jobType = 0;
-    std::vector<std::shared_ptr<CMachineOp>> ops;
-};
+/// The members a load reads against the document's current values: a
+/// missing or bad one keeps the document's value instead of failing.
+constexpr const char* kKeptMembers[] = {"stock",     "programZero",       "maxDepth",
+                                        "retract",   "machineWholeStock", "machineMargin",
+                                        "tolerance", "material"};
 
 bool WriteJob(json_value& root, CTolvaneDoc& doc, std::wstring* why)
 {
@@ -228,14 +223,17 @@ bool ReadContents(json_value& root, JobFileContents& in, std::wstring* why)
         logWarn(fmt::format("Job file: {} machining operations read; the next one could not be read.",
                             ops.size()));
     in.ops = std::move(ops);
+    in.kept = json_value(json_value::object_tag{});
+    for (const char* name : kKeptMembers) in.kept[name].swap(root[name]);
     return true;
 }
 
 /// Installs what was read, then the members whose failure keeps the
 /// document's value, in the order the file format gives them.
-void Apply(json_value& root, JobFileContents& in, CTolvaneDoc& doc)
+void Apply(JobFileContents& in, CTolvaneDoc& doc)
 {
     const std::shared_ptr<CJob> job = doc.GetJob();
+    json_value& root = in.kept;
     doc.SetGeometry(in.geometry);
     job->GetMachineBoundary() = std::move(in.boundary);
     job->GetMachineExclusion() = std::move(in.exclusion);
@@ -308,7 +306,18 @@ bool SerializeJob(json_value& root, int direction, CTolvaneDoc& doc, std::wstrin
     }
     JobFileContents contents;
     if (!ReadContents(root, contents, why)) return false;
-    Apply(root, contents, doc);
+    Apply(contents, doc);
+    return true;
+}
+
+bool InstallJobFile(CTolvaneDoc& doc, JobFileContents& contents, std::wstring* why)
+{
+    if (!doc.GetJob() || !contents.geometry) {
+        Say(why, doc.GetJob() ? "Nothing was read to load." : "The document has no job to load into.");
+        return false;
+    }
+    Apply(contents, doc);
+    contents = JobFileContents();
     return true;
 }
 
@@ -342,8 +351,9 @@ bool SaveJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
     return false;
 }
 
-bool LoadJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
+bool ReadJobFile(const std::wstring& path, JobFileContents& contents, std::wstring* why)
 {
+    contents = JobFileContents();
     try {
         FILE* file = openFile(path, "rb");
         if (!file) {
@@ -382,7 +392,10 @@ bool LoadJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
             Say(why, "The file is damaged or is not a job file.");
             return false;
         }
-        return SerializeJob(root, 1, doc, why);
+        JobFileContents read;
+        if (!ReadContents(root, read, why)) return false;
+        contents = std::move(read);
+        return true;
     } catch (const json_archive_error&) {
         Say(why, "The job file holds a value of the wrong kind.");
     } catch (const tl::Exception&) {
@@ -395,4 +408,14 @@ bool LoadJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
         Say(why, "The job file could not be read.");
     }
     return false;
+}
+
+bool LoadJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why)
+{
+    if (!doc.GetJob()) {
+        Say(why, "The document has no job to load into.");
+        return false;
+    }
+    JobFileContents contents;
+    return ReadJobFile(path, contents, why) && InstallJobFile(doc, contents, why);
 }

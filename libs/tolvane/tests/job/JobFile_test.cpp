@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -249,6 +250,45 @@ TEST_F(JobFile, CutAndCorruptedFilesAreRefusedWithTheDocumentUnchanged)
     EXPECT_FALSE(why.empty());
     EXPECT_FALSE(LoadJobFile(*doc, m_dir.wstring(), &why)) << "a folder";
     EXPECT_EQ(State(*doc), before);
+}
+
+TEST_F(JobFile, ReadingTouchesNoDocumentAndTheInstallPutsTheWholeJobIn)
+{
+    const auto source = Sample();
+    ASSERT_TRUE(SaveJobFile(*source, Path("a.tlf")));
+
+    // The file is read on a thread of its own while this one, like the
+    // view, reads the document: nothing of it changes until the install.
+    const auto doc = std::make_shared<CTolvaneDoc>();
+    doc->SetGeometry(BlockModel(tl::Bounds(Point(0, 0, 0), Point(1, 2, 3))));
+    const std::string before = State(*doc);
+    BroadcastLog log;
+    JobFileContents contents;
+    bool read = false;
+    std::thread reader([&] { read = ReadJobFile(Path("a.tlf"), contents); });
+    bool unchanged = true;
+    for (int i = 0; i < 20; ++i) unchanged = State(*doc) == before && unchanged;
+    reader.join();
+    ASSERT_TRUE(read);
+    EXPECT_TRUE(unchanged);
+    EXPECT_EQ(State(*doc), before);
+    EXPECT_TRUE(log.Take().empty()) << "reading broadcasts nothing";
+
+    std::wstring why;
+    ASSERT_TRUE(InstallJobFile(*doc, contents, &why));
+    EXPECT_EQ(State(*doc), State(*source));
+    EXPECT_FALSE(log.Take().empty()) << "the install broadcasts on the installing thread";
+    EXPECT_EQ(contents.geometry, nullptr) << "the record is used up";
+
+    // A failed read leaves the record empty; installing it changes nothing.
+    const std::string loaded = State(*doc);
+    EXPECT_FALSE(ReadJobFile(Path("missing.tlf"), contents, &why));
+    EXPECT_EQ(contents.geometry, nullptr);
+    why.clear();
+    EXPECT_FALSE(InstallJobFile(*doc, contents, &why));
+    EXPECT_FALSE(why.empty());
+    EXPECT_EQ(State(*doc), loaded);
+    EXPECT_TRUE(log.Take().empty());
 }
 
 TEST_F(JobFile, FailedSaveKeepsTheOldFileAndSaysWhy)

@@ -37,7 +37,7 @@ public:
     /// posting thread under the registry lock. The default does nothing.
     virtual void OnOpenGeometry() {}
     /// The document's geometry changed (replaced, moved, rotated, scaled).
-    /// Runs in the posting thread, which may be a job-loading worker thread.
+    /// Runs in the posting thread.
     virtual void OnGeometryChanged() {}
     /// The stock changed; `stock` is never empty and this watcher may keep its
     /// copy, which keeps the stock alive.

@@ -15,9 +15,13 @@
 /// read or written (tests do the same). Without it, a job whose geometry is
 /// a relief can be neither saved nor loaded (a clear failure, nothing lost).
 ///
-/// Thread rules: save and load run on one thread (a worker of the file
-/// command while the user-interface thread only dispatches events); the
-/// broadcasts a load causes run their watchers in that thread.
+/// Thread rules: a save runs on one thread (a worker of the file command
+/// while the user-interface thread only dispatches events). A load is split
+/// in two so that no reader of the document ever sees a job half installed:
+/// `ReadJobFile` reads and checks the file into a `JobFileContents` record
+/// without a document, on any thread; `InstallJobFile` puts the record into
+/// the document on the thread that owns it (the user-interface thread in the
+/// program), where the broadcasts it causes run their watchers.
 
 #include "tl/core/json_value.h"
 #include "tl/geometry/Polyline.h"
@@ -48,25 +52,50 @@ struct JobGeometryForm
 /// user-interface thread, before any job file is read or written.
 void SetReliefJobForm(JobGeometryForm form);
 
+/// A job file read and checked but not yet in a document: what
+/// `InstallJobFile` puts there. Belongs to the thread that holds it.
+struct JobFileContents
+{
+    std::shared_ptr<CGeometry> geometry;
+    std::vector<CPolyline> boundary;
+    std::vector<CPolyline> exclusion;
+    int jobType = 0;
+    std::vector<std::shared_ptr<CMachineOp>> ops;
+    /// The members read against the document's values when installed (stock,
+    /// program zero, settings, material): one that is missing or bad keeps
+    /// the document's value.
+    json_value kept;
+};
+
 /// Writes the document's job to `path`. False, with the reason in `why` when
 /// given and any previous file at `path` unchanged, when the job cannot be
 /// put into JSON, its text exceeds what `LoadJobFile` accepts
 /// (kJobFileInflateLimit), or it cannot be compressed or written completely.
 bool SaveJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
-/// Reads the job file at `path` into the document. False, with the reason in
-/// `why` when given and the document exactly as it was, when the file cannot
-/// be opened or read, is neither a zlib stream nor JSON text, is larger than
-/// the job-file bound, or holds a wrong version, marker, unit, geometry,
-/// region list or job type, or a value of the wrong kind. Missing or bad
+/// Reads the job file at `path` into `contents` (replacing what it held)
+/// without touching any document. False, with the reason in `why` when
+/// given and `contents` empty, when the file cannot be opened or read, is
+/// neither a zlib stream nor JSON text, is larger than the job-file bound,
+/// or holds a wrong version, marker, unit, geometry, region list or job
+/// type, or a value of the wrong kind. Missing or bad
 /// stock, program zero, settings or material keep the document's values and
 /// do not fail the load; an operation that cannot be read ends the operation
 /// list there.
+bool ReadJobFile(const std::wstring& path, JobFileContents& contents, std::wstring* why = nullptr);
+/// Installs what `ReadJobFile` read into the document's job: geometry,
+/// regions, job type (new setups), stock, program zero, operations, settings
+/// and material, and leaves `contents` empty. Undo list and modified mark are
+/// the caller's. False, with the reason in `why` and nothing changed, when the
+/// document has no job or `contents` holds nothing read.
+bool InstallJobFile(CTolvaneDoc& doc, JobFileContents& contents, std::wstring* why = nullptr);
+/// `ReadJobFile` then `InstallJobFile` on the calling thread: false, with the
+/// reason and the document exactly as it was, when either fails.
 bool LoadJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why = nullptr);
 /// The two-way walk over the members of the job file: `direction` 0 writes
 /// the document into `root`, 1 reads `root` into the document (only when
 /// every member that decides the result was read; otherwise nothing changes).
 /// Reading may throw json_archive_error, tl::Exception or std::exception for
-/// a value it cannot take; `LoadJobFile` turns those into a failed load.
+/// a value it cannot take; `ReadJobFile` turns those into a failed read.
 bool SerializeJob(json_value& root, int direction, CTolvaneDoc& doc, std::wstring* why = nullptr);
 /// One array of polylines (each an array of point objects). Reading empties
 /// `list`, appends every polyline read and stops at the first that fails;

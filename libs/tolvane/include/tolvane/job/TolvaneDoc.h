@@ -19,10 +19,10 @@
 /// with every holder of a pointer from the getters; the material, the tool
 /// library and the undo entries belong to the document.
 ///
-/// Thread rules: no lock of its own; one thread at a time (the
-/// user-interface thread, or a job-loading worker while the user-interface
-/// thread only dispatches events). Every broadcast it posts runs the
-/// watchers in the calling thread.
+/// Thread rules: no lock of its own; one thread at a time. In the program
+/// that is the user-interface thread, which draws it: work on a worker
+/// (reading a job file, say) hands its result back to be installed there.
+/// Every broadcast it posts runs the watchers in the calling thread.
 
 #include "camlib/tools/Material.h"
 #include "camlib/tools/ToolLibrary.h"
