@@ -111,6 +111,21 @@ bool toIndex(const std::string& text, size_t vertexCount, int32_t& index)
     return true;
 }
 
+// The three runs of `accepts` that follow the line's first letter, each
+// after white space; the third may be empty. False when the first two are
+// not there; `at` ends past the third.
+template <typename Accepts>
+bool scanThreeRuns(std::string_view line, size_t& at, Accepts accepts, std::string (&runs)[3])
+{
+    at = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (!skipSpaces(line, at)) return false;
+        runs[k] = scanRun(line, at, accepts);
+        if (k < 2 && runs[k].empty()) return false;
+    }
+    return true;
+}
+
 // "g name": one name of letters, digits and "_.-+:", nothing after it.
 void parseGroup(ObjModel& model, ObjCurrentGroup& current, std::string_view line)
 {
@@ -134,13 +149,9 @@ void parseGroup(ObjModel& model, ObjCurrentGroup& current, std::string_view line
 // "v x y z": exactly three coordinates, nothing after them.
 void parseVertex(ObjModel& model, std::string_view line)
 {
-    size_t at = 1;
+    size_t at = 0;
     std::string coordinate[3];
-    for (int k = 0; k < 3; ++k) {
-        if (!skipSpaces(line, at)) return;
-        coordinate[k] = scanRun(line, at, isCoordinateChar);
-        if (k < 2 && coordinate[k].empty()) return;
-    }
+    if (!scanThreeRuns(line, at, isCoordinateChar, coordinate)) return;
     skipSpaces(line, at);
     if (at != line.size()) return;
     Point p;
@@ -153,13 +164,9 @@ void parseVertex(ObjModel& model, std::string_view line)
 // rest of the line, whatever it holds, is not read.
 void parseFace(ObjModel& model, const ObjCurrentGroup& current, std::string_view line)
 {
-    size_t at = 1;
+    size_t at = 0;
     std::string reference[3];
-    for (int k = 0; k < 3; ++k) {
-        if (!skipSpaces(line, at)) return;
-        reference[k] = scanRun(line, at, isReferenceChar);
-        if (k < 2 && reference[k].empty()) return;
-    }
+    if (!scanThreeRuns(line, at, isReferenceChar, reference)) return;
     if (line.find_first_of("\r\n", at) != std::string_view::npos) return;
     int32_t index[3];
     for (int k = 0; k < 3; ++k) {
