@@ -1,9 +1,12 @@
 // Drawings read the way the 2-D extrusion reads them, on inputs that once
 // took minutes: arcs of 90,123,456 degrees (radius 10 and 9e6, drawn twice)
 // and an arc of radius 1e300, each read and joined; and the duplicate
-// removal after an SVG read over 10,000 distinct rectangles.
+// removal after an SVG read over 10,000 distinct rectangles; and older
+// model files naming 10,000, 20,000 and 40,000 groups, whose read should
+// grow with the file, not with the square of its groups.
 
 #include "tolvane/import/DxfReader.h"
+#include "tolvane/import/ObjModelReader.h"
 #include "tolvane/import/PolylineJoin.h"
 #include "tolvane/import/SvgReader.h"
 
@@ -109,5 +112,22 @@ void BM_SvgFileOfManyRectangles(benchmark::State& state)
     std::filesystem::remove(path);
 }
 BENCHMARK(BM_SvgFileOfManyRectangles)->Unit(benchmark::kMillisecond);
+
+// A CAD export with one named object per group, each a single face.
+void BM_ObjModelOfManyGroups(benchmark::State& state)
+{
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int64_t i = 0; i < state.range(0); ++i) text += "g part" + std::to_string(i) + "\nf 1 2 3\n";
+    const std::string path = (std::filesystem::temp_directory_path() / "import_bench_groups.tlq").string();
+    std::ofstream(path, std::ios::binary) << text;
+    for (auto _ : state) {
+        ObjModel model;
+        ReadObjModel(model, path);
+        benchmark::DoNotOptimize(model.groups.size());
+    }
+    std::filesystem::remove(path);
+    state.counters["bytes"] = static_cast<double>(text.size());
+}
+BENCHMARK(BM_ObjModelOfManyGroups)->Arg(10000)->Arg(20000)->Arg(40000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -101,7 +101,8 @@ void MachineStore::SetCurrentMachineUuid(std::string uuid)
 bool MachineStore::SaveMachine(MachineDefinition machine)
 {
     if (!IsMachineUuid(machine.uuid)) {
-        logError(fmt::format("Machine \"{}\" has an invalid id and was not saved", machine.machineName));
+        logError(fmt::format("Machine \"{}\" has an invalid id and was not saved",
+                             excerptForMessage(machine.machineName)));
         return false;
     }
     std::string text;

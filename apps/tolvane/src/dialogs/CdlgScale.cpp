@@ -5,6 +5,8 @@
 
 #include "camlib/tools/GuiPlatform.h"
 
+#include "tl/core/str.h"
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/sizer.h>
@@ -56,8 +58,7 @@ public:
     {
         wxTextCtrl* text = Text();
         if (ParseScaleFactor(text->GetValue().ToStdWstring())) return true;
-        GuiPlatform::Get().Error(
-            tlGUI::FormatTranslated("'{}' is not a number", {text->GetValue().ToStdWstring()}));
+        GuiPlatform::Get().Error(UnreadableScaleFactorMessage(text->GetValue().ToStdWstring()));
         text->SetSelection(-1, -1);
         text->SetFocus();
         return false;
@@ -97,6 +98,11 @@ std::optional<double> ParseScaleFactor(const std::wstring& text)
     const auto [end, error] = std::from_chars(begin, narrow.c_str() + narrow.size(), value);
     if (error != std::errc() || end != narrow.c_str() + narrow.size()) return std::nullopt;
     return value;
+}
+
+std::wstring UnreadableScaleFactorMessage(const std::wstring& text)
+{
+    return tlGUI::FormatTranslated("'{}' is not a number", {excerptForMessage(text)});
 }
 
 std::optional<ScaleRefusal> CheckScaleFactors(const double (&factors)[3], const Point& min, const Point& max)

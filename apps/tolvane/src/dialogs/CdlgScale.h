@@ -22,6 +22,9 @@ std::wstring FormatScaleFactor(double factor);
 /// The factor when the whole text (blanks around allowed) is one number,
 /// '.' or ',' as the decimal mark; nothing otherwise.
 std::optional<double> ParseScaleFactor(const std::wstring& text);
+/// The refusal of a factor text that does not read; it quotes the text's
+/// first 80 characters.
+std::wstring UnreadableScaleFactorMessage(const std::wstring& text);
 
 /// Why a set of factors is refused: the axis (0 X, 1 Y, 2 Z) and the message.
 struct ScaleRefusal

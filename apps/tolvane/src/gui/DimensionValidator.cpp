@@ -1,5 +1,7 @@
 #include "gui/DimensionValidator.h"
 
+#include "tl/core/str.h"
+
 #include <fmt/format.h>
 #include <wx/msgdlg.h>
 #include <wx/textctrl.h>
@@ -21,6 +23,12 @@ wxBEGIN_EVENT_TABLE(CDimensionValidator, wxValidator) EVT_CHAR(CDimensionValidat
     bool ReadDimension(const wxString& text, Dimension& value)
     {
         return value.FromString(text.ToStdWstring(), true);
+    }
+
+    // Pasted text can be of any length; a message quotes its beginning.
+    wxString ExcerptOfTypedText(const wxString& text)
+    {
+        return wxString(excerptForMessage(text.ToStdWstring()));
     }
 
 } // namespace
@@ -59,7 +67,7 @@ bool CheckDimensionText(const wxString& text, const Dimension& bound, bool useRa
     message.clear();
     Dimension d = bound;
     if (!ReadDimension(text, d)) {
-        message = wxString::Format(_("'%s' is not a dimension"), text);
+        message = wxString::Format(_("'%s' is not a dimension"), ExcerptOfTypedText(text));
         return false;
     }
     bool ok = true;
@@ -68,7 +76,8 @@ bool CheckDimensionText(const wxString& text, const Dimension& bound, bool useRa
         // shows, whatever the locale.
         wxString format = _("'%s' should be between %2.4f and %2.4f");
         format.Replace("%2.4f", "%s");
-        message = wxString::Format(format, text, fmt::format("{:.4f}", min), fmt::format("{:.4f}", max));
+        message = wxString::Format(format, ExcerptOfTypedText(text), fmt::format("{:.4f}", min),
+                                   fmt::format("{:.4f}", max));
         ok = false;
     }
     if (policy && !policy->IsValid(d)) ok = false;
@@ -86,7 +95,7 @@ wxString DimensionValidationMessage(const wxString& text, const Dimension& bound
     Dimension typed;
     ReadDimension(text, typed);
     if (!policy || policy->IsValid(typed)) return ok ? wxString() : message;
-    const wxString who = fieldName.empty() ? "\"" + text + "\"" : fieldName;
+    const wxString who = fieldName.empty() ? "\"" + ExcerptOfTypedText(text) + "\"" : fieldName;
     return who + " " + policy->Message(typed);
 }
 

@@ -376,7 +376,7 @@ bool Post::DefineVariable(const std::string& definition)
     const auto it = m_variables.find(var.GetName());
     if (it == m_variables.end()) {
         m_error = ErrorText("Post Processor Error in line {}: No Variable Named \"{}\".\n", m_lineCount,
-                            toWide(var.GetName()));
+                            excerptForMessage(toWide(var.GetName())));
         return false;
     }
     it->second = var;

@@ -2,6 +2,7 @@
 
 #include "tl/core/c_number.h"
 #include "tl/core/log.h"
+#include "tl/core/str.h"
 
 #include <fmt/format.h>
 
@@ -135,7 +136,7 @@ bool PostVar::ReadFormat(const std::string& definition)
             logWarn(
                 fmt::format("Post processor variable {}: the scale \"{}\" is not a number; its values are "
                             "written as 0",
-                            fields.name, text));
+                            excerptForMessage(fields.name), excerptForMessage(text)));
             scale = 0.0;
         }
     }

@@ -208,6 +208,14 @@ TEST_F(ControllerTest, MachineIdsThatAreNotHexadecimalNeverBecomeFileNames)
     EXPECT_TRUE(fs::exists(UserDataPath() / "precious.js"));
     EXPECT_TRUE(fs::exists(UserDataPath() / "config.json"));
     EXPECT_FALSE(fs::exists("/tmp/evil.js"));
+
+    // The refusal quotes a machine's name with its first 80 characters only.
+    const std::string longName(60000, 'M');
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(controller.GetMachineStore().SaveMachine(Machine("xyz", longName.c_str())));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(log.size(), 400u);
+    EXPECT_NE(log.find("\"" + longName.substr(0, 80) + "\xE2\x80\xA6\""), std::string::npos) << log;
 }
 
 TEST_F(ControllerTest, AMachinesFolderThatIsGoneLeavesThePresetsAndRefusesSaving)

@@ -45,6 +45,13 @@ TEST(ScaleFactorText, WrittenWithAPointAndReadWithEitherMark)
     }
 }
 
+TEST(ScaleFactorText, UnreadableTextIsQuotedWithItsFirst80CharactersOnly)
+{
+    EXPECT_EQ(UnreadableScaleFactorMessage(L"abc"), L"'abc' is not a number");
+    EXPECT_EQ(UnreadableScaleFactorMessage(std::wstring(60000, L'z')),
+              L"'" + std::wstring(80, L'z') + L"\u2026' is not a number");
+}
+
 TEST(ScaleFactorCheck, RefusesFactorsThatAreNotPositiveOrOverflowTheModel)
 {
     const double big = std::numeric_limits<float>::max();

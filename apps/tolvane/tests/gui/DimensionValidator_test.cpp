@@ -80,6 +80,14 @@ TEST(DimensionValidatorCheck, AcceptsLengthsAndExplainsRefusals)
         {"positive reports junk with its own message", "x", mm, false, 0, 0, &positive, "",
          "\"x\" value must be greater than zero."},
         {"zero allowed", "0", mm, false, 0, 0, &positiveOrZero, "Depth", ""},
+        // Pasted text is quoted with its first 80 characters only.
+        {"pasted text of 60,000 letters", wxString(60000, 'a'), mm, false, 0, 0, nullptr, "",
+         "'" + wxString(80, 'a') + wxString::FromUTF8("\u2026") + "' is not a dimension"},
+        {"number of 250 characters out of range", "11." + wxString(247, '0'), mm, true, 1, 10, nullptr, "",
+         "'11." + wxString(77, '0') + wxString::FromUTF8("\u2026") +
+             "' should be between 1.0000 and 10.0000"},
+        {"pasted junk with a policy", wxString(60000, 'x'), mm, false, 0, 0, &positive, "",
+         "\"" + wxString(80, 'x') + wxString::FromUTF8("\u2026") + "\" value must be greater than zero."},
         {"below zero refused", "-0.1", mm, false, 0, 0, &positiveOrZero, "Depth",
          "Depth value must be zero or greater."},
     };

@@ -114,6 +114,14 @@ TEST(PostVar, ScaleThatIsNotANumberIsLoggedAsAWarning)
     EXPECT_TRUE(var.ReadFormat("[X|@|X|1.3|inf]"));
     EXPECT_NE(GetCapturedStdout().find("Warn: "), std::string::npos);
     EXPECT_EQ(var.GetScale(), 0.0) << "an infinite factor would write inf into G-code";
+
+    // The file's text is quoted with its first 80 characters only.
+    CaptureStdout();
+    EXPECT_TRUE(var.ReadFormat("[" + std::string(60000, 'N') + "|@|X|1.3|" + std::string(60000, 'a') + "]"));
+    const std::string longLog = GetCapturedStdout();
+    EXPECT_LT(longLog.size(), 400u);
+    EXPECT_NE(longLog.find(" " + std::string(80, 'N') + "\u2026: "), std::string::npos) << longLog;
+    EXPECT_NE(longLog.find("\"" + std::string(80, 'a') + "\u2026\""), std::string::npos) << longLog;
 }
 
 TEST(Post, SelfTestPasses)
@@ -282,7 +290,8 @@ TEST(Post, LongLinesAreReadWithoutOverflowingTheStack)
         {"warning of 60,000 characters", "WARNING=\"" + longText + "\"\n" + feed, L"", "", "",
          longText + "\n"},
         {"variable name of 60,000 characters", "FORMAT=[" + longName + "|#|X|1.3]\n" + feed,
-         L"Post Processor Error in line 1: No Variable Named \"" + toWide(longName) + L"\".\n", "", "", ""},
+         L"Post Processor Error in line 1: No Variable Named \"" + std::wstring(80, L'X') + L"\u2026\".\n",
+         "", "", ""},
         {"prefix of 60,000 blanks", "FORMAT=[X|#|" + std::string(60000, ' ') + "|1.3]\n" + feed, L"", "", "",
          ""},
         {"format padded with 60,000 zeros", "FORMAT=[X|#|X|" + std::string(60000, '0') + "1.3]\n" + feed, L"",

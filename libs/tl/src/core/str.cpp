@@ -282,6 +282,34 @@ bool endsWith(const std::string& text, char c)
     return !text.empty() && text.back() == c;
 }
 
+std::string excerptForMessage(std::string_view text, size_t limit)
+{
+    const auto continuation = [&text](size_t i) {
+        return i < text.size() && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80;
+    };
+    size_t end = 0;
+    for (size_t count = 0; end < text.size(); ++count) {
+        if (count == limit) return std::string(text.substr(0, end)) + "\xE2\x80\xA6";
+        const unsigned char lead = static_cast<unsigned char>(text[end++]);
+        if (lead < 0xC0) continue;
+        for (int k = 0; k < 3 && continuation(end); ++k) ++end;
+    }
+    return std::string(text);
+}
+
+std::wstring excerptForMessage(std::wstring_view text, size_t limit)
+{
+    const auto isHighSurrogate = [](wchar_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    const auto isLowSurrogate = [](wchar_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    size_t end = 0;
+    for (size_t count = 0; end < text.size(); ++count) {
+        if (count == limit) return std::wstring(text.substr(0, end)) + L"\u2026";
+        const wchar_t unit = text[end++];
+        if (isHighSurrogate(unit) && end < text.size() && isLowSurrogate(text[end])) ++end;
+    }
+    return std::wstring(text);
+}
+
 std::vector<std::string> separateIntoLines(const std::string& text)
 {
     std::string s = text;

@@ -298,6 +298,62 @@ TEST(StrHelpers, SeparateIntoLines)
     }
 }
 
+TEST(StrHelpers, ExcerptForMessageCutsLongInputOnACharacterBoundary)
+{
+    const std::string ellipsis = "\xE2\x80\xA6";
+    const std::string euro = "\xE2\x82\xAC";     // three bytes
+    const std::string clef = "\xF0\x9D\x84\x9E"; // four bytes
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        size_t limit;
+        std::string excerpt;
+    };
+    const std::vector<Case> cases = {
+        {"empty", "", 80, ""},
+        {"short", "FEED", 80, "FEED"},
+        {"exactly the limit", std::string(80, 'A'), 80, std::string(80, 'A')},
+        {"one over the limit", std::string(81, 'A'), 80, std::string(80, 'A') + ellipsis},
+        {"60,000 characters", std::string(60000, 'A'), 80, std::string(80, 'A') + ellipsis},
+        {"multi-byte characters count once", "a" + euro + clef + "b", 4, "a" + euro + clef + "b"},
+        {"cut after a three-byte character", "a" + euro + euro, 2, "a" + euro + ellipsis},
+        {"cut after a four-byte character", clef + clef + clef, 2, clef + clef + ellipsis},
+        {"stray continuation bytes count alone", std::string(10, '\x80'), 3,
+         std::string(3, '\x80') + ellipsis},
+        {"a lead byte takes at most three continuations", "\xE2" + std::string(5, '\x80'), 1,
+         "\xE2" + std::string(3, '\x80') + ellipsis},
+        {"truncated sequence at the end", "ab\xE2\x82", 80, "ab\xE2\x82"},
+        {"no room at all", "abc", 0, ellipsis},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(excerptForMessage(c.text, c.limit), c.excerpt);
+    }
+    EXPECT_EQ(excerptForMessage(std::string(100, 'x')), std::string(kMessageExcerptLength, 'x') + ellipsis);
+
+    struct WideCase
+    {
+        const char* name;
+        std::wstring text;
+        size_t limit;
+        std::wstring excerpt;
+    };
+    const std::wstring pair = {wchar_t(0xD834), wchar_t(0xDD1E)};
+    const std::vector<WideCase> wideCases = {
+        {"short", L"FEED", 80, L"FEED"},
+        {"60,000 units", std::wstring(60000, L'A'), 80, std::wstring(80, L'A') + L"\u2026"},
+        {"a surrogate pair counts once", L"a" + pair + L"b", 3, L"a" + pair + L"b"},
+        {"a surrogate pair stays whole", L"a" + pair + pair, 2, L"a" + pair + L"\u2026"},
+        {"a lone high surrogate counts alone", std::wstring(1, wchar_t(0xD834)) + L"bc", 1,
+         std::wstring(1, wchar_t(0xD834)) + L"\u2026"},
+    };
+    for (const WideCase& c : wideCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(excerptForMessage(c.text, c.limit), c.excerpt);
+    }
+}
+
 TEST(Translate, IdentityUntilAHookIsInstalled)
 {
     const std::string text = toNarrow(units({'C', 'a', 'f', 0xE9}));

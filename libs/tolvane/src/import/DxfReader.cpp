@@ -374,7 +374,8 @@ bool DxfReader::ReadSections(DxfPairQueue& pairs)
     while (!pairs.empty()) {
         const DxfPair p = dxf::Take(pairs);
         if (!dxf::Matches(p, 0, "SECTION")) {
-            if (p.code == 0 || p.code == 2) logInfo("DXF Skipping line:{}, {}->{}", p.line, p.code, p.text);
+            if (p.code == 0 || p.code == 2)
+                logInfo("DXF Skipping line:{}, {}->{}", p.line, p.code, excerptForMessage(p.text));
             continue;
         }
         logInfo("DXF BEGIN SECTION (Line {})", p.line);

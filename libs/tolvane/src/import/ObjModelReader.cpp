@@ -10,35 +10,55 @@
 
 #include <charconv>
 #include <climits>
-#include <regex>
 #include <sstream>
+#include <string_view>
 #include <system_error>
 
 namespace {
 
-struct Patterns
-{
-    std::regex group;
-    std::regex vertex;
-    std::regex face;
-};
-
-const Patterns& patterns()
-{
-    static const Patterns compiled = [] {
-        constexpr auto flags = std::regex::ECMAScript | std::regex::icase | std::regex::optimize;
-        return Patterns{
-            std::regex(R"([gG]\s+([\d\w\.\-+_:]+)\s*)", flags),
-            std::regex(R"([vV]\s+([\d\.\-+e]+)\s+([\d\.\-+e]+)\s+([\d\.\-+e]*)\s*)", flags),
-            std::regex(R"(f\s+([\d/]+)\s+([\d/]+)\s+([\d/]*).*)", flags),
-        };
-    }();
-    return compiled;
-}
-
 bool isSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isAsciiLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The characters of a group name, a vertex coordinate and a face's vertex
+// reference (a/vt/vn).
+bool isGroupNameChar(char c)
+{
+    return isDigit(c) || isAsciiLetter(c) || c == '_' || c == '.' || c == '-' || c == '+' || c == ':';
+}
+
+bool isCoordinateChar(char c)
+{
+    return isDigit(c) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+}
+
+bool isReferenceChar(char c)
+{
+    return isDigit(c) || c == '/';
+}
+
+// The lines are scanned by hand rather than matched with regular
+// expressions: those recurse per character, so they could only be given a
+// line of bounded length, and a longer line was skipped or cut unseen.
+// Each scan reads its token from `at` and moves `at` past it.
+template <typename Accepts>
+std::string_view scanRun(std::string_view line, size_t& at, Accepts accepts)
+{
+    const size_t start = at;
+    while (at < line.size() && accepts(line[at])) ++at;
+    return line.substr(start, at - start);
+}
+
+// True when at least one white-space character was skipped.
+bool skipSpaces(std::string_view line, size_t& at)
+{
+    return !scanRun(line, at, isSpace).empty();
 }
 
 // The leading number of the text, as the C library's string-to-double reads
@@ -91,47 +111,68 @@ bool toIndex(const std::string& text, size_t vertexCount, int32_t& index)
     return true;
 }
 
-void parseGroup(ObjModel& model, ObjCurrentGroup& current, const std::string& line)
+// The three runs of `accepts` that follow the line's first letter, each
+// after white space; the third may be empty. False when the first two are
+// not there; `at` ends past the third.
+template <typename Accepts>
+bool scanThreeRuns(std::string_view line, size_t& at, Accepts accepts, std::string (&runs)[3])
 {
-    if (line.size() > kObjMaxPatternLine) return;
-    std::smatch m;
-    if (!std::regex_match(line, m, patterns().group)) return;
-    const std::string name = trimmed(m[1].str());
-    for (size_t i = 0; i < model.groups.size(); ++i) {
-        if (model.groups[i].name == name) {
-            current.name = name;
-            current.index = static_cast<int>(i);
-            return;
-        }
+    at = 1;
+    for (int k = 0; k < 3; ++k) {
+        if (!skipSpaces(line, at)) return false;
+        runs[k] = scanRun(line, at, accepts);
+        if (k < 2 && runs[k].empty()) return false;
     }
-    model.groups.push_back(ObjGroup{name, {}, {}});
-    current.name = name;
-    current.index = static_cast<int>(model.groups.size() - 1);
+    return true;
 }
 
-void parseVertex(ObjModel& model, const std::string& line)
+// "g name": one name of letters, digits and "_.-+:", nothing after it.
+void parseGroup(ObjModel& model, ObjCurrentGroup& current, std::string_view line)
 {
-    if (line.size() > kObjMaxPatternLine) return;
-    std::smatch m;
-    if (!std::regex_match(line, m, patterns().vertex)) return;
+    size_t at = 1;
+    if (!skipSpaces(line, at)) return;
+    const std::string name(scanRun(line, at, isGroupNameChar));
+    skipSpaces(line, at);
+    if (name.empty() || at != line.size()) return;
+    for (; current.groupsIndexed < model.groups.size(); ++current.groupsIndexed)
+        current.indexByName.emplace(model.groups[current.groupsIndexed].name,
+                                    static_cast<int>(current.groupsIndexed));
+    const auto [found, added] = current.indexByName.emplace(name, static_cast<int>(model.groups.size()));
+    if (added) {
+        model.groups.push_back(ObjGroup{name, {}, {}});
+        current.groupsIndexed = model.groups.size();
+    }
+    current.name = name;
+    current.index = found->second;
+}
+
+// "v x y z": exactly three coordinates, nothing after them.
+void parseVertex(ObjModel& model, std::string_view line)
+{
+    size_t at = 0;
+    std::string coordinate[3];
+    if (!scanThreeRuns(line, at, isCoordinateChar, coordinate)) return;
+    skipSpaces(line, at);
+    if (at != line.size()) return;
     Point p;
-    if (!toDouble(m[1].str(), p.x) || !toDouble(m[2].str(), p.y) || !toDouble(m[3].str(), p.z)) return;
+    if (!toDouble(coordinate[0], p.x) || !toDouble(coordinate[1], p.y) || !toDouble(coordinate[2], p.z))
+        return;
     model.vertices.push_back(p);
 }
 
-void parseFace(ObjModel& model, const ObjCurrentGroup& current, const std::string& line)
+// "f a b c ...": the first three vertex references make the triangle; the
+// rest of the line, whatever it holds, is not read.
+void parseFace(ObjModel& model, const ObjCurrentGroup& current, std::string_view line)
 {
-    // Only the first three references count and the pattern's tail takes
-    // anything, so a long line is examined by its head alone.
-    const std::string head = line.substr(0, kObjMaxPatternLine);
-    std::smatch m;
-    if (!std::regex_match(head, m, patterns().face)) return;
+    size_t at = 0;
+    std::string reference[3];
+    if (!scanThreeRuns(line, at, isReferenceChar, reference)) return;
+    if (line.find_first_of("\r\n", at) != std::string_view::npos) return;
     int32_t index[3];
     for (int k = 0; k < 3; ++k) {
-        std::string reference = m[k + 1].str();
-        const size_t slash = reference.find('/');
-        if (slash != std::string::npos) reference.erase(slash);
-        if (!toIndex(reference, model.vertices.size(), index[k])) return;
+        const size_t slash = reference[k].find('/');
+        if (slash != std::string::npos) reference[k].erase(slash);
+        if (!toIndex(reference[k], model.vertices.size(), index[k])) return;
     }
     TL_ASSERT(current.index >= 0 && static_cast<size_t>(current.index) < model.groups.size());
     model.groups[static_cast<size_t>(current.index)].triangles.emplace_back(index[0], index[1], index[2]);

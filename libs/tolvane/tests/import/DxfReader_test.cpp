@@ -484,6 +484,17 @@ TEST(DxfReaderTest, SectionsThatAreNotReadAreSkippedWhole)
     EXPECT_EQ(reader.Layers()[0].points, (std::vector<Point>{{1, 2, 3}}));
 }
 
+TEST(DxfReaderTest, SkippedTextIsLoggedWithItsFirst80CharactersOnly)
+{
+    const std::string name(60000, 'Q');
+    DxfReader reader(true);
+    testing::internal::CaptureStdout();
+    reader.ReadText(dxftest::Text({{0, name}, {0, "EOF"}}));
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_LT(log.size(), 1000u);
+    EXPECT_NE(log.find("0->" + name.substr(0, 80) + "\xE2\x80\xA6\n"), std::string::npos) << log;
+}
+
 TEST(DxfReaderTest, TruncatedFilesFailAndHandOnNothing)
 {
     const std::string full = dxftest::File({{0, "LINE"},

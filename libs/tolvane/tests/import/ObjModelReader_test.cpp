@@ -203,27 +203,71 @@ TEST(ObjModelReaderTest, GroupLinesSelectOrAppendGroups)
     EXPECT_TRUE(only.groups[0].triangles.empty());
 }
 
-TEST(ObjModelReaderTest, VeryLongLinesNeitherCrashNorLoseData)
+TEST(ObjModelReaderTest, ManyGroupsKeepTheirOrderOfFirstAppearance)
+{
+    // Groups come back in later lines in any order; each keeps the number of
+    // its first appearance and collects the faces of all its lines.
+    constexpr int kGroups = 3000;
+    std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < kGroups; ++i) text += "g n" + std::to_string(i) + "\nf 1 2 3\n";
+    for (int i = kGroups - 1; i >= 0; i -= 7) text += "g n" + std::to_string(i) + "\nf 3 2 1\n";
+    text += "g DEFAULT\nl 1 2\n";
+    const ObjModel m = readText("many_groups.tlq", text);
+    ASSERT_EQ(m.groups.size(), static_cast<size_t>(kGroups) + 1);
+    EXPECT_EQ(m.groups[0].polylines, (Polylines{{0, 1}}));
+    for (int i = 0; i < kGroups; ++i) {
+        SCOPED_TRACE(i);
+        const ObjGroup& g = m.groups[static_cast<size_t>(i) + 1];
+        ASSERT_EQ(g.name, "n" + std::to_string(i));
+        const bool revisited = (kGroups - 1 - i) % 7 == 0;
+        EXPECT_EQ(trianglesOf(g), revisited ? (Triangles{{0, 1, 2}, {2, 1, 0}}) : (Triangles{{0, 1, 2}}));
+    }
+
+    // Lines handed in one by one to a model that already has groups find
+    // those groups rather than adding a second group of the same name.
+    ObjModel prepared;
+    prepared.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    prepared.groups = {ObjGroup{"DEFAULT", {}, {}}, ObjGroup{"old", {}, {}}};
+    ObjCurrentGroup current;
+    for (const char* line :
+         {"g new", "f 1 2 3", "g old", "f 3 2 1", "g DEFAULT", "f 2 3 1", "g new", "l 1 3"})
+        ParseObjLine(prepared, current, line);
+    ASSERT_EQ(groupNames(prepared), (std::vector<std::string>{"DEFAULT", "old", "new"}));
+    EXPECT_EQ(trianglesOf(prepared.groups[0]), (Triangles{{1, 2, 0}}));
+    EXPECT_EQ(trianglesOf(prepared.groups[1]), (Triangles{{2, 1, 0}}));
+    EXPECT_EQ(trianglesOf(prepared.groups[2]), (Triangles{{0, 1, 2}}));
+    EXPECT_EQ(prepared.groups[2].polylines, (Polylines{{0, 2}}));
+}
+
+TEST(ObjModelReaderTest, VeryLongLinesAreReadWhole)
 {
     std::string text = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
-    text += "g " + std::string(200000, 'a') + "\n";
-    text += "v " + std::string(200000, '1') + " 0 0\n";
+    // A vertex whose last coordinate lies past the first 1,024 characters.
     text += "v 1 1 " + std::string(300000, ' ') + "1\n";
+    // A number too large for a double is still no vertex.
+    text += "v " + std::string(200000, '1') + " 0 0\n";
+    const std::string longName(200000, 'a');
+    text += "g " + longName + "\n";
     std::string face = "f 1 2 3";
     while (face.size() < 500000) face += " 1/1/1";
     text += face + "\n";
     std::string polyline = "l";
     for (int i = 0; i < 100000; ++i) polyline += (i % 2 ? " 1" : "    2");
     text += polyline + "\n";
-    text += "f " + std::string(2000, '0') + "1 2 3\n";
+    // References of a face padded or spaced out past 1,024 characters.
+    text += "f " + std::string(2000, '0') + "1 2 4\n";
+    text += "f 4 " + std::string(1019, ' ') + "3 2\n";
+    text += "f 1 2 " + std::string(1018, '0') + "4\n";
+    text += "g " + longName + "\nf 4 1 2\n";
     const ObjModel m = readText("long_lines.tlq", text);
-    EXPECT_EQ(m.vertices.size(), 3u);
-    ASSERT_EQ(groupNames(m), std::vector<std::string>{"DEFAULT"});
-    EXPECT_EQ(trianglesOf(m.groups[0]), (Triangles{{0, 1, 2}}));
-    ASSERT_EQ(m.groups[0].polylines.size(), 1u);
-    EXPECT_EQ(m.groups[0].polylines[0].size(), 100000u);
-    EXPECT_EQ(m.groups[0].polylines[0][0], 1);
-    EXPECT_EQ(m.groups[0].polylines[0][1], 0);
+    EXPECT_EQ(m.vertices, (std::vector<Point>{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 1}}));
+    ASSERT_EQ(groupNames(m), (std::vector<std::string>{"DEFAULT", longName}));
+    EXPECT_TRUE(m.groups[0].triangles.empty());
+    EXPECT_EQ(trianglesOf(m.groups[1]), (Triangles{{0, 1, 2}, {0, 1, 3}, {3, 2, 1}, {0, 1, 3}, {3, 0, 1}}));
+    ASSERT_EQ(m.groups[1].polylines.size(), 1u);
+    EXPECT_EQ(m.groups[1].polylines[0].size(), 100000u);
+    EXPECT_EQ(m.groups[1].polylines[0][0], 1);
+    EXPECT_EQ(m.groups[1].polylines[0][1], 0);
 }
 
 TEST(ObjModelReaderTest, FileThatCannotBeReadGivesAnEmptyModelAndFalse)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 /// Replaces `dst` with the UTF-8 form of `src`.
@@ -52,6 +53,16 @@ std::string doubleToString(double value, int32_t decimals);
 std::wstring doubleToWString(double value, int32_t decimals);
 /// True when `text` is not empty and its last byte equals `c`.
 bool endsWith(const std::string& text, char c);
+/// How many characters of outside input a message quotes at most.
+constexpr size_t kMessageExcerptLength = 80;
+/// `text` as a message may quote it: unchanged when it holds at most
+/// `limit` characters, else its first `limit` characters and "…" (U+2026),
+/// so that a file's or a field's content cannot flood an error box or a log
+/// line. Characters are UTF-8 sequences (a lead byte and up to three
+/// continuation bytes; a stray continuation byte counts alone) or wide
+/// units, a UTF-16 surrogate pair counting as one; the cut never splits one.
+std::string excerptForMessage(std::string_view text, size_t limit = kMessageExcerptLength);
+std::wstring excerptForMessage(std::wstring_view text, size_t limit = kMessageExcerptLength);
 /// Splits at line feeds after dropping every carriage return; a final line
 /// feed makes no empty last line.
 std::vector<std::string> separateIntoLines(const std::string& text);

@@ -10,9 +10,10 @@
 /// so far are dropped. Numbers are read with '.' as the decimal separator
 /// whatever the process locale.
 ///
-/// Thread rules: the reader touches only its arguments and the file; the
-/// line patterns are compiled once per process (safe against concurrent
-/// first use) and only read afterwards.
+/// Lines of any length are read whole. Reading takes time in proportion to
+/// the file's length, however many groups it names.
+///
+/// Thread rules: the reader touches only its arguments and the file.
 
 #include "tl/geometry/Point.h"
 #include "tl/geometry/Primitives.h"
@@ -21,6 +22,7 @@
 #include <istream>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 /// One named group of triangles and polylines, with 0-based vertex indices.
@@ -39,19 +41,20 @@ struct ObjModel
     std::vector<ObjGroup> groups;
 };
 
-/// The group that face and polyline lines go to.
 class CPolygonModel2;
 
+/// The group that face and polyline lines go to, and the number of each
+/// group of the model by its name, so that a group line finds its group at
+/// once however many groups the file has. The lookup is brought in step
+/// with the model's group list on each group line (groups a caller put into
+/// the model beforehand are taken in then); use one state per model.
 struct ObjCurrentGroup
 {
     std::string name = "DEFAULT";
     int index = 0;
+    std::unordered_map<std::string, int> indexByName;
+    size_t groupsIndexed = 0;
 };
-
-/// Lines longer than this are never handed to a regular expression: a
-/// longer group or vertex line is skipped, and only this many characters of
-/// a face line are examined.
-constexpr size_t kObjMaxPatternLine = 1024;
 
 /// Empties `model` and reads the file at `path` (UTF-8 on Linux) into it,
 /// starting with the empty group "DEFAULT". False, with an empty model, when
