@@ -4,6 +4,7 @@
 #include "controller/ControllerShell.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
+#include "controller/ToolMessages.h"
 #include "controller/Version.h"
 #include "platform/TranslatedText.h"
 
@@ -36,7 +37,10 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     }
     prefs->SetInt("UpdateCounter", counter);
 
-    if (controller.GetDoc()->GetToolLibrary()->GetCount() == 0) controller.QueueCommand("add_default_tools");
+    const ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
+    const std::wstring toolReport = ToolLoadReport(tools->GetLoadProblems());
+    if (!toolReport.empty()) controller.Warning(toolReport);
+    if (tools->GetCount() == 0) controller.QueueCommand("add_default_tools");
 
     if (fileToOpen.empty()) {
         json_value args;

@@ -566,7 +566,8 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     ToolLibrary* library = Doc()->GetToolLibrary();
     // A tool equal to 101 but for its shaft: counts as present.
     library->AddTool(CTool::MakeInchBall(101, 0.125, 0.375, 0.25, 1.0, 2));
-    // Another 102: the default 102 still joins it.
+    // Another cutter as 102: the default 102 is left out, and the message
+    // says so, since the machine knows a tool by its number alone.
     library->AddTool(CTool::MakeInch(102, 0.25, 0.375, 0.25, 1.0, 2));
 
     tl::test::DialogAnswerer answerer;
@@ -575,11 +576,13 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
     EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
     ASSERT_EQ(answerer.seen().size(), 2u);
-    EXPECT_EQ(answerer.seen()[1].message, L"Default tools added.");
+    EXPECT_EQ(answerer.seen()[1].message,
+              L"Default tools added.\nTool numbers already used by other cutters were left out: 102.");
 
     std::vector<int> numbers;
     for (int i = 0; i < library->GetCount(); ++i) numbers.push_back(library->GetTool(i)->GetToolNumber());
-    EXPECT_EQ(numbers, (std::vector<int>{101, 102, 102, 111, 112, 121, 122, 201, 202}));
+    EXPECT_EQ(numbers, (std::vector<int>{101, 102, 111, 112, 121, 122, 201, 202}));
+    EXPECT_DOUBLE_EQ(library->GetTool(1)->GetDiameter(), 0.25) << "the user's own 102 stays";
 }
 
 } // namespace
