@@ -2,6 +2,7 @@
 
 #include "platform/TranslatedText.h"
 
+#include "camlib/setup/C3AxisSetup.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/dimension.h"
@@ -70,4 +71,20 @@ std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
         }
     }
     return report;
+}
+
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup)
+{
+    bool alike = false;
+    for (const ToolNumberClash::Use& a : clash.uses)
+        for (const ToolNumberClash::Use& b : clash.uses)
+            alike = alike || (a.tool && b.tool && !a.tool->IsSameCutter(*b.tool) &&
+                              a.tool->GetCutterName() == b.tool->GetCutterName());
+    std::wstring uses;
+    for (const ToolNumberClash::Use& use : clash.uses)
+        if (use.tool) uses += L"\n    \"" + use.operation + L"\": " + Describe(*use.tool, alike);
+    return tlGUI::FormatTranslated(
+        "Tool number {} is used for different cutters in \"{}\", so the machine would cut with the wrong "
+        "one:{}\n\nGive each cutter its own tool number. No G-code was written.",
+        {std::to_wstring(clash.number), setup, uses});
 }
