@@ -4,7 +4,6 @@
 #include "controller/ControllerShell.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
-#include "controller/ToolMessages.h"
 #include "controller/Version.h"
 #include "platform/TranslatedText.h"
 
@@ -38,8 +37,6 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     prefs->SetInt("UpdateCounter", counter);
 
     const ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
-    const std::wstring toolReport = ToolLoadReport(tools->GetLoadProblems());
-    if (!toolReport.empty()) controller.Warning(toolReport);
     if (tools->GetCount() == 0) controller.QueueCommand("add_default_tools");
 
     if (fileToOpen.empty()) {
@@ -56,4 +53,5 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     window.PostCommand("FitToWindow", json_value());
     window.PostCommand("SetDefaultUnits", json_value());
     if (fileToOpen.empty()) window.PostCommand("no_file_loaded", json_value());
+    if (!tools->GetLoadProblems().empty()) window.PostCommand("tool_file_report", json_value());
 }

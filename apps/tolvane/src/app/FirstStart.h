@@ -13,11 +13,11 @@ class CTolvane;
 /// from 20, redrawing the view between the two; when the count falls below
 /// 1 it starts again at 10 and "Would you like to check for program
 /// updates?" is asked over `window`, Yes running "CheckForUpdates". Then
-/// warns of the tool file's problems (tools left out, cutters sharing a
-/// number), queues "add_default_tools" when the document's tool library is
-/// empty,
+/// queues "add_default_tools" when the document's tool library is empty,
 /// and posts to `window`, in order: "open_stl_file" with `fileToOpen`
 /// (UTF-8) or, when empty, with the built-in sample part (millimetres, not
 /// oriented), "FitToWindow", "SetDefaultUnits" and, without a file,
-/// "no_file_loaded", which shows the welcome panel.
+/// "no_file_loaded", which shows the welcome panel, and last, when the
+/// tool file had problems (tools left out, cutters sharing a number),
+/// "tool_file_report", which warns of them.
 void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen);
