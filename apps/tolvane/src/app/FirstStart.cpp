@@ -36,7 +36,8 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     }
     prefs->SetInt("UpdateCounter", counter);
 
-    if (controller.GetDoc()->GetToolLibrary()->GetCount() == 0) controller.QueueCommand("add_default_tools");
+    const ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
+    if (tools->GetCount() == 0) controller.QueueCommand("add_default_tools");
 
     if (fileToOpen.empty()) {
         json_value args;
@@ -54,4 +55,5 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     window.PostCommand("FitToWindow", json_value());
     window.PostCommand("SetDefaultUnits", json_value());
     if (fileToOpen.empty()) window.PostCommand("no_file_loaded", json_value());
+    if (!tools->GetLoadProblems().empty()) window.PostCommand("tool_file_report", json_value());
 }

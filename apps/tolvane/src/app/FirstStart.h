@@ -18,5 +18,6 @@ class CTolvane;
 /// opens it as File > Open does, or, when empty, "open_stl_file" with the
 /// built-in sample part (millimetres, not oriented); "FitToWindow",
 /// "SetDefaultUnits" and, without a file, "no_file_loaded", which shows the
-/// welcome panel.
+/// welcome panel, and last, when the tool file had problems (tools left out,
+/// cutters sharing a number), "tool_file_report", which warns of them.
 void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen);

@@ -1,6 +1,6 @@
 // "add_default_tools": fills the tool library with eight small inch end
 // mills, four ball and four flat; tools the library already holds are not
-// added twice.
+// added twice, and none takes a number another cutter of it carries.
 #include "controller/CAMCommand.h"
 #include "controller/Tolvane.h"
 #include "platform/TranslatedText.h"
@@ -8,6 +8,10 @@
 #include "tolvane/job/TolvaneDoc.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,12 +41,22 @@ protected:
     Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&) override
     {
         ToolLibrary* library = doc->GetToolLibrary();
+        std::vector<std::wstring> leftOut;
         for (const DefaultTool& t : kDefaultTools) {
             const auto make = t.ball ? &CTool::MakeInchBall : &CTool::MakeInch;
-            library->FindOrAdd(
-                make(t.number, t.diameter, t.fluteLength, t.shaftDiameter, t.overallLength, 2));
+            const auto tool = make(t.number, t.diameter, t.fluteLength, t.shaftDiameter, t.overallLength, 2);
+            if (!library->FindOrAdd(tool)) leftOut.push_back(std::to_wstring(t.number));
         }
-        controller->ShowMessage(tlGUI::Translate("Default tools added."), L"Tolvane");
+        std::wstring message = tlGUI::Translate("Default tools added.");
+        // A default tool never takes the number of one of the user's cutters.
+        if (!leftOut.empty()) {
+            std::wstring numbers;
+            for (const std::wstring& number : leftOut) numbers += (numbers.empty() ? L"" : L", ") + number;
+            message += L"\n" + tlGUI::FormatTranslated("Tool numbers already used by other cutters were left "
+                                                       "out: {}.",
+                                                       {numbers});
+        }
+        controller->ShowMessage(message, L"Tolvane");
         return Result::Ok();
     }
 };

@@ -3,11 +3,14 @@
 #include "controller/CAMCommand.h"
 #include "controller/DataFolders.h"
 #include "controller/Tolvane.h"
+#include "controller/ToolMessages.h"
 #include "platform/TranslatedText.h"
 #include "post/GcodeFileWriter.h"
 #include "post/WxPostDialogs.h"
 
 #include "tolvane/job/Job.h"
+
+#include "camlib/setup/C3AxisSetup.h"
 
 #include <wx/string.h>
 
@@ -23,6 +26,12 @@ void WriteJobGcode(CJob& job, int units)
             "The toolpaths no longer match the job: an operation, its tool or a job setting changed since "
             "they were calculated. Calculate the toolpaths again before saving G-code."));
         return;
+    }
+    for (const auto& setup : job.GetSetups()) {
+        if (const auto clash = C3AxisSetup::FindToolNumberClash(*setup)) {
+            GuiPlatform::Get().Error(ToolNumberClashMessage(*clash, setup->GetDescription()));
+            return;
+        }
     }
     GcodeFileWriter writer(
         GetPostsDir(), *CTolvane::GetPreferences(), GetPostDialogs(),

@@ -434,10 +434,7 @@ int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)
     int index = library->IndexOfObject(tool);
     if (index < 0 && tool && tool->IsValid()) {
         index = library->IndexOf(tool);
-        if (index < 0) {
-            library->AddTool(tool);
-            index = library->IndexOfObject(tool);
-        }
+        if (index < 0 && library->AddTool(tool)) index = library->IndexOfObject(tool);
     }
     return index;
 }

@@ -1,11 +1,13 @@
 #include "dialogs/CdlgPickTool2.h"
 
 #include "controller/Tolvane.h"
+#include "controller/ToolMessages.h"
 #include "dialogs/EditToolDialog.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/GuiPlatform.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -13,6 +15,9 @@
 #include <wx/button.h>
 #include <wx/listctrl.h>
 #include <wx/sizer.h>
+
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -139,9 +144,16 @@ void CdlgPickTool2::OnItemActivated(wxListEvent& event)
     event.Skip();
 }
 
-bool CdlgPickTool2::EditInEditor(const std::shared_ptr<CTool>& tool)
+bool CdlgPickTool2::EditInEditor(const std::shared_ptr<CTool>& tool, int replacing)
 {
-    return EditTool(tool, this, EditToolLimitsOf(m_controller->GetMachineStore().GetCurrentMachine()));
+    // The library's own rule decides in the editor, so a tool it would not
+    // keep is refused while the user can still change it.
+    auto accept = [this, replacing](const CTool& edited) {
+        const std::optional<ToolRefusal> refusal = Library()->RefusalOf(edited, replacing);
+        return refusal ? ToolRefusalMessage(edited, *refusal) : std::wstring();
+    };
+    return EditTool(tool, this, EditToolLimitsOf(m_controller->GetMachineStore().GetCurrentMachine()),
+                    accept);
 }
 
 void CdlgPickTool2::LibraryChanged(int row)
@@ -153,8 +165,12 @@ void CdlgPickTool2::LibraryChanged(int row)
 
 void CdlgPickTool2::AddEdited(const std::shared_ptr<CTool>& tool)
 {
-    if (!EditInEditor(tool)) return;
-    Library()->AddTool(tool);
+    if (!EditInEditor(tool, -1)) return;
+    if (!Library()->AddTool(tool)) {
+        if (const std::optional<ToolRefusal> refusal = Library()->RefusalOf(*tool))
+            GuiPlatform::Get().Error(ToolRefusalMessage(*tool, *refusal));
+        return;
+    }
     LibraryChanged(Library()->GetCount() - 1);
 }
 
@@ -180,7 +196,7 @@ void CdlgPickTool2::OnEdit(wxCommandEvent&)
     const std::shared_ptr<CTool> tool = Library()->GetTool(row);
     std::string before;
     tool->ToJson().write_compact(before);
-    if (!EditInEditor(tool)) return;
+    if (!EditInEditor(tool, row)) return;
     std::string after;
     tool->ToJson().write_compact(after);
     if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool);

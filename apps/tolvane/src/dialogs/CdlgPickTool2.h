@@ -61,11 +61,13 @@ public:
 
 private:
     ToolLibrary* Library() const;
-    /// `tool` in the tool editor with the current machine's limits; true
-    /// after OK.
-    bool EditInEditor(const std::shared_ptr<CTool>& tool);
-    /// Edits `tool` and, after OK, appends it to the library (an invalid
-    /// tool is left out) and selects the last row.
+    /// `tool` in the tool editor with the current machine's limits, OK
+    /// refusing what the library would not take as a new tool (`replacing`
+    /// -1) or in place of its tool at `replacing`; true after OK.
+    bool EditInEditor(const std::shared_ptr<CTool>& tool, int replacing);
+    /// Edits `tool` and, after OK, appends it to the library and selects the
+    /// last row; a tool the library does not take is reported and the
+    /// selection stays.
     void AddEdited(const std::shared_ptr<CTool>& tool);
     /// After any change of the library: rebuilds the rows, selects `row`
     /// when it is one, and saves the tool file, so no change waits for the

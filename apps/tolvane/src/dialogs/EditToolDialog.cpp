@@ -165,7 +165,13 @@ bool EditToolDialog::ReadControls(bool check)
     tlGUI::GetChoiceBool(m_units, v.metric);
     tlGUI::GetChoiceIndex(m_toolType, v.toolType);
     if (!check) return true;
-    const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, m_limits);
+    std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, m_limits);
+    if (!refusal && m_accept && m_original) {
+        CTool edited(*m_original);
+        WriteEditToolValues(v, edited);
+        std::wstring why = m_accept(edited);
+        if (!why.empty()) refusal = EditToolRefusal{EditToolField::ToolNumber, std::move(why)};
+    }
     m_checked = !refusal;
     if (refusal) {
         GuiPlatform::Get().Error(refusal->message);
@@ -174,6 +180,12 @@ bool EditToolDialog::ReadControls(bool check)
         if (field) field->SetFocus();
     }
     return m_checked;
+}
+
+void EditToolDialog::SetAcceptance(const CTool& original, EditToolAcceptance accept)
+{
+    m_original = std::make_shared<const CTool>(original);
+    m_accept = std::move(accept);
 }
 
 bool EditToolDialog::TransferDataFromWindow()
@@ -233,7 +245,8 @@ void EditToolDialog::EnableCuttingFields(bool automatic)
         field->Enable(!automatic);
 }
 
-bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent, const EditToolMachineLimits& machine)
+bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent, const EditToolMachineLimits& machine,
+              EditToolAcceptance accept)
 {
     if (!tool) return false;
     EditToolDialog dialog(parent);
@@ -244,6 +257,7 @@ bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent, const EditTo
     }
     dialog.Values() = EditToolValuesFromTool(*tool);
     dialog.SetMachineLimits(machine);
+    if (accept) dialog.SetAcceptance(*tool, std::move(accept));
     if (!dialog.Run()) return false;
     WriteEditToolValues(dialog.Values(), *tool);
     return true;

@@ -14,9 +14,16 @@
 
 #include <wx/dialog.h>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class CTool;
+
+/// The last check of OK, after every range passed: the tool as OK would
+/// write it. A message refuses it (the tool list's own rule, such as a tool
+/// number another cutter carries); empty accepts it.
+using EditToolAcceptance = std::function<std::wstring(const CTool& edited)>;
 class wxCheckBox;
 class wxChoice;
 class wxStaticBitmap;
@@ -39,6 +46,9 @@ public:
     /// The machine limits the checks of OK add to the fixed ranges; none
     /// until set.
     void SetMachineLimits(const EditToolMachineLimits& limits) { m_limits = limits; }
+    /// The tool the working copy came from and the check OK makes last on it
+    /// with the working copy written in; none until set.
+    void SetAcceptance(const CTool& original, EditToolAcceptance accept);
 
     /// Opens on the working copy's kind (a bull nose stays an end mill with
     /// its corner radius) and shows the dialog modally. True when it ended
@@ -47,8 +57,9 @@ public:
 
     /// Working copy to controls.
     void TransferToControls();
-    /// Controls to working copy, then, when `check`, the checks of OK; a
-    /// refusal is shown and its field focused with its text selected.
+    /// Controls to working copy, then, when `check`, the checks of OK and
+    /// the acceptance; a refusal is shown and its field (the tool number for
+    /// the acceptance's) focused with its text selected.
     bool ReadControls(bool check);
     bool CheckValues() { return ReadControls(true); }
     /// Reads and checks, as OK does (so does the toolkit's own transfer).
@@ -65,6 +76,8 @@ private:
 
     EditToolValues m_values;
     EditToolMachineLimits m_limits;
+    std::shared_ptr<const CTool> m_original;
+    EditToolAcceptance m_accept;
     bool m_loaded = false;
     bool m_checked = false;
 
@@ -89,9 +102,9 @@ private:
 };
 
 /// Edits `tool` in the XRC tool editor over `parent`, OK checking the fixed
-/// ranges narrowed by `machine`. False at once for an empty pointer; false,
-/// with an error shown, when the layout is missing; false after Cancel or
-/// the close box, the tool unchanged. True after OK, with every value
-/// written into this very tool object.
-bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent,
-              const EditToolMachineLimits& machine = {});
+/// ranges narrowed by `machine`, then `accept` when there is one. False at
+/// once for an empty pointer; false, with an error shown, when the layout is
+/// missing; false after Cancel or the close box, the tool unchanged. True
+/// after OK, with every value written into this very tool object.
+bool EditTool(const std::shared_ptr<CTool>& tool, wxWindow* parent, const EditToolMachineLimits& machine = {},
+              EditToolAcceptance accept = {});

@@ -124,8 +124,9 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const Edit
                                                                          8, Translate("Overall Length"))))
         return r;
     if (EditToolTypeIsTapered(v.toolType)) {
-        if (auto r = Refuse(EditToolField::TaperAngle,
-                            NumberRangeMessage(v.taperAngle, 1, 0, 89, Translate("Taper Angle"))))
+        if (auto r = Refuse(
+                EditToolField::TaperAngle,
+                NumberRangeMessage(v.taperAngle, 1, 0, CTool::kMaxTaperAngle, Translate("Taper Angle"))))
             return r;
     } else {
         v.taperAngle = 0;

@@ -227,4 +227,33 @@ TEST_F(UserServicesTest, ThePickerPreselectsTheLibrarysToolAndAddsOnlyANewOne)
     EXPECT_EQ(Controller().PickTool(equalToSecond, nullptr), first);
 }
 
+// A job opened again brings its operations' own tools. When the library's
+// tool under that number has since become another cutter, the picker must
+// not add the job's cutter as a second tool of that number: the list keeps
+// one cutter per number, nothing is preselected (Done would otherwise hand
+// the operation the library's other cutter) and the operation keeps its own
+// tool until the user picks one.
+TEST_F(UserServicesTest, ThePickerAddsNoSecondCutterUnderANumberTheLibraryUses)
+{
+    DialogAnswerer answerer;
+    ToolLibrary* library = Controller().GetDoc()->GetToolLibrary();
+    const auto libraryTool = CTool::MakeInch(2, 0.25, 1, 0.25, 2, 2);
+    library->AddTool(libraryTool);
+    const auto jobTool = libraryTool->Clone();
+    libraryTool->SetDiameter(0.3125);
+
+    EXPECT_EQ(Controller().PreselectTool(jobTool), -1);
+    EXPECT_EQ(library->GetCount(), 1);
+
+    answerer.Answer(wxID_OK, [](wxDialog& dialog) {
+        auto* list = dynamic_cast<CdlgPickTool2*>(&dialog);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetSelectedItem(), -1);
+        list->m_selectedIndex = list->GetSelectedItem();
+    });
+    EXPECT_EQ(Controller().PickTool(jobTool, nullptr), jobTool);
+    EXPECT_EQ(library->GetCount(), 1);
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
 } // namespace

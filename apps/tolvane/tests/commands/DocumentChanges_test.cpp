@@ -256,6 +256,40 @@ TEST_F(DocumentChangesTest, TheSidePanelsMarksAndOrderAreEditsOfTheJob)
     }
 }
 
+// The machine is asked for a tool by its number alone: a setup that would
+// cut with two different cutters under one number gets no program, and the
+// refusal names the number and the operations, so the user can renumber.
+TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolNumber)
+{
+    Load();
+    const auto ops = Job()->GetSetup(0)->GetMachineOps();
+    const std::vector<std::pair<const wchar_t*, double>> named = {{L"Roughing 6", 6.0}, {L"Roughing 8", 8.0}};
+    for (std::size_t i = 0; i < ops.size(); ++i) {
+        auto tool = std::make_shared<CTool>();
+        tool->SetUnits(1);
+        tool->SetToolNumber(2);
+        tool->SetDiameter(named[i].second);
+        tool->SetFluteLength(20);
+        tool->SetShaftDiameter(8);
+        tool->SetOverallLength(50);
+        ops[i]->SetTool(tool);
+        ops[i]->SetName(named[i].first);
+    }
+    MarkCalculated();
+
+    DialogAnswerer answerer;
+    testing::internal::CaptureStdout();
+    WriteJobGcode(*Job(), Doc()->GetUnits());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
+    std::wstring said = std::wstring(printed.begin(), printed.end());
+    for (const auto& seen : answerer.seen()) said += seen.message;
+    for (const std::wstring part :
+         {L"Tool number 2 is used for different cutters", L"\"Roughing 6\": End Mill 6.000 mm",
+          L"\"Roughing 8\": End Mill 8.000 mm", L"No G-code was written."})
+        EXPECT_NE(said.find(part), std::wstring::npos) << printed;
+}
+
 TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirGcodeWaitsForThem)
 {
     Load();

@@ -27,6 +27,7 @@
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
 #include "tl/core/str.h"
 
@@ -729,7 +730,8 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     ToolLibrary* library = Doc()->GetToolLibrary();
     // A tool equal to 101 but for its shaft: counts as present.
     library->AddTool(CTool::MakeInchBall(101, 0.125, 0.375, 0.25, 1.0, 2));
-    // Another 102: the default 102 still joins it.
+    // Another cutter as 102: the default 102 is left out, and the message
+    // says so, since the machine knows a tool by its number alone.
     library->AddTool(CTool::MakeInch(102, 0.25, 0.375, 0.25, 1.0, 2));
 
     tl::test::DialogAnswerer answerer;
@@ -738,11 +740,64 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
     EXPECT_TRUE(Controller().RunCommand("add_default_tools"));
     ASSERT_EQ(answerer.seen().size(), 2u);
-    EXPECT_EQ(answerer.seen()[1].message, L"Default tools added.");
+    EXPECT_EQ(answerer.seen()[1].message,
+              L"Default tools added.\nTool numbers already used by other cutters were left out: 102.");
 
     std::vector<int> numbers;
     for (int i = 0; i < library->GetCount(); ++i) numbers.push_back(library->GetTool(i)->GetToolNumber());
-    EXPECT_EQ(numbers, (std::vector<int>{101, 102, 102, 111, 112, 121, 122, 201, 202}));
+    EXPECT_EQ(numbers, (std::vector<int>{101, 102, 111, 112, 121, 122, 201, 202}));
+    EXPECT_DOUBLE_EQ(library->GetTool(1)->GetDiameter(), 0.25) << "the user's own 102 stays";
+}
+
+// What the tool file held that the library could not take as it was is told
+// once the window is up: the number two cutters share and the tool left out,
+// with the reason. A clean file tells nothing.
+TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
+{
+    auto flat = [](int number, double diameter, double taper) {
+        auto tool = CTool::MakeInch(number, 0.25, 0.75, 0.25, 2.0, 2);
+        tool->SetUnits(1);
+        tool->SetDiameter(diameter);
+        tool->SetShaftDiameter(8);
+        tool->SetFluteLength(20);
+        tool->SetOverallLength(50);
+        tool->SetTaperAngle(taper);
+        return tool->ToJson();
+    };
+    json_value tools(json_value::array_tag{});
+    for (const json_value& tool : {flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85)}) tools.push_back(tool);
+    std::string text;
+    tools.write_compact(text);
+    const fs::path path = UserDataPath().parent_path() / "report_tools.json";
+    std::ofstream(path) << text;
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    ASSERT_TRUE(library->Load(path.wstring()));
+    ASSERT_EQ(library->GetCount(), 2);
+
+    {
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Controller().RunCommand("tool_file_report"));
+        std::wstring said = toWide(testing::internal::GetCapturedStdout());
+        for (const auto& seen : answerer.seen()) said += seen.message;
+        for (const std::wstring part :
+             {L"two different cutters under tool number 2: End Mill 8.000 mm and End Mill 6.000 mm",
+              L"Tool 3 (End Mill 8.000 mm, 85.0\u00b0) has a taper angle of 85.0 degrees",
+              L"must be between 0.0 and 80.0 degrees", L"It was left out of the tool list."})
+            EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
+    }
+    {
+        library->RemoveTool(1);
+        ASSERT_TRUE(library->Save());
+        ASSERT_TRUE(library->Load(path.wstring()));
+        tl::test::DialogAnswerer answerer;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Controller().RunCommand("tool_file_report"));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_TRUE(answerer.seen().empty());
+    }
+    fs::remove(path);
 }
 
 } // namespace

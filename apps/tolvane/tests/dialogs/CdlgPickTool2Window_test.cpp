@@ -29,7 +29,9 @@
 #include <wx/utils.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -247,6 +249,8 @@ TEST_F(ToolDialogsTest, AddEditCancelCopyAndDeleteKeepTheLibraryAndItsFile)
         SCOPED_TRACE("copy into the tool editor as a ball mill; the copy reaches the tool file");
         DialogAnswerer answers;
         answers.Answer(wxID_OK, [](wxDialog& d) {
+            // Another cutter needs another number: number 8 names the bull nose.
+            DialogAnswerer::SetText(d, "idToolNumber", "9");
             auto* diameter = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idFluteDiameter"));
             auto* corner = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, "idCornerRadius"));
             ASSERT_NE(diameter, nullptr);
@@ -354,6 +358,116 @@ TEST_F(ToolDialogsTest, AddEditAndCopyAllCheckTheCurrentMachine)
         (list.*c.action)(click);
         EXPECT_EQ(Library()->GetCount(), 1);
         EXPECT_TRUE(tool->Equals(before));
+    }
+}
+
+// What the tool library would not keep is refused in the editor with the
+// reason, and the list, its selection and the tool file stay as they were:
+// a tool number another cutter carries (the machine would be asked for one
+// number with two cutters) and a taper angle beyond the library's limit (the
+// tool would vanish and the selection move onto another tool).
+TEST_F(ToolDialogsTest, AddEditAndCopyRefuseWhatTheLibraryWouldNotKeep)
+{
+    auto flat = [](int number, double diameter) {
+        auto tool = CTool::Create();
+        tool->SetUnits(1);
+        tool->SetToolNumber(number);
+        tool->SetDiameter(diameter);
+        tool->SetFluteLength(20);
+        tool->SetShaftDiameter(6);
+        tool->SetOverallLength(50);
+        return tool;
+    };
+    const auto six = flat(2, 6);
+    const auto four = flat(5, 4);
+    ASSERT_TRUE(Library()->AddTool(six));
+    ASSERT_TRUE(Library()->AddTool(four));
+    ASSERT_TRUE(Library()->Save());
+    const CTool sixBefore(*six), fourBefore(*four);
+
+    using Action = void (CdlgPickTool2::*)(wxCommandEvent&);
+    using Fill = std::function<void(wxDialog&)>;
+    const Fill newTool = [](wxDialog& d) {
+        DialogAnswerer::SetText(d, "idOverallLength", "50");
+        DialogAnswerer::SetText(d, "idShaftDiameter", "6");
+        DialogAnswerer::SetText(d, "idFluteDiameter", "8");
+        DialogAnswerer::SetText(d, "idFluteLength", "20");
+    };
+    auto number = [](const char* text) {
+        return [text](wxDialog& d) { DialogAnswerer::SetText(d, "idToolNumber", text); };
+    };
+    const Fill steep = [](wxDialog& d) {
+        Choose(d, "idToolType", kEditTaperedEndmill);
+        DialogAnswerer::SetText(d, "idTaperAngle", "85");
+    };
+    const std::string numberTaken = "Tool number 2 is already used by End Mill 6.000 mm.";
+    const std::string taperRange = "Taper Angle must be between '0.0' and '80.0'";
+    struct Case
+    {
+        const char* name;
+        Action action;
+        int row;
+        std::vector<Fill> fills;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"add an 8 mm tool as number 2", &CdlgPickTool2::OnAdd, 0, {newTool, number("2")}, numberTaken},
+        {"edit tool 5 to number 2", &CdlgPickTool2::OnEdit, 1, {number("2")}, numberTaken},
+        {"copy tool 2 as 8 mm under its number",
+         &CdlgPickTool2::OnCopy,
+         0,
+         {[](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", "8"); }},
+         numberTaken},
+        {"add a tool of 85 degrees taper",
+         &CdlgPickTool2::OnAdd,
+         0,
+         {newTool, number("7"), steep},
+         taperRange},
+        {"edit tool 5 to 85 degrees taper", &CdlgPickTool2::OnEdit, 1, {steep}, taperRange},
+        {"copy tool 2 with 85 degrees taper", &CdlgPickTool2::OnCopy, 0, {number("7"), steep}, taperRange},
+    };
+    CdlgPickTool2 list(nullptr, -1, &Controller());
+    wxCommandEvent click;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK, [&c](wxDialog& d) {
+            for (const Fill& fill : c.fills) fill(d);
+        });
+        answers.Answer(wxID_OK); // the refusal, if it comes as a box
+        ASSERT_TRUE(list.SelectItem(c.row));
+        testing::internal::CaptureStdout();
+        (list.*c.action)(click);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        std::wstring shown;
+        for (const auto& seen : answers.seen()) shown += seen.message;
+        EXPECT_TRUE(printed.find(c.message) != std::string::npos ||
+                    shown.find(std::wstring(c.message.begin(), c.message.end())) != std::wstring::npos)
+            << printed;
+        ASSERT_EQ(Library()->GetCount(), 2);
+        EXPECT_EQ(Library()->GetTool(0), six);
+        EXPECT_EQ(Library()->GetTool(1), four);
+        EXPECT_TRUE(six->Equals(sixBefore) && six->IsSameCutter(sixBefore));
+        EXPECT_TRUE(four->Equals(fourBefore) && four->IsSameCutter(fourBefore));
+        EXPECT_EQ(list.GetSelectedItem(), c.row) << "the selection stays on the tool the user chose";
+        EXPECT_EQ(Saved().GetCount(), 2);
+    }
+
+    {
+        SCOPED_TRACE("the only tool 2 may become another cutter; 80 degrees is a tool's steepest taper");
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK, [](wxDialog& d) {
+            DialogAnswerer::SetText(d, "idFluteDiameter", "8");
+            Choose(d, "idToolType", kEditTaperedEndmill);
+            DialogAnswerer::SetText(d, "idTaperAngle", "80");
+        });
+        list.SelectItem(0);
+        list.OnEdit(click);
+        EXPECT_EQ(answers.unexpected(), 0);
+        EXPECT_DOUBLE_EQ(six->GetDiameter(), 8);
+        EXPECT_DOUBLE_EQ(six->GetTaperAngle(), 80);
+        ASSERT_EQ(Saved().GetCount(), 2);
+        EXPECT_DOUBLE_EQ(Saved().GetTool(0)->GetTaperAngle(), 80);
     }
 }
 

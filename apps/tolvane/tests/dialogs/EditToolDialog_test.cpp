@@ -187,12 +187,26 @@ TEST(EditToolRules, ChecksRefuseTheFirstValueOutOfRange)
          L"Stepover must be between '1.0' and '100.0'"},
         {"no stepover percentage", [](EditToolValues& v) { v.stepover.reset(); }, EditToolField::Stepover,
          L""},
-        {"taper 90 on a tapered type",
+        {"taper 80 on a tapered type",
          [](EditToolValues& v) {
              v.toolType = kEditTaperedEndmill;
+             v.taperAngle = 80;
+         },
+         std::nullopt, L""},
+        // The tool library keeps no steeper taper: a tool the editor took
+        // beyond it would vanish from the list.
+        {"taper 85 on a tapered type",
+         [](EditToolValues& v) {
+             v.toolType = kEditTaperedEndmill;
+             v.taperAngle = 85;
+         },
+         EditToolField::TaperAngle, L"Taper Angle must be between '0.0' and '80.0'"},
+        {"taper 90 on a tapered ball type",
+         [](EditToolValues& v) {
+             v.toolType = kEditTaperedBallMill;
              v.taperAngle = 90;
          },
-         EditToolField::TaperAngle, L"Taper Angle must be between '0.0' and '89.0'"},
+         EditToolField::TaperAngle, L"Taper Angle must be between '0.0' and '80.0'"},
         {"end mill corner radius up to the radius", [](EditToolValues& v) { v.cornerRadius = 3; },
          std::nullopt, L""},
         {"end mill corner radius beyond the radius", [](EditToolValues& v) { v.cornerRadius = 5; },

@@ -39,6 +39,13 @@ bool FailureMessage(int code, const std::string& error, std::wstring& message)
     return false;
 }
 
+/// The operations OutputSetup writes: moves without their tool must never
+/// reach a machine.
+bool IsWritten(const CMachineOp& op)
+{
+    return op.IsVisible() && op.IsEnabled() && op.GetToolConst();
+}
+
 bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                 tl::progress& progress)
 {
@@ -60,12 +67,11 @@ bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool heade
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const std::shared_ptr<CMachineOp>& op = ops[i];
         const auto node = progress.child(static_cast<int>(i));
-        const std::shared_ptr<CTool> tool = op->GetToolConst();
-        // Moves without their tool must never reach a machine.
-        if (!op->IsVisible() || !op->IsEnabled() || !tool) {
+        if (!IsWritten(*op)) {
             node->finish();
             continue;
         }
+        const std::shared_ptr<CTool> tool = op->GetToolConst();
         const std::shared_ptr<CTool> copy = tool->Clone();
         copy->SetRPM(op->GetRPM());
         // A drilling operation's tool is a drill, whatever shape models it.
@@ -99,6 +105,25 @@ C3AxisSetup::~C3AxisSetup() = default;
 std::shared_ptr<C3AxisSetup> C3AxisSetup::Create(std::wstring description)
 {
     return std::make_shared<C3AxisSetup>(std::move(description));
+}
+
+std::optional<ToolNumberClash> C3AxisSetup::FindToolNumberClash(const cam_setup& setup)
+{
+    std::vector<std::shared_ptr<CMachineOp>> written = setup.GetMachineOps();
+    std::erase_if(written, [](const auto& op) { return !IsWritten(*op); });
+    for (const auto& first : written) {
+        const std::shared_ptr<CTool> tool = first->GetToolConst();
+        ToolNumberClash clash{tool->GetToolNumber(), {}};
+        bool differs = false;
+        for (const auto& op : written) {
+            const std::shared_ptr<CTool> other = op->GetToolConst();
+            if (other->GetToolNumber() != clash.number) continue;
+            differs = differs || !other->IsSameCutter(*tool);
+            clash.uses.push_back({op->GetName(), other});
+        }
+        if (differs) return clash;
+    }
+    return std::nullopt;
 }
 
 std::wstring C3AxisSetup::MemoryMessage()

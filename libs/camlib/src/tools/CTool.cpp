@@ -115,7 +115,7 @@ bool CTool::IsValid() const
         !std::isfinite(overallLength) || !std::isfinite(shaftDiameter))
         return false;
     if (diameter < 0.0 || DOUBLE_EQ(diameter, 0.0)) return false;
-    if (taperAngle < 0.0 || taperAngle > 80.0) return false;
+    if (taperAngle < 0.0 || taperAngle > kMaxTaperAngle) return false;
     if (cornerRadius < 0.0 || overallLength < 0.0 || shaftDiameter < 0.0) return false;
     return true;
 }
@@ -127,6 +127,17 @@ bool CTool::Equals(const CTool& other) const
            near(cornerRadius, other.cornerRadius) && near(fluteLength, other.fluteLength) &&
            near(overallLength, other.overallLength) && near(taperAngle, other.taperAngle) &&
            units == other.units && numFlutes == other.numFlutes;
+}
+
+bool CTool::IsSameCutter(const CTool& other) const
+{
+    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.0005; };
+    return near(GetDiameterMM(), other.GetDiameterMM()) &&
+           near(GetCornerRadiusMM(), other.GetCornerRadiusMM()) &&
+           near(GetFluteLengthMM(), other.GetFluteLengthMM()) &&
+           near(GetOverallLengthMM(), other.GetOverallLengthMM()) &&
+           near(GetShaftDiameterMM(), other.GetShaftDiameterMM()) && near(taperAngle, other.taperAngle) &&
+           numFlutes == other.numFlutes;
 }
 
 double CTool::GetDiameterMM() const
@@ -327,6 +338,14 @@ std::wstring CTool::GetTypeName() const
     if (IsBallMill()) return GetTranslatedText("Ball Mill");
     if (IsFlat()) return GetTranslatedText("End Mill");
     return GetTranslatedText("Bull Mill");
+}
+
+std::wstring CTool::GetCutterName() const
+{
+    std::wstring text = GetTypeName() + L" " + Dimension(Unit(), diameter).ToWString(3, true);
+    if (IsBullMill()) text += L", " + Dimension(Unit(), cornerRadius).ToWString(3, true);
+    if (taperAngle > 0.0) text += L", " + toWide(fmt::format("{:.1f}", taperAngle)) + L"\u00b0";
+    return text;
 }
 
 std::string CTool::GetCLRecord(int32_t unit) const

@@ -23,9 +23,27 @@ std::shared_ptr<CTool> ToolLibrary::GetTool(int index) const
 
 bool ToolLibrary::AddTool(const std::shared_ptr<CTool>& tool)
 {
-    if (!tool || !tool->IsValid()) return false;
+    if (!tool || RefusalOf(*tool)) return false;
     m_tools.push_back(tool);
     return true;
+}
+
+std::optional<ToolRefusal> ToolLibrary::RefusalOf(const CTool& tool, int replacing) const
+{
+    if (!tool.IsValid()) return ToolRefusal{ToolRefusal::Reason::Invalid, nullptr};
+    const int clash = IndexOfNumberClash(tool, replacing);
+    if (clash >= 0) return ToolRefusal{ToolRefusal::Reason::NumberTaken, m_tools[static_cast<size_t>(clash)]};
+    return std::nullopt;
+}
+
+int ToolLibrary::IndexOfNumberClash(const CTool& tool, int skip) const
+{
+    for (size_t i = 0; i < m_tools.size(); ++i) {
+        if (static_cast<int>(i) == skip || m_tools[i].get() == &tool) continue;
+        if (m_tools[i]->GetToolNumber() == tool.GetToolNumber() && !m_tools[i]->IsSameCutter(tool))
+            return static_cast<int>(i);
+    }
+    return -1;
 }
 
 bool ToolLibrary::RemoveTool(int index)
@@ -54,7 +72,7 @@ std::shared_ptr<CTool> ToolLibrary::FindOrAdd(const std::shared_ptr<CTool>& tool
 {
     const int index = IndexOf(tool);
     if (index >= 0) return m_tools[static_cast<size_t>(index)];
-    AddTool(tool);
+    if (!AddTool(tool)) return {};
     return tool;
 }
 
@@ -62,6 +80,7 @@ bool ToolLibrary::Load(const std::wstring& path)
 {
     m_jsonPath = path;
     m_tools.clear();
+    m_loadProblems.clear();
     // Read whole, not line by line: a line break inside a description is
     // written as it is and belongs to the text.
     std::string text;
@@ -166,9 +185,15 @@ bool ToolLibrary::FromJson(const json_value& value)
 {
     if (!value.is_array()) return false;
     m_tools.clear();
+    m_loadProblems.clear();
     for (int i = 0; i < value.size(); ++i) {
         auto tool = CTool::Create();
-        if (tool->FromJson(value.item(i))) FindOrAdd(tool);
+        if (!tool->FromJson(value.item(i)) || IndexOf(tool) >= 0) continue;
+        const std::optional<ToolRefusal> refusal = RefusalOf(*tool);
+        if (refusal) m_loadProblems.push_back(ToolLoadProblem{tool, *refusal});
+        // A number clash in the file is the user's to settle: dropping one of
+        // the cutters would lose it from the file at the next save.
+        if (!refusal || refusal->reason == ToolRefusal::Reason::NumberTaken) m_tools.push_back(tool);
     }
     return true;
 }

@@ -405,3 +405,56 @@ TEST(OutputSetup, TheTimeEstimateTakesTheSetupsMoves)
 }
 
 } // namespace
+
+// A program asks the machine for a tool by its number alone: two different
+// cutters under one number would have one of them cut in place of the other.
+TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
+{
+    auto numbered = [](std::shared_ptr<ScriptedOp3D> op, const wchar_t* name, int number) {
+        op->SetName(name);
+        op->GetTool()->SetToolNumber(number);
+        return op;
+    };
+    struct Case
+    {
+        const char* name;
+        double secondDiameter;
+        int secondNumber;
+        bool secondEnabled;
+        bool secondInInches; // the same cutter kept in another unit
+        int clashNumber;     // 0: none
+    };
+    const std::vector<Case> cases = {
+        {"6 mm and 8 mm both as tool 2", 8, 2, true, false, 2},
+        {"the same cutter twice as tool 2", 6, 2, true, false, 0},
+        {"the same cutter in inches", 6, 2, true, true, 0},
+        {"different numbers", 8, 3, true, false, 0},
+        {"the second one is not written", 8, 2, false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setup = MakeThreeAxisSetup();
+        setup->AddMachineOp(numbered(WrittenOp("A", 6, 1000, 300, 18000, -1), L"Roughing", 2));
+        const auto second =
+            numbered(WrittenOp("B", c.secondDiameter, 1000, 300, 18000, -1), L"Finishing", c.secondNumber);
+        second->SetEnabled(c.secondEnabled);
+        if (c.secondInInches) {
+            const std::shared_ptr<CTool> tool = second->GetTool();
+            tool->SetUnits(Dimension::INCH);
+            tool->SetDiameter(6 / 25.4);
+            tool->SetFluteLength(tool->GetFluteLength() / 25.4);
+            tool->SetOverallLength(tool->GetOverallLength() / 25.4);
+            tool->SetShaftDiameter(tool->GetShaftDiameter() / 25.4);
+        }
+        setup->AddMachineOp(second);
+        const std::optional<ToolNumberClash> clash = C3AxisSetup::FindToolNumberClash(*setup);
+        ASSERT_EQ(clash.has_value(), c.clashNumber != 0);
+        if (!clash) continue;
+        EXPECT_EQ(clash->number, c.clashNumber);
+        ASSERT_EQ(clash->uses.size(), 2u);
+        EXPECT_EQ(clash->uses[0].operation, L"Roughing");
+        EXPECT_EQ(clash->uses[0].tool->GetDiameterMM(), 6);
+        EXPECT_EQ(clash->uses[1].operation, L"Finishing");
+        EXPECT_EQ(clash->uses[1].tool->GetDiameterMM(), 8);
+    }
+}

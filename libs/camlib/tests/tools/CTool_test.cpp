@@ -208,6 +208,55 @@ TEST(CTool, Equality)
     EXPECT_FALSE(inch.Equals(mm));
 }
 
+// Whether two tools are one physical cutter: what a number may stand for.
+TEST(CTool, SameCutter)
+{
+    const CTool base = MakeMetricTool();
+    struct Case
+    {
+        const char* name;
+        void (*change)(CTool&);
+        bool same;
+    };
+    const std::vector<Case> cases = {
+        {"tool number, cutting data and description",
+         [](CTool& t) {
+             t.SetToolNumber(8);
+             t.SetRPM(100);
+             t.SetFeedrate(Dimension(Dimension::MM, 10.0));
+             t.SetUserDescription(L"other");
+         },
+         true},
+        {"diameter off by 0.0005 mm", [](CTool& t) { t.SetDiameter(6.0005); }, true},
+        {"diameter off by 0.0006 mm", [](CTool& t) { t.SetDiameter(6.0006); }, false},
+        {"corner radius", [](CTool& t) { t.SetCornerRadius(0.5); }, false},
+        {"flute length", [](CTool& t) { t.SetFluteLength(t.GetFluteLength() + 1); }, false},
+        {"overall length", [](CTool& t) { t.SetOverallLength(t.GetOverallLength() + 1); }, false},
+        {"shaft diameter", [](CTool& t) { t.SetShaftDiameter(12.0); }, false},
+        {"taper angle", [](CTool& t) { t.SetTaperAngle(5.0006); }, false},
+        {"flute count", [](CTool& t) { t.SetNumFlutes(2); }, false},
+        {"the same sizes kept in inches",
+         [](CTool& t) {
+             const CTool mm = t;
+             t.SetUnits(0);
+             t.SetDiameterMM(mm.GetDiameterMM());
+             t.SetCornerRadiusMM(mm.GetCornerRadiusMM());
+             t.SetFluteLengthMM(mm.GetFluteLengthMM());
+             t.SetOverallLengthMM(mm.GetOverallLengthMM());
+             t.SetShaftDiameterMM(mm.GetShaftDiameterMM());
+         },
+         true},
+        {"the same numbers read as inches", [](CTool& t) { t.SetUnits(0); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTool other = base;
+        c.change(other);
+        EXPECT_EQ(base.IsSameCutter(other), c.same);
+        EXPECT_EQ(other.IsSameCutter(base), c.same);
+    }
+}
+
 TEST(CTool, SettersAndUnits)
 {
     CTool tool = MakeTool(0.5, 0.0, 0);
@@ -284,6 +333,10 @@ TEST(CTool, Texts)
     EXPECT_EQ(bull.GetShortName(), L"Bull 6.000 mm, 1.000 mm, #7");
     EXPECT_EQ(CTool::MakeInchBall(3, 0.25, 1.0, 0.25, 2.5, 2)->GetTypeName(), L"Ball Mill");
     EXPECT_EQ(bull.GetTypeName(), L"Bull Mill");
+
+    // Messages tell cutters apart by type, size and taper.
+    EXPECT_EQ(CTool::MakeDefault()->GetCutterName(), L"End Mill 0.125 in");
+    EXPECT_EQ(bull.GetCutterName(), L"Bull Mill 6.000 mm, 1.000 mm, 5.0\u00b0");
 }
 
 TEST(CTool, CutterLocationRecord)

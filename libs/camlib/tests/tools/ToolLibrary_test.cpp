@@ -249,6 +249,110 @@ TEST(ToolLibrary, LoadJsonFile)
     EXPECT_FALSE(library.Load(L""));
 }
 
+// The machine knows a tool by its number alone: the library never takes a
+// second cutter under a number, nor a tool it could not keep.
+TEST(ToolLibrary, TakesNoOtherCutterUnderATakenNumberAndNoInvalidTool)
+{
+    ToolLibrary library;
+    const auto six = MetricBull(2, 8.0);
+    ASSERT_TRUE(library.AddTool(six));
+    auto eight = MetricBull(2, 8.0);
+    eight->SetDiameter(8.0);
+
+    std::optional<ToolRefusal> refusal = library.RefusalOf(*eight);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->reason, ToolRefusal::Reason::NumberTaken);
+    EXPECT_EQ(refusal->holder, six);
+    EXPECT_FALSE(library.AddTool(eight));
+    EXPECT_EQ(library.FindOrAdd(eight), nullptr);
+    EXPECT_EQ(library.GetCount(), 1);
+
+    // The same cutter under its number, even in another unit, is no clash;
+    // a different cutter under another number is none either.
+    auto sixInInches = MetricBull(2, 8.0 / 25.4);
+    sixInInches->SetUnits(Dimension::INCH);
+    sixInInches->SetDiameter(6.0 / 25.4);
+    sixInInches->SetCornerRadius(1.0 / 25.4);
+    sixInInches->SetFluteLength(20.0 / 25.4);
+    sixInInches->SetOverallLength(60.0 / 25.4);
+    EXPECT_TRUE(library.AddTool(sixInInches));
+    eight->SetToolNumber(3);
+    EXPECT_TRUE(library.AddTool(eight));
+    ASSERT_EQ(library.GetCount(), 3);
+
+    // An edit is checked against every other tool: tool 0 may not become 8 mm
+    // while the inch copy still carries number 2 ...
+    CTool edited(*six);
+    edited.SetDiameter(8.0);
+    refusal = library.RefusalOf(edited, 0);
+    ASSERT_TRUE(refusal.has_value());
+    EXPECT_EQ(refusal->holder, sixInInches);
+    // ... and may once that copy is gone; taking number 3 clashes again.
+    ASSERT_TRUE(library.RemoveTool(1));
+    EXPECT_FALSE(library.RefusalOf(edited, 0).has_value());
+    edited.SetToolNumber(3);
+    edited.SetDiameter(10.0);
+    EXPECT_TRUE(library.RefusalOf(edited, 0).has_value());
+
+    // The taper angle ends where a tool stops being valid.
+    for (const double angle : {CTool::kMaxTaperAngle, 85.0, 89.0}) {
+        SCOPED_TRACE(angle);
+        auto tapered = MetricBull(7, 8.0);
+        tapered->SetTaperAngle(angle);
+        refusal = library.RefusalOf(*tapered);
+        const bool taken = angle <= CTool::kMaxTaperAngle;
+        EXPECT_EQ(refusal.has_value(), !taken);
+        if (refusal) {
+            EXPECT_EQ(refusal->reason, ToolRefusal::Reason::Invalid);
+        }
+        EXPECT_EQ(library.AddTool(tapered), taken);
+        if (taken) library.RemoveTool(library.IndexOfObject(tapered));
+    }
+}
+
+// A tool file may already hold what the library would not take: an invalid
+// tool is left out and a second cutter under a number is kept, and both are
+// listed for the user instead of vanishing at the next save.
+TEST(ToolLibrary, LoadListsWhatItLeftOutAndTheNumbersTwoCuttersShare)
+{
+    const auto six = MetricBull(2, 8.0);
+    auto eight = MetricBull(2, 8.0);
+    eight->SetDiameter(8.0);
+    auto steep = MetricBull(3, 8.0);
+    steep->SetTaperAngle(85.0);
+    const auto other = MetricBull(4, 8.0);
+    json_value array(json_value::array_tag{});
+    for (const auto& tool : {six, eight, steep, other}) array.push_back(tool->ToJson());
+    const fs::path path = tl::test::TempPath("clashing_tools.json");
+    WriteAll(path, ToText(array));
+
+    ToolLibrary library;
+    ASSERT_TRUE(library.Load(path.wstring()));
+    ASSERT_EQ(library.GetCount(), 3);
+    EXPECT_EQ(library.GetTool(0)->GetUuid(), six->GetUuid());
+    EXPECT_EQ(library.GetTool(1)->GetUuid(), eight->GetUuid());
+    EXPECT_EQ(library.GetTool(2)->GetUuid(), other->GetUuid());
+    const std::vector<ToolLoadProblem>& problems = library.GetLoadProblems();
+    ASSERT_EQ(problems.size(), 2u);
+    EXPECT_EQ(problems[0].tool->GetUuid(), eight->GetUuid());
+    EXPECT_EQ(problems[0].refusal.reason, ToolRefusal::Reason::NumberTaken);
+    EXPECT_EQ(problems[0].refusal.holder, library.GetTool(0));
+    EXPECT_EQ(problems[1].tool->GetUuid(), steep->GetUuid());
+    EXPECT_EQ(problems[1].refusal.reason, ToolRefusal::Reason::Invalid);
+
+    // Nothing kept is lost at the next save; a clean file lists nothing.
+    ASSERT_TRUE(library.Save());
+    ToolLibrary again;
+    ASSERT_TRUE(again.Load(path.wstring()));
+    EXPECT_EQ(again.GetCount(), 3);
+    EXPECT_EQ(again.GetLoadProblems().size(), 1u);
+    ASSERT_TRUE(again.RemoveTool(1));
+    ASSERT_TRUE(again.Save());
+    ASSERT_TRUE(again.Load(path.wstring()));
+    EXPECT_TRUE(again.GetLoadProblems().empty());
+    fs::remove(path);
+}
+
 TEST(ToolLibrary, SaveThenLoadGivesAnEqualLibrary)
 {
     tl::test::ScopedCommaLocale guard;

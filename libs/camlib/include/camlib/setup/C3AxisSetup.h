@@ -16,15 +16,33 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 class CAMGeometry;
 class COutput;
+class CTool;
 class tlProgressBar;
 
 namespace tl {
 class progress;
 } // namespace tl
+
+/// One tool number that a setup's program would use for two or more
+/// different cutters: the machine would be asked for that number each time
+/// and cut with whichever tool its holder carries.
+struct ToolNumberClash
+{
+    struct Use
+    {
+        std::wstring operation; ///< the operation's name
+        std::shared_ptr<const CTool> tool;
+    };
+    int number = 0;
+    /// Every operation written with that number, in the setup's order.
+    std::vector<Use> uses;
+};
 
 class C3AxisSetup : public cam_setup
 {
@@ -73,6 +91,12 @@ public:
                             tl::progress* progress);
     static bool OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                             const std::shared_ptr<tl::progress>& progress);
+
+    /// The first tool number (in the order of the operations) under which
+    /// OutputSetup would write two different cutters (CTool::IsSameCutter);
+    /// none when every number names one cutter. Only operations it writes
+    /// count.
+    static std::optional<ToolNumberClash> FindToolNumberClash(const cam_setup& setup);
 
     /// The three-line memory message, each line translated.
     static std::wstring MemoryMessage();

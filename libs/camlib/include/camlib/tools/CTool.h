@@ -62,15 +62,26 @@ public:
     /// no part in `Equals` and is copied with the tool.
     bool IsDrill() const { return drill; }
     void SetDrill(bool isDrill) { drill = isDrill; }
+    /// The steepest taper angle in degrees a valid tool may have; the tool
+    /// editor's range ends here too, so no tool it accepts is refused later.
+    static constexpr double kMaxTaperAngle = 80.0;
+
     /// False when the diameter is 0 or below, the taper angle is outside
-    /// [0, 80] degrees, the corner radius, overall length or shaft diameter
-    /// is below 0, or any of these is not a finite number.
+    /// [0, kMaxTaperAngle] degrees, the corner radius, overall length or
+    /// shaft diameter is below 0, or any of these is not a finite number.
     bool IsValid() const;
     /// Same tool number, unit and flute count, and diameter, corner radius,
     /// flute length, overall length and taper angle each within 0.0005 (the
     /// stored numbers, without unit conversion). Shaft diameter, cutting data,
     /// id and description take no part.
     bool Equals(const CTool& other) const;
+    /// The same physical cutter, whatever unit each is kept in: diameter,
+    /// corner radius, flute length, overall length and shaft diameter each
+    /// within 0.0005 mm, taper angle within 0.0005 degrees and the same flute
+    /// count. Tool number, unit, cutting data, id and description take no
+    /// part. Two tools under one number must be the same cutter: the machine
+    /// knows a tool by its number alone.
+    bool IsSameCutter(const CTool& other) const;
 
     int32_t GetToolNumber() const { return toolNumber; }
     double GetDiameter() const { return diameter; }
@@ -154,6 +165,10 @@ public:
     std::wstring GetShortName() const;
     /// The translated "Ball Mill", "End Mill" or "Bull Mill".
     std::wstring GetTypeName() const;
+    /// The type name and the diameter in the tool's own unit with 3 decimals,
+    /// as the tool list shows them ("End Mill 6.000 mm"), followed by the
+    /// taper angle for a tapered tool; messages tell cutters apart by it.
+    std::wstring GetCutterName() const;
     /// The cutter-location line "TOOL/MILL,D,R,L,A" in `unit` (0 inch,
     /// 1 millimetre) with '.' as decimal mark whatever the locale.
     std::string GetCLRecord(int32_t unit) const;

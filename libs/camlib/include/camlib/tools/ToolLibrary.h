@@ -10,12 +10,36 @@
 #include "tl/core/json_value.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tl {
 class binary_file;
 }
+
+/// Why the library does not take a tool.
+struct ToolRefusal
+{
+    enum class Reason
+    {
+        Invalid,     ///< CTool::IsValid is false (a taper angle beyond the limit, say)
+        NumberTaken, ///< another cutter carries the tool's number
+    };
+    Reason reason = Reason::Invalid;
+    /// NumberTaken: the library's tool that carries the number.
+    std::shared_ptr<const CTool> holder;
+};
+
+/// A tool of the tool file that Load could not take as it is.
+struct ToolLoadProblem
+{
+    std::shared_ptr<const CTool> tool;
+    /// Invalid: the tool was left out. NumberTaken: it was kept (nothing of
+    /// the user's file is lost) beside `holder`, the earlier tool of the file
+    /// that carries the same number, until the user gives one another number.
+    ToolRefusal refusal;
+};
 
 class ToolLibrary
 {
@@ -31,22 +55,32 @@ public:
     /// The stored tool itself (changes through it change the library's
     /// tool); empty when the index is out of range.
     std::shared_ptr<CTool> GetTool(int index) const;
-    /// Appends the tool when it is valid (CTool::IsValid); no duplicate check.
+    /// Appends the tool when the library takes it (RefusalOf gives none):
+    /// it is valid and no different cutter carries its number. The same
+    /// cutter may be added again under its number.
     bool AddTool(const std::shared_ptr<CTool>& tool);
+    /// Why the library would not take `tool` as a new tool (`replacing` -1)
+    /// or in place of its tool at `replacing`; none when it would.
+    std::optional<ToolRefusal> RefusalOf(const CTool& tool, int replacing = -1) const;
+    /// Index of the first tool, other than the one at `skip`, that carries
+    /// `tool`'s number but is a different cutter (CTool::IsSameCutter); -1
+    /// when there is none.
+    int IndexOfNumberClash(const CTool& tool, int skip = -1) const;
     /// Removes the tool at `index`; false when out of range.
     bool RemoveTool(int index);
     /// Index of the first tool equal by CTool::Equals; -1 when none or empty.
     int IndexOf(const std::shared_ptr<CTool>& tool) const;
     /// Index of this very object in the list; -1 when it is not there.
     int IndexOfObject(const std::shared_ptr<CTool>& tool) const;
-    /// The library's equal tool when there is one; else appends `tool`
-    /// (when valid) and returns it.
+    /// The library's equal tool when there is one; else appends `tool` and
+    /// returns it; empty when the library does not take it (AddTool).
     std::shared_ptr<CTool> FindOrAdd(const std::shared_ptr<CTool>& tool);
 
     /// Remembers `path` for Save and replaces the list from the JSON tool
     /// file. False, with an empty list, when the path is empty, the file is
-    /// missing, empty or not a JSON array. Unreadable, invalid and duplicate
-    /// tools are dropped.
+    /// missing, empty or not a JSON array. Unreadable and duplicate tools are
+    /// dropped; invalid tools and tools under a number another cutter of the
+    /// file carries are listed in GetLoadProblems for the user.
     bool Load(const std::wstring& path);
     /// Writes the JSON tool file to the remembered path through a temporary
     /// file in the same folder that replaces the old file only when it is
@@ -61,12 +95,18 @@ public:
     /// JSON array of CTool::ToJson of every tool, in list order.
     json_value ToJson() const;
     /// Replaces the list from a JSON array (duplicates and invalid or
-    /// unreadable tools dropped); false, list unchanged, for any other value.
+    /// unreadable tools dropped, two cutters under one number kept), and the
+    /// load problems with what it found; false, list and problems unchanged,
+    /// for any other value.
     bool FromJson(const json_value& value);
+    /// What the last Load or FromJson left out or kept only with a clash, in
+    /// the order of the file; empty before any.
+    const std::vector<ToolLoadProblem>& GetLoadProblems() const { return m_loadProblems; }
 
 private:
     bool ReadV6Tool(tl::binary_file& file);
 
     std::vector<std::shared_ptr<CTool>> m_tools;
+    std::vector<ToolLoadProblem> m_loadProblems;
     std::wstring m_jsonPath;
 };

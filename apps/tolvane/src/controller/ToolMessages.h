@@ -1,0 +1,28 @@
+#pragma once
+/// The messages that tell the user why the tool library or the G-code output
+/// does not take a tool: a taper angle beyond what a tool may have, a tool
+/// number another cutter already carries, tools of the tool file that were
+/// left out or clash, and a setup whose program would ask the machine for
+/// one number with two different cutters. Translated, ready to show.
+///
+/// Thread rules: user-interface thread (the translation catalogue).
+
+#include <string>
+#include <vector>
+
+class CTool;
+struct ToolLoadProblem;
+struct ToolNumberClash;
+struct ToolRefusal;
+
+/// Why the library refuses `tool`, such as "Tool number 2 is already used
+/// by End Mill 8.000 mm. Give this tool another number."
+std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
+
+/// One paragraph per problem of the tool file (a tool left out and why; two
+/// cutters kept under one number), or empty when there is none.
+std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
+
+/// The refusal to write the program of the setup named `setup`: the number
+/// and each operation with its cutter.
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup);
