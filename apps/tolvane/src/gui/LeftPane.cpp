@@ -435,9 +435,9 @@ void LeftPane::OnToolpathActivated(wxListEvent& event)
 
 void LeftPane::OnToolpathChecked(wxListEvent& event)
 {
-    // The window is disabled while a worker runs; this holds off a mark
-    // that reached it anyway.
-    if (CTolvane::IsWorking()) return;
+    // The list is disabled while a command holds the document; this holds
+    // off a mark that reached it anyway.
+    if (CTolvane::IsDocumentHeld()) return;
     const long row = event.GetIndex();
     const bool mark = row >= 0 && row < m_toolpathList->GetItemCount() && m_toolpathList->IsItemChecked(row);
     if (!leftpane::SetToolpathEnabled(ControllerDoc(), static_cast<int>(row), mark)) event.Skip();
@@ -513,7 +513,7 @@ void LeftPane::EndDrag()
 
 void LeftPane::MoveToolpath(int draggedRow, int dropRow)
 {
-    if (CTolvane::IsWorking()) return;
+    if (CTolvane::IsDocumentHeld()) return;
     CTolvaneDoc* doc = ControllerDoc();
     if (leftpane::MoveToolpath(doc, draggedRow, dropRow)) UpdateToolpathList(doc);
 }

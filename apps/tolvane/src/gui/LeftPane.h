@@ -85,7 +85,8 @@ public:
     static std::string UpdateProgramZeroText(std::shared_ptr<CJob> job);
     /// Moves the operation of `draggedRow` to the place of `dropRow` within
     /// its setup, in the controller's document, and rebuilds the list when
-    /// the place lies inside that setup.
+    /// the place lies inside that setup; nothing while a command or a worker
+    /// holds the document (`CTolvane::IsDocumentHeld`).
     void MoveToolpath(int draggedRow, int dropRow);
 
     /// The controls, for the main window and tests; null before `Create`.
