@@ -103,22 +103,10 @@ struct During
 // Tries every edit of the window's own, as a user would reach it.
 void TryEdits(During& during)
 {
-    CMainFrame* frame = CMainFrame::Get();
     during.reached = true;
     during.undoOffered = UndoOffered();
     during.listOffered = ToolpathListOffered();
-    // Undo from the menu or Ctrl+Z.
-    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
-    frame->GetEventHandler()->ProcessEvent(undo);
-    // The side panel: a check mark taken off, an operation dragged to the
-    // top.
-    wxListCtrl* list = frame->GetSidePanel()->GetToolpathList();
-    list->CheckItem(0, false);
-    wxListEvent unchecked(wxEVT_LIST_ITEM_UNCHECKED, list->GetId());
-    unchecked.m_itemIndex = 0;
-    unchecked.SetEventObject(list);
-    list->GetEventHandler()->ProcessEvent(unchecked);
-    frame->GetSidePanel()->MoveToolpath(1, 0);
+    mainframe::TryUndoTickAndDrag();
     // A part dropped on the window.
     const std::filesystem::path dropped = mainframe::Home() / "held" / "dropped.stl";
     std::filesystem::create_directories(dropped.parent_path());
