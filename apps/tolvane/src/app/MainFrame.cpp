@@ -25,7 +25,6 @@
 
 #include <wx/accel.h>
 #include <wx/filename.h>
-#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/panel.h>
@@ -552,8 +551,7 @@ void CMainFrame::UpdateUndoMenu()
 void CMainFrame::UpdateEditing()
 {
     UpdateUndoMenu();
-    if (wxWindow* list = m_sidePanel ? m_sidePanel->GetToolpathList() : nullptr)
-        list->Enable(!CTolvane::IsDocumentHeld());
+    if (m_sidePanel) m_sidePanel->EnableToolpathEdits(!CTolvane::IsDocumentHeld());
 }
 
 void CMainFrame::ShowError(const std::string& text)

@@ -20,6 +20,7 @@
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -421,6 +422,17 @@ void LeftPane::UpdateToolpathList(CTolvaneDoc* doc)
     m_mainSizer->FitInside(this);
     Layout();
     Refresh(true);
+}
+
+void LeftPane::EnableToolpathEdits(bool enable)
+{
+    if (!m_toolpathList || m_toolpathList->IsEnabled() == enable) return;
+    m_toolpathList->Enable(enable);
+    // The toolkit's list draws its rows alike either way; grey text says
+    // the marks take no click now.
+    m_toolpathList->SetForegroundColour(enable ? wxNullColour
+                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_toolpathList->Refresh();
 }
 
 void LeftPane::OnToolpathActivated(wxListEvent& event)

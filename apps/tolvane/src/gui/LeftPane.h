@@ -81,6 +81,9 @@ public:
     /// Rebuilds the toolpath list and its buttons from `doc` (an empty list
     /// for null); a drag under way is abandoned.
     void UpdateToolpathList(CTolvaneDoc* doc);
+    /// Lets the toolpath list take check marks, drags and double clicks, or
+    /// (false) shows it greyed and takes none: a command holds the document.
+    void EnableToolpathEdits(bool enable);
     /// The program-zero link's text for `job`'s zero modes.
     static std::string UpdateProgramZeroText(std::shared_ptr<CJob> job);
     /// Moves the operation of `draggedRow` to the place of `dropRow` within
