@@ -48,7 +48,7 @@ wxString Tr(const char* text)
 bool file_drop::OnDropFiles(wxCoord, wxCoord, const wxArrayString& names)
 {
     if (names.empty()) return true;
-    if (CTolvane::IsWorking()) return false;
+    if (CTolvane::IsDocumentHeld()) return false;
     const Result result = CCMDOpen::Instance()->OpenFile(names[0].ToStdWstring());
     CMainFrame* frame = CMainFrame::Get();
     if (!result.IsOk() && frame) frame->MessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK);
@@ -322,7 +322,9 @@ void CMainFrame::OnExit(wxCommandEvent&)
 
 void CMainFrame::OnUndo(wxCommandEvent&)
 {
-    if (CTolvane::IsWorking()) return;
+    // The menu item is disabled meanwhile; the accelerator still reaches
+    // this handler.
+    if (CTolvane::IsDocumentHeld()) return;
     GetController()->GetDoc()->Undo();
     UpdateUndoMenu();
     UpdateToolpathList();
@@ -448,7 +450,7 @@ void CMainFrame::OnSetFocus(wxFocusEvent&)
 
 void CMainFrame::OnRecentFile(wxCommandEvent& event)
 {
-    if (GetController()->IsBusy() || CTolvane::IsWorking()) return;
+    if (GetController()->IsBusy() || CTolvane::IsDocumentHeld()) return;
     const int index = event.GetId() - frame_ids::kFirstRecent;
     if (index >= m_recentFiles->GetCount()) return;
     m_recentFiles->Reload();
@@ -542,8 +544,14 @@ void CMainFrame::UpdateUndoMenu()
 {
     if (!m_menuBar) return;
     wxMenuItem* item = m_menuBar->FindItem(wxID_UNDO);
-    const bool canUndo = GetController()->GetDoc()->CanUndo();
+    const bool canUndo = GetController()->GetDoc()->CanUndo() && !CTolvane::IsDocumentHeld();
     if (item && item->IsEnabled() != canUndo) item->Enable(canUndo);
+}
+
+void CMainFrame::UpdateEditing()
+{
+    UpdateUndoMenu();
+    if (m_sidePanel) m_sidePanel->EnableToolpathEdits(!CTolvane::IsDocumentHeld());
 }
 
 void CMainFrame::ShowError(const std::string& text)

@@ -111,6 +111,7 @@ public:
     void UpdateSidePanel() override;
     void UpdateToolpathList() override;
     void UpdateUndoMenu() override;
+    void UpdateEditing() override;
     void ShowError(const std::string& text) override;
     void CloseLater() override;
     void ShowGettingStarted() override;

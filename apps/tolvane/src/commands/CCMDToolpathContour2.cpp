@@ -75,6 +75,10 @@ private:
         CMachineOp2D* op2d = AsMachineOp2D(op.get());
         if (!op2d) return Result::Error("Machine operation is not a 2D op.");
         std::vector<ContourRef> contours = *op2d->GetContours();
+        // A new operation starts from the last one's stored settings, whose
+        // outlines may be of another part or of this one before it changed:
+        // only outlines this part has are offered and cut.
+        if (!editing) PolylinePicker::KeepModelOutlines(contours, *doc);
 
         dialog = std::make_unique<ContourDialog>();
         dialog->SetContext(controller, doc);

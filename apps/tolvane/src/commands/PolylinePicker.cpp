@@ -17,6 +17,7 @@
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -101,6 +102,33 @@ bool PolylinePicker::CollectCandidates(const std::vector<ContourRef>& contours,
         match->ref.Offset(offset);
     }
     return true;
+}
+
+void PolylinePicker::KeepModelOutlines(std::vector<ContourRef>& contours, const CTolvaneDoc& doc)
+{
+    constexpr double kSamePointMM = 0.001;
+    const auto model = std::dynamic_pointer_cast<CPolygonModel2>(doc.GetGeometry());
+    const auto sameOutline = [](const CPolylinef& a, const CPolylinef& b) {
+        if (a.Size() != b.Size()) return false;
+        for (int i = 0; i < a.Size(); ++i) {
+            const Pointf p = a.GetPoint(i);
+            const Pointf q = b.GetPoint(i);
+            if (std::abs(p.x - q.x) > kSamePointMM || std::abs(p.y - q.y) > kSamePointMM ||
+                std::abs(p.z - q.z) > kSamePointMM)
+                return false;
+        }
+        return true;
+    };
+    const auto inModel = [&](const ContourRef& contour) {
+        for (int i = 0; model && i < model->GetObjectCount(); ++i) {
+            const PolygonEdgeListPtr edges = model->GetObject(i)->GetEdgeList();
+            if (!edges) continue;
+            for (const PolygonEdge& edge : *edges)
+                if (edge.id == contour.m_uuid) return sameOutline(edge, contour.m_path);
+        }
+        return false;
+    };
+    std::erase_if(contours, [&](const ContourRef& contour) { return !inModel(contour); });
 }
 
 PolylinePicker::Candidate* PolylinePicker::HitCandidate()

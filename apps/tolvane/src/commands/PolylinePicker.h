@@ -72,6 +72,12 @@ public:
     /// error shown and no candidates, when the geometry is no polygon model.
     static bool CollectCandidates(const std::vector<ContourRef>& contours, std::vector<Candidate>& candidates,
                                   double offset, const CTolvaneDoc* doc = nullptr);
+    /// Keeps of `contours` only the outlines `doc`'s polygon model still
+    /// has: an edge polyline of the same id with the same points (within
+    /// 0.001 mm). Outlines kept from an operation made on another part, or
+    /// on this one before it changed, name no outline here. Without a
+    /// polygon model none are kept.
+    static void KeepModelOutlines(std::vector<ContourRef>& contours, const CTolvaneDoc& doc);
     void UpdateOverlays();
 
     /// Row actions of the dialog; a row is the n-th selected candidate.

@@ -1,5 +1,6 @@
 #include "controller/CAMCommand.h"
 
+#include "controller/ControllerShell.h"
 #include "controller/ProgressWindow.h"
 #include "controller/Tolvane.h"
 
@@ -41,6 +42,14 @@ std::string Lower(const std::string& text)
     return lower;
 }
 
+// The main window offers its own edits of the document (Undo, the side
+// panel's toolpath list) only while no command runs: a command that waits in
+// a list or a picking beside the window would apply what it read before.
+void OfferWindowEdits()
+{
+    if (ControllerShell* shell = GetWindowShell(); shell && shell->IsAlive()) shell->UpdateEditing();
+}
+
 // Clears the flags however Run ends, so a command that threw does not count
 // as running for the nesting rule and the 3-D view for the rest of the run.
 class RunningMark
@@ -50,11 +59,13 @@ public:
     {
         m_running = true;
         m_hideGeometry = false;
+        OfferWindowEdits();
     }
     ~RunningMark()
     {
         m_running = false;
         m_hideGeometry = false;
+        OfferWindowEdits();
     }
     RunningMark(const RunningMark&) = delete;
     RunningMark& operator=(const RunningMark&) = delete;

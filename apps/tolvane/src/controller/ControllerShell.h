@@ -31,8 +31,13 @@ public:
     virtual void UpdateSidePanel() = 0;
     /// Rebuilds the side panel's toolpath list.
     virtual void UpdateToolpathList() = 0;
-    /// Enables the Undo menu item from the document's undo list.
+    /// Enables the Undo menu item from the document's undo list, while no
+    /// command holds the document (`CTolvane::IsDocumentHeld`).
     virtual void UpdateUndoMenu() = 0;
+    /// A command started or ended: offers the window's own edits of the
+    /// document (Undo, the side panel's toolpath list) only while no command
+    /// holds it. The default does nothing.
+    virtual void UpdateEditing() {}
     /// Shows `text` unchanged in a centred box captioned "Error" with an OK
     /// button and no parent, and returns when it is dismissed.
     virtual void ShowError(const std::string& text) = 0;

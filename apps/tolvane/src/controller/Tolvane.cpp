@@ -178,6 +178,11 @@ bool CTolvane::RunCommand(const std::string& name, const json_value& args)
 
 std::atomic<int> CTolvane::s_workers{0};
 
+bool CTolvane::IsDocumentHeld()
+{
+    return IsWorking() || CountRunningCommands(false) > 0;
+}
+
 struct CTolvane::WorkerScope::Disabled
 {
     wxWindowDisabler disabler;

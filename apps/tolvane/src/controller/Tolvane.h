@@ -15,10 +15,12 @@
 ///
 /// Busy state: while a command's worker thread runs (`WorkerScope`, which
 /// the long-operation helpers open), every window but the busy box is
-/// disabled, `RunCommand` refuses, and the main window's direct edits (undo,
-/// the side panel, drag and drop, the menus) check `IsWorking` and do
-/// nothing. A close asked meanwhile is recorded (`RequestCloseWhenIdle`) and
-/// carried out through the shell once no command runs.
+/// disabled and `RunCommand` refuses. While any command runs, one that keeps
+/// a list, a prompt or a picking open beside a usable main window included,
+/// the main window's direct edits (undo, the side panel's toolpath list, drag
+/// and drop, the recent files) check `IsDocumentHeld` and do nothing. A close
+/// asked meanwhile is recorded (`RequestCloseWhenIdle`) and carried out
+/// through the shell once no command runs.
 ///
 /// Ownership: the document is shared (commands get its raw pointer); the
 /// preferences store is a separate process-wide object, made on first use
@@ -127,6 +129,13 @@ public:
     };
     /// True while some worker scope is open, in any controller; any thread.
     static bool IsWorking() { return s_workers.load() > 0; }
+    /// True while the document takes no edit from the main window itself
+    /// (Undo, the side panel's check marks and drags, a dropped or recent
+    /// file): a worker runs, or a command runs. A command that waits in a
+    /// hole list, a prompt or a picking leaves the window usable, but what
+    /// it shows and will apply was read from the document as it was.
+    /// User-interface thread.
+    static bool IsDocumentHeld();
     /// Records a close of the main window asked while busy; it is carried
     /// out (`ControllerShell::CloseLater`) when the last running command
     /// returns.

@@ -20,6 +20,7 @@
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
+#include <wx/settings.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
@@ -423,6 +424,17 @@ void LeftPane::UpdateToolpathList(CTolvaneDoc* doc)
     Refresh(true);
 }
 
+void LeftPane::EnableToolpathEdits(bool enable)
+{
+    if (!m_toolpathList || m_toolpathList->IsEnabled() == enable) return;
+    m_toolpathList->Enable(enable);
+    // The toolkit's list draws its rows alike either way; grey text says
+    // the marks take no click now.
+    m_toolpathList->SetForegroundColour(enable ? wxNullColour
+                                               : wxSystemSettings::GetColour(wxSYS_COLOUR_GRAYTEXT));
+    m_toolpathList->Refresh();
+}
+
 void LeftPane::OnToolpathActivated(wxListEvent& event)
 {
     const std::shared_ptr<CMachineOp> op = GetOpForRow(ControllerDoc(), static_cast<int>(event.GetIndex()));
@@ -435,9 +447,9 @@ void LeftPane::OnToolpathActivated(wxListEvent& event)
 
 void LeftPane::OnToolpathChecked(wxListEvent& event)
 {
-    // The window is disabled while a worker runs; this holds off a mark
-    // that reached it anyway.
-    if (CTolvane::IsWorking()) return;
+    // The list is disabled while a command holds the document; this holds
+    // off a mark that reached it anyway.
+    if (CTolvane::IsDocumentHeld()) return;
     const long row = event.GetIndex();
     const bool mark = row >= 0 && row < m_toolpathList->GetItemCount() && m_toolpathList->IsItemChecked(row);
     if (!leftpane::SetToolpathEnabled(ControllerDoc(), static_cast<int>(row), mark)) event.Skip();
@@ -513,7 +525,7 @@ void LeftPane::EndDrag()
 
 void LeftPane::MoveToolpath(int draggedRow, int dropRow)
 {
-    if (CTolvane::IsWorking()) return;
+    if (CTolvane::IsDocumentHeld()) return;
     CTolvaneDoc* doc = ControllerDoc();
     if (leftpane::MoveToolpath(doc, draggedRow, dropRow)) UpdateToolpathList(doc);
 }

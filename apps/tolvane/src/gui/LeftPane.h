@@ -81,11 +81,15 @@ public:
     /// Rebuilds the toolpath list and its buttons from `doc` (an empty list
     /// for null); a drag under way is abandoned.
     void UpdateToolpathList(CTolvaneDoc* doc);
+    /// Lets the toolpath list take check marks, drags and double clicks, or
+    /// (false) shows it greyed and takes none: a command holds the document.
+    void EnableToolpathEdits(bool enable);
     /// The program-zero link's text for `job`'s zero modes.
     static std::string UpdateProgramZeroText(std::shared_ptr<CJob> job);
     /// Moves the operation of `draggedRow` to the place of `dropRow` within
     /// its setup, in the controller's document, and rebuilds the list when
-    /// the place lies inside that setup.
+    /// the place lies inside that setup; nothing while a command or a worker
+    /// holds the document (`CTolvane::IsDocumentHeld`).
     void MoveToolpath(int draggedRow, int dropRow);
 
     /// The controls, for the main window and tests; null before `Create`.

@@ -603,18 +603,7 @@ TEST(MainWindow, EditsTriedWhileAJobIsSavedWaitForTheSaveAndNoneIsLost)
             during.reached = true;
             during.enabled = frame->IsEnabled();
             const std::uint64_t revision = doc->GetRevision();
-            // Undo from the menu.
-            wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
-            frame->GetEventHandler()->ProcessEvent(undo);
-            // The side panel: a check mark taken off, an operation dragged
-            // to the top.
-            wxListCtrl* list = frame->GetSidePanel()->GetToolpathList();
-            list->CheckItem(0, false);
-            wxListEvent unchecked(wxEVT_LIST_ITEM_UNCHECKED, list->GetId());
-            unchecked.m_itemIndex = 0;
-            unchecked.SetEventObject(list);
-            list->GetEventHandler()->ProcessEvent(unchecked);
-            frame->GetSidePanel()->MoveToolpath(1, 0);
+            mainframe::TryUndoTickAndDrag();
             // A command as the side panel's links run it, and Open from the
             // menu bar (which would ask for a file).
             during.commandRan = controller->RunCommand("settolerance");

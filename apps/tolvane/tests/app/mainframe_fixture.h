@@ -26,6 +26,10 @@ TolvaneApp& App();
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
 /// True when the document holds a polygon model with at least one object.
 bool PartLoaded();
+/// The window's own edits of the document as a user reaches them: Undo from
+/// the menu (or its key), the side panel's first check mark taken off and
+/// its second operation dragged to the top.
+void TryUndoTickAndDrag();
 /// For a case that ends the program: true in a program started as this one
 /// was (its own home and part) to run the running case alone, where the
 /// case goes on; false here, after that program ended, the case failed

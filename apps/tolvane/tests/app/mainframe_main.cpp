@@ -14,6 +14,7 @@
 #include "commands/CCMDOrientGeometry.h"
 #include "controller/Tolvane.h"
 #include "dialogs/OrientDialog.h"
+#include "gui/LeftPane.h"
 #include "view/gl_fixture.h"
 
 #include "gui/CaseRestorer.h"
@@ -25,6 +26,7 @@
 
 #include <wx/evtloop.h>
 #include <wx/init.h>
+#include <wx/listctrl.h>
 #include <wx/stopwatch.h>
 #include <wx/timer.h>
 
@@ -157,6 +159,20 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
         wxTheApp->ProcessIdle();
     }
     return done();
+}
+
+void TryUndoTickAndDrag()
+{
+    CMainFrame* frame = CMainFrame::Get();
+    wxCommandEvent undo(wxEVT_MENU, wxID_UNDO);
+    frame->GetEventHandler()->ProcessEvent(undo);
+    wxListCtrl* list = frame->GetSidePanel()->GetToolpathList();
+    list->CheckItem(0, false);
+    wxListEvent unchecked(wxEVT_LIST_ITEM_UNCHECKED, list->GetId());
+    unchecked.m_itemIndex = 0;
+    unchecked.SetEventObject(list);
+    list->GetEventHandler()->ProcessEvent(unchecked);
+    frame->GetSidePanel()->MoveToolpath(1, 0);
 }
 
 bool PartLoaded()

@@ -424,6 +424,62 @@ TEST_F(ContourCommandsTest, PickedPolylinesComeBackCountedAndOkAddsTheOperation)
     EXPECT_EQ(pocket->GetContours()->front().m_uuid, HoleBottom().id);
 }
 
+// A new operation starts from the settings the last one stored, its outlines
+// among them: only those the part in the window has are offered and cut.
+TEST_F(ContourCommandsTest, ANewOperationKeepsOnlyStoredOutlinesOfThePartShown)
+{
+    LoadPlate();
+    RunPicking(
+        "toolpath_pocket", [&](SelectDialog&) { ASSERT_TRUE(ClickOn(HoleBottom())); }, wxID_OK,
+        [](wxDialog& dialog) { Click(dialog, wxID_OK); });
+    ASSERT_EQ(Operations().size(), 1u);
+    Doc()->GetJob()->ClearMachineOps();
+
+    // What a new pocket's dialog shows, and its outlines after OK.
+    const auto newPocket = [&](std::wstring& count) {
+        DialogAnswerer answerer;
+        answerer.Within([&](wxDialog& dialog) {
+            count = Label(dialog, "idPolylineLabel");
+            Click(dialog, wxID_OK);
+            if (dialog.IsModal()) Click(dialog, wxID_CANCEL);
+        });
+        answerer.Answer(wxID_OK);
+        EXPECT_TRUE(Controller().RunCommand("toolpath_pocket"));
+        const auto ops = Operations();
+        std::vector<std::string> outlines;
+        for (const auto& op : ops)
+            for (const ContourRef& contour : *AsMachineOp2D(op.get())->GetContours())
+                outlines.push_back(contour.m_uuid);
+        Doc()->GetJob()->ClearMachineOps();
+        return outlines;
+    };
+
+    std::wstring count;
+    EXPECT_EQ(newPocket(count), std::vector<std::string>{HoleBottom().id}) << "the part it was picked on";
+    EXPECT_EQ(count, L"1 Polylines Selected");
+
+    // The same edge moved since (a part changed under its ids).
+    const auto model = std::dynamic_pointer_cast<CPolygonModel2>(Doc()->GetGeometry());
+    PolygonEdge* moved = nullptr;
+    for (int i = 0; i < model->GetObjectCount(); ++i)
+        for (PolygonEdge& edge : *model->GetObject(i)->GetEdgeList())
+            if (edge.id == HoleBottom().id) moved = &edge;
+    ASSERT_NE(moved, nullptr);
+    moved->Translate(0.5, 0.0);
+    EXPECT_TRUE(newPocket(count).empty()) << "an outline no longer where it was";
+    EXPECT_EQ(count, L"0 Polylines Selected");
+    moved->Translate(-0.5, 0.0);
+    newPocket(count);
+    EXPECT_EQ(count, L"1 Polylines Selected") << "back in place";
+
+    // Another part: the same drawing opened again has edges of its own.
+    Doc()->GetJob()->ClearModified();
+    Doc()->ClearModified();
+    LoadPlate();
+    EXPECT_TRUE(newPocket(count).empty()) << "no outline of another part";
+    EXPECT_EQ(count, L"0 Polylines Selected");
+}
+
 TEST_F(ContourCommandsTest, TheNewestPickComesFirstAndPreselectedOnesFollowInModelOrder)
 {
     LoadPlate();
