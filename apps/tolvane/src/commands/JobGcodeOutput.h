@@ -10,5 +10,6 @@ class CJob;
 
 /// Writes every setup of `job`; `units` is the document's unit code.
 /// Refuses with a message, writing nothing, while an enabled operation is
-/// stale: its moves would not match its settings or its tool.
+/// stale: its moves would not match its settings or its tool. A setup
+/// whose ticked operations hold no cut gets no file (`GcodeFileWriter`).
 void WriteJobGcode(CJob& job, int units);

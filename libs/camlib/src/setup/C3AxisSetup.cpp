@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,50 @@ bool FailureMessage(int code, const std::string& error, std::wstring& message)
     return false;
 }
 
+// Moves without their tool must never reach a machine.
+bool IsOperationWritten(const CMachineOp& op)
+{
+    return op.IsVisible() && op.IsEnabled() && op.GetToolConst();
+}
+
+// Takes an operation's moves and notes whether one of them cuts; the first
+// cut kills `progress`, which ends the operation's writing there.
+class CutFinder final : public COutput
+{
+public:
+    explicit CutFinder(std::shared_ptr<tl::progress> progress) : m_progress(std::move(progress)) {}
+
+    bool Found() const { return m_found; }
+
+    void Retract() override {}
+    void Plunge(double) override { Cut(); }
+    void Rapid(const Point&) override {}
+    void RapidXY(Point) override {}
+    void RapidZ(double) override {}
+    void Feed(Point) override { Cut(); }
+    void Arc(Point, Point, Point, bool) override { Cut(); }
+    void Drill(double) override { Cut(); }
+    void Rotate(double) override {}
+    void SetSpindleSpeed(int32_t) override {}
+    bool SupportsRotary() override { return false; }
+    void SetPlungeRate(double) override {}
+    void SetRapidRate(double) override {}
+    void SetFeedrate(double) override {}
+    void SetRetractHeight(double) override {}
+    double GetRetractHeight() override { return 0.0; }
+    bool WantsHeader() override { return false; }
+
+private:
+    void Cut()
+    {
+        m_found = true;
+        m_progress->kill();
+    }
+
+    std::shared_ptr<tl::progress> m_progress;
+    bool m_found = false;
+};
+
 bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                 tl::progress& progress)
 {
@@ -60,13 +105,11 @@ bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool heade
     for (std::size_t i = 0; i < ops.size(); ++i) {
         const std::shared_ptr<CMachineOp>& op = ops[i];
         const auto node = progress.child(static_cast<int>(i));
-        const std::shared_ptr<CTool> tool = op->GetToolConst();
-        // Moves without their tool must never reach a machine.
-        if (!op->IsVisible() || !op->IsEnabled() || !tool) {
+        if (!IsOperationWritten(*op)) {
             node->finish();
             continue;
         }
-        const std::shared_ptr<CTool> copy = tool->Clone();
+        const std::shared_ptr<CTool> copy = op->GetToolConst()->Clone();
         copy->SetRPM(op->GetRPM());
         // A drilling operation's tool is a drill, whatever shape models it.
         copy->SetDrill(dynamic_cast<const tlOpDrilling*>(op.get()) != nullptr);
@@ -99,6 +142,18 @@ C3AxisSetup::~C3AxisSetup() = default;
 std::shared_ptr<C3AxisSetup> C3AxisSetup::Create(std::wstring description)
 {
     return std::make_shared<C3AxisSetup>(std::move(description));
+}
+
+bool C3AxisSetup::WritesACut(cam_setup& setup)
+{
+    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps()) {
+        if (!IsOperationWritten(*op)) continue;
+        const std::shared_ptr<tl::progress> progress = tl::make_progress();
+        CutFinder finder(progress);
+        op->Output(&finder, progress);
+        if (finder.Found()) return true;
+    }
+    return false;
 }
 
 std::wstring C3AxisSetup::MemoryMessage()
