@@ -4,6 +4,7 @@
 #include "app/Startup.h"
 #include "controller/CAMCommand.h"
 #include "controller/DataFolders.h"
+#include "controller/ExceptionText.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "controller/Version.h"
@@ -18,6 +19,7 @@
 #include "camlib/tools/MachineDefinition.h"
 #include "tolvane/job/TolvaneDoc.h"
 
+#include "tl/core/log.h"
 #include "tl/core/str.h"
 
 #include <wx/display.h>
@@ -187,6 +189,34 @@ int TolvaneApp::OnExit()
         CTolvane::Get().GetDoc()->GetToolLibrary()->Save();
     }
     return wxApp::OnExit();
+}
+
+bool TolvaneApp::OnExceptionInMainLoop()
+{
+    // Whatever happens here must not throw again: the toolkit would then
+    // end the event loop, and with it the program and the unsaved job.
+    try {
+        const std::string text = CurrentExceptionText();
+        RecordException("an exception reached the event loop: " + text);
+        logError("An exception reached the event loop: " + text);
+        CTolvane::Get().Error(
+            toWide(wxGetTranslation("Error: ").utf8_string() + text +
+                   wxGetTranslation("\nProgram may be in an unstable state.\n").utf8_string() +
+                   wxGetTranslation("Please exit and restart.\n").utf8_string()));
+    } catch (...) {
+        RecordException("an exception reached the event loop and its report failed");
+    }
+    return true;
+}
+
+void TolvaneApp::OnUnhandledException()
+{
+    try {
+        RecordException("an exception ended the program: " + CurrentExceptionText());
+    } catch (...) {
+        RecordException("an exception ended the program");
+    }
+    wxApp::OnUnhandledException();
 }
 
 wxAppConsole* CreateTolvaneApp()

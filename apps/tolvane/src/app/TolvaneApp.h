@@ -22,6 +22,14 @@ public:
     bool OnInit() override;
     /// Saves the preferences and the tool library.
     int OnExit() override;
+    /// An exception that reached the event loop (a handler let it pass):
+    /// reported in an error box and recorded in the crash log; true, so the
+    /// program goes on and the user can still save the job. Call only while
+    /// an exception is handled (the toolkit does, inside its catch).
+    bool OnExceptionInMainLoop() override;
+    /// An exception that left the event loop, ending the program: recorded
+    /// in the crash log, then told on the console as the toolkit does.
+    void OnUnhandledException() override;
 
     /// The main window's first activation; runs once, deferred to the
     /// first pass of the event loop after the main window is shown.

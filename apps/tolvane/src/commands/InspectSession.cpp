@@ -4,6 +4,7 @@
 #include "commands/ToolpathCalculation.h"
 #include "controller/CAMCommand.h"
 #include "controller/ControllerShell.h"
+#include "controller/ExceptionText.h"
 #include "controller/Tolvane.h"
 #include "dialogs/InspectDialog.h"
 #include "platform/TranslatedText.h"
@@ -15,6 +16,8 @@
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/GuiPlatform.h"
+#include "tl/core/log.h"
 #include "tl/core/str.h"
 
 #include <fmt/format.h>
@@ -141,12 +144,32 @@ bool InspectSession::BringUpToDate()
             return false;
         }
     }
-    m_revision = m_doc->GetRevision();
     EstimateTimes();
     DropSimulation();
     ShowSetupToolpaths();
+    // The list's times are those of the job now, not of the one calculated
+    // before (a scaled part undone, say).
+    if (m_dialog) m_dialog->ShowCurrentJob();
     RefreshShellView();
+    // Last: a step that failed is done again at the next action.
+    m_revision = m_doc->GetRevision();
     return true;
+}
+
+bool InspectSession::Attempt(const char* failure, const std::function<void()>& action)
+{
+    try {
+        action();
+        return true;
+    } catch (...) {
+        const std::wstring message = tlGUI::Translate(failure) + L"\n" + toWide(CurrentExceptionText());
+        logError(message.c_str());
+        if (m_controller)
+            m_controller->Error(message);
+        else
+            GuiPlatform::Get().Error(message);
+    }
+    return false;
 }
 
 void InspectSession::EstimateTimes()
@@ -167,46 +190,55 @@ void InspectSession::ShowSetupToolpaths()
 
 void InspectSession::SelectSetup(int index)
 {
-    m_selectedSetup = index;
-    EstimateTimes();
-    m_simulated.Remove();
-    m_owner.SetHideGeometry(false);
-    ShowSetupToolpaths();
+    Attempt("The setup could not be shown.", [this, index] {
+        m_selectedSetup = index;
+        m_simulated.Remove();
+        m_owner.SetHideGeometry(false);
+        EstimateTimes();
+        ShowSetupToolpaths();
+    });
 }
 
 void InspectSession::SetShowGeometry(bool show)
 {
-    m_showGeometry = show;
-    if (m_simulated.IsShown())
-        m_simulated.SetVisible(show);
-    else
-        m_owner.SetHideGeometry(!show);
+    Attempt("The part could not be shown or hidden.", [this, show] {
+        m_showGeometry = show;
+        if (m_simulated.IsShown())
+            m_simulated.SetVisible(show);
+        else
+            m_owner.SetHideGeometry(!show);
+    });
 }
 
 void InspectSession::SetShowRapids(bool show)
 {
-    m_showRapids = show;
-    ShowSetupToolpaths();
+    Attempt("The toolpaths could not be drawn.", [this, show] {
+        m_showRapids = show;
+        ShowSetupToolpaths();
+    });
 }
 
 void InspectSession::SetOperationShown(const std::shared_ptr<CMachineOp>& op, bool shown)
 {
-    if (op) op->SetVisible(shown);
-    ShowSetupToolpaths();
+    Attempt("The toolpaths could not be drawn.", [this, &op, shown] {
+        if (op) op->SetVisible(shown);
+        ShowSetupToolpaths();
+    });
 }
 
 bool InspectSession::SimulateCallback()
 {
     if (m_simulated.IsShown()) {
-        DropSimulation();
-        return false;
+        Attempt("The simulation could not be hidden.", [this] { DropSimulation(); });
+        return m_simulated.IsShown();
     }
-    if (!BringUpToDate()) return false;
-    const std::shared_ptr<cam_setup> setup = SetupOrFirst(m_job, m_selectedSetup);
-    if (!setup) return false;
-
-    if (m_simulated.Simulate(setup, m_job->GetRetractHeight(), m_doc->GetUnits(), m_showGeometry))
-        m_owner.SetHideGeometry(true);
+    Attempt("The toolpath could not be simulated.", [this] {
+        if (!BringUpToDate()) return;
+        const std::shared_ptr<cam_setup> setup = SetupOrFirst(m_job, m_selectedSetup);
+        if (!setup) return;
+        if (m_simulated.Simulate(setup, m_job->GetRetractHeight(), m_doc->GetUnits(), m_showGeometry))
+            m_owner.SetHideGeometry(true);
+    });
     RefreshShellView();
     return m_simulated.IsShown();
 }
@@ -220,16 +252,21 @@ void InspectSession::DropSimulation()
 
 void InspectSession::SaveToolpaths()
 {
-    if (!BringUpToDate()) return;
-    WriteJobGcode(*m_job, m_doc->GetUnits());
+    // A failure here leaves the job unsaved: the user must hear of it and
+    // keep the program, and the job, to try again.
+    Attempt("The G-code could not be written.", [this] {
+        if (BringUpToDate()) WriteJobGcode(*m_job, m_doc->GetUnits());
+    });
 }
 
 void InspectSession::OnDone()
 {
-    if (m_job) ShowAllMachineOps(m_job);
-    m_simulated.Remove();
-    m_overlays.Remove();
-    RefreshShellView();
+    Attempt("The inspection could not be ended cleanly.", [this] {
+        if (m_job) ShowAllMachineOps(m_job);
+        m_simulated.Remove();
+        m_overlays.Remove();
+        RefreshShellView();
+    });
     m_job.reset();
     m_doc = nullptr;
     m_dialog = nullptr;

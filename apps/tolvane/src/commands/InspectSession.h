@@ -18,6 +18,7 @@
 #include "dialogs/InspectTarget.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -61,8 +62,9 @@ public:
     /// revision changed since the inspection calculated, or an operation is
     /// stale, takes the document's job, calculates what is stale,
     /// re-estimates the times, removes a shown simulation (the part comes
-    /// back unless the user hid it) and redraws. False, with the reason
-    /// shown, when the calculation failed or was cancelled.
+    /// back unless the user hid it), shows the job and its times in the
+    /// dialog and redraws. False, with the reason shown, when the
+    /// calculation failed or was cancelled. May throw (a failing estimate).
     bool BringUpToDate();
 
     // ---- InspectTarget ----------------------------------------------------
@@ -71,13 +73,15 @@ public:
     bool GetShowGeometry() const override { return m_showGeometry; }
     bool GetShowRapids() const override { return m_showRapids; }
     bool IsSimulationShown() const override { return m_simulated.IsShown(); }
+    int GetSelectedSetup() const override { return m_selectedSetup; }
     void SelectSetup(int index) override;
     void SetShowGeometry(bool show) override;
     void SetShowRapids(bool show) override;
     void SetOperationShown(const std::shared_ptr<CMachineOp>& op, bool shown) override;
     bool SimulateCallback() override;
     /// Writes G-code for the held document and job, after `BringUpToDate`;
-    /// nothing when that fails.
+    /// nothing when that fails. What the writing throws is shown in an
+    /// error box, as for every action of the dialog.
     void SaveToolpaths() override;
     /// Also releases the job and the document and redraws; the session then
     /// holds no dialog.
@@ -89,9 +93,6 @@ public:
 
     // ---- The state of the current inspection, for tests ---------------------
     CTolvaneDoc* GetDoc() const { return m_doc; }
-    /// The index of the shown setup; one not below the setup count counts
-    /// as 0 wherever it is used.
-    int GetSelectedSetup() const { return m_selectedSetup; }
     /// The document revision the shown toolpaths were calculated for.
     std::uint64_t GetCalculatedRevision() const { return m_revision; }
     bool IsDialogOpen() const { return m_dialogOpen; }
@@ -105,6 +106,10 @@ public:
     bool IsHidingGeometry() const;
 
 private:
+    /// Runs `action`, one of the dialog's; when it throws, shows `failure`
+    /// (translated) and the exception's text in an error box, and the
+    /// inspection goes on. False after a failure.
+    bool Attempt(const char* failure, const std::function<void()>& action);
     void EstimateTimes();
     // Removes a shown simulated stock and draws the part again, unless the
     // user hid it.

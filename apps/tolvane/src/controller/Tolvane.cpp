@@ -2,6 +2,7 @@
 
 #include "controller/CAMCommand.h"
 #include "controller/DataFolders.h"
+#include "controller/ExceptionText.h"
 #include "controller/Preferences.h"
 #include "controller/PromptText.h"
 
@@ -242,12 +243,10 @@ bool CTolvane::RunAccepted(CCAMCommand* command, const json_value& args)
         m_shell->UpdateUndoMenu();
         if (result.IsError()) ShowError(result.GetMessage());
         return result.IsOk();
-    } catch (const std::length_error& e) {
-        failure = Translated("Memory Allocation Error: ") + e.what();
-    } catch (const std::exception& e) {
-        failure = e.what();
-    } catch (const tl::Exception& e) {
-        failure = e.message;
+    } catch (const std::exception&) {
+        failure = CurrentExceptionText();
+    } catch (const tl::Exception&) {
+        failure = CurrentExceptionText();
     }
     if (m_shutdown) return false;
     ShowError(Translated("Error: ") + failure + Translated("\nProgram may be in an unstable state.\n") +

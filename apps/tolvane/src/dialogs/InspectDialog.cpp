@@ -55,9 +55,7 @@ void InspectDialog::InitWidgetsFromXRC(wxWindow* parent)
 
     showGeometry->SetValue(m_target.GetShowGeometry());
     showRapids->SetValue(m_target.GetShowRapids());
-    if (const std::shared_ptr<CJob>& job = m_target.GetJob())
-        for (const auto& setup : job->GetSetups()) m_setupChoice->Append(wxString(setup->GetDescription()));
-    if (m_setupChoice->GetCount() > 0) m_setupChoice->SetSelection(0);
+    FillSetupChoice();
 
     save->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) {
         // Bringing the toolpaths up to date first drops a simulation of the
@@ -106,6 +104,23 @@ void InspectDialog::UpdateSimulateLabel()
     m_simulateButton->SetLabel(
         wxString(tlGUI::Translate(m_target.IsSimulationShown() ? "Hide Simulation" : "Simulate Toolpath")));
     Layout();
+}
+
+void InspectDialog::FillSetupChoice()
+{
+    m_setupChoice->Clear();
+    if (const std::shared_ptr<CJob>& job = m_target.GetJob())
+        for (const auto& setup : job->GetSetups()) m_setupChoice->Append(wxString(setup->GetDescription()));
+    if (m_setupChoice->GetCount() == 0) return;
+    const int chosen = m_target.GetSelectedSetup();
+    m_setupChoice->SetSelection(
+        chosen >= 0 && static_cast<unsigned>(chosen) < m_setupChoice->GetCount() ? chosen : 0);
+}
+
+void InspectDialog::ShowCurrentJob()
+{
+    FillSetupChoice();
+    FillToolpathList();
 }
 
 void InspectDialog::FillToolpathList()

@@ -40,6 +40,10 @@ public:
     /// Refills the list from the setup chosen in the setup choice; nothing
     /// changes when no valid setup is chosen.
     void FillToolpathList();
+    /// Shows the target's job as it is now, after its toolpaths and times
+    /// were worked out again (the job may be another one after an undo):
+    /// refills the setup choice, choosing the target's setup, and the list.
+    void ShowCurrentJob();
 
     /// Names the simulate button after what it does now: "Hide Simulation"
     /// while a simulated stock is shown, else "Simulate Toolpath".
@@ -51,6 +55,8 @@ public:
     const std::vector<std::shared_ptr<CMachineOp>>& GetShownOps() const { return m_shownOps; }
 
 private:
+    void FillSetupChoice();
+
     InspectTarget& m_target;
     wxCheckListBox* m_list = nullptr;
     wxChoice* m_setupChoice = nullptr;

@@ -7,7 +7,8 @@
 /// Units: times in minutes.
 /// Thread rules: user-interface thread; every action is done when it
 /// returns (those that calculate or simulate pump the progress window
-/// meanwhile).
+/// meanwhile). An action throws nothing: a failure is told to the user and
+/// the inspection goes on.
 
 #include <memory>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     virtual bool GetShowRapids() const = 0;
     /// True while a simulated stock is shown.
     virtual bool IsSimulationShown() const = 0;
+    /// The index of the setup shown; one not below the setup count stands
+    /// for the first.
+    virtual int GetSelectedSetup() const = 0;
 
     /// Shows setup `index`: estimates the times again, drops a shown
     /// simulation, draws the part again and shows the setup's toolpaths.
@@ -44,7 +48,8 @@ public:
     /// shows the resulting stock. True when a simulated stock is shown
     /// afterwards.
     virtual bool SimulateCallback() = 0;
-    /// Writes G-code for the job as the document holds it now.
+    /// Writes G-code for the job as the document holds it now; a setup
+    /// without a ticked operation that cuts gets no file.
     virtual void SaveToolpaths() = 0;
     /// Done: shows every operation again, removes the simulated stock and
     /// every overlay and ends the inspection. The dialog destroys itself

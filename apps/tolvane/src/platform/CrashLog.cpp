@@ -28,19 +28,25 @@ void WriteText(int fd, const char* text)
     }
 }
 
+// Safe inside a signal handler.
+void WriteRecord(const char* title, const char* reason)
+{
+    if (g_logPath[0] == '\0') return;
+    const int fd = ::open(g_logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0) return;
+    WriteText(fd, title);
+    WriteText(fd, reason);
+    WriteText(fd, "\n");
+    WriteText(fd, g_header);
+    void* frames[64];
+    const int count = ::backtrace(frames, 64);
+    ::backtrace_symbols_fd(frames, count, fd);
+    ::close(fd);
+}
+
 [[noreturn]] void RecordAndEnd(const char* reason, int signal)
 {
-    const int fd = ::open(g_logPath, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        WriteText(fd, "---- Tolvane crash: ");
-        WriteText(fd, reason);
-        WriteText(fd, "\n");
-        WriteText(fd, g_header);
-        void* frames[64];
-        const int count = ::backtrace(frames, 64);
-        ::backtrace_symbols_fd(frames, count, fd);
-        ::close(fd);
-    }
+    WriteRecord("---- Tolvane crash: ", reason);
     WriteText(STDERR_FILENO, "Tolvane failed; see crash.log in the data folder.\n");
     // The default action ends the process with the signal's status.
     std::signal(signal, SIG_DFL);
@@ -84,6 +90,11 @@ void OnOutOfMemory()
 }
 
 } // namespace
+
+void RecordException(const std::string& what)
+{
+    WriteRecord("---- Tolvane error: ", what.c_str());
+}
 
 long InstalledMemoryMiB()
 {

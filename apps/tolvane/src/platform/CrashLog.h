@@ -15,6 +15,13 @@
 /// in a separator.
 void InstallCrashLog(const std::string& folder, int buildNumber);
 
+/// Appends a record of an exception the process survives (one that
+/// reached the event loop) to the crash log: "Tolvane error:" and `what`,
+/// the build number, the installed memory and a backtrace of the caller
+/// (the handler, not the throw). Nothing before `InstallCrashLog`. The
+/// process goes on; not for signal handlers.
+void RecordException(const std::string& what);
+
 /// The installed physical memory in MiB, 0 when unknown.
 long InstalledMemoryMiB();
 

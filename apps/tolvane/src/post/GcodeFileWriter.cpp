@@ -9,6 +9,7 @@
 #include "tl/core/log.h"
 #include "tolvane/job/Job.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 #include <utility>
@@ -28,10 +29,29 @@ GcodeFileWriter::GcodeFileWriter(std::wstring postsDir, Preferences& prefs, Post
 std::vector<GcodeFileWriter::Outcome> GcodeFileWriter::Write(CJob& job, int units)
 {
     std::vector<Outcome> outcomes;
+    // A program of a header, a retract and a spindle stop would pass for the
+    // job's, so a setup with nothing ticked that cuts gets no file.
+    const unsigned count = job.GetSetupCount();
+    std::vector<bool> cuts(count);
+    for (unsigned i = 0; i < count; ++i) cuts[i] = job.HasCutToWrite(i);
+    if (std::find(cuts.begin(), cuts.end(), true) == cuts.end()) {
+        m_dialogs.ShowMessage(tlGUI::Translate("No operation with toolpaths is ticked."),
+                              tlGUI::Translate("Error"));
+        return outcomes;
+    }
     if (!PrepareToolpathOutput(m_postsDir, m_dialogs)) return outcomes;
     const Dimension tolerance = GcodeChordTolerance(job);
-    const unsigned count = job.GetSetupCount();
-    for (unsigned i = 0; i < count; ++i) outcomes.push_back(WriteSetup(job, i, units, tolerance));
+    for (unsigned i = 0; i < count; ++i) {
+        if (cuts[i]) {
+            outcomes.push_back(WriteSetup(job, i, units, tolerance));
+            continue;
+        }
+        m_dialogs.ShowMessage(
+            tlGUI::FormatTranslated("No operation with toolpaths is ticked in {}: it gets no G-code file.",
+                                    {job.GetOutputName(i)}),
+            tlGUI::Translate("Warning"));
+        outcomes.push_back(Outcome::NoCut);
+    }
     return outcomes;
 }
 

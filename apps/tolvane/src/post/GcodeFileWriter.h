@@ -42,6 +42,7 @@ public:
         Skipped,   ///< no post or file chosen (the chooser said why, if anything)
         Cancelled, ///< the user stopped the writing; the file was left as it was
         Failed,    ///< the writing failed; the file was left as it was
+        NoCut,     ///< no ticked operation of the setup cuts: nothing asked or written
     };
     /// Runs `task` on a worker thread with a new progress tree under a
     /// cancellable progress window titled `title`; true when the user
@@ -52,12 +53,14 @@ public:
     /// `prefs` and `dialogs` must outlive the writer.
     GcodeFileWriter(std::wstring postsDir, Preferences& prefs, PostDialogs& dialogs, RunTask run);
 
-    /// Checks the post folder (an error box and nothing written when it is
-    /// missing), then for every setup of `job` in turn asks for a post and a
-    /// file titled with the setup's description and writes the setup there
-    /// with the home position (0, 0, the job's safe height). `units` is the
-    /// unit of the job's values (1 millimetres). One outcome per setup asked;
-    /// empty when the post folder is missing.
+    /// Refuses with "No operation with toolpaths is ticked." when no setup
+    /// of `job` has a cut to write, and checks the post folder (an error box
+    /// when it is missing); in both cases nothing is written. Then, for every
+    /// setup of `job` in turn, tells the user that a setup without a cut gets
+    /// no file, or asks for a post and a file titled with the setup's
+    /// description and writes the setup there with the home position (0, 0,
+    /// the job's safe height). `units` is the unit of the job's values (1
+    /// millimetres). One outcome per setup; empty when nothing was written.
     std::vector<Outcome> Write(CJob& job, int units);
 
 private:

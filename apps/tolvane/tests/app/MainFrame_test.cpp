@@ -31,7 +31,10 @@
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/Stock.h"
 
+#include "tl/core/Exception.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"
+#include "tl/core/str.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -56,6 +59,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -347,6 +351,74 @@ TEST(MainWindow, TheTitleNamesWhatIsLoadedNotTheNewestRecentFile)
     EXPECT_TRUE(frame->GetRecentFiles().Get(0).ends_with(L"part.stl")) << "the recent list is kept";
     EXPECT_FALSE(frame->GetTitle().Contains("part.stl")) << frame->GetTitle();
     EXPECT_EQ(frame->GetTitle().ToStdWstring(), GetVersionText());
+}
+
+TEST(MainWindow, AnExceptionThatReachesTheEventLoopIsToldAndRecordedAndTheProgramGoesOn)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    const std::filesystem::path log = mainframe::DataFolder() / "crash.log";
+    const std::wstring unstable = L"\nProgram may be in an unstable state.\nPlease exit and restart.\n";
+    struct Case
+    {
+        const char* name;
+        std::function<void()> raise;
+        std::string what;
+    };
+    const Case cases[] = {
+        {"a standard exception", [] { throw std::runtime_error("the disk is full"); }, "the disk is full"},
+        {"the program's own exception", [] { throw tl::Exception("a broken post"); }, "a broken post"},
+        {"anything else", [] { throw 7; }, "The operation failed with an unknown error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(log);
+        tl::test::DialogAnswerer answerer;
+        bool goesOn = false;
+        try {
+            c.raise();
+        } catch (...) {
+            goesOn = mainframe::App().OnExceptionInMainLoop();
+        }
+        EXPECT_TRUE(goesOn) << "the event loop, and the program, go on";
+        ASSERT_EQ(answerer.seen().size(), 1u) << "told in an error box";
+        EXPECT_EQ(answerer.seen()[0].title, L"Error");
+        EXPECT_EQ(answerer.seen()[0].message, L"Error: " + toWide(c.what) + unstable);
+        std::string recorded;
+        ASSERT_TRUE(readFile(log.wstring(), recorded)) << "recorded in the crash log";
+        EXPECT_NE(recorded.find("Tolvane error: an exception reached the event loop: " + c.what),
+                  std::string::npos)
+            << recorded;
+    }
+
+    // As the toolkit hands on a handler's exception: the handler's event
+    // ends, the window stays.
+    std::filesystem::remove(log);
+    CMainFrame* frame = CMainFrame::Get();
+    const int id = wxWindow::NewControlId();
+    const auto fail = [](wxCommandEvent&) { throw std::runtime_error("the disk is full"); };
+    frame->Bind(wxEVT_MENU, fail, id);
+    tl::test::DialogAnswerer answerer;
+    wxCommandEvent choose(wxEVT_MENU, id);
+    EXPECT_FALSE(frame->GetEventHandler()->SafelyProcessEvent(choose));
+    frame->Unbind(wxEVT_MENU, fail, id);
+    ASSERT_EQ(answerer.seen().size(), 1u);
+    EXPECT_EQ(answerer.seen()[0].message, L"Error: the disk is full" + unstable);
+    EXPECT_TRUE(std::filesystem::exists(log));
+    EXPECT_EQ(CMainFrame::Get(), frame);
+    EXPECT_TRUE(frame->IsShown());
+
+    // One that ends the program is recorded before it does.
+    std::filesystem::remove(log);
+    try {
+        throw std::runtime_error("the disk is full");
+    } catch (...) {
+        mainframe::App().OnUnhandledException();
+    }
+    std::string recorded;
+    ASSERT_TRUE(readFile(log.wstring(), recorded));
+    EXPECT_NE(recorded.find("Tolvane error: an exception ended the program: the disk is full"),
+              std::string::npos)
+        << recorded;
 }
 
 TEST(MainWindow, EditPreferencesOpensThePreferences)

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <sstream>
@@ -275,18 +276,16 @@ TEST_F(GcodeFiles, AnUnfinishedProgramLeavesTheFileAsItWasAndTheUserTold)
         std::string name;
         int killAfter;   // progress steps before the cancel; -1 none
         bool brokenMove; // a move without a number in it
-        bool emptySetup; // nothing to write
         bool existing;   // an older program of that name is overwritten
         Outcome outcome;
         std::wstring caption;
     };
     const std::vector<Case> cases = {
-        {"cancelled before the first move", 0, false, false, false, Outcome::Cancelled, L"Warning"},
-        {"cancelled half-way", 3, false, false, false, Outcome::Cancelled, L"Warning"},
-        {"a value that is not a number", -1, true, false, false, Outcome::Failed, L"Error"},
-        {"a setup without operations", -1, false, true, false, Outcome::Failed, L"Error"},
-        {"overwriting, cancelled half-way", 3, false, false, true, Outcome::Cancelled, L"Warning"},
-        {"overwriting, a value that is not a number", -1, true, false, true, Outcome::Failed, L"Error"},
+        {"cancelled before the first move", 0, false, false, Outcome::Cancelled, L"Warning"},
+        {"cancelled half-way", 3, false, false, Outcome::Cancelled, L"Warning"},
+        {"a value that is not a number", -1, true, false, Outcome::Failed, L"Error"},
+        {"overwriting, cancelled half-way", 3, false, true, Outcome::Cancelled, L"Warning"},
+        {"overwriting, a value that is not a number", -1, true, true, Outcome::Failed, L"Error"},
     };
     const char olderBytes[] = "(older program)\nG0 Z5\n\0\xff binary tail";
     const std::string older(olderBytes, sizeof olderBytes - 1);
@@ -296,16 +295,13 @@ TEST_F(GcodeFiles, AnUnfinishedProgramLeavesTheFileAsItWasAndTheUserTold)
         fs::create_directories(m_root / "out");
         if (c.existing) std::ofstream(Out("part.nc"), std::ios::binary) << older;
         auto job = Job(false);
-        if (!c.emptySetup) {
-            auto op = ArcOp();
-            std::vector<std::shared_ptr<CMove>> moves = op->GetMoves();
-            for (int i = 0; i < 10; ++i) moves.push_back(CMultiLinearMove::Make(Pointf(1.0f * i, 1, -1)));
-            if (c.brokenMove)
-                moves.push_back(
-                    CMultiLinearMove::Make(Pointf(std::numeric_limits<float>::quiet_NaN(), 1, -1)));
-            op->SetMoves(moves);
-            ASSERT_TRUE(job->AddMachineOp(op));
-        }
+        auto op = ArcOp();
+        std::vector<std::shared_ptr<CMove>> moves = op->GetMoves();
+        for (int i = 0; i < 10; ++i) moves.push_back(CMultiLinearMove::Make(Pointf(1.0f * i, 1, -1)));
+        if (c.brokenMove)
+            moves.push_back(CMultiLinearMove::Make(Pointf(std::numeric_limits<float>::quiet_NaN(), 1, -1)));
+        op->SetMoves(moves);
+        ASSERT_TRUE(job->AddMachineOp(op));
         m_dialogs = ScriptedDialogs();
         m_killAfter = c.killAfter;
         Choose(0, "part");
@@ -326,6 +322,84 @@ TEST_F(GcodeFiles, AnUnfinishedProgramLeavesTheFileAsItWasAndTheUserTold)
                   std::wstring::npos)
             << toNarrow(told);
         EXPECT_NE(told.find(Out("part.nc").wstring()), std::wstring::npos) << toNarrow(told);
+    }
+}
+
+TEST_F(GcodeFiles, ASetupWithoutATickedOperationThatCutsGetsNoFile)
+{
+    // What the inspection's list ticks is what the writer writes: a program
+    // of only a header, a retract and a spindle stop must not pass for one.
+    const std::wstring refusal = L"Error: No operation with toolpaths is ticked.";
+    struct Case
+    {
+        std::string name;
+        bool flip;
+        std::function<void(CJob&)> prepare;
+        std::vector<Outcome> outcomes;
+        std::vector<std::wstring> asked; // the save dialogs' titles
+        std::vector<std::wstring> messages;
+    };
+    // One arc operation holding `moves`, ticked or not per setup.
+    const auto oneOp = [](std::vector<std::shared_ptr<CMove>> moves, std::vector<bool> ticked) {
+        return [moves, ticked](CJob& job) {
+            auto op = ArcOp();
+            op->SetMoves(moves);
+            job.AddMachineOp(op);
+            for (unsigned i = 0; i < ticked.size(); ++i)
+                job.GetSetup(i)->GetMachineOps()[0]->SetVisible(ticked[i]);
+        };
+    };
+    const std::vector<std::shared_ptr<CMove>> arc = ArcOp()->GetMoves();
+    const std::vector<std::shared_ptr<CMove>> air = {CRapidMove::Make(Pointf(10, 0, 5)),
+                                                     CRetractMove::Make()};
+    const std::wstring bottomWarning =
+        L"Warning: No operation with toolpaths is ticked in Bottom Setup: it gets no G-code file.";
+    const std::wstring topWarning =
+        L"Warning: No operation with toolpaths is ticked in Top Setup: it gets no G-code file.";
+    const std::vector<Case> cases = {
+        {"no operation", false, [](CJob&) {}, {}, {}, {refusal}},
+        {"the one operation unticked", false, oneOp(arc, {false}), {}, {}, {refusal}},
+        {"the ticked operation has no moves", false, oneOp({}, {true}), {}, {}, {refusal}},
+        {"the ticked operation only moves in the air", false, oneOp(air, {true}), {}, {}, {refusal}},
+        {"a flip job with nothing ticked in either setup",
+         true,
+         oneOp(arc, {false, false}),
+         {},
+         {},
+         {refusal}},
+        {"a flip job with nothing ticked in the bottom setup",
+         true,
+         oneOp(arc, {true, false}),
+         {Outcome::Written, Outcome::NoCut},
+         {L"Top Setup"},
+         {bottomWarning}},
+        {"a flip job with nothing ticked in the top setup",
+         true,
+         oneOp(arc, {false, true}),
+         {Outcome::NoCut, Outcome::Written},
+         {L"Bottom Setup"},
+         {topWarning}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(m_root / "out");
+        fs::create_directories(m_root / "out");
+        m_dialogs = ScriptedDialogs();
+        auto job = Job(c.flip);
+        c.prepare(*job);
+        ASSERT_EQ(job->GetSetupCount(), c.flip ? 2u : 1u);
+        for (std::size_t i = 0; i < c.asked.size(); ++i) Choose(0, "part" + std::to_string(i));
+        EXPECT_EQ(Write(*job), c.outcomes);
+        std::vector<std::wstring> asked;
+        for (const auto& request : m_dialogs.requests) asked.push_back(request.title);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(m_dialogs.messages, c.messages);
+        std::size_t files = 0;
+        for (const auto& entry : fs::directory_iterator(m_root / "out")) {
+            ++files;
+            EXPECT_NE(Read(entry.path()).find("G3 X0.0000 Y10.0000"), std::string::npos) << "the setup's cut";
+        }
+        EXPECT_EQ(files, c.asked.size());
     }
 }
 

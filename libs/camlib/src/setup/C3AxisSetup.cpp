@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -45,6 +46,44 @@ bool IsWritten(const CMachineOp& op)
 {
     return op.IsVisible() && op.IsEnabled() && op.GetToolConst();
 }
+
+// Takes an operation's moves and notes whether one of them cuts; the first
+// cut kills `progress`, which ends the operation's writing there.
+class CutFinder final : public COutput
+{
+public:
+    explicit CutFinder(std::shared_ptr<tl::progress> progress) : m_progress(std::move(progress)) {}
+
+    bool Found() const { return m_found; }
+
+    void Retract() override {}
+    void Plunge(double) override { Cut(); }
+    void Rapid(const Point&) override {}
+    void RapidXY(Point) override {}
+    void RapidZ(double) override {}
+    void Feed(Point) override { Cut(); }
+    void Arc(Point, Point, Point, bool) override { Cut(); }
+    void Drill(double) override { Cut(); }
+    void Rotate(double) override {}
+    void SetSpindleSpeed(int32_t) override {}
+    bool SupportsRotary() override { return false; }
+    void SetPlungeRate(double) override {}
+    void SetRapidRate(double) override {}
+    void SetFeedrate(double) override {}
+    void SetRetractHeight(double) override {}
+    double GetRetractHeight() override { return 0.0; }
+    bool WantsHeader() override { return false; }
+
+private:
+    void Cut()
+    {
+        m_found = true;
+        m_progress->kill();
+    }
+
+    std::shared_ptr<tl::progress> m_progress;
+    bool m_found = false;
+};
 
 bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                 tl::progress& progress)
@@ -124,6 +163,18 @@ std::optional<ToolNumberClash> C3AxisSetup::FindToolNumberClash(const cam_setup&
         if (differs) return clash;
     }
     return std::nullopt;
+}
+
+bool C3AxisSetup::WritesACut(cam_setup& setup)
+{
+    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps()) {
+        if (!IsWritten(*op)) continue;
+        const std::shared_ptr<tl::progress> progress = tl::make_progress();
+        CutFinder finder(progress);
+        op->Output(&finder, progress);
+        if (finder.Found()) return true;
+    }
+    return false;
 }
 
 std::wstring C3AxisSetup::MemoryMessage()

@@ -386,6 +386,50 @@ TEST(OutputSetup, NothingToWriteOrAKilledTree)
     }
 }
 
+TEST(OutputSetup, WritesACutOnlyFromAnOperationItWritesThatCuts)
+{
+    const std::vector<std::shared_ptr<CMove>> feed = {CRapidMove::Make(Pointf(0, 0, 5)),
+                                                      CMultiLinearMove::Make(Pointf(10, 0, 5))};
+    const std::vector<std::shared_ptr<CMove>> air = {CXYRapidMove::Make(Pointf(10, 0, 5)),
+                                                     CRetractMove::Make()};
+    struct Case
+    {
+        std::string name;
+        std::vector<std::shared_ptr<CMove>> moves;
+        bool enabled;
+        bool visible;
+        bool cuts;
+    };
+    const std::vector<Case> cases = {
+        {"a feed", feed, true, true, true},
+        {"a plunge", {CPlungeMove::Make(-1.0)}, true, true, true},
+        {"an arc",
+         {CArcMoveXY::Make(Pointf(10, 0, -1), Pointf(0, 10, -1), Pointf(0, 0, -1), true)},
+         true,
+         true,
+         true},
+        {"rapids and a retract only", air, true, true, false},
+        {"no moves", {}, true, true, false},
+        {"a feed, hidden", feed, true, false, false},
+        {"a feed, disabled", feed, false, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto setup = MakeThreeAxisSetup();
+        // An operation ahead that the writer leaves out does not count.
+        const auto hidden = WrittenOp("A", 6, 1000, 300, 18000, -1);
+        hidden->SetVisible(false);
+        setup->AddMachineOp(hidden);
+        const auto op = MakeOp<ScriptedOp3D>("B", 6, 0.1);
+        op->SetMoves(c.moves);
+        op->SetEnabled(c.enabled);
+        op->SetVisible(c.visible);
+        setup->AddMachineOp(op);
+        EXPECT_EQ(C3AxisSetup::WritesACut(*setup), c.cuts);
+    }
+    EXPECT_FALSE(C3AxisSetup::WritesACut(*MakeThreeAxisSetup())) << "no operation";
+}
+
 TEST(OutputSetup, TheTimeEstimateTakesTheSetupsMoves)
 {
     const auto setup = MakeThreeAxisSetup();

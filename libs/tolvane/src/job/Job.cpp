@@ -108,6 +108,13 @@ bool CJob::Output(unsigned index, COutput* out, tl::progress* progress)
     return C3AxisSetup::OutputSetup(*setup, out, retractZ, true, false, progress);
 }
 
+bool CJob::HasCutToWrite(unsigned index) const
+{
+    if (index != 0 && index != 1) return false;
+    const std::shared_ptr<cam_setup> setup = GetSetup(index);
+    return setup && C3AxisSetup::WritesACut(*setup);
+}
+
 std::wstring CJob::GetOutputName(unsigned index) const
 {
     if (index != 0 && index != 1) return std::wstring();

@@ -91,6 +91,12 @@ public:
                             tl::progress* progress);
     static bool OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                             const std::shared_ptr<tl::progress>& progress);
+    /// True when `OutputSetup` would write a cut: an operation it writes
+    /// (visible, enabled, with a tool) holds at least one feed, arc, plunge
+    /// or drilling move. Without one the program would be a header and a
+    /// spindle stop. Reads the stored moves only and stops at the first
+    /// cut; caller's thread, while nothing changes the setup.
+    static bool WritesACut(cam_setup& setup);
 
     /// The first tool number (in the order of the operations) under which
     /// OutputSetup would write two different cutters (CTool::IsSameCutter);

@@ -78,6 +78,10 @@ public:
     /// False for another index or when the writer fails.
     virtual bool Output(unsigned index, COutput* out, const std::shared_ptr<tl::progress>& progress);
     virtual bool Output(unsigned index, COutput* out, tl::progress* progress);
+    /// True when `Output` of setup `index` would write a cut (a visible,
+    /// enabled operation with a tool and a cutting move); false for an index
+    /// `Output` refuses.
+    virtual bool HasCutToWrite(unsigned index) const;
     /// The description of setup 0 or 1; empty for another index.
     virtual std::wstring GetOutputName(unsigned index) const;
 
