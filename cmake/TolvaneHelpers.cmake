@@ -13,9 +13,11 @@ function(tl_target_defaults target)
   if(TOLVANE_SANITIZE)
     # GCC 12's -Wmaybe-uninitialized gives false alarms inside libstdc++
     # (<regex>, std::function) once sanitizers instrument the code.
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
-      -fno-sanitize-recover=undefined -Wno-maybe-uninitialized)
-    target_link_options(${target} PRIVATE -fsanitize=address,undefined)
+    # float-cast-overflow is not part of "undefined" in GCC: a NaN or an
+    # out-of-range double turned into an integer is undefined all the same.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow
+      -fno-omit-frame-pointer -fno-sanitize-recover=undefined,float-cast-overflow -Wno-maybe-uninitialized)
+    target_link_options(${target} PRIVATE -fsanitize=address,undefined,float-cast-overflow)
   endif()
   if(TOLVANE_TSAN)
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer -Wno-maybe-uninitialized

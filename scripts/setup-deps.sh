@@ -24,7 +24,7 @@ packages=(
   occt-misc
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libglm-dev libstb-dev zlib1g-dev nettle-dev libcurl4-openssl-dev ca-certificates
-  xvfb xauth openbox locales xz-utils bzip2 dpkg-dev clang-format
+  xvfb xauth openbox locales xz-utils bzip2 dpkg-dev patch clang-format
 )
 
 missing=()
@@ -149,15 +149,32 @@ if [ ! -f "$clipper_dir/clipper.hpp" ] || ! grep -q '^#define use_xyz' "$clipper
   grep -q 'CLIPPER_VERSION "6.4.2"' "$clipper_dir/clipper.hpp" || { echo "setup: clipper.hpp is not version 6.4.2" >&2; exit 1; }
 fi
 
-# nanosvg.h from wxWidgets' sources (only that header is kept).
+# nanosvg.h from wxWidgets' sources (only that header is kept), with the
+# mend of scripts/patches/nanosvg-url-and-opacity.patch. A copy brought by an
+# earlier run gets the mend when it lacks it; one that takes neither the mend
+# nor its reverse is brought again.
 nanosvg_dir=$third/nanosvg
-if [ ! -f "$nanosvg_dir/nanosvg.h" ]; then
+nanosvg_mend=$here/scripts/patches/nanosvg-url-and-opacity.patch
+extract_nanosvg() {
   fetch_source wxwidgets3.2
+  local tmpd
   tmpd=$(mktemp -d)
   tar -xf "$cache"/src/wxwidgets3.2/*.orig.tar.* -C "$tmpd" --wildcards '*/3rdparty/nanosvg/src/nanosvg.h'
   mkdir -p "$nanosvg_dir"
   cp "$(find "$tmpd" -path '*/3rdparty/nanosvg/src/nanosvg.h' | head -n1)" "$nanosvg_dir/nanosvg.h"
   rm -rf "$tmpd"
+}
+mend_nanosvg() {
+  patch -d "$nanosvg_dir" -p1 -f -s --fuzz=0 --no-backup-if-mismatch "$@" <"$nanosvg_mend" >/dev/null
+}
+[ -f "$nanosvg_dir/nanosvg.h" ] || extract_nanosvg
+if ! mend_nanosvg -R --dry-run; then
+  if ! mend_nanosvg -N --dry-run; then
+    echo "setup: third_party/nanosvg/nanosvg.h does not take its mend; bringing it again"
+    extract_nanosvg
+  fi
+  echo "setup: mending third_party/nanosvg/nanosvg.h"
+  mend_nanosvg -N || { echo "setup: could not mend nanosvg.h with $nanosvg_mend" >&2; exit 1; }
 fi
 
 echo "setup: dependencies ready"

@@ -72,25 +72,36 @@ Result CCMDOpenStlFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_v
             if (IsStopping() || path.empty()) return Result::Cancelled();
         }
         const bool ascii = isAsciiFile(path);
+        // Only text that opens with "solid" is held to the ASCII form; other
+        // text is a binary STL whose bytes all lie below 0x80, or no STL.
+        const bool solid = ascii && OpensAsAsciiStl(path);
         if (ascii) {
             bool ok = false;
             std::wstring message;
             RunWithBusyInfo([&] { ok = ParseAsciiStl(path, faces, message); }, kBusyText);
-            if (!ok) return Result::Error("Error loading ASCII STL file:\n" + toNarrow(message));
+            if (!ok && solid) return Result::Error("Error loading ASCII STL file:\n" + toNarrow(message));
+            if (!ok) faces.clear();
         }
         // A binary STL whose bytes all lie below 0x80 (small positive
-        // coordinates, a header that starts with "solid") reads as text
+        // coordinates, a header that may start with "solid") reads as text
         // without a facet: it is read as binary, so that a cut one is refused
         // with its reason. Text shorter than a binary header stays text.
         std::error_code sizeError;
         const auto size = std::filesystem::file_size(std::filesystem::path(path), sizeError);
-        if (!ascii || (faces.empty() && !sizeError && size >= 84)) {
+        const bool binary = !ascii || (faces.empty() && !sizeError && size >= 84);
+        if (binary) {
             faces.clear();
             StlReadResult read;
             RunWithBusyInfo([&] { read = ReadBinaryStl(path, faces, kStlFaceLimit); }, kBusyText);
-            if (!read.success)
-                return Result::Error("Error loading binary STL file:\n" + toNarrow(read.message));
+            // An ASCII solid without a facet is no binary STL either: it
+            // holds no faces, said below.
+            if (!read.success && !(read.notStl && solid))
+                return Result::Error(
+                    (read.notStl ? "Error loading STL file:\n" : "Error loading binary STL file:\n") +
+                    toNarrow(read.message));
         }
+        if (faces.empty() && ascii && !solid && !binary)
+            return Result::Error(std::string("Error loading STL file:\n") + kNotAnStlFile);
     }
     if (IsStopping()) return Result::Cancelled();
     // Opening nothing in silence leaves the user wondering what happened.

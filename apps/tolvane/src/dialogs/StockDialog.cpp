@@ -94,8 +94,11 @@ void StockDialog::ApplyRule(Field& field)
     tlGUI::GetCtrlText(field.control, text);
     const std::wstring refusal = StockEntryMessage(static_cast<int>(&field - m_fields), text, displayMM);
     if (!refusal.empty()) {
-        // The field shows its last good value again; nothing else moves.
-        UpdateControls();
+        // Nothing moves, and the field keeps what was typed, so that the
+        // message speaks of the text in front of the user, who mends it
+        // there. Unmarked, leaving the field asks no second time; OK and
+        // the next refill still see the text.
+        field.modified = false;
         tlGUI::RefuseEntry(field.control, refusal);
         return;
     }

@@ -77,11 +77,12 @@ std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM)
     };
     if (field < 0 || field >= kStockFieldCount) return {};
     const std::wstring name = tlGUI::Translate(names[field]);
-    const bool number = tlGUI::HasLeadingNumber(text);
+    // Text without a number is named as such: read as 0 it would be told
+    // to be greater than zero, which is not what was typed.
+    if (!tlGUI::HasLeadingNumber(text)) return tlGUI::FormatTranslated("{} must be a number", {name});
     // A size's range is every length above zero; one too large for the
-    // machine is the machine question's, asked at OK.
-    if (field < 3) return tlGUI::PositiveLengthMessage(number ? tlGUI::ParseLength(text, isMM) : 0, name);
-    // A margin may be any length, on either side of the part.
-    if (!number) return tlGUI::FormatTranslated("{} must be a number", {name});
+    // machine is the machine question's, asked at OK. A margin may be any
+    // length, on either side of the part.
+    if (field < 3) return tlGUI::PositiveLengthMessage(tlGUI::ParseLength(text, isMM), name);
     return {};
 }

@@ -44,8 +44,8 @@ struct StockRules
 inline constexpr int kStockFieldCount = 9;
 
 /// The message refusing `text` typed into stock field `field` (display unit
-/// `isMM`): the field's name and its range, or an empty text when the text
-/// is acceptable. Sizes must be greater than zero (text without a number
-/// is no size), margins may be any number; text without a number is
-/// refused, never read as 0.
+/// `isMM`): the field's name and its fault, or an empty text when the text
+/// is acceptable. Text without a number "must be a number" in every field,
+/// never read as 0; a size must be greater than zero, a margin may be any
+/// number.
 std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM);

@@ -90,10 +90,10 @@ wxString DimensionValidationMessage(const wxString& text, const Dimension& bound
 {
     wxString message;
     const bool ok = CheckDimensionText(text, bound, useRange, min, max, policy, message);
-    // The policy judges the text alone: one that does not read stays unset,
-    // which no policy accepts.
+    // A text that does not read is told so: the policy's "greater than
+    // zero" would speak of a number that was never typed.
     Dimension typed;
-    ReadDimension(text, typed);
+    if (!ReadDimension(text, typed)) return message;
     if (!policy || policy->IsValid(typed)) return ok ? wxString() : message;
     const wxString who = fieldName.empty() ? "\"" + ExcerptOfTypedText(text) + "\"" : fieldName;
     return who + " " + policy->Message(typed);

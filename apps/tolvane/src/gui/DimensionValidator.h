@@ -64,9 +64,9 @@ bool CheckDimensionText(const wxString& text, const Dimension& bound, bool useRa
                         const DimensionValidatorPolicyImpl* policy, wxString& message);
 
 /// What confirming a dialog with this field shows: an empty text when the
-/// field is acceptable, else the message of the "Validation conflict" box
-/// (a policy refusal names the field, or quotes its text when `fieldName` is
-/// empty).
+/// field is acceptable, else the message of the "Validation conflict" box: a
+/// text that is no length says so whatever the policy; a policy refusal
+/// names the field, or quotes its text when `fieldName` is empty.
 wxString DimensionValidationMessage(const wxString& text, const Dimension& bound, bool useRange, double min,
                                     double max, const DimensionValidatorPolicyImpl* policy,
                                     const wxString& fieldName);

@@ -280,9 +280,23 @@ TEST_F(FileCommandsTest, UnreadableStlSourcesLeaveTheDocument)
          "Error loading ASCII STL file:\n"},
         {"a file cut inside a facet", "filename", box.substr(0, box.size() - 30),
          "Error loading binary STL file:\nThe file ends before the last of the faces its header counts."},
+        // Text that is no STL: shorter than a binary header, longer (its
+        // bytes 80 to 83 read as a count far beyond the limit), or with
+        // numbers that the ASCII form refuses.
         {"text that is no STL", "filename", "This is a shopping list, not a part.\n",
-         "Error loading STL file:\nThe file holds no faces."},
+         "Error loading STL file:\nThe file is not an STL file."},
+        {"a text longer than a binary header", "filename",
+         "Shopping list: flour, sugar, eggs, milk, butter, apples, pears, plums, cherries, lemons.\n",
+         "Error loading STL file:\nThe file is not an STL file."},
+        {"a table of numbers", "filename", "1 2 3 4 5\n",
+         "Error loading STL file:\nThe file is not an STL file."},
+        {"a binary count far beyond its facets", "filename",
+         "binary box" + std::string(70, ' ') + std::string("\x00\x00\x00\x7f", 4) + box.substr(84),
+         "Error loading STL file:\nThe file is not an STL file."},
         {"an ASCII solid without facets", "filename", "solid empty\nendsolid empty\n",
+         "Error loading STL file:\nThe file holds no faces."},
+        {"an ASCII solid without facets, longer than a binary header", "filename",
+         "solid empty\n" + std::string(100, ' ') + "\nendsolid empty\n",
          "Error loading STL file:\nThe file holds no faces."},
         {"an ASCII file cut inside a facet", "filename",
          "solid x\n facet normal 0 0 1\n  outer loop\n   vertex 0 0 0\n   vertex 1 0 0\n   vertex 0 1 0\n"

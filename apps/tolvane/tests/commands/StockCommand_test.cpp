@@ -139,6 +139,43 @@ TEST_F(StockCommandTest, CancelAndTheMachineWarningKeepTheStock)
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 
+TEST_F(StockCommandTest, ARefusedSizeKeepsWhatWasTypedAndSaysWhatIsWrongWithIt)
+{
+    tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+    StockDialog dialog;
+    dialog.displayMM = true;
+    dialog.values = StockRules::FromBoxes(tl::Bounds(Point(0, 0, 0), Point(100, 50, 20)),
+                                          tl::Bounds(Point(-10, -10, -10), Point(110, 60, 30)));
+    dialog.UpdateControls();
+    struct Case
+    {
+        const char* typed;
+        const wchar_t* message;
+    };
+    for (const Case& c : {Case{"abc", L"X must be a number"}, Case{"0", L"X must be greater than zero"},
+                          Case{"-3", L"X must be greater than zero"}}) {
+        SCOPED_TRACE(c.typed);
+        reports.errors.clear();
+        Enter(dialog, "idXSize", c.typed);
+        ASSERT_EQ(reports.errors.size(), 1u);
+        EXPECT_EQ(reports.errors[0], c.message);
+        EXPECT_EQ(Text(dialog, "idXSize"), c.typed) << "the field shows what the message speaks of";
+        EXPECT_EQ(Text(dialog, "idLeftMargin"), "10.000");
+        EXPECT_DOUBLE_EQ(dialog.values.size[0], 120);
+    }
+    // OK says the same of the text still there.
+    reports.errors.clear();
+    EXPECT_FALSE(dialog.ValidateValues());
+    ASSERT_EQ(reports.errors.size(), 1u);
+    EXPECT_EQ(reports.errors[0], L"X must be greater than zero");
+
+    reports.errors.clear();
+    Enter(dialog, "idXSize", "130");
+    EXPECT_TRUE(reports.errors.empty());
+    EXPECT_EQ(Text(dialog, "idLeftMargin"), "15.000");
+    dialog.Destroy();
+}
+
 TEST_F(StockCommandTest, ASizeOfZeroIsRefusedAtOk)
 {
     tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();

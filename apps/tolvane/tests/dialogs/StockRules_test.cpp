@@ -97,7 +97,8 @@ TEST(StockRules, ABadEntryIsRefusedWithItsFieldAndRange)
     const std::vector<Case> cases = {
         {"a size", 0, true, L"120", L""},
         {"a size beyond any machine is the machine question's", 0, true, L"100000", L""},
-        {"letters in a size", 0, true, L"abc", L"X must be greater than zero"},
+        {"letters in a size", 0, true, L"abc", L"X must be a number"},
+        {"an empty size", 2, false, L"", L"Z must be a number"},
         {"a zero size", 1, true, L"0", L"Y must be greater than zero"},
         {"a negative size in inches", 2, false, L"-1", L"Z must be greater than zero"},
         {"a negative margin", 3, true, L"-5", L""},

@@ -88,6 +88,7 @@ TEST_F(LengthFieldTest, ConfirmingRefusesAWrongFieldWithAMessage)
 {
     tl::test::DialogAnswerer answerer;
     answerer.Answer(wxID_OK);
+    answerer.Answer(wxID_OK);
     Dimension diameter = Dimension::FromMM(6);
     Attach(MakePositiveDimValidator(&diameter, "Diameter"));
     m_field->ChangeValue("0");
@@ -100,6 +101,13 @@ TEST_F(LengthFieldTest, ConfirmingRefusesAWrongFieldWithAMessage)
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 1);
     EXPECT_DOUBLE_EQ(diameter.GetMM(), 6) << "the bound value is untouched";
+
+    // Only a unit typed: the box says the text is no length.
+    m_field->ChangeValue("mm");
+    EXPECT_FALSE(m_dialog->Validate());
+    ASSERT_EQ(answerer.seen().size(), 2u);
+    EXPECT_EQ(answerer.seen()[1].message, L"'mm' is not a dimension");
+    EXPECT_EQ(m_field->GetValue(), "mm");
 
     m_field->ChangeValue("2");
     EXPECT_TRUE(m_dialog->Validate());

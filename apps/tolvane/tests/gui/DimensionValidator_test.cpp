@@ -77,8 +77,11 @@ TEST(DimensionValidatorCheck, AcceptsLengthsAndExplainsRefusals)
          "Diameter value must be greater than zero."},
         {"positive quotes the text without a name", "0", mm, false, 0, 0, &positive, "",
          "\"0\" value must be greater than zero."},
-        {"positive reports junk with its own message", "x", mm, false, 0, 0, &positive, "",
-         "\"x\" value must be greater than zero."},
+        // Junk is no length, not a length of zero.
+        {"positive reports junk as no length", "mm", mm, false, 0, 0, &positive, "Diameter",
+         "'mm' is not a dimension"},
+        {"zero or more reports junk as no length", "in", mm, false, 0, 0, &positiveOrZero, "",
+         "'in' is not a dimension"},
         {"zero allowed", "0", mm, false, 0, 0, &positiveOrZero, "Depth", ""},
         // Pasted text is quoted with its first 80 characters only.
         {"pasted text of 60,000 letters", wxString(60000, 'a'), mm, false, 0, 0, nullptr, "",
@@ -87,7 +90,7 @@ TEST(DimensionValidatorCheck, AcceptsLengthsAndExplainsRefusals)
          "'11." + wxString(77, '0') + wxString::FromUTF8("\u2026") +
              "' should be between 1.0000 and 10.0000"},
         {"pasted junk with a policy", wxString(60000, 'x'), mm, false, 0, 0, &positive, "",
-         "\"" + wxString(80, 'x') + wxString::FromUTF8("\u2026") + "\" value must be greater than zero."},
+         "'" + wxString(80, 'x') + wxString::FromUTF8("\u2026") + "' is not a dimension"},
         {"below zero refused", "-0.1", mm, false, 0, 0, &positiveOrZero, "Depth",
          "Depth value must be zero or greater."},
     };

@@ -197,6 +197,17 @@ const char* const kFaceDataError = "Error reading face data.";
 const char* const kOutOfRange = "Coordinate out of range in face data.";
 const char* const kTruncated = "The file ends before the last of the faces its header counts.";
 
+// A facet count at or above the limit: a binary STL that large when the
+// bytes hold every counted facet, else no STL at all (four bytes of text
+// read as a count give well over a hundred million).
+StlReadResult tooManyFaces(uint64_t count, uint64_t size)
+{
+    if (size >= kHeaderSize && (size - kHeaderSize) / kFacetSize >= count) return failure(kTooManyFaces);
+    StlReadResult result = failure(kNotAnStlFile);
+    result.notStl = true;
+    return result;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -420,6 +431,24 @@ bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::ws
     return true;
 }
 
+bool OpensAsAsciiStl(const std::wstring& path)
+{
+    std::FILE* file = openFile(path, "rb");
+    if (!file) return false;
+    int c = 0;
+    while ((c = std::fgetc(file)) != EOF && isBlank(static_cast<char>(c))) {}
+    bool solid = true;
+    for (const char expected : std::string_view("solid")) {
+        if (c == EOF || asciiLower(static_cast<char>(c)) != expected) {
+            solid = false;
+            break;
+        }
+        c = std::fgetc(file);
+    }
+    std::fclose(file);
+    return solid;
+}
+
 bool LoadAsciiStl(const std::wstring& path, CPolygonModel2& model, std::wstring& error)
 {
     std::vector<CFace2> faces;
@@ -445,13 +474,15 @@ StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces
     unsigned char header[kHeaderSize];
     if (std::fread(header, 1, kHeaderSize, file) != kHeaderSize) return failure(kHeaderError);
     const uint32_t count = readU32(header + 80);
-    if (count >= faceLimit) return failure(kTooManyFaces);
+    struct stat st;
+    const bool sized = fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0;
+    const uint64_t size = sized ? static_cast<uint64_t>(st.st_size) : 0;
+    // A stream of unknown length is judged by its count alone.
+    if (count >= faceLimit) return sized ? tooManyFaces(count, size) : failure(kTooManyFaces);
 
     // The count comes from the file: reserve no more than the file can hold.
     uint64_t reserve = count;
-    struct stat st;
-    if (fstat(fileno(file), &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0) {
-        const uint64_t size = static_cast<uint64_t>(st.st_size);
+    if (sized) {
         const uint64_t present = size > kHeaderSize ? (size - kHeaderSize) / kFacetSize : 0;
         reserve = std::min<uint64_t>(reserve, present);
     } else {
@@ -492,7 +523,7 @@ StlReadResult ReadBinaryStl(std::string_view bytes, std::vector<CFace2>& faces, 
     if (bytes.size() < kHeaderSize) return failure(kHeaderError);
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const uint32_t count = readU32(data + 80);
-    if (count >= faceLimit) return failure(kTooManyFaces);
+    if (count >= faceLimit) return tooManyFaces(count, bytes.size());
     if ((bytes.size() - kHeaderSize) / kFacetSize < count) return failure(kFaceDataError);
 
     const size_t before = faces.size();

@@ -368,6 +368,31 @@ TEST(AsciiStlTest, MissingFileFailsWithAMessage)
     EXPECT_TRUE(faces.empty());
 }
 
+TEST(AsciiStlTest, OnlyTextOpeningWithSolidOpensAsAsciiStl)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool solid;
+    };
+    const std::vector<Case> cases = {
+        {"solid and a name", "solid part\nendsolid part\n", true},
+        {"white space and capitals first", " \t\r\n SOLID part", true},
+        {"the keyword alone", "solid", true},
+        {"part of the keyword", "soli", false},
+        {"empty", "", false},
+        {"the keyword later", "This is solid work", false},
+        {"facets without the opening", "facet normal 0 0 1\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(OpensAsAsciiStl(tempFile("opening.stl", c.text)), c.solid);
+    }
+    EXPECT_FALSE(OpensAsAsciiStl(dataFile("no_such_file.stl")));
+    EXPECT_TRUE(OpensAsAsciiStl(dataFile("cube_ascii.stl")));
+}
+
 TEST(AsciiStlTest, NumbersIgnoreTheProcessLocale)
 {
     tl::test::ScopedCommaLocale guard;
@@ -434,6 +459,9 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
     const std::string header = "Error in STL header.";
     const std::string faceData = "Error reading face data.";
     const std::string tooMany = "Too many faces in file.";
+    const std::string notStl = "The file is not an STL file.";
+    const std::string prose = "Shopping list: flour, sugar, eggs, milk, butter, apples, pears, plums, "
+                              "cherries, lemons and a new end mill.\n";
     const std::string truncated = "The file ends before the last of the faces its header counts.";
     struct Case
     {
@@ -459,11 +487,15 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
         {"header text starting with solid", binaryStl({kUnitFacet}, std::nullopt, "solid part"), 10'000'000,
          "", 1, "", 1},
         {"count one below the limit", binaryStl({}, 9'999'999), 10'000'000, faceData, 0, faceData, 0},
-        {"count equal to the limit", binaryStl({}, 10'000'000), 10'000'000, tooMany, 0, tooMany, 0},
+        // A count at the limit is too many faces only where the facets are.
+        {"count equal to the limit, no facets", binaryStl({}, 10'000'000), 10'000'000, notStl, 0, notStl, 0},
         {"count far above the limit",
-         three.substr(0, 80) + std::string("\xff\xff\xff\xff") + three.substr(84), 10'000'000, tooMany, 0,
-         tooMany, 0},
+         three.substr(0, 80) + std::string("\xff\xff\xff\xff") + three.substr(84), 10'000'000, notStl, 0,
+         notStl, 0},
         {"small limit", three, 3, tooMany, 0, tooMany, 0},
+        {"count one above three facets with a limit of 3", binaryStl({kUnitFacet, kUnitFacet, kUnitFacet}, 4),
+         3, notStl, 0, notStl, 0},
+        {"text read as binary", prose, 10'000'000, notStl, 0, notStl, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -471,10 +503,12 @@ TEST(BinaryStlTest, HeaderCountAndTruncation)
         EXPECT_EQ(file.result.success, c.fileMessage.empty() ? 1 : 0);
         EXPECT_EQ(file.result.message, toWide(c.fileMessage));
         EXPECT_EQ(file.faces.size(), c.fileFaces);
+        EXPECT_EQ(file.result.notStl, c.fileMessage == notStl);
         const BinaryOutcome bytes = readByteForm(c.bytes, c.limit);
         EXPECT_EQ(bytes.result.success, c.byteMessage.empty() ? 1 : 0);
         EXPECT_EQ(bytes.result.message, toWide(c.byteMessage));
         EXPECT_EQ(bytes.faces.size(), c.byteFaces);
+        EXPECT_EQ(bytes.result.notStl, c.byteMessage == notStl);
     }
 }
 

@@ -256,6 +256,34 @@ TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
     EXPECT_EQ(open.size(), 1u);
 }
 
+// Paint that NanoSVG once read wrongly (past the end of an unclosed url(),
+// an opacity of NaN turned into an integer) is no geometry: the outlines
+// read as in any drawing. The faults show under the sanitizers.
+TEST(SvgReaderTest, UnclosedPaintUrlsAndOpacitiesThatAreNoNumberLeaveTheOutlines)
+{
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        size_t outlines;
+    };
+    const std::vector<Case> cases = {
+        {"fill url( left open", kSvgDataDir + "/hostile_unclosed_url_fill.svg", 1},
+        {"stroke url(# left open", kSvgDataDir + "/hostile_unclosed_url_stroke.svg", 1},
+        {"fill, stroke, stop and shape opacities of zero times a huge power",
+         kSvgDataDir + "/hostile_nan_opacity.svg", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> closed, open;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(LoadSvgPolylines(c.path, closed, open));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        EXPECT_EQ(closed.size(), c.outlines);
+        EXPECT_TRUE(open.empty());
+    }
+}
+
 TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
 {
     // The comment holds three circles and two lines, and so many '>'.

@@ -123,6 +123,11 @@ bool NextStlToken(StlLexer& lexer, StlToken& token);
 /// the triangles appended before the error stay in `faces`.
 bool ParseAsciiStl(const std::wstring& path, std::vector<CFace2>& faces, std::wstring& error);
 
+/// True when the file at `path` opens, past white space, with the keyword
+/// "solid" (any case), as an ASCII STL does; false when it does not or
+/// cannot be read.
+bool OpensAsAsciiStl(const std::wstring& path);
+
 /// Parses the file as `ParseAsciiStl` does and, on success, appends one
 /// welded mesh object of type 0 (`MakeMeshObject`) to `model`, also when the
 /// file holds no facet. On failure returns false with `error` set and leaves
@@ -139,7 +144,14 @@ struct StlReadResult
     std::wstring message;
     /// 1 on success, 0 on failure.
     int success = 0;
+    /// True on the failure of bytes that are no STL at all (`kNotAnStlFile`).
+    bool notStl = false;
 };
+
+/// The failure text of bytes that are no binary STL: a facet count at or
+/// above the limit that the bytes could not hold, as four bytes of text read
+/// as a count always are.
+inline constexpr char kNotAnStlFile[] = "The file is not an STL file.";
 
 /// Reads the binary STL file at `path` into `faces`, which is emptied first
 /// and is empty again after any failure. Facets that are degenerate
@@ -149,9 +161,10 @@ struct StlReadResult
 /// fails at once). A file that holds fewer complete facets than its count
 /// promises fails: "Error reading face data." when not even the first facet
 /// is complete, else "The file ends before the last of the faces its header
-/// counts.". Other failure messages: "Cannot open file for read.", "Error in
-/// STL header.", "Too many faces in file.", "Coordinate out of range in face
-/// data.".
+/// counts.". A count at or above the limit fails with "Too many faces in
+/// file." when the file is long enough to hold that many facets, else with
+/// `kNotAnStlFile`. Other failure messages: "Cannot open file for read.",
+/// "Error in STL header.", "Coordinate out of range in face data.".
 StlReadResult ReadBinaryStl(const std::wstring& path, std::vector<CFace2>& faces, uint32_t faceLimit);
 
 /// The same for a whole binary STL held in memory, appending to `faces`.
