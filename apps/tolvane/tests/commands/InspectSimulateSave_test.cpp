@@ -123,13 +123,19 @@ public:
 };
 
 /// Presses the Cancel button of the progress window that is open.
-void PressProgressCancel()
+// True when a progress window was there and its Cancel was pressed.
+bool PressProgressCancel()
 {
+    bool pressed = false;
     for (wxWindow* window : wxTopLevelWindows) {
         auto* dialog = dynamic_cast<wxGenericProgressDialog*>(window);
         if (!dialog) continue;
-        if (auto* cancel = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton)) tl::test::Click(cancel);
+        if (auto* cancel = wxDynamicCast(dialog->FindWindow(wxID_CANCEL), wxButton)) {
+            tl::test::Click(cancel);
+            pressed = true;
+        }
     }
+    return pressed;
 }
 
 class InspectSimulateSave : public tl::test::ControllerTest
@@ -257,10 +263,15 @@ TEST_F(InspectSimulateSave, ACancelledSimulationShowsNothing)
     // Enough passes that the cut is still being simulated when Cancel comes.
     ASSERT_NO_FATAL_FAILURE(Prepare(false, 600));
     Inspect([](InspectSession& inspect) {
+        // Cancel as soon as the progress window stands, however busy the
+        // machine: a press at a fixed time could come after the cut ended.
         wxTimer press;
-        press.Bind(wxEVT_TIMER, [](wxTimerEvent&) { PressProgressCancel(); });
-        press.StartOnce(150);
+        press.Bind(wxEVT_TIMER, [&press](wxTimerEvent&) {
+            if (PressProgressCancel()) press.Stop();
+        });
+        press.Start(5);
         tl::test::Click(Button("idSimulate"));
+        press.Stop();
         EXPECT_EQ(inspect.GetSimMeshHandle(), -1);
         EXPECT_FALSE(inspect.IsHidingGeometry());
         EXPECT_EQ(Button("idSimulate")->GetLabel(), "Simulate Toolpath");
