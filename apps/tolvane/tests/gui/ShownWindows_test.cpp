@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <wx/button.h>
+#include <wx/image.h>
 #include <wx/xrc/xmlres.h>
 
 #include <atomic>
@@ -130,6 +131,27 @@ TEST_F(ShownCommandWindows, TheFileUnitsQuestionIsCentredAndShowsWithoutToolkitE
     args["no_orient"].set_bool(true);
     EXPECT_TRUE(Controller().RunCommand("open_stl_file", args));
     EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+TEST_F(ShownCommandWindows, APictureBecomesAReliefWithoutToolkitErrors)
+{
+    const std::filesystem::path picture = UserDataPath().parent_path() / "picture.png";
+    wxImage image(1200, 800);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const auto grey = static_cast<unsigned char>((x + y) % 256);
+            image.SetRGB(x, y, grey, grey, grey);
+        }
+    ASSERT_TRUE(image.SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_OK, [this](wxDialog& dialog) {
+        tl::test::ExpectCentredOn(dialog, *m_frame, dialog.GetTitle().ToStdString());
+    });
+    json_value args;
+    args["filename"].set_string(picture.string());
+    EXPECT_TRUE(Controller().RunCommand("open_image_file", args));
+    EXPECT_EQ(closer.shown, 1) << "the image settings";
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
 }
 
