@@ -8,6 +8,8 @@
 #include "controller/Tolvane.h"
 #include "dialogs/CdlgSupportDimensions.h"
 #include "dialogs/OrientDialog.h"
+#include "dialogs/RoughDialog.h"
+#include "dialogs/StockDialog.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
@@ -152,6 +154,26 @@ TEST_F(ShownCommandWindows, APictureBecomesAReliefWithoutToolkitErrors)
     args["filename"].set_string(picture.string());
     EXPECT_TRUE(Controller().RunCommand("open_image_file", args));
     EXPECT_EQ(closer.shown, 1) << "the image settings";
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// The operation and stock dialogs stood in the middle of the screen: they
+// were made without a parent.
+TEST_F(ShownCommandWindows, TheOperationAndStockDialogsAreCentredOnTheMainWindow)
+{
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_CANCEL, [this](wxDialog& dialog) {
+        tl::test::ExpectCentredOn(dialog, *m_frame, dialog.GetTitle().ToStdString());
+    });
+    {
+        RoughDialog dialog;
+        dialog.ShowModal();
+    }
+    {
+        StockDialog dialog;
+        dialog.ShowModal();
+    }
+    EXPECT_EQ(closer.shown, 2);
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
 }
 
