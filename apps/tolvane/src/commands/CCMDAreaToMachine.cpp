@@ -3,12 +3,11 @@
 #include "controller/CAMCommand.h"
 #include "controller/ControllerShell.h"
 #include "controller/Tolvane.h"
+#include "gui/ShortChoiceDialog.h"
 #include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
-
-#include <wx/choicdlg.h>
 
 namespace {
 
@@ -24,9 +23,10 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("Machine Geometry Only")));
         choices.Add(wxString(tlGUI::Translate("Machine Whole Stock")));
-        const int chosen = wxGetSingleChoiceIndex(wxString(tlGUI::Translate("Select the area to machine.")),
-                                                  wxString(tlGUI::Translate("Area to Machine")), choices,
-                                                  job->GetWholeStock() ? 1 : 0);
+        ShortChoiceDialog dialog(GetShellWindow(), wxString(tlGUI::Translate("Select the area to machine.")),
+                                 wxString(tlGUI::Translate("Area to Machine")), choices);
+        dialog.SetSelection(job->GetWholeStock() ? 1 : 0);
+        const int chosen = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         if (chosen >= 0) {
             job->SetWholeStock(chosen == 1);
             doc->Commit(CTolvaneDoc::Stale::AllOperations);

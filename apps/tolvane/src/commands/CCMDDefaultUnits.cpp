@@ -4,33 +4,10 @@
 #include "controller/ControllerShell.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
+#include "gui/ShortChoiceDialog.h"
 #include "platform/TranslatedText.h"
 
-#include <wx/choicdlg.h>
-
 namespace {
-
-// The toolkit's choice dialog keeps its list's scroll bar always shown, but
-// sizes the list to its two rows: shorter than the scroll bar's own minimum,
-// which GTK reports as a critical error every time the dialog opens. Two
-// rows never need scrolling, so the list shows a scroll bar only if needed.
-class UnitsDialog : public wxSingleChoiceDialog
-{
-public:
-    UnitsDialog(wxWindow* parent, const wxString& message, const wxString& caption,
-                const wxArrayString& choices)
-    {
-        // Made in two steps so that the list comes from this class's
-        // CreateList, not from the base's while it is being constructed.
-        Create(parent, message, caption, choices);
-    }
-
-protected:
-    wxListBoxBase* CreateList(int n, const wxString* choices, long styleLbox) override
-    {
-        return wxSingleChoiceDialog::CreateList(n, choices, (styleLbox & ~wxLB_ALWAYS_SB) | wxLB_NEEDED_SB);
-    }
-};
 
 class CCMDDefaultUnits : public CCAMCommand
 {
@@ -49,8 +26,9 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("MM")));
         choices.Add(wxString(tlGUI::Translate("Inch")));
-        UnitsDialog dialog(GetShellWindow(), wxString(tlGUI::Translate("What units would you like to use?")),
-                           wxString(tlGUI::Translate("Select Units")), choices);
+        ShortChoiceDialog dialog(GetShellWindow(),
+                                 wxString(tlGUI::Translate("What units would you like to use?")),
+                                 wxString(tlGUI::Translate("Select Units")), choices);
         dialog.SetSelection(0);
         if (dialog.ShowModal() != wxID_CANCEL) {
             SetDisplayMM(*prefs, dialog.GetSelection() == 0);

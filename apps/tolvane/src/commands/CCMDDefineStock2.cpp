@@ -70,7 +70,7 @@ protected:
         // and after Cancel alike.
         if (auto model = std::dynamic_pointer_cast<CPolygonModel2>(geometry);
             model && model->GetSupportCount() > 0) {
-            wxBusyInfo busy(wxString(tlGUI::Translate("Rebuilding Geometry Supports")));
+            const auto busy = ShowBusyInfo(wxString(tlGUI::Translate("Rebuilding Geometry Supports")));
             model->RebuildSupports(doc->GetJob()->GetStock()->GetBounds());
         }
         RefreshShellView();

@@ -7,6 +7,7 @@
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
+#include "gui/ShortChoiceDialog.h"
 #include "platform/TranslatedText.h"
 
 #include "tolvane/import/DxfClosedCurves.h"
@@ -20,7 +21,6 @@
 #include "tl/geometry/Bounds.h"
 
 #include <fmt/format.h>
-#include <wx/choicdlg.h>
 #include <wx/filename.h>
 
 #include <utility>
@@ -130,9 +130,9 @@ int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM
     const std::array<std::string, 2> lines = DrawingUnitChoices(size.x, size.y, displayMM);
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
-    wxSingleChoiceDialog dialog(
+    ShortChoiceDialog dialog(
         GetShellWindow(), wxString(tlGUI::Translate("What are the units for this file?")),
-        wxString(tlGUI::Translate("Select Units")), choices, nullptr, wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
+        wxString(tlGUI::Translate("Select Units")), choices, wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
     dialog.SetSelection(preselected);
     if (dialog.ShowModal() != wxID_OK) return -1;
     return dialog.GetSelection() == 1 ? 1 : 0;

@@ -6,6 +6,7 @@
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "gui/FilePrompt.h"
+#include "gui/ShortChoiceDialog.h"
 #include "platform/TranslatedText.h"
 
 #include "tolvane/import/StlReader.h"
@@ -18,7 +19,6 @@
 #include "tl/geometry/Primitives.h"
 
 #include <fmt/format.h>
-#include <wx/choicdlg.h>
 
 #include <filesystem>
 #include <string>
@@ -135,9 +135,9 @@ int CCMDOpenStlFile::AskUnits(const std::vector<CFace2>& faces)
         StlUnitChoices(GetFacesBounds(faces).GetSize(), GetDisplayMM(*GetPreferences()));
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
-    wxSingleChoiceDialog dialog(GetShellWindow(),
-                                wxString(tlGUI::Translate("What are the units for this file?")),
-                                wxString(tlGUI::Translate("Select Units")), choices);
+    ShortChoiceDialog dialog(GetShellWindow(),
+                             wxString(tlGUI::Translate("What are the units for this file?")),
+                             wxString(tlGUI::Translate("Select Units")), choices);
     dialog.SetSelection(0);
     if (dialog.ShowModal() != wxID_OK) return -1;
     return dialog.GetSelection() == 1 ? 1 : 0;

@@ -1,12 +1,12 @@
 #include "commands/CCMDSelectMaterial.h"
 
 #include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
 #include "controller/Tolvane.h"
+#include "gui/ShortChoiceDialog.h"
 #include "platform/TranslatedText.h"
 
 #include "tolvane/job/TolvaneDoc.h"
-
-#include <wx/choicdlg.h>
 
 int MaterialListIndex(const std::vector<Material>& presets, const Material& current)
 {
@@ -30,9 +30,10 @@ protected:
         const std::vector<Material> presets = MachineStore::GetMaterials();
         wxArrayString labels;
         for (const Material& material : presets) labels.Add(wxString::FromUTF8(material.desc));
-        const int chosen =
-            wxGetSingleChoiceIndex(wxEmptyString, wxString(tlGUI::Translate("Select Material")), labels,
-                                   MaterialListIndex(presets, current));
+        ShortChoiceDialog dialog(GetShellWindow(), wxEmptyString,
+                                 wxString(tlGUI::Translate("Select Material")), labels);
+        dialog.SetSelection(MaterialListIndex(presets, current));
+        const int chosen = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;
         if (chosen >= 0 && chosen < static_cast<int>(presets.size())) {
             doc->SetMaterial(presets[chosen]);
             doc->Commit(CTolvaneDoc::Stale::Nothing);

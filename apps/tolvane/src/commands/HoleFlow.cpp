@@ -61,7 +61,8 @@ HoleFlow::Found HoleFlow::Find(CPolygonModel2& model, const CJob& job, const Hol
         },
         toNarrow(tlGUI::Translate("Analyzing Geometry")));
     if (!found) {
-        reports.Error(tlGUI::Translate("No holes were detected"));
+        // A part without holes is no fault: the user is told, not warned.
+        reports.ShowMessage(tlGUI::Translate("No holes were detected"), L"Tolvane");
         return Found::None;
     }
     return measured ? Found::Measured : Found::Unmeasured;

@@ -68,7 +68,8 @@ public:
     /// measures them with its probe, both on a worker behind the busy window
     /// "Analyzing Geometry"; takes the model's and, with `job`'s stock, the
     /// view's heights for the list and the preview. With no loop found,
-    /// reports "No holes were detected" to `reports` and returns `None`.
+    /// tells "No holes were detected" through `reports` (an information, titled
+    /// "Tolvane") and returns `None`.
     Found Find(CPolygonModel2& model, const CJob& job, const HoleSearch& search, GuiPlatform& reports);
 
     /// Lists the found holes in the hole dialog "Hole Locations" (lengths in

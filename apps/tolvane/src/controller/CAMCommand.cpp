@@ -11,6 +11,7 @@
 #include <wx/busyinfo.h>
 #include <wx/evtloop.h>
 #include <wx/string.h>
+#include <wx/toplevel.h>
 #include <wx/window.h>
 
 #include <algorithm>
@@ -245,7 +246,7 @@ void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
     // Made before the busy box, which therefore stays enabled.
     const CTolvane::WorkerScope working;
     std::unique_ptr<wxBusyInfo> busy;
-    if (!text.empty()) busy = std::make_unique<wxBusyInfo>(wxString(text.c_str(), *wxConvCurrent));
+    if (!text.empty()) busy = ShowBusyInfo(wxString(text.c_str(), *wxConvCurrent));
     WorkerRun worker(std::move(task));
     ReportStarted(wxString(text.c_str(), *wxConvCurrent).ToStdWstring());
     RunModalLoop([&worker] { return worker.IsRunning(); });
@@ -255,6 +256,24 @@ void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
         YieldOnce();
     }
     worker.RethrowFailure();
+}
+
+std::unique_ptr<wxBusyInfo> CCAMCommand::ShowBusyInfo(const wxString& text)
+{
+    wxWindow* const parent = ProgressParent();
+    auto busy = std::make_unique<wxBusyInfo>(text, parent);
+    // The busy window is the newest top-level window. Under a window manager
+    // that tells its frame sizes on request (openbox) the toolkit loses a
+    // place given before the window's first Show and the manager puts it at
+    // the screen's corner, so the place is asked again now that it is shown.
+    if (parent && !wxTopLevelWindows.empty()) {
+        wxWindow* box = wxTopLevelWindows.GetLast()->GetData();
+        if (box->GetParent() == parent) {
+            box->Move(0, 0);
+            box->CentreOnParent();
+        }
+    }
+    return busy;
 }
 
 bool CCAMCommand::RunWithProgress(std::function<void(std::shared_ptr<tl::progress>)> task,

@@ -23,6 +23,7 @@ class CTolvane;
 class CTolvaneDoc;
 class json_value;
 class tlProgressBar;
+class wxBusyInfo;
 class wxString;
 namespace tl {
 class progress;
@@ -104,6 +105,9 @@ public:
     /// Runs `task` on a worker thread while a busy window shows `text` (no
     /// window when `text` is empty).
     static void RunWithBusyInfo(std::function<void()> task, std::string text);
+    /// Shows the busy window with `text`, centred on the main window, until
+    /// the result is destroyed.
+    static std::unique_ptr<wxBusyInfo> ShowBusyInfo(const wxString& text);
     /// Runs `task` on a worker thread with a new progress tree while a
     /// cancellable, application-modal progress dialog titled `text` shows the
     /// tree's fraction and the name of its running step. Cancel kills the

@@ -1,6 +1,8 @@
 #include "dialogs/OperationDialog.h"
 
+#include "controller/ControllerShell.h"
 #include "controller/Tolvane.h"
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
@@ -34,8 +36,11 @@ void OperationDialog::MissingControl(const char* name, const char* member)
 
 void OperationDialog::LoadLayout(const char* resource)
 {
-    if (!wxXmlResource::Get()->LoadDialog(this, nullptr, resource))
+    // Over the main window, not in the middle of the screen.
+    if (!wxXmlResource::Get()->LoadDialog(this, GetShellWindow(), resource))
         throw tl::Exception(std::string("The dialog layout ") + resource + " is missing.");
+    CentreOnParent();
+    ShowAtOnce(*this);
     feedrateCtrl = Find<wxTextCtrl>("idFeedrate", "feedrateCtrl");
     plungerateCtrl = Find<wxTextCtrl>("idPlungeRate", "plungerateCtrl");
     rpmCtrl = Find<wxTextCtrl>("idRPM", "rpmCtrl");

@@ -22,6 +22,8 @@ void OrientDialog::InitWidgetsFromXRC(wxWindow* parent)
 {
     wxXmlResource::Get()->LoadDialog(this, parent, "ORIENT_DIALOG");
     FitTitle(*this);
+    CentreOnParent();
+    ShowAtOnce(*this);
     static const char* const sides[6] = {"idTop", "idBottom", "idFront", "idBack", "idLeft", "idRight"};
     for (int i = 0; i < 6; ++i) {
         m_sides[i] = XRCCTRL(*this, sides[i], wxRadioButton);

@@ -1,5 +1,7 @@
 #include "dialogs/StockDialog.h"
 
+#include "controller/ControllerShell.h"
+#include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
@@ -24,7 +26,10 @@ StockDialog::StockDialog()
 
 void StockDialog::InitWidgetsFromXRC()
 {
-    wxXmlResource::Get()->LoadDialog(this, nullptr, "ID_DLGDEFINESTOCK2");
+    // Over the main window, not in the middle of the screen.
+    wxXmlResource::Get()->LoadDialog(this, GetShellWindow(), "ID_DLGDEFINESTOCK2");
+    CentreOnParent();
+    ShowAtOnce(*this);
     struct Name
     {
         const char* id;

@@ -26,6 +26,29 @@ void FitTitle(wxTopLevelWindow& window)
     window.SetSize(width, size.y);
 }
 
+namespace {
+
+// The toolkit keeps the wait for the frame sizes in a protected member;
+// a member pointer taken through a derived class reaches it on any window.
+struct DeferredShow : wxTopLevelWindow
+{
+    static void Clear(wxTopLevelWindow& window)
+    {
+#ifdef __WXGTK__
+        window.*(&DeferredShow::m_deferShow) = false;
+#else
+        (void)window;
+#endif
+    }
+};
+
+} // namespace
+
+void ShowAtOnce(wxTopLevelWindow& window)
+{
+    DeferredShow::Clear(window);
+}
+
 bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const wxString& caption,
                         const wxPoint& pos, const wxSize& size, long style,
                         const std::function<void()>& createControls)
@@ -36,6 +59,7 @@ bool CreateCommonDialog(wxDialog& dialog, wxWindow* parent, wxWindowID id, const
     if (dialog.GetSizer()) dialog.GetSizer()->SetSizeHints(&dialog);
     FitTitle(dialog);
     dialog.Centre(wxBOTH);
+    ShowAtOnce(dialog);
     return true;
 }
 

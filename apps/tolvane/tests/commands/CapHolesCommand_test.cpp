@@ -125,7 +125,7 @@ TEST_F(CapHolesCommandTest, NoRoundLoopShowsTheMessageAndSucceeds)
     answers.Answer(wxID_OK);
     EXPECT_TRUE(Controller().RunCommand("capholes"));
     ASSERT_EQ(answers.seen().size(), 1u);
-    EXPECT_EQ(answers.seen()[0].title, L"Error");
+    EXPECT_EQ(answers.seen()[0].title, L"Tolvane") << "an information, not an error";
     EXPECT_EQ(answers.seen()[0].message, L"No holes were detected");
     EXPECT_EQ(model->GetObjectCount(), 1);
     EXPECT_FALSE(op->IsDirty());

@@ -234,7 +234,9 @@ TEST_F(DrillCommandTest, APartWithoutRoundLoopsShowsTheMessageAndSucceeds)
     reports.errors.clear();
     DialogAnswerer answers;
     EXPECT_TRUE(Controller().RunCommand("drill"));
-    EXPECT_EQ(reports.errors, std::vector<std::wstring>{L"No holes were detected"});
+    EXPECT_TRUE(reports.errors.empty()) << "a part without holes is no error";
+    const std::vector<std::pair<std::wstring, std::wstring>> told{{L"No holes were detected", L"Tolvane"}};
+    EXPECT_EQ(reports.messages, told);
     EXPECT_TRUE(answers.seen().empty()) << "neither list is shown";
     EXPECT_TRUE(Ops().empty());
 }

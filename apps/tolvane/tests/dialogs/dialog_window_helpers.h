@@ -13,16 +13,23 @@
 #include <wx/toplevel.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tl::test {
 
-// Keeps the error reports instead of showing or printing them.
+// Keeps the error reports and the messages (text, title) instead of showing
+// or printing them.
 class RecordingPlatform : public NullPlatform
 {
 public:
     void Error(std::wstring message) override { errors.push_back(std::move(message)); }
+    void ShowMessage(std::wstring message, std::wstring caption) override
+    {
+        messages.emplace_back(std::move(message), std::move(caption));
+    }
     std::vector<std::wstring> errors;
+    std::vector<std::pair<std::wstring, std::wstring>> messages;
 };
 
 // The running test's recording platform: its first call in a test puts it,
@@ -35,6 +42,7 @@ inline RecordingPlatform& RecordedErrors()
     TestPlatform& installed = TestPlatform::Install();
     if (!installed.IsInFront(*platform)) {
         platform->errors.clear();
+        platform->messages.clear();
         installed.PutInFrontForThisTest(*platform);
     }
     return *platform;

@@ -1,0 +1,212 @@
+// Windows as a user meets them: really shown over a main window that stands
+// off the screen's centre, each centred on it, whole, and without a critical
+// error or warning from the toolkit. The program's CTest run repeats these
+// cases under a window manager (openbox), where the toolkit places and sizes
+// windows the way users see them.
+#include "controller/CAMCommand.h"
+#include "controller/ControllerShell.h"
+#include "controller/Tolvane.h"
+#include "dialogs/CdlgSupportDimensions.h"
+#include "dialogs/OrientDialog.h"
+#include "dialogs/RoughDialog.h"
+#include "dialogs/StockDialog.h"
+
+#include "app/controller_fixture.h"
+#include "commands/command_fixtures.h"
+#include "gui/ShownWindows.h"
+
+#include "tl/core/json_value.h"
+
+#include <gtest/gtest.h>
+
+#include <wx/button.h>
+#include <wx/image.h>
+#include <wx/xrc/xmlres.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using tl::test::CapturedErrorStream;
+using tl::test::ParentFrame;
+
+class NoOrientTarget : public OrientDialogTarget
+{
+public:
+    void ChooseSide(int) override {}
+    void Flip() override {}
+};
+
+// The main window the commands' dialogs take as parent.
+class FramedShell : public tl::test::RecordingShell
+{
+public:
+    wxWindow* GetWindow() override { return window; }
+    wxWindow* window = nullptr;
+};
+
+// Puts `shell` in as the window shell for the scope.
+class ScopedWindowShell
+{
+public:
+    explicit ScopedWindowShell(ControllerShell& shell) : m_before(GetWindowShell())
+    {
+        InstallWindowShell(&shell);
+    }
+    ~ScopedWindowShell() { InstallWindowShell(m_before); }
+    ScopedWindowShell(const ScopedWindowShell&) = delete;
+    ScopedWindowShell& operator=(const ScopedWindowShell&) = delete;
+
+private:
+    ControllerShell* m_before;
+};
+
+TEST(ShownWindows, TheOrientDialogIsWholeAndCentredOnTheMainWindow)
+{
+    const ParentFrame frame;
+    CapturedErrorStream output;
+    NoOrientTarget target;
+    auto* dialog = new OrientDialog(frame.get(), target);
+    dialog->Show();
+    ASSERT_TRUE(tl::test::WaitUntilPlaced(*dialog));
+
+    auto* ok = XRCCTRL(*dialog, "idOk", wxButton);
+    ASSERT_NE(ok, nullptr);
+    EXPECT_EQ(ok->GetLabel(), "OK");
+    EXPECT_GE(ok->GetSize().y, ok->GetBestSize().y) << "the OK button is squashed";
+    EXPECT_GE(ok->GetSize().x, ok->GetBestSize().x) << "the OK button is squashed";
+    tl::test::ExpectCentredOn(*dialog, *frame, "Orient Geometry");
+    dialog->Destroy();
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+TEST(ShownWindows, TheSupportDimensionsDialogIsCentredOnTheMainWindow)
+{
+    const ParentFrame frame;
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_CANCEL, [&frame](wxDialog& dialog) {
+        tl::test::ExpectCentredOn(dialog, *frame, "Support Dimensions");
+    });
+    CdlgSupportDimensions dialog(frame.get(), CdlgSupportDimensions::ID_DIALOG, "Support Dimensions",
+                                 wxDefaultPosition, wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
+    Dimension width = Dimension::FromMM(5);
+    Dimension height = Dimension::FromMM(5);
+    Dimension position = Dimension::FromMM(0);
+    EXPECT_EQ(dialog.Run(width, height, position, Dimension::FromMM(10), Dimension::FromMM(0)), wxID_CANCEL);
+    EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+class ShownCommandWindows : public tl::test::ControllerTest
+{
+protected:
+    void SetUp() override
+    {
+        ControllerTest::SetUp();
+        m_shell.window = m_frame.get();
+    }
+
+    ParentFrame m_frame;
+    FramedShell m_shell;
+    ScopedWindowShell m_installed{m_shell};
+};
+
+// The toolkit's choice dialog sized its always-shown scroll bar below the
+// bar's own minimum for the two units, a critical error at every opening.
+TEST_F(ShownCommandWindows, TheFileUnitsQuestionIsCentredAndShowsWithoutToolkitErrors)
+{
+    const std::filesystem::path stl = UserDataPath().parent_path() / "part.stl";
+    std::ofstream(stl, std::ios::binary) << command_fixtures::BoxStl(10, 20, 5);
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_OK, [this](wxDialog& dialog) {
+        EXPECT_EQ(dialog.GetTitle(), "Select Units");
+        tl::test::ExpectCentredOn(dialog, *m_frame, "the units question");
+    });
+    json_value args;
+    args["filename"].set_string(stl.string());
+    args["no_orient"].set_bool(true);
+    EXPECT_TRUE(Controller().RunCommand("open_stl_file", args));
+    EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+TEST_F(ShownCommandWindows, APictureBecomesAReliefWithoutToolkitErrors)
+{
+    const std::filesystem::path picture = UserDataPath().parent_path() / "picture.png";
+    wxImage image(1200, 800);
+    for (int y = 0; y < image.GetHeight(); ++y)
+        for (int x = 0; x < image.GetWidth(); ++x) {
+            const auto grey = static_cast<unsigned char>((x + y) % 256);
+            image.SetRGB(x, y, grey, grey, grey);
+        }
+    ASSERT_TRUE(image.SaveFile(picture.string(), wxBITMAP_TYPE_PNG));
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_OK, [this](wxDialog& dialog) {
+        tl::test::ExpectCentredOn(dialog, *m_frame, dialog.GetTitle().ToStdString());
+    });
+    json_value args;
+    args["filename"].set_string(picture.string());
+    EXPECT_TRUE(Controller().RunCommand("open_image_file", args));
+    EXPECT_EQ(closer.shown, 1) << "the image settings";
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// The operation and stock dialogs stood in the middle of the screen: they
+// were made without a parent.
+TEST_F(ShownCommandWindows, TheOperationAndStockDialogsAreCentredOnTheMainWindow)
+{
+    CapturedErrorStream output;
+    tl::test::ShownDialogCloser closer(wxID_CANCEL, [this](wxDialog& dialog) {
+        tl::test::ExpectCentredOn(dialog, *m_frame, dialog.GetTitle().ToStdString());
+    });
+    {
+        RoughDialog dialog;
+        dialog.ShowModal();
+    }
+    {
+        StockDialog dialog;
+        dialog.ShowModal();
+    }
+    EXPECT_EQ(closer.shown, 2);
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// The busy box stands over the window it belongs to, not in the middle of
+// the screen.
+TEST_F(ShownCommandWindows, TheBusyBoxIsCentredOnTheMainWindow)
+{
+    wxWindow* const top = wxTheApp->GetTopWindow();
+    wxTheApp->SetTopWindow(m_frame.get());
+    std::atomic<bool> released{false};
+    wxWindow* busy = nullptr;
+    wxTheApp->CallAfter([&] {
+        tl::test::YieldUntil([&busy] {
+            for (wxWindow* window : wxTopLevelWindows)
+                if (window->IsShownOnScreen() && window->HasFlag(wxFRAME_TOOL_WINDOW)) busy = window;
+            return busy != nullptr;
+        });
+        if (busy) {
+            tl::test::WaitUntilPlaced(*busy);
+            EXPECT_EQ(busy->GetParent(), m_frame.get());
+            tl::test::ExpectCentredOn(*busy, *m_frame, "the busy box");
+        }
+        released = true;
+    });
+    CCAMCommand::RunWithBusyInfo(
+        [&released] {
+            // Bounded, so that a broken test cannot hang the run.
+            for (int i = 0; i < 20000 && !released; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        "Working");
+    wxTheApp->SetTopWindow(top);
+    EXPECT_NE(busy, nullptr) << "the busy box showed";
+}
+
+} // namespace
