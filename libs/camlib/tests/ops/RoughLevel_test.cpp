@@ -241,8 +241,6 @@ std::vector<RoughCase> PocketRoughCases()
 class RoughLevelPocket : public ::testing::TestWithParam<RoughCase>
 {};
 
-} // namespace
-
 TEST_P(RoughLevelPocket, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround)
 {
     const RoughCase& c = GetParam();
@@ -373,6 +371,8 @@ TEST_P(RoughLevelPocket, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheSto
 
 INSTANTIATE_TEST_SUITE_P(Roughing, RoughLevelPocket, ::testing::ValuesIn(PocketRoughCases()),
                          [](const ::testing::TestParamInfo<RoughCase>& info) { return info.param.name; });
+
+} // namespace
 
 namespace {
 
