@@ -31,11 +31,11 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 # factors round up well past those figures, and the test factors by a
 # tenth and more. They err on the long side: a phase predicted too long is
 # left out, one predicted too short ends the whole run.
-asan_build_percent=130
-asan_test_percent=550
+asan_build_percent=160
+asan_test_percent=950
 tsan_build_percent=60
 tsan_test_percent=900
-asan_case_percent=600
+asan_case_percent=800
 tsan_case_percent=1500
 
 declare -A took=() note=()
