@@ -84,8 +84,13 @@ function(tl_add_test name)
   # GCC 12 reports out-of-bounds string copies inside libstdc++ that cannot
   # happen (its bugs 105329 and 105651); tests build large strings on purpose.
   target_compile_options(${name} PRIVATE -Wno-array-bounds -Wno-stringop-overflow)
+  # CTest runs as many tests side by side as it has cores and gives each one
+  # core; a worker pool per program sized to the machine would crowd the
+  # cores several times over (which the sanitizer builds pay for dearly).
+  # The pool still has two workers, so parallel code runs in parallel.
+  set(workers "TL_WORKERS=1")
   if(NOT ARG_DISPLAY)
-    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}.")
+    gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 TEST_PREFIX "${name}." PROPERTIES ENVIRONMENT "${workers}")
     return()
   endif()
   if(NOT ARG_SHARDS)
@@ -100,7 +105,7 @@ function(tl_add_test name)
     # finish a parallel run last; the timeout covers a shard under the
     # sanitizers on two cores.
     set_tests_properties(${test} PROPERTIES
-      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard}"
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${shard};${workers}"
       COST 1000 TIMEOUT 1800)
   endforeach()
 endfunction()

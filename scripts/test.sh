@@ -31,10 +31,12 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 # factors round up well past those figures, and the test factors by a
 # tenth and more. They err on the long side: a phase predicted too long is
 # left out, one predicted too short ends the whole run.
-asan_build_percent=130
-asan_test_percent=550
+asan_build_percent=160
+asan_test_percent=950
 tsan_build_percent=60
 tsan_test_percent=900
+asan_case_percent=800
+tsan_case_percent=1500
 
 declare -A took=() note=()
 phases=(release asan tsan)
@@ -69,32 +71,49 @@ release_compile_share()
              printf "%d %d\n", part, all }' build/.phase-objects build/.ninja_log 2>/dev/null || echo "0 0"
 }
 
-# The seconds of test process time, by the Release tests' log, that the
-# cases of the programs `programs` took, out of all cases; as "part whole".
+# The milliseconds of test process time, by the Release tests' log, that
+# the cases of the programs `programs` took, out of all cases, and the
+# longest of those cases; as "part whole longest".
 release_test_share()
 {
   local pattern
   pattern="^($(IFS='|'; echo "$*"))\\."
   awk -v pattern="$pattern" '
     /^[0-9]+\/[0-9]+ Testing: / { name = $3 }
-    /^Test time = / { t = $4 * 1000; all += t; if (name ~ pattern) part += t }
-    END { printf "%d %d\n", part, all }' build/Testing/Temporary/LastTest.log 2>/dev/null || echo "0 0"
+    /^Test time = / { t = $4 * 1000; all += t
+                      if (name ~ pattern) { part += t; if (t > longest) longest = t } }
+    END { printf "%d %d %d\n", part, all, longest }' build/Testing/Temporary/LastTest.log 2>/dev/null ||
+    echo "0 0 0"
 }
 
 # Predicts the seconds a sanitizer phase takes: the Release build's time
 # scaled by the share of its compiling the phase's objects took and by the
-# build factor, plus the Release tests' time scaled by the share of their
-# process time the phase's programs took and by the test factor.
+# build factor, plus the longer of two test times: the Release tests' time
+# scaled by the share of their process time the phase's programs took and by
+# the test factor, and the longest of those cases scaled by the case factor
+# (the sanitizer tests start the longest cases first, so the phase cannot
+# end before its longest case does).
 predict_phase()
 {
-  local build_percent=$1 test_percent=$2 build_share=$3 test_share=$4 part whole
+  local build_percent=$1 test_percent=$2 case_percent=$3 build_share=$4 test_share=$5 part whole longest
   read -r part whole <<<"$build_share"
   local build=$((release_build * build_percent / 100))
   [ "$whole" -gt 0 ] && build=$((build * part / whole))
-  read -r part whole <<<"$test_share"
+  read -r part whole longest <<<"$test_share"
   local tests=$((release_tests * test_percent / 100))
   [ "$whole" -gt 0 ] && tests=$((tests * part / whole))
+  local tail=$((longest * case_percent / 100 / 1000))
+  [ "$tail" -gt "$tests" ] && tests=$tail
   echo $((build + tests))
+}
+
+# Hands the Release tests' measured costs to a sanitizer build's CTest,
+# which then starts the longest tests first instead of in the order they
+# were declared, so no long case is left running alone at the end.
+share_test_costs()
+{
+  mkdir -p "$1/Testing/Temporary"
+  cp build/Testing/Temporary/CTestCostData.txt "$1/Testing/Temporary/" 2>/dev/null || true
 }
 
 # Runs the phase when it is wanted and its predicted end lies within the
@@ -157,8 +176,8 @@ took[release]=$((SECONDS - phase_start))
 
 # The AddressSanitizer build leaves out the benchmarks; its tests are all
 # of the Release tests.
-asan_predicted=$(predict_phase $asan_build_percent $asan_test_percent \
-  "$(release_compile_share all)" "1 1")
+asan_predicted=$(predict_phase $asan_build_percent $asan_test_percent $asan_case_percent \
+  "$(release_compile_share all)" "$(release_test_share '[a-z_]+')")
 if fits asan "$asan_predicted"; then
   phase_start=$SECONDS
   echo "== build (AddressSanitizer + UBSan)"
@@ -170,6 +189,7 @@ if fits asan "$asan_predicted"; then
     -DTOLVANE_SANITIZE=ON -DTOLVANE_BUILD_BENCHMARKS=OFF -DTOLVANE_UNITY_BUILD=ON
   cmake --build build-asan
   echo "== tests (AddressSanitizer + UBSan)"
+  share_test_costs build-asan
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
     ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 1200
@@ -180,7 +200,7 @@ fi
 # and runs their cases. When the AddressSanitizer phase ran longer than
 # predicted (a slower or busier machine than the factors assume), this
 # prediction is stretched by the same ratio.
-tsan_predicted=$(predict_phase $tsan_build_percent $tsan_test_percent \
+tsan_predicted=$(predict_phase $tsan_build_percent $tsan_test_percent $tsan_case_percent \
   "$(release_compile_share "${tsan_programs[@]}")" "$(release_test_share "${tsan_programs[@]}")")
 if [ -n "${took[asan]:-}" ] && [ "${took[asan]}" -gt "$asan_predicted" ] && [ "$asan_predicted" -gt 0 ]; then
   tsan_predicted=$((tsan_predicted * took[asan] / asan_predicted))
@@ -193,6 +213,7 @@ if fits tsan "$tsan_predicted"; then
     -DTOLVANE_TSAN=ON -DTOLVANE_BUILD_BENCHMARKS=OFF -DTOLVANE_UNITY_BUILD=ON
   cmake --build build-tsan --target "${tsan_programs[@]}"
   echo "== tests (ThreadSanitizer)"
+  share_test_costs build-tsan
   TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan.supp" \
     ctest --test-dir build-tsan --output-on-failure -j"$jobs" --timeout 1800 \
       -R "^($(IFS='|'; echo "${tsan_programs[*]}"))\\."

@@ -212,18 +212,22 @@ private:
 
 } // namespace
 
-TEST(RoughLevel, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround)
+namespace {
+
+// Each is a case of its own, so a test runner can run them side by side.
+struct RoughCase
 {
-    struct Case
-    {
-        std::string name;
-        Options options;
-    };
-    std::vector<Case> cases = {
-        {"flat levels, zig-zag", {}},
-        {"conformal, zig-zag", {}},
-        {"flat levels, offset rings", {}},
-        {"conformal, offset rings, climb, ramped", {}},
+    const char* name;
+    Options options;
+};
+
+std::vector<RoughCase> PocketRoughCases()
+{
+    std::vector<RoughCase> cases = {
+        {"FlatLevelsZigZag", {}},
+        {"ConformalZigZag", {}},
+        {"FlatLevelsOffsetRings", {}},
+        {"ConformalOffsetRingsClimbRamped", {}},
     };
     cases[0].options.conformal = false;
     cases[2].options.conformal = false;
@@ -231,134 +235,144 @@ TEST(RoughLevel, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround
     cases[3].options.offsetRings = true;
     cases[3].options.millType = 0;
     cases[3].options.ramping = true;
+    return cases;
+}
 
+class RoughLevelPocket : public ::testing::TestWithParam<RoughCase>
+{};
+
+TEST_P(RoughLevelPocket, PocketPartIsRoughedTopDownWithoutGougingAndClearsTheStockAround)
+{
+    const RoughCase& c = GetParam();
     const PocketJob job;
     const double radius = 3.0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const Options& o = c.options;
-        const auto setup = setup_fixture::MakeSetup(job.mesh, job.stock, *job.tool, o.tolerance);
-        auto op = MakeOp(job.tool, o);
-        ASSERT_TRUE(Calculate(*op, setup));
-        EXPECT_FALSE(op->IsDirty());
+    const Options& o = c.options;
+    const auto setup = setup_fixture::MakeSetup(job.mesh, job.stock, *job.tool, o.tolerance);
+    auto op = MakeOp(job.tool, o);
+    ASSERT_TRUE(Calculate(*op, setup));
+    EXPECT_FALSE(op->IsDirty());
 
-        // Levels from the top down, evenly spread, the last one tolerance
-        // above the lowest height the cutter reaches (the stock bottom).
-        const PathRecorder written = Written(*op);
-        std::vector<double> expected;
-        double dz = 0.0;
-        ASSERT_TRUE(tlOpRough::LevelHeights(o.tolerance, 22.0, o.stepdown, expected, dz));
-        ASSERT_EQ(written.levels.size(), expected.size());
-        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(written.levels[i], expected[i], 0.0005);
-        EXPECT_EQ(written.comments, std::vector<std::string>{"Parallel Rough"});
+    // Levels from the top down, evenly spread, the last one tolerance
+    // above the lowest height the cutter reaches (the stock bottom).
+    const PathRecorder written = Written(*op);
+    std::vector<double> expected;
+    double dz = 0.0;
+    ASSERT_TRUE(tlOpRough::LevelHeights(o.tolerance, 22.0, o.stepdown, expected, dz));
+    ASSERT_EQ(written.levels.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(written.levels[i], expected[i], 0.0005);
+    EXPECT_EQ(written.comments, std::vector<std::string>{"Parallel Rough"});
 
-        // Flat paths lie at their level; conformal ones within the band
-        // above it. Entries never dip below the point they lead to; with
-        // climb milling a helix turns counter-clockwise.
-        int outOfBand = 0, helices = 0, clockwiseHelices = 0;
-        for (const WrittenPath& path : written.paths) {
-            for (const Point& p : path.cut) {
-                // The level is read back from its comment, written to 0.001.
-                const bool inBand = o.conformal ? p.z >= path.level - 1e-3 && p.z <= path.level + dz + 1e-3
-                                                : std::fabs(p.z - path.level) <= 1e-3;
-                if (!inBand && ++outOfBand <= 5)
-                    ADD_FAILURE() << "level " << path.level << ": " << test_output::Str(p);
-            }
-            ASSERT_FALSE(path.cut.empty());
-            const Point first = path.cut.front();
-            for (const Point& p : path.entry) EXPECT_GE(p.z, first.z - 1e-4);
-            int onCircle = 0;
-            double turn = 0.0;
-            for (std::size_t k = 0; k < path.entry.size(); ++k) {
-                const Point& p = path.entry[k];
-                if (std::fabs(std::hypot(p.x - first.x, p.y - first.y) - 2.7) < 0.05) ++onCircle;
-                if (k > 0) turn += (path.entry[k - 1] - first).CrossZ(p - first);
-            }
-            if (path.entry.size() > 8 && onCircle + 2 >= static_cast<int>(path.entry.size())) {
-                ++helices;
-                if (turn < 0.0) ++clockwiseHelices;
-            }
+    // Flat paths lie at their level; conformal ones within the band
+    // above it. Entries never dip below the point they lead to; with
+    // climb milling a helix turns counter-clockwise.
+    int outOfBand = 0, helices = 0, clockwiseHelices = 0;
+    for (const WrittenPath& path : written.paths) {
+        for (const Point& p : path.cut) {
+            // The level is read back from its comment, written to 0.001.
+            const bool inBand = o.conformal ? p.z >= path.level - 1e-3 && p.z <= path.level + dz + 1e-3
+                                            : std::fabs(p.z - path.level) <= 1e-3;
+            if (!inBand && ++outOfBand <= 5)
+                ADD_FAILURE() << "level " << path.level << ": " << test_output::Str(p);
         }
-        EXPECT_EQ(outOfBand, 0);
-        if (o.ramping) {
-            EXPECT_GT(helices, 0);
-            EXPECT_EQ(clockwiseHelices, 0);
-        } else {
-            EXPECT_EQ(helices, 0);
+        ASSERT_FALSE(path.cut.empty());
+        const Point first = path.cut.front();
+        for (const Point& p : path.entry) EXPECT_GE(p.z, first.z - 1e-4);
+        int onCircle = 0;
+        double turn = 0.0;
+        for (std::size_t k = 0; k < path.entry.size(); ++k) {
+            const Point& p = path.entry[k];
+            if (std::fabs(std::hypot(p.x - first.x, p.y - first.y) - 2.7) < 0.05) ++onCircle;
+            if (k > 0) turn += (path.entry[k - 1] - first).CrossZ(p - first);
         }
-
-        // The stock to leave is kept within the tolerance along every move.
-        const auto segments = Motion(*op, 30.0);
-        const gouge::Report gouge =
-            gouge::Checker(job.mesh, gouge::BodyOf(*job.tool, o.stock)).Walk(segments, o.tolerance);
-        EXPECT_GT(gouge.samples, 1000);
-        EXPECT_LE(gouge.worst, o.tolerance + 1e-6) << gouge.Describe();
-
-        // Every spot a cutter centre could legally reach is cleared: beside
-        // the part down to the last level, in the pocket down to the lowest
-        // level above its floor plus the stock. Conformal paths above the last
-        // level ride up to the band's top along every wall (their cutter is a
-        // little larger than the net's), so there only spots a step over clear
-        // of the walls must be down, and a path may rest a few tolerances
-        // above its level.
-        const double low = expected.back();
-        const double pocketLevel = [&] {
-            double best = 1e9;
-            for (double z : expected)
-                if (z >= job.part.floor + o.stock - 1e-9) best = std::min(best, z);
-            return best;
-        }();
-        const double rideUp = !o.conformal ? 0.0 : o.offsetRings ? o.stepover + 0.6 : 0.6;
-        const double clearance = radius + o.stock + rideUp;
-        const double above = (o.conformal ? 4.0 * o.tolerance : 0.0) + 1e-6;
-        const tl::Bounds legalInPocket(job.part.pocket.GetMin() + Point(clearance, clearance, 0),
-                                       job.part.pocket.GetMax() - Point(clearance, clearance, 0));
-        auto legalOutside = [&](const Point& c) {
-            return DistanceToRect(c, job.stock) == 0.0 && DistanceToRect(c, job.part.block) >= clearance;
-        };
-        auto legalInside = [&](const Point& c) {
-            return DistanceToRect(c, legalInPocket) == 0.0 && DistanceToRect(c, job.part.island) >= clearance;
-        };
-        // True when a legal centre lies well within the cutter's reach of p.
-        auto reachable = [&](const Point& p, const std::function<bool(const Point&)>& legal) {
-            const double reach = radius - 0.2;
-            for (double dx = -reach; dx <= reach; dx += 0.1)
-                for (double dy = -reach; dy <= reach; dy += 0.1)
-                    if (dx * dx + dy * dy < reach * reach && legal(Point(p.x + dx, p.y + dy, 0))) return true;
-            return false;
-        };
-        int outside = 0, inPocket = 0, missed = 0;
-        for (double x = -4.5; x <= 64.5; x += 1.0)
-            for (double y = -4.5; y <= 44.5; y += 1.0) {
-                const Point p(x, y, 0);
-                double maxZ = 0.0;
-                if (DistanceToRect(p, job.part.block) > 0.0 && reachable(p, legalOutside)) {
-                    maxZ = low + above;
-                    ++outside;
-                } else if (DistanceToRect(p, job.part.pocket) == 0.0 && reachable(p, legalInside)) {
-                    maxZ = pocketLevel + above;
-                    ++inPocket;
-                } else {
-                    continue;
-                }
-                bool covered = false;
-                for (const Segment& s : segments)
-                    if (s.kind == Segment::Feed && s.a.z <= maxZ && s.b.z <= maxZ &&
-                        DistanceXY(p, s) < radius - 0.05) {
-                        covered = true;
-                        break;
-                    }
-                if (!covered && ++missed <= 20) ADD_FAILURE() << "not cleared: " << test_output::Str(p);
-            }
-        // Beside the part the stock is only 5 mm wide: with the rings'
-        // ride-up no centre is far enough from the walls to demand coverage.
-        if (rideUp < 1.0) {
-            EXPECT_GT(outside, 800);
-            EXPECT_GT(inPocket, 100);
+        if (path.entry.size() > 8 && onCircle + 2 >= static_cast<int>(path.entry.size())) {
+            ++helices;
+            if (turn < 0.0) ++clockwiseHelices;
         }
-        EXPECT_EQ(missed, 0);
     }
+    EXPECT_EQ(outOfBand, 0);
+    if (o.ramping) {
+        EXPECT_GT(helices, 0);
+        EXPECT_EQ(clockwiseHelices, 0);
+    } else {
+        EXPECT_EQ(helices, 0);
+    }
+
+    // The stock to leave is kept within the tolerance along every move.
+    const auto segments = Motion(*op, 30.0);
+    const gouge::Report gouge =
+        gouge::Checker(job.mesh, gouge::BodyOf(*job.tool, o.stock)).Walk(segments, o.tolerance);
+    EXPECT_GT(gouge.samples, 1000);
+    EXPECT_LE(gouge.worst, o.tolerance + 1e-6) << gouge.Describe();
+
+    // Every spot a cutter centre could legally reach is cleared: beside
+    // the part down to the last level, in the pocket down to the lowest
+    // level above its floor plus the stock. Conformal paths above the last
+    // level ride up to the band's top along every wall (their cutter is a
+    // little larger than the net's), so there only spots a step over clear
+    // of the walls must be down, and a path may rest a few tolerances
+    // above its level.
+    const double low = expected.back();
+    const double pocketLevel = [&] {
+        double best = 1e9;
+        for (double z : expected)
+            if (z >= job.part.floor + o.stock - 1e-9) best = std::min(best, z);
+        return best;
+    }();
+    const double rideUp = !o.conformal ? 0.0 : o.offsetRings ? o.stepover + 0.6 : 0.6;
+    const double clearance = radius + o.stock + rideUp;
+    const double above = (o.conformal ? 4.0 * o.tolerance : 0.0) + 1e-6;
+    const tl::Bounds legalInPocket(job.part.pocket.GetMin() + Point(clearance, clearance, 0),
+                                   job.part.pocket.GetMax() - Point(clearance, clearance, 0));
+    auto legalOutside = [&](const Point& c) {
+        return DistanceToRect(c, job.stock) == 0.0 && DistanceToRect(c, job.part.block) >= clearance;
+    };
+    auto legalInside = [&](const Point& c) {
+        return DistanceToRect(c, legalInPocket) == 0.0 && DistanceToRect(c, job.part.island) >= clearance;
+    };
+    // True when a legal centre lies well within the cutter's reach of p.
+    auto reachable = [&](const Point& p, const std::function<bool(const Point&)>& legal) {
+        const double reach = radius - 0.2;
+        for (double dx = -reach; dx <= reach; dx += 0.1)
+            for (double dy = -reach; dy <= reach; dy += 0.1)
+                if (dx * dx + dy * dy < reach * reach && legal(Point(p.x + dx, p.y + dy, 0))) return true;
+        return false;
+    };
+    int outside = 0, inPocket = 0, missed = 0;
+    for (double x = -4.5; x <= 64.5; x += 1.0)
+        for (double y = -4.5; y <= 44.5; y += 1.0) {
+            const Point p(x, y, 0);
+            double maxZ = 0.0;
+            if (DistanceToRect(p, job.part.block) > 0.0 && reachable(p, legalOutside)) {
+                maxZ = low + above;
+                ++outside;
+            } else if (DistanceToRect(p, job.part.pocket) == 0.0 && reachable(p, legalInside)) {
+                maxZ = pocketLevel + above;
+                ++inPocket;
+            } else {
+                continue;
+            }
+            bool covered = false;
+            for (const Segment& s : segments)
+                if (s.kind == Segment::Feed && s.a.z <= maxZ && s.b.z <= maxZ &&
+                    DistanceXY(p, s) < radius - 0.05) {
+                    covered = true;
+                    break;
+                }
+            if (!covered && ++missed <= 20) ADD_FAILURE() << "not cleared: " << test_output::Str(p);
+        }
+    // Beside the part the stock is only 5 mm wide: with the rings'
+    // ride-up no centre is far enough from the walls to demand coverage.
+    if (rideUp < 1.0) {
+        EXPECT_GT(outside, 800);
+        EXPECT_GT(inPocket, 100);
+    }
+    EXPECT_EQ(missed, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Roughing, RoughLevelPocket, ::testing::ValuesIn(PocketRoughCases()),
+                         [](const ::testing::TestParamInfo<RoughCase>& info) { return info.param.name; });
+
+} // namespace
 
 namespace {
 

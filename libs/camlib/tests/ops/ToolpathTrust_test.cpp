@@ -163,34 +163,47 @@ void CheckOperation(const Operation& operation, const Part& part, const Tool& to
     EXPECT_LE(report.worst, kTolerance + 1e-6) << report.Describe();
 }
 
-TEST(ToolpathTrust, NoMoveEntersThePartByMoreThanTheTolerance)
+// Each operation on the parts and with the cutters that showed it cutting
+// in or leaving short stock. Each is a case of its own, so a test runner can
+// run them side by side.
+struct TrustCase
 {
-    // Each operation on the parts and with the cutters that showed it
-    // cutting in or leaving short stock.
-    struct Case
-    {
-        std::string operation;
-        std::string part;
-        std::string tool;
-    };
-    const std::vector<Case> cases = {
-        {"parallel", "terrain", "6 mm flat"},        {"parallel", "dome", "3 mm ball"},
-        {"waterline", "cone and box", "3 mm ball"},  {"pencil", "cone and box", "3 mm ball"},
-        {"combined finishing", "dome", "3 mm ball"}, {"cutout", "cone and box", "6 mm flat"},
-        {"roughing", "dome", "6 mm flat"},           {"roughing", "cone and box", "6 mm bull-nose"},
-        {"roughing", "dome", "3 mm ball"},           {"conformal roughing", "cone and box", "6 mm flat"},
-    };
+    const char* name;
+    const char* operation;
+    const char* part;
+    const char* tool;
+};
+
+const TrustCase kTrustCases[] = {
+    {"ParallelTerrainFlat", "parallel", "terrain", "6 mm flat"},
+    {"ParallelDomeBall", "parallel", "dome", "3 mm ball"},
+    {"WaterlineConeAndBoxBall", "waterline", "cone and box", "3 mm ball"},
+    {"PencilConeAndBoxBall", "pencil", "cone and box", "3 mm ball"},
+    {"CombinedFinishingDomeBall", "combined finishing", "dome", "3 mm ball"},
+    {"CutoutConeAndBoxFlat", "cutout", "cone and box", "6 mm flat"},
+    {"RoughingDomeFlat", "roughing", "dome", "6 mm flat"},
+    {"RoughingConeAndBoxBullNose", "roughing", "cone and box", "6 mm bull-nose"},
+    {"RoughingDomeBall", "roughing", "dome", "3 mm ball"},
+    {"ConformalRoughingConeAndBoxFlat", "conformal roughing", "cone and box", "6 mm flat"},
+};
+
+class ToolpathTrustOf : public ::testing::TestWithParam<TrustCase>
+{};
+
+TEST_P(ToolpathTrustOf, NoMoveEntersThePartByMoreThanTheTolerance)
+{
+    const TrustCase& c = GetParam();
     const std::vector<Part> parts = Parts();
     const std::vector<Tool> tools = Tools();
     const std::vector<Operation> operations = Operations();
     auto find = [](const auto& list, const std::string& name) {
         return *std::find_if(list.begin(), list.end(), [&](const auto& e) { return e.name == name; });
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.operation + " on the " + c.part + " with a " + c.tool);
-        CheckOperation(find(operations, c.operation), find(parts, c.part), find(tools, c.tool));
-    }
+    CheckOperation(find(operations, c.operation), find(parts, c.part), find(tools, c.tool));
 }
+
+INSTANTIATE_TEST_SUITE_P(Operations, ToolpathTrustOf, ::testing::ValuesIn(kTrustCases),
+                         [](const ::testing::TestParamInfo<TrustCase>& info) { return info.param.name; });
 
 // ---- small parts that each show one way moves went wrong before -----------------
 

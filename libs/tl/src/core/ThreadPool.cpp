@@ -1,6 +1,7 @@
 #include "tl/core/ThreadPool.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,9 +26,26 @@ constexpr std::size_t kMaxThreadNameBytes = 15;
 
 std::atomic<std::int64_t> g_startedWorkers{0};
 
+// The cores this process may run on (a process pinned to two cores gets two
+// workers, where the machine's count would crowd them), or TL_WORKERS when
+// it holds a whole number from 1 on: a test runner that runs several test
+// programs side by side gives each its share of the cores that way.
 std::int32_t WorkerCount()
 {
-    return static_cast<std::int32_t>(std::max(2u, std::thread::hardware_concurrency()));
+    std::int32_t cores = 0;
+    if (const char* value = std::getenv("TL_WORKERS")) {
+        char* end = nullptr;
+        const long asked = std::strtol(value, &end, 10);
+        if (end != value && *end == '\0' && asked >= 1 && asked <= 1024)
+            cores = static_cast<std::int32_t>(asked);
+    }
+    if (cores == 0) {
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0) cores = CPU_COUNT(&allowed);
+    }
+    if (cores == 0) cores = static_cast<std::int32_t>(std::thread::hardware_concurrency());
+    return std::max(2, cores);
 }
 
 // About 20 chunks per worker unless the caller asks for a size.

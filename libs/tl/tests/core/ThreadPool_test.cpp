@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <atomic>
@@ -47,10 +48,15 @@ struct RangeLog
 class ScopedEnv
 {
 public:
+    // A null value unsets the variable for the scope.
     ScopedEnv(const char* name, const char* value) : m_name(name)
     {
         if (const char* old = std::getenv(name)) m_old = old;
-        setenv(name, value, 1);
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
     }
     ~ScopedEnv()
     {
@@ -73,12 +79,34 @@ std::string CurrentThreadName()
     return buffer;
 }
 
-TEST(ThreadPool, HasAtLeastTwoWorkers)
+TEST(ThreadPool, HasOneWorkerPerAllowedCoreOrAsManyAsAskedAndAtLeastTwo)
 {
-    tl::ThreadPool pool;
-    EXPECT_GE(pool.Size(), 2);
-    const auto hardware = static_cast<std::int32_t>(std::thread::hardware_concurrency());
-    EXPECT_EQ(pool.Size(), std::max(2, hardware));
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ASSERT_EQ(sched_getaffinity(0, sizeof(allowed), &allowed), 0);
+    const std::int32_t cores = CPU_COUNT(&allowed);
+    struct Case
+    {
+        const char* name;
+        const char* workers; // TL_WORKERS, or nullptr for unset
+        std::int32_t expected;
+    };
+    const std::vector<Case> cases = {
+        {"unset: the allowed cores", nullptr, std::max(2, cores)},
+        {"three asked", "3", 3},
+        {"one asked still gets two", "1", 2},
+        {"zero is not a size", "0", std::max(2, cores)},
+        {"negative", "-4", std::max(2, cores)},
+        {"not a number", "many", std::max(2, cores)},
+        {"trailing text", "3x", std::max(2, cores)},
+        {"beyond any machine", "100000", std::max(2, cores)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv workers("TL_WORKERS", c.workers);
+        tl::ThreadPool pool;
+        EXPECT_EQ(pool.Size(), c.expected);
+    }
 }
 
 TEST(ThreadPool, ChunksCoverTheRangeOnceInOrderedSizes)

@@ -16,7 +16,6 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,7 +26,39 @@ const char* const kHeadPart = "/usr/share/opencascade/data/stl/head.stl";
 constexpr double kHeadPartScale = 0.1;
 constexpr double kCutoutToleranceMM = 0.01;
 
-TEST(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
+std::shared_ptr<CMachineOp3D> Cutout()
+{
+    auto op = std::make_shared<tlOp2D>();
+    op->SetStepdown(Dimension::FromMM(2.0));
+    return op;
+}
+
+std::shared_ptr<CMachineOp3D> PencilAlongTheOutlines()
+{
+    return std::make_shared<tlOpPencil>();
+}
+
+// The margin moves the net against the part, and with it where the traced
+// points fall. The pencil finish cuts the same outlines. Each is a case of
+// its own, so a test runner can run them side by side.
+struct CutoutCase
+{
+    const char* name;
+    double margin;
+    std::shared_ptr<CMachineOp3D> (*make)();
+};
+
+const CutoutCase kCutoutCases[] = {
+    {"Cutout3_5mmMargin", 3.5, Cutout},
+    {"Cutout4mmMargin", 4.0, Cutout},
+    {"Cutout5mmMargin", 5.0, Cutout},
+    {"Pencil4mmMargin", 4.0, PencilAlongTheOutlines},
+};
+
+class CutoutRealPart : public ::testing::TestWithParam<CutoutCase>
+{};
+
+TEST_P(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
 {
     std::vector<CFace2> faces;
     const StlReadResult read = ReadBinaryStl(toWide(kHeadPart), faces, 10'000'000);
@@ -46,42 +77,25 @@ TEST(CutoutRealPart, OutlinesKeepOutOfThePartBetweenTheirPoints)
     }
     ASSERT_GT(mesh.size(), 1000u);
 
-    // The margin moves the net against the part, and with it where the
-    // traced points fall. The pencil finish cuts the same outlines.
-    struct Case
-    {
-        std::string name;
-        double margin;
-        std::function<std::shared_ptr<CMachineOp3D>()> make;
-    };
-    const auto cutout = [] {
-        auto op = std::make_shared<tlOp2D>();
-        op->SetStepdown(Dimension::FromMM(2.0));
-        return std::shared_ptr<CMachineOp3D>(op);
-    };
-    const auto pencil = [] { return std::shared_ptr<CMachineOp3D>(std::make_shared<tlOpPencil>()); };
-    const std::vector<Case> cases = {{"cutout, 3.5 mm margin", 3.5, cutout},
-                                     {"cutout, 4 mm margin", 4.0, cutout},
-                                     {"cutout, 5 mm margin", 5.0, cutout},
-                                     {"pencil, 4 mm margin", 4.0, pencil}};
+    const CutoutCase& c = GetParam();
     const auto tool = setup_fixture::FlatEndMillMM(6.0, 40.0);
     const gouge::Checker checker(mesh, gouge::BodyOf(*tool));
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::shared_ptr<CMachineOp3D> op = c.make();
-        op->SetTool(tool);
-        op->SetTolerance(Dimension::FromMM(kCutoutToleranceMM));
-        const setup_fixture::Setup setup =
-            setup_fixture::MakeSetup(mesh, stock, *tool, kCutoutToleranceMM, c.margin);
-        ASSERT_TRUE(op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero,
-                                  tl::make_progress()));
-        setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
-        out.Retract();
-        ASSERT_TRUE(op->Output(&out, tl::make_progress()));
-        ASSERT_GT(out.segments.size(), 100u);
-        const gouge::Report report = checker.Walk(out.segments, kCutoutToleranceMM);
-        EXPECT_LE(report.worst, kCutoutToleranceMM + 1e-6) << report.Describe();
-    }
+    const std::shared_ptr<CMachineOp3D> op = c.make();
+    op->SetTool(tool);
+    op->SetTolerance(Dimension::FromMM(kCutoutToleranceMM));
+    const setup_fixture::Setup setup =
+        setup_fixture::MakeSetup(mesh, stock, *tool, kCutoutToleranceMM, c.margin);
+    ASSERT_TRUE(
+        op->Calculate(setup.geometry, setup.net, setup.box, setup.region, setup.zero, tl::make_progress()));
+    setup_fixture::MotionRecorder out(stock.GetMax().z + 5.0);
+    out.Retract();
+    ASSERT_TRUE(op->Output(&out, tl::make_progress()));
+    ASSERT_GT(out.segments.size(), 100u);
+    const gouge::Report report = checker.Walk(out.segments, kCutoutToleranceMM);
+    EXPECT_LE(report.worst, kCutoutToleranceMM + 1e-6) << report.Describe();
 }
+
+INSTANTIATE_TEST_SUITE_P(Outlines, CutoutRealPart, ::testing::ValuesIn(kCutoutCases),
+                         [](const ::testing::TestParamInfo<CutoutCase>& info) { return info.param.name; });
 
 } // namespace

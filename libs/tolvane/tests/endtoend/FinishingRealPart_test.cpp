@@ -72,77 +72,80 @@ bool LoadRealPart(RealPart& part, std::string& error)
     return true;
 }
 
-struct Strategy
+// One finishing strategy with one cutter: each is a case of its own, so a
+// test runner can run them side by side.
+struct FinishCase
 {
-    std::string name;
-    std::function<std::shared_ptr<CMachineOp3D>(const std::shared_ptr<CTool>&)> make;
+    const char* name;
+    bool ball; // a 3 mm ball, or else a 6 mm flat
+    std::function<std::shared_ptr<CMachineOp3D>()> make;
 };
 
-TEST(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
+std::shared_ptr<CMachineOp3D> Waterline()
+{
+    auto op = std::make_shared<tlOpWaterline>();
+    op->SetStepdown(Dimension::FromMM(1.0));
+    return op;
+}
+
+std::shared_ptr<CMachineOp3D> Parallel()
+{
+    auto op = std::make_shared<tlOpParallelFinish>();
+    op->SetStepover(Dimension::FromMM(1.0));
+    return op;
+}
+
+std::shared_ptr<CMachineOp3D> Pencil()
+{
+    return std::make_shared<tlOpPencil>();
+}
+
+// The flat cutter finishes with parallel passes only.
+const FinishCase kFinishCases[] = {
+    {"BallWaterline", true, Waterline},
+    {"BallParallel", true, Parallel},
+    {"BallPencil", true, Pencil},
+    {"FlatParallel", false, Parallel},
+};
+
+class FinishingRealPart : public ::testing::TestWithParam<FinishCase>
+{};
+
+TEST_P(FinishingRealPart, NoStrategyPutsTheCutterIntoThePart)
 {
     RealPart part;
     std::string error;
     ASSERT_TRUE(LoadRealPart(part, error)) << kSamplePart << ": " << error;
     ASSERT_GT(part.model.GetTriangleCount(), 20000);
 
-    const std::vector<std::pair<std::string, std::shared_ptr<CTool>>> tools = {
-        {"3 mm ball", setup_fixture::BallEndMillMM(3.0, 40.0)},
-        {"6 mm flat", setup_fixture::FlatEndMillMM(6.0, 40.0)},
-    };
-
+    const FinishCase& c = GetParam();
+    const std::shared_ptr<CTool> tool =
+        c.ball ? setup_fixture::BallEndMillMM(3.0, 40.0) : setup_fixture::FlatEndMillMM(6.0, 40.0);
     const Point lo = part.bounds.GetMin(), hi = part.bounds.GetMax();
     const tl::Bounds box(Point(lo.x - 2.0, lo.y - 2.0, lo.z), Point(hi.x + 2.0, hi.y + 2.0, hi.z + 2.0));
     const MachineRegion::Polylines region = setup_fixture::StockRegion(box, 0.0);
 
-    const std::vector<Strategy> strategies = {
-        {"waterline",
-         [](const std::shared_ptr<CTool>& t) {
-             auto op = std::make_shared<tlOpWaterline>();
-             op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
-             op->SetStepdown(Dimension::FromMM(1.0));
-             return std::shared_ptr<CMachineOp3D>(op);
-         }},
-        {"parallel",
-         [](const std::shared_ptr<CTool>& t) {
-             auto op = std::make_shared<tlOpParallelFinish>();
-             op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
-             op->SetStepover(Dimension::FromMM(1.0));
-             return std::shared_ptr<CMachineOp3D>(op);
-         }},
-        {"pencil",
-         [](const std::shared_ptr<CTool>& t) {
-             auto op = std::make_shared<tlOpPencil>();
-             op->SetTool(t);
-             op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
-             return std::shared_ptr<CMachineOp3D>(op);
-         }},
-    };
-    for (const auto& [toolName, tool] : tools) {
-        SCOPED_TRACE(toolName);
-        const auto target = part.Target(*tool, true);
-        ASSERT_TRUE(target);
-        const gouge::Checker checker(part.mesh, gouge::BodyOf(*tool));
-        for (const Strategy& s : strategies) {
-            // The flat cutter finishes with parallel passes only.
-            if (!tool->IsBallMill() && s.name != "parallel") continue;
-            SCOPED_TRACE(s.name);
-            const std::shared_ptr<CMachineOp3D> op = s.make(tool);
-            ASSERT_TRUE(op->Calculate(target, std::make_shared<tl::cl_net>(0.001), box, region,
-                                      Point(0, 0, 0), tl::make_progress()));
-            setup_fixture::MotionRecorder out(hi.z + 10.0);
-            ASSERT_TRUE(op->Output(&out, tl::make_progress()));
+    const auto target = part.Target(*tool, true);
+    ASSERT_TRUE(target);
+    const gouge::Checker checker(part.mesh, gouge::BodyOf(*tool));
+    const std::shared_ptr<CMachineOp3D> op = c.make();
+    op->SetTool(tool);
+    op->SetTolerance(Dimension::FromMM(kFinishToleranceMM));
+    ASSERT_TRUE(op->Calculate(target, std::make_shared<tl::cl_net>(0.001), box, region, Point(0, 0, 0),
+                              tl::make_progress()));
+    setup_fixture::MotionRecorder out(hi.z + 10.0);
+    ASSERT_TRUE(op->Output(&out, tl::make_progress()));
 
-            const gouge::Report report = checker.Walk(out.segments, kFinishToleranceMM);
-            const auto feeds = std::count_if(out.segments.begin(), out.segments.end(), [](const auto& seg) {
-                return seg.kind != setup_fixture::Segment::Rapid;
-            });
-            EXPECT_LE(report.worst, kFinishToleranceMM + 1e-6) << report.Describe();
-            EXPECT_GT(feeds, 20);
-            EXPECT_GT(report.samples, 1000);
-        }
-    }
+    const gouge::Report report = checker.Walk(out.segments, kFinishToleranceMM);
+    const auto feeds = std::count_if(out.segments.begin(), out.segments.end(), [](const auto& seg) {
+        return seg.kind != setup_fixture::Segment::Rapid;
+    });
+    EXPECT_LE(report.worst, kFinishToleranceMM + 1e-6) << report.Describe();
+    EXPECT_GT(feeds, 20);
+    EXPECT_GT(report.samples, 1000);
 }
+
+INSTANTIATE_TEST_SUITE_P(Strategies, FinishingRealPart, ::testing::ValuesIn(kFinishCases),
+                         [](const ::testing::TestParamInfo<FinishCase>& info) { return info.param.name; });
 
 } // namespace

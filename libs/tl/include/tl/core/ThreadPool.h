@@ -11,6 +11,11 @@
 /// parallel_for runs its chunks in increasing order on the calling thread
 /// (same chunks, same exception rule), which makes tests and debugging
 /// deterministic. It is read on every loop.
+///
+/// Size: a pool has one worker for each core the process may run on (its
+/// CPU affinity), at least two. The environment variable TL_WORKERS, a whole
+/// number from 1 to 1024, takes the place of that core count; it is read
+/// when a pool is made.
 
 #include <atomic>
 #include <condition_variable>
@@ -30,7 +35,7 @@ class ThreadPool
 public:
     using Job = std::function<void()>;
 
-    /// Starts max(2, hardware threads) workers. If a worker cannot be started,
+    /// Starts max(2, cores) workers (see "Size" at the top). If a worker cannot be started,
     /// the ones already running are stopped and joined and the error passes
     /// to the caller.
     ThreadPool();
