@@ -8,6 +8,7 @@
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "controller/Version.h"
+#include "gui/FirstSizeWait.h"
 #include "platform/CrashLog.h"
 #include "platform/ImageHandlers.h"
 #include "platform/PlatformPaths.h"
@@ -169,7 +170,9 @@ void TolvaneApp::OnMainFrameShown(wxShowEvent& event)
     if (!event.IsShown() || !frame || event.GetEventObject() != frame) return;
     frame->Unbind(wxEVT_SHOW, &TolvaneApp::OnMainFrameShown, this);
     frame->BuildMenus();
-    CallAfter([this] { FirstActivation(); });
+    // The first start's questions are centred on the frame, so they wait
+    // for its size from the window manager.
+    FirstSizeWait::Start(*frame, [this] { FirstActivation(); });
 }
 
 void TolvaneApp::FirstActivation()

@@ -10,6 +10,8 @@
 #include "dialogs/OrientDialog.h"
 #include "dialogs/RoughDialog.h"
 #include "dialogs/StockDialog.h"
+#include "gui/FirstSizeWait.h"
+#include "gui/ShortChoiceDialog.h"
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
@@ -100,6 +102,39 @@ TEST(ShownWindows, TheSupportDimensionsDialogIsCentredOnTheMainWindow)
     Dimension position = Dimension::FromMM(0);
     EXPECT_EQ(dialog.Run(width, height, position, Dimension::FromMM(10), Dimension::FromMM(0)), wxID_CANCEL);
     EXPECT_EQ(closer.shown, 1);
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// The first start's units question stood centred on the main window's first
+// size, 700 pixels wide, not on the size the window manager gave it after.
+TEST(ShownWindows, AQuestionAskedOnceTheFrameHasItsSizeIsCentredOnIt)
+{
+    // Made as the main window is: small with a larger minimum, then placed.
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Tolvane", wxPoint(50, 50), wxSize(700, 600));
+    frame->SetMinSize(wxSize(700, 700));
+    frame->Move(0, 0);
+    frame->SetSize(1024, 775);
+    CapturedErrorStream output;
+    bool asked = false;
+    frame->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
+        event.Skip();
+        if (!event.IsShown() || asked) return;
+        FirstSizeWait::Start(*frame, [&] {
+            asked = true;
+            tl::test::ShownDialogCloser closer(wxID_OK, [frame](wxDialog& dialog) {
+                tl::test::ExpectCentredOn(dialog, *frame, "the units question");
+            });
+            wxArrayString units;
+            units.Add("MM");
+            units.Add("Inch");
+            ShortChoiceDialog question(frame, "What units would you like to use?", "Select Units", units);
+            question.ShowModal();
+            EXPECT_EQ(closer.shown, 1);
+        });
+    });
+    frame->Show();
+    EXPECT_TRUE(tl::test::YieldUntil([&asked] { return asked; }, 10000));
+    frame->Destroy();
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
 }
 
