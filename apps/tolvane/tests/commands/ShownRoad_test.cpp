@@ -209,9 +209,9 @@ TEST(ShownRoad, EveryWindowStandsCentredWithoutToolkitComplaints)
     ASSERT_NO_FATAL_FAILURE(Open(data / "drawing_entities.dxf"));
     // Every operation dialog opened and cancelled, the 2-D ones over a
     // drawing.
-    for (const char* command :
-         {"roughing_toolpath", "finishing3d_toolpath", "cutout_toolpath", "parallel_finish_toolpath",
-          "waterline_finish_toolpath", "pencil_finish_toolpath", "toolpath_contour", "toolpath_pocket", "drill"}) {
+    for (const char* command : {"roughing_toolpath", "finishing3d_toolpath", "cutout_toolpath",
+                                "parallel_finish_toolpath", "waterline_finish_toolpath",
+                                "pencil_finish_toolpath", "toolpath_contour", "toolpath_pocket", "drill"}) {
         SCOPED_TRACE(command);
         // Cancelled, so the command does not report success.
         GetController()->RunCommand(command);
@@ -239,9 +239,7 @@ TEST(ShownRoad, EveryWindowStandsCentredWithoutToolkitComplaints)
 
     // Calculated and inspected, simulated and the G-code saved.
     const fs::path gcode = folder / "samplerhino.ngc";
-    answers.chooser = [&gcode](wxDialog& dialog) {
-        tl::test::TypeChooserPath(dialog, gcode.wstring());
-    };
+    answers.chooser = [&gcode](wxDialog& dialog) { tl::test::TypeChooserPath(dialog, gcode.wstring()); };
     bool inspected = false;
     {
         inspect_fixtures::WhenInspecting user([&](InspectDialog& dialog) {
@@ -263,9 +261,7 @@ TEST(ShownRoad, EveryWindowStandsCentredWithoutToolkitComplaints)
 
     // The job saved and opened again.
     const fs::path job = folder / "samplerhino.tlf";
-    answers.chooser = [&job](wxDialog& dialog) {
-        tl::test::TypeChooserPath(dialog, job.wstring());
-    };
+    answers.chooser = [&job](wxDialog& dialog) { tl::test::TypeChooserPath(dialog, job.wstring()); };
     EXPECT_TRUE(GetController()->RunCommand("SaveJobAs"));
     ASSERT_TRUE(mainframe::PumpUntil(Settled));
     ASSERT_TRUE(fs::exists(job));
