@@ -19,24 +19,29 @@ tsan_programs=(tl_tests camlib_tests tolvane_tests tolvane_app_tests)
 
 # How much longer a sanitizer build takes than the Release build of the same
 # objects, and its tests than the same tests in the Release build, in
-# percent, in wall-clock time. They come from a whole run of this script on
-# a fresh clone on the quiet 8-core machine, where the sanitizer builds
-# compile in batches of eight (a unity build; the files listed as skipped
-# and the window test programs still go one by one): the AddressSanitizer +
-# UBSan build took 0.93 times the Release build's time for its objects and
-# its tests 5.1 times the Release tests'; the ThreadSanitizer build of the
-# four library test programs 0.34 times, their cases 6.2 times. On two cores
-# the sanitizer builds take relatively longer (the Release build's many
-# small files share the cores better than the batches do), so the build
-# factors round up well past those figures, and the test factors by a
-# tenth and more. They err on the long side: a phase predicted too long is
-# left out, one predicted too short ends the whole run.
+# percent, in wall-clock time; and how much longer the longest case takes
+# alone (the tail of a phase, since its tests start the longest cases
+# first). The sanitizer builds compile in batches of eight (a unity build;
+# the files listed as skipped and the window test programs go one by one),
+# and each test program runs with a pool of two workers. Measured:
+# - AddressSanitizer + UBSan build: 1.37 times the Release build's time for
+#   its objects on a fresh clone pinned to two cores (22 against 16 min)
+#   and on the quiet 8-core machine (0.93 to 1.37 in earlier runs).
+# - Its tests: 5.3 times the Release tests on six cores (323 against 61 s),
+#   6.4 times pinned to two cores; the longest case 4 times its Release
+#   time (the window programs' shards), compute cases up to 18 times but
+#   far shorter.
+# - ThreadSanitizer build of the four test programs: 0.34 times.
+# - Its cases: 9.6 times the same cases in the Release tests on six cores
+#   (334 s); single cases up to 27 times (JobFromStl, 5 s in Release).
+# The factors lie a quarter and more above those figures: a phase predicted
+# too long is left out, one predicted too short ends the whole run.
 asan_build_percent=160
-asan_test_percent=950
-tsan_build_percent=60
-tsan_test_percent=900
+asan_test_percent=800
 asan_case_percent=800
-tsan_case_percent=1500
+tsan_build_percent=60
+tsan_test_percent=1400
+tsan_case_percent=3000
 
 declare -A took=() note=()
 phases=(release asan tsan)
