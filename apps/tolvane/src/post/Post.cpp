@@ -666,7 +666,7 @@ const std::string& Post::ToolChange(const CTool& tool, double nextX, double next
     Var(kT).Render(tool.GetToolNumber(), false);
     Var(kS).Render(tool.GetRPM(), false);
     m_toolSeen = true;
-    m_toolDescription = AsciiOnly(tool.GetDescription());
+    m_toolDescription = AsciiOnly(tool.GetDescription(m_unit));
     m_toolRecord = AsciiOnly(toWide(tool.GetCLRecord(m_unit)));
     // A tool change may leave the tool anywhere in Z (a post's own retract,
     // the changer): the next move starts a run and states every axis.

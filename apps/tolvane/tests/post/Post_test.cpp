@@ -463,12 +463,19 @@ TEST(PostRenderer, ArcsCommentsAndTexts)
         << "Z was not rendered by the arc and reads empty";
     EXPECT_EQ(post.Comment("at [X|@]"), "(at X0.000)\n");
 
-    CTool first;
-    first.SetToolNumber(3);
+    // A post without UNITS writes millimetres: an inch tool is described in
+    // them too, as every other number of the program is.
+    const auto first = CTool::MakeInchBall(3, 0.125, 0.5, 0.125, 2.0, 2);
     CTool second;
     second.SetToolNumber(7);
-    EXPECT_EQ(post.ToolChange(first, 0, 0), "(T3 was T0 " + toNarrow(first.GetDescription()) + ")\n");
-    EXPECT_EQ(post.ToolChange(second, 0, 0), "(T7 was T3 " + toNarrow(second.GetDescription()) + ")\n");
+    second.SetMetric(true);
+    second.SetDiameter(6.0);
+    second.SetOverallLength(50.0);
+    EXPECT_EQ(post.ToolChange(*first, 0, 0), "(T3 was T0 Ball End Diameter=3.175, Length=50.800, Index=3)\n");
+    EXPECT_EQ(post.ToolChange(second, 0, 0), "(T7 was T3 End Mill Diameter=6.000, Length=50.000, Index=7)\n");
+    Post inch;
+    ASSERT_TRUE(inch.ReadString("UNITS=INCH\nFEED_RATE_MOVE=G1\nTOOLCHANGE=([T] [TOOLDESC])\n"));
+    EXPECT_EQ(inch.ToolChange(second, 0, 0), "(T7 End Mill Diameter=0.236, Length=1.969, Index=7)\n");
 
     post.SetPathName(L"/home/m\u00fcller/jobs)\nG0 Z-50 (/");
     post.SetFileName(L"part)\r\nM3(.ngc");

@@ -296,16 +296,18 @@ void CTool::SetStepoverPercent(double percent)
     stepover = diameter * percent / 100.0;
 }
 
-std::wstring CTool::GetDescription() const
+std::wstring CTool::GetDescription(int32_t unit) const
 {
-    const std::string d = commaToPoint(fmt::format("{:2.3f}", diameter));
-    const std::string c = commaToPoint(fmt::format("{:2.3f}", cornerRadius));
-    const std::string o = commaToPoint(fmt::format("{:2.3f}", overallLength));
+    const auto length = [this, unit](double value) {
+        return commaToPoint(fmt::format("{:2.3f}", Dimension::Convert(value, Unit(), AsUnits(unit))));
+    };
+    const std::string d = length(diameter);
+    const std::string o = length(overallLength);
     std::string text;
     if (drill) {
         // The operator fits a drill by its size and point, not by the tip
         // the cutter model needs.
-        const std::string size = commaToPoint(fmt::format("{:2.3f}", std::max(diameter, shaftDiameter)));
+        const std::string size = length(std::max(diameter, shaftDiameter));
         const double pointAngle = taperAngle > 0.0 ? roundTo(2.0 * taperAngle, 1) : 180.0;
         text = fmt::format("Drill Diameter={}, Point Angle={}, Length={}, Index={}", size, pointAngle, o,
                            toolNumber);
@@ -314,7 +316,8 @@ std::wstring CTool::GetDescription() const
     else if (IsFlat())
         text = fmt::format("End Mill Diameter={}, Length={}, Index={}", d, o, toolNumber);
     else
-        text = fmt::format("Bull Mill Diameter={}, Corner Rad={}, Length={}, Index={}", d, c, o, toolNumber);
+        text = fmt::format("Bull Mill Diameter={}, Corner Rad={}, Length={}, Index={}", d,
+                           length(cornerRadius), o, toolNumber);
     return toWide(text);
 }
 

@@ -309,10 +309,10 @@ TEST(OutputSetup, ADrillingOperationsToolIsWrittenAsADrill)
     FullRecorder out(false);
     EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 25.0, false, false, tl::make_progress()));
     ASSERT_EQ(out.tools.size(), 2u);
-    EXPECT_EQ(out.tools[0]->GetDescription(),
+    EXPECT_EQ(out.tools[0]->GetDescription(1),
               L"Drill Diameter=10.000, Point Angle=118, Length=0.000, Index=2");
-    EXPECT_EQ(out.tools[1]->GetDescription().rfind(L"End Mill Diameter=6.000", 0), 0u);
-    EXPECT_EQ(spot->GetDescription().rfind(L"End Mill", 0), 0u);
+    EXPECT_EQ(out.tools[1]->GetDescription(1).rfind(L"End Mill Diameter=6.000", 0), 0u);
+    EXPECT_EQ(spot->GetDescription(1).rfind(L"End Mill", 0), 0u);
 }
 
 TEST(OutputSetup, WhatIsLeftOutAndWhen)

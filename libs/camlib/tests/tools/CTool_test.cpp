@@ -301,11 +301,19 @@ TEST(CTool, Texts)
     tl::test::ScopedCommaLocale guard;
     ASSERT_TRUE(guard.active());
 
-    EXPECT_EQ(CTool::MakeDefault()->GetDescription(), L"End Mill Diameter=0.125, Length=1.250, Index=102");
-    EXPECT_EQ(CTool::MakeInchBall(3, 0.25, 1.0, 0.25, 2.5, 2)->GetDescription(),
-              L"Ball End Diameter=0.250, Length=2.500, Index=3");
+    // Every length in the program's unit, whatever unit the tool is kept in.
+    constexpr int32_t inch = 0;
+    constexpr int32_t mm = 1;
+    EXPECT_EQ(CTool::MakeDefault()->GetDescription(inch),
+              L"End Mill Diameter=0.125, Length=1.250, Index=102");
+    EXPECT_EQ(CTool::MakeDefault()->GetDescription(mm), L"End Mill Diameter=3.175, Length=31.750, Index=102");
+    const auto ball = CTool::MakeInchBall(3, 0.25, 1.0, 0.25, 2.5, 2);
+    EXPECT_EQ(ball->GetDescription(inch), L"Ball End Diameter=0.250, Length=2.500, Index=3");
+    EXPECT_EQ(ball->GetDescription(mm), L"Ball End Diameter=6.350, Length=63.500, Index=3");
     CTool bull = MakeMetricTool();
-    EXPECT_EQ(bull.GetDescription(), L"Bull Mill Diameter=6.000, Corner Rad=1.000, Length=60.000, Index=7");
+    EXPECT_EQ(bull.GetDescription(mm), L"Bull Mill Diameter=6.000, Corner Rad=1.000, Length=60.000, Index=7");
+    EXPECT_EQ(bull.GetDescription(inch),
+              L"Bull Mill Diameter=0.236, Corner Rad=0.039, Length=2.362, Index=7");
 
     // A drill is named by its size and point, not by the tip of its model.
     CTool spot;
@@ -314,10 +322,11 @@ TEST(CTool, Texts)
     spot.SetShaftDiameter(10.0);
     spot.SetTaperAngle(59.0);
     spot.SetToolNumber(2);
-    EXPECT_EQ(spot.GetDescription(), L"End Mill Diameter=0.025, Length=0.000, Index=2")
+    EXPECT_EQ(spot.GetDescription(mm), L"End Mill Diameter=0.025, Length=0.000, Index=2")
         << "a mill until marked";
     spot.SetDrill(true);
-    EXPECT_EQ(spot.GetDescription(), L"Drill Diameter=10.000, Point Angle=118, Length=0.000, Index=2");
+    EXPECT_EQ(spot.GetDescription(mm), L"Drill Diameter=10.000, Point Angle=118, Length=0.000, Index=2");
+    EXPECT_EQ(spot.GetDescription(inch), L"Drill Diameter=0.394, Point Angle=118, Length=0.000, Index=2");
     CTool flat;
     flat.SetMetric(true);
     flat.SetDiameter(8.0);
@@ -325,7 +334,7 @@ TEST(CTool, Texts)
     flat.SetToolNumber(5);
     const CTool mill = flat;
     flat.SetDrill(true);
-    EXPECT_EQ(flat.GetDescription(), L"Drill Diameter=8.000, Point Angle=180, Length=0.000, Index=5");
+    EXPECT_EQ(flat.GetDescription(mm), L"Drill Diameter=8.000, Point Angle=180, Length=0.000, Index=5");
     EXPECT_TRUE(flat.Clone()->IsDrill());
     EXPECT_TRUE(flat.Equals(mill)) << "the mark takes no part in the comparison";
 

@@ -154,11 +154,14 @@ public:
     void SetStepoverPercent(double percent);
 
     /// The tool-change text of the post-processor output, never translated,
-    /// such as "End Mill Diameter=0.125, Length=1.250, Index=102". A drill
-    /// reads "Drill Diameter=8.000, Point Angle=118, Length=..., Index=..."
-    /// with the larger of diameter and shaft diameter and twice the taper
-    /// angle (180 for a flat drill).
-    std::wstring GetDescription() const;
+    /// with every length in `unit` (0 inch, 1 millimetre: the program's, so
+    /// that it reads in the unit the program's numbers are in) and no unit
+    /// written, such as "End Mill Diameter=0.125, Length=1.250, Index=102".
+    /// A drill reads "Drill Diameter=8.000, Point Angle=118, Length=...,
+    /// Index=..." with the larger of diameter and shaft diameter and twice
+    /// the taper angle (180 for a flat drill). The refusal of a program
+    /// whose tool numbers clash describes its cutters by the same text.
+    std::wstring GetDescription(int32_t unit) const;
     /// The label of dialogs and commands: the translated "Ball", "End" or
     /// "Bull", the diameter with its unit (and the corner radius of a bull
     /// mill), then ", #" and the tool number.
