@@ -89,11 +89,17 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     prefs->SetDirty();
     json_value& drills = (*prefs)["drills"];
     LoadDrillSettings(drills, groups);
+    // Every drill is a cutter of its own: a number the job's other cutters
+    // or another drill already carry would have the program refused.
+    const std::vector<ToolUse> cutters = JobCutters(*job);
+    NumberDrillGroups(groups, cutters, doc->GetUnits());
 
     dlgSelectDrills drillDialog(GetShellWindow(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
                                 wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     drillDialog.metric = controller->IsDisplayMM();
     drillDialog.groups = &groups;
+    drillDialog.cutters = &cutters;
+    drillDialog.units = doc->GetUnits();
     if (drillDialog.ShowModal() != wxID_OK) return Result::Cancelled();
 
     StoreDrillSettings((*prefs)["drills"], groups);

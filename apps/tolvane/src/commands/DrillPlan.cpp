@@ -1,6 +1,7 @@
 #include "commands/DrillPlan.h"
 
 #include "camlib/ops/tlOpDrilling.h"
+#include "camlib/setup/C3AxisSetup.h"
 #include "camlib/tools/CTool.h"
 #include "tl/core/dimension.h"
 #include "tl/core/json_value.h"
@@ -20,9 +21,6 @@ constexpr std::int32_t kDiameterDecimals = 2;
 
 constexpr double kSpotStartTipAngle = 118.0;
 constexpr double kSpotStartDepth = 3.0;
-
-// A pointed tool needs a tip of some width: 0.001 inch.
-constexpr double kPointTipDiameter = 0.0254;
 
 double DoubleOr(const json_value& entry, const char* key, double fallback)
 {
@@ -130,21 +128,7 @@ std::shared_ptr<tlOpDrilling> MakeDrillOperation(const DrillGroup& group, int un
     }
     if (!any) return nullptr;
 
-    auto tool = std::make_shared<CTool>();
-    tool->SetUnits(units);
-    tool->SetDiameterMM(group.diameter);
-    tool->SetFluteLength(1.0);
-    tool->SetShaftDiameterMM(group.diameter);
-    if (group.tipAngle != 0.0) {
-        const double half = group.tipAngle / 2.0;
-        tool->SetDiameterMM(kPointTipDiameter);
-        tool->SetTaperAngle(half);
-        tool->SetFluteLengthMM(TaperInsetAtHeight(kPointTipDiameter, half, group.diameter / 2.0));
-    }
-    tool->SetToolNumber(group.toolNumber);
-    tool->SetPlungeRate(Dimension::Millimetres(group.plungeRate));
-    tool->SetRPM(group.rpm);
-
+    const std::shared_ptr<CTool> tool = MakeDrillTool(group, units);
     op->SetTool(tool);
     op->SetPlungeRate(Dimension::Millimetres(group.plungeRate));
     op->SetEnabled(true);
@@ -161,4 +145,14 @@ int AddDrillOperations(CJob& job, const std::vector<DrillGroup>& groups, int uni
         if (op && job.AddMachineOp(op)) ++added;
     }
     return added;
+}
+
+std::vector<ToolUse> JobCutters(const CJob& job)
+{
+    std::vector<ToolUse> cutters;
+    for (const std::shared_ptr<cam_setup>& setup : job.GetSetups())
+        for (const std::shared_ptr<CMachineOp>& op : setup->GetMachineOps())
+            if (std::shared_ptr<CTool> tool = C3AxisSetup::WrittenTool(*op))
+                cutters.push_back({op->GetName(), std::move(tool)});
+    return cutters;
 }

@@ -1,7 +1,8 @@
 #pragma once
 /// The drilling command's plan without a window: the measured holes grouped
 /// into drill sizes with a spot drill in front, the per-size settings kept
-/// in the preference object "drills", the depth each drill goes to and the
+/// in the preference object "drills", the cutters of the job the drills'
+/// tool numbers must stay clear of, the depth each drill goes to and the
 /// drilling operations made from the groups.
 ///
 /// Lengths are in millimetres in the model's frame; plunge rates in
@@ -61,9 +62,14 @@ void StoreDrillSettings(json_value& drills, const std::vector<DrillGroup>& group
 /// the hole's top, and never deeper than the hole itself.
 double DrillDepth(const DrillGroup& group, const hole& h);
 
-/// The operation drilling the enabled holes of `group` with a tool made
-/// from the group in the document unit `units` (0 inch, 1 mm); null when
-/// the group has no enabled hole.
+/// Every cutter an operation of `job` carries (any setup, written or not),
+/// as the program would describe it (`C3AxisSetup::WrittenTool`), in the
+/// job's order.
+std::vector<ToolUse> JobCutters(const CJob& job);
+
+/// The operation drilling the enabled holes of `group` with the drill
+/// `MakeDrillTool` makes in the document unit `units` (0 inch, 1 mm); null
+/// when the group has no enabled hole.
 std::shared_ptr<tlOpDrilling> MakeDrillOperation(const DrillGroup& group, int units);
 
 /// Adds an operation to `job` for every enabled group, in order; returns

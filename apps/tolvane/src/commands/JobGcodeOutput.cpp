@@ -2,6 +2,7 @@
 
 #include "controller/CAMCommand.h"
 #include "controller/DataFolders.h"
+#include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "controller/ToolMessages.h"
 #include "platform/TranslatedText.h"
@@ -11,6 +12,7 @@
 #include "tolvane/job/Job.h"
 
 #include "camlib/setup/C3AxisSetup.h"
+#include "tl/core/dimension.h"
 
 #include <wx/string.h>
 
@@ -27,9 +29,12 @@ void WriteJobGcode(CJob& job, int units)
             "they were calculated. Calculate the toolpaths again before saving G-code."));
         return;
     }
+    // No post is chosen yet, so the cutters are described in the unit the
+    // user reads lengths in.
+    const int shown = GetDisplayMM(*CTolvane::GetPreferences()) ? Dimension::MM : Dimension::INCH;
     for (const auto& setup : job.GetSetups()) {
         if (const auto clash = C3AxisSetup::FindToolNumberClash(*setup)) {
-            GuiPlatform::Get().Error(ToolNumberClashMessage(*clash, setup->GetDescription()));
+            GuiPlatform::Get().Error(ToolNumberClashMessage(*clash, setup->GetDescription(), shown));
             return;
         }
     }

@@ -73,18 +73,51 @@ std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
     return report;
 }
 
-std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup)
+std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit)
 {
+    const auto as = static_cast<Dimension::Units>(unit);
+    const auto length = [as](const CTool& tool, double value) {
+        return Dimension(as, Dimension::Convert(value, static_cast<Dimension::Units>(tool.GetUnits()), as))
+            .ToWString(3, true);
+    };
+    // Two different cutters that read alike get the lengths the description
+    // leaves out.
     bool alike = false;
-    for (const ToolNumberClash::Use& a : clash.uses)
-        for (const ToolNumberClash::Use& b : clash.uses)
+    for (const ToolUse& a : uses)
+        for (const ToolUse& b : uses)
             alike = alike || (a.tool && b.tool && !a.tool->IsSameCutter(*b.tool) &&
-                              a.tool->GetCutterName() == b.tool->GetCutterName());
-    std::wstring uses;
-    for (const ToolNumberClash::Use& use : clash.uses)
-        if (use.tool) uses += L"\n    \"" + use.operation + L"\": " + Describe(*use.tool, alike);
+                              a.tool->GetDescription(unit) == b.tool->GetDescription(unit));
+    std::wstring lines;
+    for (const ToolUse& use : uses) {
+        if (!use.tool) continue;
+        lines += L"\n    \"" + use.operation + L"\": " + use.tool->GetDescription(unit);
+        if (alike)
+            lines += L" " + tlGUI::FormatTranslated("(flute length {}, shank {})",
+                                                    {length(*use.tool, use.tool->GetFluteLength()),
+                                                     length(*use.tool, use.tool->GetShaftDiameter())});
+    }
+    return lines;
+}
+
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup, int unit)
+{
+    bool drill = false;
+    bool mill = false;
+    for (const ToolNumberClash::Use& use : clash.uses) {
+        if (!use.tool) continue;
+        (use.tool->IsDrill() ? drill : mill) = true;
+    }
+    std::wstring where;
+    if (mill)
+        where += L"\n" + tlGUI::Translate("A milling operation's tool number is set in its tool: open the "
+                                          "operation, press Select Tool and edit the tool.");
+    if (drill)
+        where += L"\n" + tlGUI::Translate("A drill's tool number is set in the Select Drills list of "
+                                          "Toolpaths > Drilling: delete the drilling operations and run "
+                                          "Drilling again.");
     return tlGUI::FormatTranslated(
         "Tool number {} is used for different cutters in \"{}\", so the machine would cut with the wrong "
-        "one:{}\n\nGive each cutter its own tool number. No G-code was written.",
-        {std::to_wstring(clash.number), setup, uses});
+        "one (lengths in {}):{}\n\nGive each cutter its own tool number.{}\n\nNo G-code was written.",
+        {std::to_wstring(clash.number), setup, std::wstring(unit == Dimension::MM ? L"mm" : L"in"),
+         ToolUseLines(clash.uses, unit), where});
 }

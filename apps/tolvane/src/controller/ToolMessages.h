@@ -14,6 +14,7 @@ class CTool;
 struct ToolLoadProblem;
 struct ToolNumberClash;
 struct ToolRefusal;
+struct ToolUse;
 
 /// Why the library refuses `tool`, such as "Tool number 2 is already used
 /// by End Mill 8.000 mm. Give this tool another number."
@@ -23,6 +24,15 @@ std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 /// cutters kept under one number), or empty when there is none.
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
 
-/// The refusal to write the program of the setup named `setup`: the number
-/// and each operation with its cutter.
-std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup);
+/// One line per use with a tool: a line break, four blanks, the
+/// operation's name in double quotes, ": " and the tool's description as
+/// the program's header gives it (`CTool::GetDescription`) in `unit` (0
+/// inch, 1 millimetre), followed by the flute length and shank when two
+/// different cutters of `uses` would read alike.
+std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit);
+
+/// The refusal to write the program of the setup named `setup`: the number,
+/// each operation with its cutter described as in the program
+/// (`ToolUseLines`, lengths in `unit`: 0 inch, 1 millimetre) and where the
+/// number of a milling operation's tool and of a drill is set.
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup, int unit);

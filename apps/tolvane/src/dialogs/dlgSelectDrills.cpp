@@ -1,8 +1,11 @@
 #include "dialogs/dlgSelectDrills.h"
 
+#include "controller/ToolMessages.h"
 #include "gui/CommonDialog.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
+
+#include "tl/core/dimension.h"
 
 #include <fmt/format.h>
 #include <wx/button.h>
@@ -18,6 +21,7 @@
 #include <wx/valnum.h>
 
 #include <cwchar>
+#include <optional>
 
 namespace {
 
@@ -81,6 +85,27 @@ std::wstring DrillRowLabel(const DrillGroup& group, bool metric)
     if (group.spotDrill) return tlGUI::Translate("Spot Drill");
     const double shown = metric ? group.diameter : group.diameter / 25.4;
     return wxString(fmt::format("{:.3f}", shown)).ToStdWstring();
+}
+
+std::wstring DrillNumberClashMessage(const DrillNumberClash& clash, const std::vector<DrillGroup>& groups,
+                                     bool metric)
+{
+    std::wstring rows;
+    for (std::size_t k = 0; k < clash.groups.size(); ++k) {
+        if (k > 0) rows += k + 1 == clash.groups.size() ? L" " + tlGUI::Translate("and") + L" " : L", ";
+        rows += L"\"" + DrillRowLabel(groups[clash.groups[k]], metric) + L"\"";
+    }
+    const std::wstring number = std::to_wstring(clash.number);
+    if (clash.cutters.empty())
+        return tlGUI::FormatTranslated(
+            "The drills {} have tool number {}, but they are different drills: the machine would drill with "
+            "the wrong one. Give each drill its own tool number.",
+            {rows, number});
+    const int unit = metric ? Dimension::MM : Dimension::INCH;
+    return tlGUI::FormatTranslated(
+        "Tool number {} of {} is already the number of another cutter of the job (lengths in {}):{}\n\n"
+        "Give each drill a tool number no other cutter uses.",
+        {number, rows, std::wstring(metric ? L"mm" : L"in"), ToolUseLines(clash.cutters, unit)});
 }
 
 const std::vector<std::wstring>& DrillTipAngleItems()
@@ -300,7 +325,12 @@ bool dlgSelectDrills::AcceptValues()
         return false;
     }
     if (currentRow >= 0) StoreRow();
-    return true;
+    if (!groups) return true;
+    const std::optional<DrillNumberClash> clash =
+        FindDrillNumberClash(*groups, cutters ? *cutters : std::vector<ToolUse>(), units);
+    if (!clash) return true;
+    wxMessageBox(wxString(DrillNumberClashMessage(*clash, *groups, metric)), T("Error"), wxOK | wxCENTRE);
+    return false;
 }
 
 void dlgSelectDrills::OnListItemSelected(wxListEvent& event)

@@ -56,6 +56,12 @@ void StoreDrillRow(const DrillRowValues& values, DrillGroup& group);
 /// unit with 3 decimals.
 std::wstring DrillRowLabel(const DrillGroup& group, bool metric);
 
+/// Why OK is refused for `clash` among `groups`: the rows by their list
+/// text, and the job's cutters with that number described as the program
+/// describes them, lengths in the display unit. Translated.
+std::wstring DrillNumberClashMessage(const DrillNumberClash& clash, const std::vector<DrillGroup>& groups,
+                                     bool metric);
+
 /// The tip angle items, in order: "flat", "90", "118", "135".
 const std::vector<std::wstring>& DrillTipAngleItems();
 /// The item shown for a tip angle: "flat" for 0, the item equal to the
@@ -94,8 +100,10 @@ public:
     bool ReadLengthFields();
     void WriteLengthFields();
 
-    /// OK's work: validates, reads, checks, stores the current row. False,
-    /// with the reason shown, when the dialog is to stay open.
+    /// OK's work: validates, reads, checks, stores the current row, then
+    /// refuses a tool number that two different drills of the list, or a
+    /// drill and a different cutter of `cutters`, would share. False, with
+    /// the reason shown, when the dialog is to stay open.
     bool AcceptValues();
 
     int GetCurrentRow() const { return currentRow; }
@@ -108,6 +116,13 @@ public:
     bool metric = true;
     /// Set by the caller; not owned; edited in place.
     std::vector<DrillGroup>* groups = nullptr;
+    /// Set by the caller: the cutters of the job's operations, whose tool
+    /// numbers the drills must not take; not owned; may stay null.
+    const std::vector<ToolUse>* cutters = nullptr;
+    /// Set by the caller: the document's unit (0 inch, 1 millimetre) the
+    /// drills are made in, so that they compare with `cutters` as they will
+    /// be.
+    int units = 1;
 
 private:
     void Init();

@@ -24,6 +24,8 @@
 #include "tolvane/job/TolvaneDoc.h"
 #include "tolvane/model/CGeometry.h"
 
+#include "camlib/ops/DrillGroup.h"
+#include "camlib/ops/tlOpDrilling.h"
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
@@ -275,6 +277,16 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
         ops[i]->SetTool(tool);
         ops[i]->SetName(named[i].first);
     }
+    // A spot drill on the same number, made as the drill command makes it.
+    DrillGroup spot;
+    spot.spotDrill = true;
+    spot.tipAngle = 118;
+    spot.toolNumber = 2;
+    const auto drilling = std::make_shared<tlOpDrilling>();
+    drilling->AddLocation(10, 10, 19);
+    drilling->SetTool(MakeDrillTool(spot, 1));
+    drilling->SetSpotDrill(true);
+    ASSERT_TRUE(Job()->AddMachineOp(drilling));
     MarkCalculated();
 
     DialogAnswerer answerer;
@@ -284,9 +296,15 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
     EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
     std::wstring said = std::wstring(printed.begin(), printed.end());
     for (const auto& seen : answerer.seen()) said += seen.message;
+    // Each cutter as the program's header would describe it, and where each
+    // kind of operation has its number set.
     for (const std::wstring part :
-         {L"Tool number 2 is used for different cutters", L"\"Roughing 6\": End Mill 6.000 mm",
-          L"\"Roughing 8\": End Mill 8.000 mm", L"No G-code was written."})
+         {L"Tool number 2 is used for different cutters in \"Top Setup\"", L"(lengths in mm):",
+          L"\n    \"Roughing 6\": End Mill Diameter=6.000, Length=50.000, Index=2\n",
+          L"\n    \"Roughing 8\": End Mill Diameter=8.000, Length=50.000, Index=2\n",
+          L"\n    \"Spot Drill\": Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=2\n",
+          L"open the operation, press Select Tool and edit the tool",
+          L"in the Select Drills list of Toolpaths > Drilling", L"No G-code was written."})
         EXPECT_NE(said.find(part), std::wstring::npos) << printed;
 }
 

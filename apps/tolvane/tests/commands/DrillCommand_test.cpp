@@ -2,28 +2,39 @@
 // has no round loop, and a plate with bores of three sizes taken through
 // the hole list and the drill list into drilling operations that are
 // calculated with the job and plunge at each hole's centre to its depth.
-// Cancel in either dialog adds nothing.
+// Cancel in either dialog adds nothing. A plate drilled with the lists'
+// defaults beside a roughing gets its program written, each drill under a
+// tool number of its own.
 #include "commands/CCMDDrill.h"
+#include "commands/JobGcodeOutput.h"
 #include "dialogs/dlgHoles.h"
 #include "dialogs/dlgSelectDrills.h"
 
 #include "commands/extrusion.h"
+#include "controller/DataFolders.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
+#include "post/PostFileChooser.h"
+#include "post/WxPostDialogs.h"
 #include "relief/ReliefModel.h"
 
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
+#include "commands/inspect_fixtures.h"
+#include "core/test_temp.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "paths/recording_output.h"
+#include "post/scripted_post_dialogs.h"
 
 #include "camlib/ops/tlOpDrilling.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"
 #include "tl/core/progress.h"
+#include "tl/core/str.h"
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -37,9 +48,13 @@
 #include <wx/timer.h>
 
 #include <cmath>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <numbers>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -426,6 +441,114 @@ TEST_F(DrillCommandTest, CancelInEitherListAddsNothing)
         EXPECT_TRUE(Ops().empty());
         EXPECT_TRUE(Controller().GetDoc()->GetJob()->GetSetup(0)->GetMachineOps().empty());
     }
+}
+
+// The plate of the first drilling a user tries: 60 x 30 x 10 with a 10 mm
+// and a 6 mm hole through it.
+std::shared_ptr<CPolygonModel2> TwoSizePlate()
+{
+    auto model = std::make_shared<CPolygonModel2>();
+    model->AddObject(ExtrudeLoops({Rectangle(60, 30), Circle(15, 15, 10), Circle(42, 15, 6)}, 10.0f, 0.0f));
+    return model;
+}
+
+// Puts the posts shipped beside the program and the scripted save dialogs
+// in place for one test, and takes them away again.
+class ShippedPostsInPlace
+{
+public:
+    explicit ShippedPostsInPlace(post_test::ScriptedDialogs& dialogs) : m_exeDir(GetExeDir())
+    {
+        SetExeDir(std::filesystem::canonical("/proc/self/exe").parent_path().wstring());
+        SetPostDialogs(&dialogs);
+    }
+    ~ShippedPostsInPlace()
+    {
+        SetPostDialogs(nullptr);
+        SetExeDir(m_exeDir);
+    }
+    ShippedPostsInPlace(const ShippedPostsInPlace&) = delete;
+    ShippedPostsInPlace& operator=(const ShippedPostsInPlace&) = delete;
+
+    /// The place of the post whose description starts with `description` in
+    /// the save dialog's list of types; -1 when there is none.
+    static int PostIndex(const std::wstring& description)
+    {
+        post_test::ScriptedDialogs scan;
+        PostFileChooser chooser(*CTolvane::GetPreferences(), scan);
+        if (!chooser.ScanPostsDir(GetPostsDir())) return -1;
+        for (size_t i = 0; i < chooser.GetPosts().size(); ++i)
+            if (chooser.GetPosts()[i].description.starts_with(description)) return static_cast<int>(i);
+        return -1;
+    }
+
+private:
+    std::wstring m_exeDir;
+};
+
+TEST_F(DrillCommandTest, DrillingWithTheListsDefaultsBesideARoughingOnToolOneIsWritten)
+{
+    CTolvaneDoc* doc = Controller().GetDoc();
+    doc->SetGeometry(TwoSizePlate());
+    document_actions::FitStockToGeometry(doc->shared_from_this());
+    const std::shared_ptr<CJob> job = doc->GetJob();
+    const auto roughing = inspect_fixtures::Op(L"Roughing", 1000, 300,
+                                               inspect_fixtures::Cuts(-5, -5, 5, {{65, -5}, {65, 35}}), 6.0);
+    ASSERT_EQ(roughing->GetTool()->GetToolNumber(), 1);
+    ASSERT_TRUE(job->AddMachineOp(roughing));
+
+    // Both lists taken as they come up, OK pressed as a user presses it.
+    DialogAnswerer answers;
+    answers.Within([](wxDialog& dialog) {
+        tl::test::Click(dialog, wxID_OK);
+        EXPECT_FALSE(dialog.IsModal()) << "OK ends the drill list";
+    });
+    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+    ASSERT_EQ(Ops().size(), 4u) << "the roughing, the spot drill and two drills";
+
+    std::wstring error;
+    ASSERT_TRUE(job->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
+    post_test::ScriptedDialogs dialogs;
+    ShippedPostsInPlace posts(dialogs);
+    const int linuxcnc = ShippedPostsInPlace::PostIndex(L"LinuxCNC RS-274 mill (mm)");
+    ASSERT_GE(linuxcnc, 0);
+    const std::filesystem::path folder = tl::test::TempPath("drill_defaults");
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    dialogs.saves.push_back({PostDialogs::kOk, linuxcnc, (folder / "plate").wstring()});
+    tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+    reports.errors.clear();
+    WriteJobGcode(*job, doc->GetUnits());
+    EXPECT_TRUE(reports.errors.empty()) << toNarrow(reports.errors.front());
+    EXPECT_TRUE(dialogs.messages.empty()) << toNarrow(dialogs.messages.front());
+
+    // Read back: each tool change's description and T word; one number per
+    // cutter, every drill its own.
+    std::string program;
+    ASSERT_TRUE(readFile((folder / "plate.ngc").wstring(), program));
+    std::filesystem::remove_all(folder);
+    std::map<int, std::string> cutters;
+    std::istringstream lines(program);
+    std::string line;
+    std::string description;
+    const std::regex toolWord(R"(^T(\d+) M6$)");
+    while (std::getline(lines, line)) {
+        std::smatch match;
+        if (line.starts_with("(") && line.find("Diameter=") != std::string::npos) description = line;
+        if (!std::regex_match(line, match, toolWord)) continue;
+        const int number = std::stoi(match[1]);
+        EXPECT_TRUE(cutters.emplace(number, description).second || cutters[number] == description)
+            << "tool " << number << " is asked for as " << cutters[number] << " and as " << description;
+    }
+    const std::map<int, std::string> expected = {
+        {1, "(End Mill Diameter=6.000, Length=55.000, Index=1)"},
+        {2, "(Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=2)"},
+        {3, "(Drill Diameter=10.000, Point Angle=180, Length=0.000, Index=3)"},
+        {4, "(Drill Diameter=6.000, Point Angle=180, Length=0.000, Index=4)"},
+    };
+    EXPECT_EQ(cutters, expected) << program;
 }
 
 } // namespace

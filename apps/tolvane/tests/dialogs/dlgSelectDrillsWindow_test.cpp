@@ -1,6 +1,10 @@
 // The drill list on screen: rows and fields in inches, moving between rows
-// stores the row left, refused values keep the dialog open, OK and Cancel.
+// stores the row left, refused values keep the dialog open, tool numbers
+// that two drills or a drill and another cutter share refuse OK, OK and
+// Cancel.
 #include "dialogs/dlgSelectDrills.h"
+
+#include "camlib/tools/CTool.h"
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
@@ -15,6 +19,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -179,6 +184,60 @@ TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
     EXPECT_EQ(groups[2].tipAngle, 0);
     EXPECT_FALSE(groups[2].enabled);
     EXPECT_NEAR(groups[0].spotDepth, 1, 0.00005 * 25.4) << "read back as shown, to 0.0001 in";
+}
+
+TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberNamesAnotherCutter)
+{
+    // The plan of a plate with 10 and 6 mm holes, every drill still on the
+    // first tool number, beside a roughing whose inch end mill is tool 1.
+    std::vector<DrillGroup> groups(3);
+    groups[0].spotDrill = true;
+    groups[0].tipAngle = 118;
+    groups[1].diameter = 10;
+    groups[2].diameter = 6;
+    for (DrillGroup& group : groups) {
+        hole h;
+        h.diameter = group.diameter;
+        group.holes.push_back(h);
+    }
+    const std::vector<ToolUse> cutters = {{L"Roughing", CTool::MakeInch(1, 0.25, 1.0, 0.25, 2.0, 2)}};
+    dialog->groups = &groups;
+    dialog->cutters = &cutters;
+    dialog->metric = true;
+    std::vector<std::wstring> boxes;
+    bool stayed = true;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        stayed = stayed && dialog->IsModal();
+        const std::pair<int, const char*> typed[] = {{0, "2"}, {1, "2"}, {2, "3"}};
+        for (const auto& [row, number] : typed) {
+            ASSERT_TRUE(dialog->SelectRow(row));
+            Type(kTool, number);
+        }
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        stayed = stayed && dialog->IsModal();
+        for (const auto& seen : answers.seen()) boxes.push_back(seen.title + L": " + seen.message);
+        ASSERT_TRUE(dialog->SelectRow(1));
+        Type(kTool, "4");
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    EXPECT_TRUE(stayed);
+    const std::vector<std::wstring> expected = {
+        L"Error: Tool number 1 of \"Spot Drill\", \"10.000\" and \"6.000\" is already the number of another "
+        L"cutter of the job (lengths in mm):\n    \"Roughing\": End Mill Diameter=6.350, Length=50.800, "
+        L"Index=1\n\nGive each drill a tool number no other cutter uses.",
+        L"Error: The drills \"Spot Drill\" and \"10.000\" have tool number 2, but they are different drills: "
+        L"the machine would drill with the wrong one. Give each drill its own tool number.",
+    };
+    EXPECT_EQ(boxes, expected);
+    std::vector<int> numbers;
+    for (const DrillGroup& group : groups) numbers.push_back(group.toolNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{2, 4, 3}));
 }
 
 TEST_F(DrillListWindowTest, CancelLeavesTheGroupsAsTheyWere)

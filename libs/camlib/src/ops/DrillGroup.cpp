@@ -1,5 +1,7 @@
 #include "camlib/ops/DrillGroup.h"
 
+#include "camlib/tools/CTool.h"
+#include "tl/core/dimension.h"
 #include "tl/core/num_utils.h"
 
 #include <algorithm>
@@ -11,6 +13,33 @@ namespace {
 // A generator local to each grouping, seeded alike every time: the groups
 // must not depend on what else drew random numbers before.
 constexpr std::uint32_t kGroupSeed = 5489u;
+
+// A pointed tool needs a tip of some width: 0.001 inch.
+constexpr double kPointTipDiameter = 0.0254;
+
+/// A cutter other than `tool` carries `number`: among `cutters`, or among
+/// the groups marked in `numbered` (whose drills are `drills`).
+bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
+                     const std::vector<DrillGroup>& groups, const std::vector<std::shared_ptr<CTool>>& drills,
+                     const std::vector<bool>& numbered)
+{
+    for (const ToolUse& use : cutters)
+        if (use.tool && use.tool->GetToolNumber() == number && !use.tool->IsSameCutter(tool)) return true;
+    for (std::size_t j = 0; j < groups.size(); ++j)
+        if (numbered[j] && groups[j].toolNumber == number && !drills[j]->IsSameCutter(tool)) return true;
+    return false;
+}
+
+/// Nothing at all carries `number`.
+bool NumberFree(std::int32_t number, const std::vector<ToolUse>& cutters,
+                const std::vector<DrillGroup>& groups, const std::vector<bool>& numbered)
+{
+    for (const ToolUse& use : cutters)
+        if (use.tool && use.tool->GetToolNumber() == number) return false;
+    for (std::size_t j = 0; j < groups.size(); ++j)
+        if (numbered[j] && groups[j].toolNumber == number) return false;
+    return true;
+}
 
 } // namespace
 
@@ -123,4 +152,76 @@ double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<Dr
         --iterations;
     } while (iterations > 0);
     return err;
+}
+
+std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(units);
+    tool->SetDiameterMM(group.diameter);
+    tool->SetFluteLength(1.0);
+    tool->SetShaftDiameterMM(group.diameter);
+    if (group.tipAngle != 0.0) {
+        const double half = group.tipAngle / 2.0;
+        tool->SetDiameterMM(kPointTipDiameter);
+        tool->SetTaperAngle(half);
+        tool->SetFluteLengthMM(TaperInsetAtHeight(kPointTipDiameter, half, group.diameter / 2.0));
+    }
+    tool->SetToolNumber(group.toolNumber);
+    tool->SetPlungeRate(Dimension::Millimetres(group.plungeRate));
+    tool->SetRPM(group.rpm);
+    tool->SetDrill(true);
+    return tool;
+}
+
+void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters, int units)
+{
+    std::vector<std::shared_ptr<CTool>> drills;
+    for (const DrillGroup& group : groups) drills.push_back(MakeDrillTool(group, units));
+    std::vector<bool> numbered(groups.size(), false);
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        numbered[i] = groups[i].toolNumber > 0 &&
+                      !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters, groups, drills, numbered);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (numbered[i]) continue;
+        std::int32_t number = 0;
+        // The drill the job already has under a number keeps being asked
+        // for by it: one pocket of the changer per drill.
+        for (const ToolUse& use : cutters)
+            if (number == 0 && use.tool && use.tool->IsSameCutter(*drills[i]) &&
+                use.tool->GetToolNumber() > 0 &&
+                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, groups, drills, numbered))
+                number = use.tool->GetToolNumber();
+        if (number == 0) {
+            number = 1;
+            while (!NumberFree(number, cutters, groups, numbered)) ++number;
+        }
+        groups[i].toolNumber = number;
+        drills[i]->SetToolNumber(number);
+        numbered[i] = true;
+    }
+}
+
+std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGroup>& groups,
+                                                     const std::vector<ToolUse>& cutters, int units)
+{
+    std::vector<std::shared_ptr<CTool>> drills(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].enabled && !groups[i].holes.empty()) drills[i] = MakeDrillTool(groups[i], units);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (!drills[i]) continue;
+        DrillNumberClash clash;
+        clash.number = groups[i].toolNumber;
+        bool differs = false;
+        for (std::size_t j = 0; j < groups.size(); ++j) {
+            if (!drills[j] || groups[j].toolNumber != clash.number) continue;
+            clash.groups.push_back(j);
+            differs = differs || !drills[j]->IsSameCutter(*drills[i]);
+        }
+        for (const ToolUse& use : cutters)
+            if (use.tool && use.tool->GetToolNumber() == clash.number && !use.tool->IsSameCutter(*drills[i]))
+                clash.cutters.push_back(use);
+        if (differs || !clash.cutters.empty()) return clash;
+    }
+    return std::nullopt;
 }

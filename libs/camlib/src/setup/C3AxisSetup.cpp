@@ -110,12 +110,7 @@ bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool heade
             node->finish();
             continue;
         }
-        const std::shared_ptr<CTool> tool = op->GetToolConst();
-        const std::shared_ptr<CTool> copy = tool->Clone();
-        copy->SetRPM(op->GetRPM());
-        // A drilling operation's tool is a drill, whatever shape models it.
-        copy->SetDrill(dynamic_cast<const tlOpDrilling*>(op.get()) != nullptr);
-        out->SetTool(copy);
+        out->SetTool(C3AxisSetup::WrittenTool(*op));
         if (first) {
             out->Retract();
             if (indexing) {
@@ -146,19 +141,29 @@ std::shared_ptr<C3AxisSetup> C3AxisSetup::Create(std::wstring description)
     return std::make_shared<C3AxisSetup>(std::move(description));
 }
 
+std::shared_ptr<CTool> C3AxisSetup::WrittenTool(const CMachineOp& op)
+{
+    const std::shared_ptr<CTool> tool = op.GetToolConst();
+    if (!tool) return nullptr;
+    const std::shared_ptr<CTool> copy = tool->Clone();
+    copy->SetRPM(op.GetRPM());
+    // A drilling operation's tool is a drill, whatever shape models it.
+    copy->SetDrill(dynamic_cast<const tlOpDrilling*>(&op) != nullptr);
+    return copy;
+}
+
 std::optional<ToolNumberClash> C3AxisSetup::FindToolNumberClash(const cam_setup& setup)
 {
-    std::vector<std::shared_ptr<CMachineOp>> written = setup.GetMachineOps();
-    std::erase_if(written, [](const auto& op) { return !IsWritten(*op); });
-    for (const auto& first : written) {
-        const std::shared_ptr<CTool> tool = first->GetToolConst();
-        ToolNumberClash clash{tool->GetToolNumber(), {}};
+    std::vector<ToolNumberClash::Use> written;
+    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps())
+        if (IsWritten(*op)) written.push_back({op->GetName(), WrittenTool(*op)});
+    for (const ToolNumberClash::Use& first : written) {
+        ToolNumberClash clash{first.tool->GetToolNumber(), {}};
         bool differs = false;
-        for (const auto& op : written) {
-            const std::shared_ptr<CTool> other = op->GetToolConst();
-            if (other->GetToolNumber() != clash.number) continue;
-            differs = differs || !other->IsSameCutter(*tool);
-            clash.uses.push_back({op->GetName(), other});
+        for (const ToolNumberClash::Use& use : written) {
+            if (use.tool->GetToolNumber() != clash.number) continue;
+            differs = differs || !use.tool->IsSameCutter(*first.tool);
+            clash.uses.push_back(use);
         }
         if (differs) return clash;
     }

@@ -1,5 +1,7 @@
 #include "camlib/ops/DrillGroup.h"
 
+#include "camlib/tools/CTool.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -332,4 +334,122 @@ TEST(GroupHoles, DrillCommandFlowFindsTheDrillSizes)
         EXPECT_EQ(holesInGroups, holes.size());
         EXPECT_GE(k, static_cast<int>(c.sizes.size()));
     }
+}
+
+namespace {
+
+// A plate's plan: the spot drill, a 10 mm and a 6 mm drill (118 degree
+// points), each with a hole, numbered as `numbers` says.
+std::vector<DrillGroup> PlateDrillPlan(const std::vector<std::int32_t>& numbers)
+{
+    std::vector<DrillGroup> groups(3);
+    groups[0].spotDrill = true;
+    groups[0].spotDepth = 3;
+    groups[1].diameter = 10;
+    groups[2].diameter = 6;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].tipAngle = 118;
+        groups[i].holes.push_back(Hole(10.0 * static_cast<double>(i), 0, groups[i].diameter));
+        groups[i].toolNumber = numbers[i];
+    }
+    return groups;
+}
+
+std::vector<std::int32_t> PlanNumbers(const std::vector<DrillGroup>& groups)
+{
+    std::vector<std::int32_t> numbers;
+    for (const DrillGroup& g : groups) numbers.push_back(g.toolNumber);
+    return numbers;
+}
+
+ToolUse RoughingMill(std::int32_t number)
+{
+    auto mill = std::make_shared<CTool>();
+    mill->SetMetric(true);
+    mill->SetDiameter(6.0);
+    mill->SetFluteLength(20.0);
+    mill->SetShaftDiameter(6.0);
+    mill->SetOverallLength(50.0);
+    mill->SetToolNumber(number);
+    return {L"Roughing", mill};
+}
+
+// The 10 mm drill of an earlier drilling run, under `number`.
+ToolUse EarlierTenMillimetreDrill(std::int32_t number)
+{
+    DrillGroup ten = PlateDrillPlan({1, 1, 1})[1];
+    ten.toolNumber = number;
+    return {L"10.000 Drill", MakeDrillTool(ten, 1)};
+}
+
+} // namespace
+
+TEST(DrillToolNumbers, EachDrillGetsANumberNoOtherCutterCarries)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> stored;
+        std::vector<ToolUse> cutters;
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"the defaults beside a roughing with tool 1", {1, 1, 1}, {RoughingMill(1)}, {2, 3, 4}},
+        {"the defaults in an empty job", {1, 1, 1}, {}, {1, 2, 3}},
+        {"stored numbers that are free are kept", {5, 9, 2}, {RoughingMill(1)}, {5, 9, 2}},
+        {"a stored number the roughing or an earlier drill carries", {5, 1, 5}, {RoughingMill(1)}, {5, 2, 3}},
+        {"a stored number that is no number", {0, 2, 3}, {}, {1, 2, 3}},
+        {"the job's own 10 mm drill keeps its number",
+         {1, 1, 1},
+         {RoughingMill(1), EarlierTenMillimetreDrill(7)},
+         {2, 7, 3}},
+        {"the same drill may share its number",
+         {1, 4, 1},
+         {RoughingMill(1), EarlierTenMillimetreDrill(4)},
+         {2, 4, 3}},
+        {"a drill whose number another cutter took as well",
+         {1, 1, 1},
+         {RoughingMill(7), EarlierTenMillimetreDrill(7)},
+         {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<DrillGroup> groups = PlateDrillPlan(c.stored);
+        NumberDrillGroups(groups, c.cutters, 1);
+        EXPECT_EQ(PlanNumbers(groups), c.expected);
+        EXPECT_FALSE(FindDrillNumberClash(groups, c.cutters, 1)) << "the numbered list passes the check";
+    }
+}
+
+TEST(DrillToolNumbers, AClashNamesTheDrillsAndTheOtherCutters)
+{
+    {
+        SCOPED_TRACE("two different drills");
+        const auto clash = FindDrillNumberClash(PlateDrillPlan({3, 2, 3}), {RoughingMill(1)}, 1);
+        ASSERT_TRUE(clash);
+        EXPECT_EQ(clash->number, 3);
+        EXPECT_EQ(clash->groups, (std::vector<std::size_t>{0, 2}));
+        EXPECT_TRUE(clash->cutters.empty());
+    }
+    {
+        SCOPED_TRACE("a drill on the roughing's number");
+        const auto clash = FindDrillNumberClash(PlateDrillPlan({2, 3, 1}),
+                                                {RoughingMill(1), EarlierTenMillimetreDrill(1)}, 1);
+        ASSERT_TRUE(clash);
+        EXPECT_EQ(clash->number, 1);
+        EXPECT_EQ(clash->groups, std::vector<std::size_t>{2});
+        ASSERT_EQ(clash->cutters.size(), 2u) << "both differ from the 6 mm drill";
+        EXPECT_EQ(clash->cutters[0].operation, L"Roughing");
+    }
+    {
+        SCOPED_TRACE("only drills that are drilled count");
+        std::vector<DrillGroup> groups = PlateDrillPlan({1, 2, 1});
+        groups[2].enabled = false;
+        EXPECT_FALSE(FindDrillNumberClash(groups, {}, 1));
+        groups[2].enabled = true;
+        groups[2].holes.clear();
+        EXPECT_FALSE(FindDrillNumberClash(groups, {}, 1));
+    }
+    EXPECT_FALSE(FindDrillNumberClash(PlateDrillPlan({1, 7, 2}), {EarlierTenMillimetreDrill(7)}, 1))
+        << "the same drill";
 }

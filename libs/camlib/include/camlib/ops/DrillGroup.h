@@ -1,6 +1,8 @@
 #pragma once
 /// Drill sizes: the holes of a part grouped by diameter, one `DrillGroup`
-/// per drill, with the cutting data the drilling operation is made from.
+/// per drill, with the cutting data the drilling operation is made from,
+/// the drill each group's operation carries, and the tool numbers that keep
+/// every drill apart from the other cutters of the job.
 ///
 /// Lengths are in the model's unit (millimetres in a job); the holes are
 /// copies of the hole finder's records (camlib/hole.h). Plain values and
@@ -9,9 +11,15 @@
 /// way on every call, so equal input always gives equal groups.
 
 #include "camlib/geometry/hole.h"
+#include "camlib/tools/ToolUse.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <vector>
+
+class CTool;
 
 struct DrillGroup
 {
@@ -66,3 +74,40 @@ void RoundDrillGroups(std::vector<DrillGroup>& groups, std::int32_t decimals);
 /// single pass or `k` below 1).
 double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<DrillGroup>& groups,
                   bool enabledOnly, std::int32_t iterations);
+
+/// The drill a drilling operation of `group` carries, its lengths kept in
+/// `units` (0 inch, 1 millimetre; the group's are millimetres): flat, of the
+/// group's diameter with a flute length of 1 in `units`, or, for a tip
+/// angle other than 0, a taper of half that angle from a 0.0254 mm tip to
+/// the group's diameter; the group's tool number, plunge rate and spindle
+/// speed; marked a drill.
+std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units);
+
+/// Gives each group a tool number that neither a different cutter of
+/// `cutters` (the job's operations) nor a different drill of the list
+/// carries. A group keeps its number when that holds and the number is
+/// above 0 (the first of two different drills on one number keeps it);
+/// any other group takes the number of the same drill in `cutters` when
+/// that one is free for it, else the lowest number from 1 up that nothing
+/// of `cutters` or the list carries. Drills are compared as made by
+/// `MakeDrillTool` in `units`, cutters by `CTool::IsSameCutter`.
+void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters, int units);
+
+/// A tool number the drills of the list would share with a different drill
+/// of the list or a different cutter of the job.
+struct DrillNumberClash
+{
+    std::int32_t number = 0;
+    /// The indices of the drilled groups with that number, in list order.
+    std::vector<std::size_t> groups;
+    /// The cutters of the job with that number that differ from the first
+    /// of `groups`.
+    std::vector<ToolUse> cutters;
+};
+
+/// The first clash (in list order) among the groups that are drilled
+/// (enabled, with holes), each compared with the other drilled groups and
+/// with `cutters` as `NumberDrillGroups` compares them; none when every
+/// number names one cutter.
+std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGroup>& groups,
+                                                     const std::vector<ToolUse>& cutters, int units);

@@ -13,6 +13,7 @@
 /// thread. The setup and the geometry must not be changed while a call runs.
 
 #include "camlib/setup/cam_setup.h"
+#include "camlib/tools/ToolUse.h"
 
 #include <chrono>
 #include <memory>
@@ -34,11 +35,7 @@ class progress;
 /// and cut with whichever tool its holder carries.
 struct ToolNumberClash
 {
-    struct Use
-    {
-        std::wstring operation; ///< the operation's name
-        std::shared_ptr<const CTool> tool;
-    };
+    using Use = ToolUse;
     int number = 0;
     /// Every operation written with that number, in the setup's order.
     std::vector<Use> uses;
@@ -98,10 +95,15 @@ public:
     /// cut; caller's thread, while nothing changes the setup.
     static bool WritesACut(cam_setup& setup);
 
+    /// The tool OutputSetup hands the output for `op`: a copy of the
+    /// operation's tool at the operation's spindle speed, marked a drill for
+    /// a drilling operation; null for an operation without a tool.
+    static std::shared_ptr<CTool> WrittenTool(const CMachineOp& op);
+
     /// The first tool number (in the order of the operations) under which
     /// OutputSetup would write two different cutters (CTool::IsSameCutter);
     /// none when every number names one cutter. Only operations it writes
-    /// count.
+    /// count; each use holds the tool as written (`WrittenTool`).
     static std::optional<ToolNumberClash> FindToolNumberClash(const cam_setup& setup);
 
     /// The three-line memory message, each line translated.
