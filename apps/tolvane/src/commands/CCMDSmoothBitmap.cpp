@@ -1,10 +1,11 @@
 // "SmoothBitmap": smooths the relief's heights with the smoothing
 // operation under a progress dialog and records the change as one undoable
-// entry, "Smooth Relief"; a cancelled run leaves the relief as it was and
-// records nothing.
+// entry, "Smooth Relief"; a cancelled or failed run leaves the relief as it
+// was and records nothing.
 
 #include "controller/CAMCommand.h"
 #include "controller/ControllerShell.h"
+#include "controller/ExceptionText.h"
 #include "dialogs/CdlgSmoothBitmap.h"
 #include "platform/TranslatedText.h"
 #include "relief/ReliefModel.h"
@@ -109,20 +110,33 @@ protected:
         std::shared_ptr<undo::tlUndo> undo;
         bool smoothed = false;
         const wxString title(tlGUI::Translate("Smooth Relief"));
-        const bool cancelled = RunWithProgress(
-            [&](std::shared_ptr<tl::progress> progress) {
-                smoothed = smooth->SilentExecute(relief.get(), undo, std::move(progress));
-            },
-            title);
-        collect.Stop();
-        const std::shared_ptr<ReliefGrid> last = box.Take();
-        if (cancelled) {
-            // The smoothing stops between iterations with the relief half
-            // way; the user asked for no such relief.
+        // A smoothing that stops part way leaves the relief half smoothed,
+        // which the user never asked for.
+        const auto putBack = [&] {
+            collect.Stop();
+            box.Take();
             if (undo) undo->Undo();
             RefreshShellView();
+        };
+        bool cancelled = false;
+        try {
+            cancelled = RunWithProgress(
+                [&](std::shared_ptr<tl::progress> progress) {
+                    smoothed = smooth->SilentExecute(relief.get(), undo, std::move(progress));
+                },
+                title);
+        } catch (...) {
+            // Memory running out on a large relief, say: the relief goes
+            // back to where it was, so the program can go on.
+            putBack();
+            return Result::Error("Error smooting relief.\n" + CurrentExceptionText());
+        }
+        if (cancelled) {
+            putBack();
             return Result::Cancelled();
         }
+        collect.Stop();
+        const std::shared_ptr<ReliefGrid> last = box.Take();
         if (!smoothed) return Result::Error("Error smooting relief.");
         if (last) relief->ReplaceGrid(last);
 

@@ -100,12 +100,23 @@ bool CPostOutput::Write(const std::string& text)
     return WriteString(text);
 }
 
-void CPostOutput::WriteToolChange(double x, double y)
+bool CPostOutput::WriteToolChange(double x, double y)
 {
     m_changeWaiting = false;
     Write(m_post.ToolChange(*m_tool, x, y));
     Write(m_heldText);
     m_heldText.clear();
+    return m_post.ToolChangeGoesOverNextCut();
+}
+
+double CPostOutput::RiseAfterChange(double atLeast)
+{
+    // Folded into the move to the next cut, this height would make that move
+    // come down on a slant from wherever the change left the tool.
+    const double level = std::max(m_heldZ.value_or(m_retractHeight), atLeast);
+    m_heldZ.reset();
+    Write(m_post.HeightMove(level));
+    return level;
 }
 
 void CPostOutput::WriteToolChangeHere()
@@ -115,7 +126,10 @@ void CPostOutput::WriteToolChangeHere()
     double y = 0.0;
     m_post.GetVariableValue("X", x);
     m_post.GetVariableValue("Y", y);
-    WriteToolChange(x, y);
+    if (!WriteToolChange(x, y)) {
+        RiseAfterChange();
+        return;
+    }
     if (m_heldZ) Write(m_post.RapidMove(x, y, *m_heldZ));
     m_heldZ.reset();
 }
@@ -149,12 +163,17 @@ void CPostOutput::Rapid(const Point& target)
     if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
     const double x = ToPost(target.x);
     const double y = ToPost(target.y);
+    const double z = ToPost(target.z);
     if (m_changeWaiting) {
-        // The move itself comes straight down from above its start.
-        WriteToolChange(x, y);
-        m_heldZ.reset();
+        if (WriteToolChange(x, y)) {
+            // The move itself comes straight down from above its start.
+            m_heldZ.reset();
+        } else {
+            const double level = RiseAfterChange(z);
+            if (level != z) Write(m_post.RapidMove(x, y, level));
+        }
     }
-    Write(m_post.RapidMove(x, y, ToPost(target.z)));
+    Write(m_post.RapidMove(x, y, z));
 }
 
 void CPostOutput::RapidXY(Point target)
@@ -165,9 +184,12 @@ void CPostOutput::RapidXY(Point target)
     double z = 0.0;
     m_post.GetVariableValue("Z", z);
     if (m_changeWaiting) {
-        WriteToolChange(x, y);
-        if (m_heldZ) z = *m_heldZ;
-        m_heldZ.reset();
+        if (WriteToolChange(x, y)) {
+            if (m_heldZ) z = *m_heldZ;
+            m_heldZ.reset();
+        } else {
+            z = RiseAfterChange();
+        }
     }
     Write(m_post.RapidMove(x, y, z));
 }

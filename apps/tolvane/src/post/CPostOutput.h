@@ -14,6 +14,10 @@
 /// becomes the descent, and comments and rotary moves wait behind the
 /// change; a move that starts cutting where the tool stands, the end of the
 /// program or its spindle stop writes the change for where the tool stands.
+/// A post whose tool change names no X and Y leaves the tool wherever its
+/// change did, at a height nobody knows: the tool then first goes to the
+/// held height (the retract height when none) in a move of its own and
+/// moves in X and Y only up there.
 ///
 /// Sequence: LoadPost or ReadPostString; Open (a file) or Reset (memory
 /// only); SetUnits; SetHomePosition; the setup output; Close, which writes
@@ -29,6 +33,7 @@
 
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -130,7 +135,13 @@ private:
     void DropFile();
     /// Writes the waiting tool change for a next cut at (x, y) (post unit)
     /// and what waited behind it; the held height stays for the caller.
-    void WriteToolChange(double x, double y);
+    /// True when the post's change went over (x, y) by itself.
+    bool WriteToolChange(double x, double y);
+    /// After a change that did not go over the next cut: a move in Z alone
+    /// to the held height (the retract height when none), or to `atLeast`
+    /// when that is higher (post unit). Returns that height; nothing is
+    /// held afterwards.
+    double RiseAfterChange(double atLeast = -std::numeric_limits<double>::infinity());
     /// Writes the waiting tool change, if any, for a next cut where the tool
     /// stands, then the held descent.
     void WriteToolChangeHere();

@@ -608,7 +608,22 @@ const std::string& Post::RapidMove(double x, double y, double z)
 
 const std::string& Post::RetractMove()
 {
-    Var(kZ).RenderForced(Var(kSZ).GetValue());
+    return ZMove(Var(kSZ).GetValue());
+}
+
+const std::string& Post::HeightMove(double z)
+{
+    // X and Y texts not handed out yet (those of the definition's first
+    // rendering) would turn the move into one towards them, from wherever
+    // the tool stands.
+    Var(kX).GetText();
+    Var(kY).GetText();
+    return ZMove(z);
+}
+
+const std::string& Post::ZMove(double z)
+{
+    Var(kZ).RenderForced(z);
     const bool afterRapid = m_lastMove == kRapid || m_lastMove == kRetract;
     const std::string& templ = !m_retract.empty() ? m_retract
                                : !afterRapid      ? FirstOfRun()
@@ -681,6 +696,17 @@ const std::string& Post::ToolChange(const CTool& tool, double nextX, double next
     Var(kX) = lastX;
     Var(kY) = lastY;
     return m_output;
+}
+
+bool Post::ToolChangeGoesOverNextCut() const
+{
+    const auto names = [this](std::string_view name) {
+        const std::string plain = "[" + std::string(name) + "]";
+        const std::string forced = "[" + std::string(name) + "|@]";
+        return m_toolChange.find(plain) != std::string::npos ||
+               m_toolChange.find(forced) != std::string::npos;
+    };
+    return names("X") && names("Y");
 }
 
 const std::string& Post::ChangeRPM(int rpm)

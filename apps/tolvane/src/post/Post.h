@@ -89,6 +89,11 @@ public:
     const std::string& PlungeMove(double z);
     /// A move to the retract height in Z.
     const std::string& RetractMove();
+    /// A move in Z alone to `z` whose height is written even when it equals
+    /// the last one: after a tool change the tool may stand at any height.
+    /// Through the same template as RetractMove; modal X and Y are written
+    /// only when the template forces them.
+    const std::string& HeightMove(double z);
     const std::string& RotaryMove(double angleDeg);
     /// Arcs from the current point to (x, y); i and j are the centre minus
     /// the start point.
@@ -101,6 +106,10 @@ public:
     /// before, so the next move states them just as it would without the
     /// change.
     const std::string& ToolChange(const CTool& tool, double nextX, double nextY);
+    /// The tool-change template names both X and Y, so a change goes over
+    /// the next cut by itself; otherwise it leaves the tool wherever the
+    /// change did.
+    bool ToolChangeGoesOverNextCut() const;
     /// Renders S and restarts the line numbering.
     const std::string& ChangeRPM(int rpm);
     /// The comment between the post's delimiters; empty when the post has
@@ -139,6 +148,9 @@ private:
     /// A number variable by its index in the list of reference names.
     PostVar& Var(int id) { return *m_refVars[static_cast<size_t>(id)]; }
     const std::string& Render(const std::string& templ, bool emptyWhenNothing);
+    /// Z forced to `z`, rendered through the retract template, or through
+    /// the template a rapid would take when the post has none.
+    const std::string& ZMove(double z);
     /// The template of the first move of a run of rapids.
     const std::string& FirstOfRun() const;
     /// F forced unless the last move was of this kind; the FIRST_ template

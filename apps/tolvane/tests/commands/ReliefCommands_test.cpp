@@ -42,6 +42,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <new>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -659,6 +660,52 @@ TEST_F(ReliefCommandsTest, ACancelledSmoothingLeavesTheReliefAsItWasAndRecordsNo
     EXPECT_TRUE(pressed);
     EXPECT_TRUE(sawChange) << "the relief was half smoothed when Cancel was pressed";
     EXPECT_TRUE(shell.errors.empty());
+    EXPECT_EQ(Heights(*relief), original);
+    EXPECT_TRUE(Doc()->GetUndoList().empty());
+    EXPECT_FALSE(Doc()->IsModified());
+    EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+std::atomic<bool> g_smoothingRunsOutOfMemory{false};
+
+/// Holds as HeldSmoothing does, then runs out of memory once told to.
+void HoldThenRunOutOfMemory()
+{
+    HeldSmoothing::Hook();
+    if (g_smoothingRunsOutOfMemory) throw std::bad_alloc();
+}
+
+TEST_F(ReliefCommandsTest, ASmoothingThatFailsPutsTheReliefBackAndSaysSo)
+{
+    const auto relief = ReliefOf(24, 16, [](int i, int j) { return (i / 4 + j / 4) % 2 ? 3.0 : 0.0; });
+    InstallRelief(relief);
+    const std::vector<float> original = Heights(*relief);
+    Doc()->ClearModified();
+
+    DialogAnswerer answerer;
+    answerer.Answer(wxID_OK);
+    HeldSmoothing hold(40);
+    tl::progress::set_step_hook(&HoldThenRunOutOfMemory);
+    bool sawChange = false;
+    wxTimer fail;
+    fail.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        if (sawChange || !HeldSmoothing::Held()) return;
+        // The heights reached so far reach the relief on this thread, a
+        // moment after the worker handed them over.
+        sawChange = Heights(*relief) != original;
+        if (!sawChange) return;
+        g_smoothingRunsOutOfMemory = true;
+        HeldSmoothing::MoveOn();
+    });
+    fail.Start(5);
+    EXPECT_FALSE(Controller().RunCommand("SmoothBitmap"));
+    fail.Stop();
+    g_smoothingRunsOutOfMemory = false;
+    HeldSmoothing::MoveOn();
+    EXPECT_TRUE(sawChange) << "the relief was half smoothed when memory ran out";
+    ASSERT_EQ(shell.errors.size(), 1u);
+    EXPECT_EQ(shell.errors[0].rfind("Error smooting relief.\nMemory Allocation Error: ", 0), 0u)
+        << shell.errors[0];
     EXPECT_EQ(Heights(*relief), original);
     EXPECT_TRUE(Doc()->GetUndoList().empty());
     EXPECT_FALSE(Doc()->IsModified());

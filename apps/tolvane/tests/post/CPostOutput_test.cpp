@@ -137,25 +137,31 @@ TEST(CPostOutput, ToolChangesOnlyWhenTheToolChanges)
     EXPECT_TRUE(out.SetTool(faster));
     EXPECT_FALSE(out.SetTool(nullptr));
     out.Rapid(Point(7, 8, 9));
-    EXPECT_EQ(out.GetOutputText(), "T4 M6\nG0 X1.000 Y2.000 Z3.000\nG0 X4.000 Y5.000 Z6.000\n"
-                                   "T4 M6\nG0 X7.000 Y8.000 Z9.000\n");
+    // The post's change names no X and Y: each goes to its height first.
+    EXPECT_EQ(out.GetOutputText(), "T4 M6\nG0 Z3.000\nG0 X1.000 Y2.000\nG0 X4.000 Y5.000 Z6.000\n"
+                                   "T4 M6\nG0 Z9.000\nG0 X7.000 Y8.000\n");
 }
 
 // The tool change waits for the move that says where the next cut starts,
 // goes there at the tool-change height and only then comes down: to the
-// height asked for in between (a retract) or to the move's own.
+// height asked for in between (a retract) or to the move's own. A post whose
+// change names no X and Y leaves the tool wherever the change did: it goes
+// to that height (the retract height when none was asked for) in Z alone
+// first, and over to the next cut only up there.
 TEST(CPostOutput, AToolChangeGoesOverTheNextCutBeforeItComesDown)
 {
-    const char* const post = "FORMAT=[X|#| X|1.1]\nFORMAT=[Y|#| Y|1.1]\nFORMAT=[Z|#| Z|1.1]\n"
-                             "FORMAT=[F|#| F|1.0]\nCOMMENT_START=(\nCOMMENT_END=)\nEND=M30\n"
-                             "TOOLCHANGE=G53 G0 Z0\nTOOLCHANGE=[T] M6\nTOOLCHANGE=G0[X|@][Y|@]\n"
-                             "RETRACT_MOVE=G0[Z]\nFIRST_RAPID_RATE_MOVE=G0[X|@][Y|@][Z|@]\n"
-                             "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\n";
+    const std::string common = "FORMAT=[X|#| X|1.1]\nFORMAT=[Y|#| Y|1.1]\nFORMAT=[Z|#| Z|1.1]\n"
+                               "FORMAT=[F|#| F|1.0]\nCOMMENT_START=(\nCOMMENT_END=)\nEND=M30\n"
+                               "TOOLCHANGE=G53 G0 Z0\nTOOLCHANGE=[T] M6\n"
+                               "RETRACT_MOVE=G0[Z]\nFIRST_RAPID_RATE_MOVE=G0[X|@][Y|@][Z|@]\n"
+                               "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\n";
+    const std::string goesOver = common + "TOOLCHANGE=G0[X|@][Y|@]\n";
     const struct
     {
         const char* name;
         std::function<void(CPostOutput&)> moves;
-        const char* text;
+        const char* goingOver;
+        const char* standing;
     } cases[] = {
         {"a retract, a comment, then a move in XY",
          [](CPostOutput& o) {
@@ -164,40 +170,58 @@ TEST(CPostOutput, AToolChangeGoesOverTheNextCutBeforeItComesDown)
              o.RapidXY(Point(10, 20, 0));
              o.Plunge(-1);
          },
-         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\n(roughing)\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\n"
-         "M30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\n(roughing)\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n",
+         "G53 G0 Z0\nT2 M6\n(roughing)\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n"},
+        {"a move in XY with no height asked for",
+         [](CPostOutput& o) {
+             o.RapidXY(Point(10, 20, 0));
+             o.Plunge(-1);
+         },
+         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n"},
         {"a rapid that states its height",
          [](CPostOutput& o) {
              o.Retract();
              o.Rapid(Point(10, 20, 2));
          },
-         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z2.0\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z2.0\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG0 Z2.0\nM30\n"},
+        {"a rapid above the height asked for",
+         [](CPostOutput& o) {
+             o.Retract();
+             o.Rapid(Point(10, 20, 8));
+         },
+         "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z8.0\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z8.0\nG0 X10.0 Y20.0 Z8.0\nM30\n"},
         {"a cut where the tool stands",
          [](CPostOutput& o) {
              o.RapidZ(3);
              o.Feed(Point(1, 7, -1));
          },
-         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n"},
         {"no move before the end", [](CPostOutput& o) { o.Retract(); },
-         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nM30\n", "G53 G0 Z0\nT2 M6\nG0 Z5.0\nM30\n"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        CPostOutput out(Dimension::FromMM(0.01));
-        ASSERT_TRUE(out.ReadPostString(post));
-        out.Reset();
-        out.SetRetractHeight(5);
-        out.SetFeedrate(800);
-        out.SetPlungeRate(300);
-        const std::shared_ptr<CTool> tool = CTool::Create();
-        tool->SetToolNumber(2);
-        // Where the tool stood before the change.
-        out.Rapid(Point(4, 7, 5));
-        const std::string before = out.GetOutputText();
-        EXPECT_TRUE(out.SetTool(tool));
-        c.moves(out);
-        EXPECT_TRUE(out.Close());
-        EXPECT_EQ(out.GetOutputText().substr(before.size()), c.text);
+        for (const bool over : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (over ? ", the change goes over" : ", the change stays"));
+            CPostOutput out(Dimension::FromMM(0.01));
+            ASSERT_TRUE(out.ReadPostString((over ? goesOver : common).c_str()));
+            out.Reset();
+            out.SetRetractHeight(5);
+            out.SetFeedrate(800);
+            out.SetPlungeRate(300);
+            const std::shared_ptr<CTool> tool = CTool::Create();
+            tool->SetToolNumber(2);
+            // Where the tool stood before the change.
+            out.Rapid(Point(4, 7, 5));
+            const std::string before = out.GetOutputText();
+            EXPECT_TRUE(out.SetTool(tool));
+            c.moves(out);
+            EXPECT_TRUE(out.Close());
+            EXPECT_EQ(out.GetOutputText().substr(before.size()), over ? c.goingOver : c.standing);
+        }
     }
 }
 

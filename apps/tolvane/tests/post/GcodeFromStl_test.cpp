@@ -4,7 +4,9 @@
 // program is read back by a small G-code reader: its moves must equal the
 // moves the setup sent, within the post's number format, and no move may
 // bring a cutter into the part (roughing keeps its stock to leave). Every
-// shipped post's tool change is safe for the tool already in the spindle.
+// shipped post's tool change is safe for the tool already in the spindle,
+// and a post whose change names no X and Y still never comes down on a
+// slant after it.
 
 #include "endtoend/job_fixture.h"
 #include "ops/gouge_checker.h"
@@ -148,6 +150,41 @@ TEST(ShippedPosts, ToolChangesRiseStopTheSpindleAndComeDownOverTheNextCut)
         sent.Retract();
         const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, 0.005, rounding);
         EXPECT_TRUE(same.Same()) << same.Describe() << "\n" << text;
+    }
+}
+
+// A user's own post whose tool change and start lines name no X and Y: the
+// change leaves the tool wherever it did, at a height the program does not
+// know. Read back, the first move after each change goes to the retract
+// height in Z alone and the next one over to the cut at that height, where
+// one move from the change to the cut would come down on a slant.
+TEST(UserPosts, AToolChangeWithoutXAndYGoesToTheRetractHeightBeforeItMovesOver)
+{
+    const char* const post = "UNITS=MM\nFORMAT=[X|#| X|1.3]\nFORMAT=[Y|#| Y|1.3]\nFORMAT=[Z|#| Z|1.3]\n"
+                             "FORMAT=[F|#| F|1.0]\nFORMAT=[T|@||1.0]\nFORMAT=[S|@|S|1.0]\n"
+                             "START=G21 G90\nTOOLCHANGE=M5\nTOOLCHANGE=T[T] M6\nTOOLCHANGE=[S] M3\n"
+                             "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\nEND=M5\nEND=M30\n";
+    CPostOutput out(Dimension::FromMM(0.01));
+    ASSERT_TRUE(out.ReadPostString(post)) << toNarrow(out.GetErrorText());
+    out.Reset();
+    out.SetUnits(Dimension::MM);
+    SendTwoTools(out);
+    ASSERT_TRUE(out.Close());
+    const std::string text = out.GetOutputText();
+
+    gcode::Program program;
+    std::string error;
+    ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+    ASSERT_EQ(program.toolChanges.size(), 2u) << text;
+    // Where each tool's first cut starts, at the retract height.
+    const Point over[] = {Point(5, 5, 10), Point(30, 30, 10)};
+    for (size_t c = 0; c < program.toolChanges.size(); ++c) {
+        const size_t first = program.toolChanges[c].move;
+        ASSERT_LT(first + 1, program.moves.size()) << text;
+        const Point stood = first > 0 ? program.moves[first - 1].end : Point();
+        EXPECT_EQ(program.moves[first].end, Point(stood.x, stood.y, 10)) << "in Z alone\n" << text;
+        EXPECT_EQ(program.moves[first + 1].end, over[c]) << "over at that height\n" << text;
+        EXPECT_EQ(program.moves[first + 1].kind, gcode::Move::Rapid) << text;
     }
 }
 

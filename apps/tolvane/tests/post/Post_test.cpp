@@ -504,6 +504,7 @@ TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
         EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
         EXPECT_EQ(post.ToolChange(tool, 30, 7), "T2 M6\nG0X30.000Y7.000\n") << "both forced";
         EXPECT_EQ(post.RapidMove(30, 7, 2), "G0Y7.000\n") << "X is where it was before the change";
+        EXPECT_TRUE(post.ToolChangeGoesOverNextCut());
     }
     {
         SCOPED_TRACE("a template that does not");
@@ -512,7 +513,38 @@ TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
         EXPECT_EQ(post.RapidMove(5, 6, 10), "G0X5.000Y6.000Z10.000\n");
         EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\n");
         EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
+        EXPECT_FALSE(post.ToolChangeGoesOverNextCut());
     }
+    const struct
+    {
+        const char* toolChange;
+        bool goesOver;
+    } templates[] = {
+        {"TOOLCHANGE=G0[X][Y]\n", true},
+        {"TOOLCHANGE=G0 X[XH] Y[YH]\n", false},
+        {"TOOLCHANGE=G0[X|@]\n", false},
+        {"TOOLCHANGE=G0[Y]\nTOOLCHANGE=G0[X|@]\n", true},
+        {"", false},
+    };
+    for (const auto& t : templates) {
+        SCOPED_TRACE(t.toolChange);
+        Post post;
+        ASSERT_TRUE(post.ReadString((std::string(modal) + t.toolChange).c_str()));
+        EXPECT_EQ(post.ToolChangeGoesOverNextCut(), t.goesOver);
+    }
+}
+
+// After a tool change the tool may stand at any height: a move in height
+// alone states Z even when it is the last one written, and never an X or Y
+// the program has not moved to.
+TEST(PostRenderer, AMoveInHeightAloneStatesZAndNothingElse)
+{
+    Post post;
+    ASSERT_TRUE(post.ReadString("FORMAT=[X|#|X|1.3]\nFORMAT=[Y|#|Y|1.3]\nFORMAT=[Z|#|Z|1.3]\n"
+                                "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z]\n"));
+    EXPECT_EQ(post.HeightMove(5), "G0Z5.000\n") << "no move to X0 Y0 on the way";
+    EXPECT_EQ(post.HeightMove(5), "G0Z5.000\n");
+    EXPECT_EQ(post.RapidMove(1, 2, 5), "G0X1.000Y2.000\n");
 }
 
 TEST(PostRenderer, ForcedTextVariableStopsTheExpansion)
