@@ -194,12 +194,13 @@ void CdlgPickTool2::OnEdit(wxCommandEvent&)
     const int row = GetSelectedItem();
     if (row < 0) return;
     const std::shared_ptr<CTool> tool = Library()->GetTool(row);
+    const CTool unedited = *tool;
     std::string before;
     tool->ToJson().write_compact(before);
     if (!EditInEditor(tool, row)) return;
     std::string after;
     tool->ToJson().write_compact(after);
-    if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool);
+    if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool, unedited);
     LibraryChanged(row);
 }
 

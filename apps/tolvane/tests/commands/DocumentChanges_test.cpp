@@ -35,12 +35,15 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <wx/choicdlg.h>
 #include <wx/slider.h>
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -356,6 +359,61 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirG
     EXPECT_TRUE(printed.find("no longer match the job") != std::string::npos ||
                 shown.find(L"no longer match the job") != std::wstring::npos)
         << printed;
+}
+
+// A reopened job's operations hold the tools read from its file, not the
+// library's objects: an edit in the tool list reaches them all the same.
+TEST_F(DocumentChangesTest, AToolEditedInTheListReachesTheOperationsOfAReopenedJob)
+{
+    Load();
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const int rows = library->GetCount();
+    const std::shared_ptr<CTool> tool = CTool::MakeDefault();
+    tool->SetUnits(1);
+    tool->SetToolNumber(2);
+    tool->SetDiameter(6);
+    tool->SetFluteLength(20);
+    tool->SetShaftDiameter(6);
+    tool->SetOverallLength(50);
+    ASSERT_TRUE(library->AddTool(tool));
+    Job()->GetSetup(0)->GetMachineOps()[0]->SetTool(tool);
+
+    std::string pattern = (std::filesystem::path(testing::TempDir()) / "reopened_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path file = std::filesystem::path(pattern) / "job.tlf";
+    ASSERT_TRUE(SaveJobFile(*Doc(), file.wstring()));
+    Doc()->ClearModified();
+    json_value args;
+    args["filename"].set_string(file.string());
+    {
+        DialogAnswerer answerer;
+        ASSERT_TRUE(Controller().RunCommand("open_tlf_file", args));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    std::filesystem::remove_all(pattern);
+    const auto ops = Job()->GetSetup(0)->GetMachineOps();
+    ASSERT_EQ(ops.size(), 2u);
+    ASSERT_NE(ops[0]->GetToolConst(), tool) << "the job holds the tools of its file";
+    MarkCalculated();
+    Doc()->ClearModified();
+
+    {
+        CdlgPickTool2 list(nullptr, -1, &Controller());
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", "5"); });
+        ASSERT_TRUE(list.SelectItem(library->IndexOfObject(tool)));
+        wxCommandEvent click;
+        list.OnEdit(click);
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_DOUBLE_EQ(tool->GetDiameter(), 5.0);
+    EXPECT_EQ(ops[0]->GetToolConst()->GetShortName(), tool->GetShortName());
+    EXPECT_DOUBLE_EQ(ops[0]->GetToolConst()->GetDiameter(), 5.0);
+    EXPECT_TRUE(ops[0]->IsDirty()) << "its program was made for the old tool";
+    EXPECT_FALSE(ops[1]->IsDirty());
+    EXPECT_TRUE(Doc()->IsModified());
+
+    while (library->GetCount() > rows) library->RemoveTool(library->GetCount() - 1);
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/translate.h"
 #include "tl/geometry/Transform.h"
 #include "tolvane/job/EventWatcher.h"
@@ -13,6 +15,7 @@
 #include "tolvane/model/PolygonModel2.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -294,20 +297,40 @@ bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimens
     return true;
 }
 
-int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool)
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before)
 {
     const std::shared_ptr<CJob> job = doc.GetJob();
     if (!tool || !job) return 0;
-    int marked = 0;
+    // A job read from a file holds copies of the library's tools, no longer
+    // the library's objects: a copy that is the tool as it was before the
+    // edit, in every stored field (id included), is that same tool.
+    std::string was;
+    before.ToJson().write_compact(was);
+    // Another entry of the library (a copy of the tool, say) stays as it is.
+    ToolLibrary* library = doc.GetToolLibrary();
+    const auto isBefore = [&](const std::shared_ptr<CTool>& held) {
+        if (held->IsDrill() != before.IsDrill() || library->IndexOfObject(held) >= 0) return false;
+        std::string text;
+        held->ToJson().write_compact(text);
+        return text == was;
+    };
+    // All are found before any copy changes: operations may share one copy
+    // (a flip job's bottom setup holds clones of the top setup's operations).
+    std::vector<std::pair<std::shared_ptr<CMachineOp>, std::shared_ptr<CTool>>> users;
     for (const auto& setup : job->GetSetups()) {
         for (const auto& op : setup->GetMachineOps()) {
-            if (op->GetToolConst() != tool) continue;
-            op->SetDirty();
-            ++marked;
+            std::shared_ptr<CTool> held = op->GetToolConst();
+            if (held && (held == tool || isBefore(held))) users.emplace_back(op, std::move(held));
         }
     }
-    if (marked > 0) doc.Commit(CTolvaneDoc::Stale::Nothing);
-    return marked;
+    for (const auto& [op, held] : users) {
+        // In place, as an edit of the library's object reaches the operations
+        // holding it; the operation's own spindle speed stays.
+        if (held != tool) *held = *tool;
+        op->SetDirty();
+    }
+    if (!users.empty()) doc.Commit(CTolvaneDoc::Stale::Nothing);
+    return static_cast<int>(users.size());
 }
 
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry)

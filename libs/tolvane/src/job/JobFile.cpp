@@ -64,6 +64,33 @@ bool FinitePoint(const Point& p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+constexpr const char* kAxisNames[3] = {"x", "y", "z"};
+
+void WriteZeroModes(json_value& node, const CJob& job)
+{
+    int modes[3];
+    job.GetProgramZeroModes(modes[0], modes[1], modes[2]);
+    node.set_object();
+    for (int axis = 0; axis < 3; ++axis) node[kAxisNames[axis]].serialize(0, modes[axis]);
+}
+
+/// The three placement modes, each the integer 0 (minimum), 1 (maximum),
+/// 2 (middle) or 3 (the point as set); false, `modes` undefined, unless all
+/// three read so. Only integers count: the lenient number step would read a
+/// word as 0, a placement on the minimum the user never chose.
+bool ReadZeroModes(json_value& node, int (&modes)[3])
+{
+    if (!node.is_object()) return false;
+    for (int axis = 0; axis < 3; ++axis) {
+        json_value& item = node[kAxisNames[axis]];
+        int mode = -1;
+        if (!(item.is_int() || item.is_uint()) || !item.serialize(1, mode) || mode < 0 || mode > 3)
+            return false;
+        modes[axis] = mode;
+    }
+    return true;
+}
+
 bool SerializePolyline(json_value& node, int direction, CPolyline& line)
 {
     if (direction != 1) {
@@ -106,9 +133,9 @@ bool SerializeList(json_value& node, int direction, std::vector<T>& list, Step s
 
 /// The members a load reads against the document's current values: a
 /// missing or bad one keeps the document's value instead of failing.
-constexpr const char* kKeptMembers[] = {"stock",     "programZero",       "maxDepth",
-                                        "retract",   "machineWholeStock", "machineMargin",
-                                        "tolerance", "material"};
+constexpr const char* kKeptMembers[] = {"stock",         "programZero", "programZeroModes",
+                                        "maxDepth",      "retract",     "machineWholeStock",
+                                        "machineMargin", "tolerance",   "material"};
 
 bool WriteJob(json_value& root, CTolvaneDoc& doc, std::wstring* why)
 {
@@ -148,6 +175,7 @@ bool WriteJob(json_value& root, CTolvaneDoc& doc, std::wstring* why)
     root["stock"].serialize(0, box);
     Point zero = job->GetProgramZero();
     root["programZero"].serialize(0, zero);
+    WriteZeroModes(root["programZeroModes"], *job);
     std::vector<std::shared_ptr<CMachineOp>> ops;
     if (const auto setup = job->GetSetup(0)) ops = setup->GetMachineOps();
     SerializeMachineOps(root["machineOps"], 0, ops);
@@ -254,6 +282,11 @@ void Apply(JobFileContents& in, CTolvaneDoc& doc)
     Point zero = job->GetProgramZero();
     ReadPoint(root["programZero"], zero);
     job->SetProgramZero(zero);
+    // Without the modes the point stands where it was set (3, 3, 3); with
+    // them a later stock change moves program zero as it did before saving.
+    int modes[3];
+    if (ReadZeroModes(root["programZeroModes"], modes))
+        job->SetProgramZeroModes(modes[0], modes[1], modes[2]);
 
     job->ClearMachineOps();
     for (const auto& op : in.ops) job->AddMachineOp(op);

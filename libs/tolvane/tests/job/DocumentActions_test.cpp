@@ -1,8 +1,11 @@
 #include "job/job_fixtures.h"
 #include "ops/machine_op_fixtures.h"
 
+#include "camlib/ops/OpRegistry.h"
+#include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
 #include "tolvane/job/DocumentActions.h"
 #include "tolvane/job/JobFile.h"
@@ -373,16 +376,85 @@ TEST(DocumentActions, AToolEditMakesStaleOnlyTheOperationsHoldingThatToolAndModi
     doc->ClearModified();
 
     // A tool of the library that no operation holds: the job is as it was.
-    EXPECT_EQ(document_actions::CommitToolEdit(*doc, CTool::MakeDefault()), 0);
+    const auto unused = CTool::MakeDefault();
+    EXPECT_EQ(document_actions::CommitToolEdit(*doc, unused, *unused), 0);
     EXPECT_FALSE(doc->IsModified());
     EXPECT_FALSE(cutting->IsDirty());
 
+    const CTool before = *shared;
     shared->SetDiameter(shared->GetDiameter() * 2);
-    EXPECT_EQ(document_actions::CommitToolEdit(*doc, shared), 1);
+    EXPECT_EQ(document_actions::CommitToolEdit(*doc, shared, before), 1);
     EXPECT_TRUE(cutting->IsDirty()) << "its moves were made for the old tool";
     EXPECT_FALSE(untouched->IsDirty());
     EXPECT_TRUE(doc->IsModified()) << "the job file stores each operation's tool";
     EXPECT_TRUE(doc->GetJob()->HasStaleOperations());
+}
+
+// A job read from a file holds copies of the library's tools, not its
+// objects: an edit in the library reaches every operation whose copy is the
+// tool as it was, in both setups and edit after edit, and nothing else.
+TEST(DocumentActions, AToolEditReachesTheOperationsOfAJobReadFromAFile)
+{
+    RegisterBuiltinMachineOps();
+    const auto made = std::make_shared<CTolvaneDoc>();
+    made->SetGeometry(job_test::BlockModel(kPart));
+    made->GetJob()->MakeFlipSetups();
+    made->GetJob()->SetStock(Block(Point(-5, -5, 0), Point(45, 35, 12)));
+    const auto tool = CTool::MakeDefault();
+    tool->SetUnits(1);
+    tool->SetToolNumber(2);
+    tool->SetDiameter(6);
+    ASSERT_TRUE(made->GetToolLibrary()->AddTool(tool));
+    // The same tool edited elsewhere since this operation took it.
+    const auto older = tool->Clone();
+    older->SetDiameter(8);
+    const std::vector<std::shared_ptr<CTool>> held = {tool, older, CTool::MakeDefault()};
+    for (const auto& t : held) {
+        auto op = std::make_shared<tlOpRough>();
+        op->SetTool(t);
+        op->SetRPM(12000);
+        ASSERT_TRUE(made->GetJob()->AddMachineOp(op));
+    }
+    json_value saved;
+    ASSERT_TRUE(SerializeJob(saved, 0, *made));
+
+    // The next session: its library holds the tool and a copy of it (same
+    // id), and the job is read from the file.
+    const auto doc = std::make_shared<CTolvaneDoc>();
+    ToolLibrary* library = doc->GetToolLibrary();
+    const auto listed = tool->Clone();
+    const auto copied = tool->Clone();
+    ASSERT_TRUE(library->AddTool(listed));
+    ASSERT_TRUE(library->AddTool(copied));
+    ASSERT_TRUE(SerializeJob(saved, 1, *doc));
+    const auto byCopy = std::make_shared<tlOpRough>();
+    byCopy->SetTool(copied);
+    ASSERT_TRUE(doc->GetJob()->AddMachineOp(byCopy));
+    ASSERT_EQ(doc->GetJob()->GetSetupCount(), 2u);
+
+    for (const double diameter : {5.0, 4.0}) {
+        SCOPED_TRACE("diameter " + std::to_string(diameter));
+        for (const auto& setup : doc->GetJob()->GetSetups())
+            for (const auto& op : setup->GetMachineOps()) op->ClearDirty();
+        doc->ClearModified();
+
+        const CTool before = *listed;
+        listed->SetDiameter(diameter);
+        EXPECT_EQ(document_actions::CommitToolEdit(*doc, listed, before), 2);
+        for (const auto& setup : doc->GetJob()->GetSetups()) {
+            const auto ops = setup->GetMachineOps();
+            ASSERT_EQ(ops.size(), 4u);
+            EXPECT_TRUE(ops[0]->IsDirty());
+            EXPECT_DOUBLE_EQ(ops[0]->GetToolConst()->GetDiameter(), diameter);
+            EXPECT_EQ(ops[0]->GetRPM(), 12000) << "the operation's own spindle speed";
+            EXPECT_FALSE(ops[1]->IsDirty()) << "another cutter under the same id";
+            EXPECT_DOUBLE_EQ(ops[1]->GetToolConst()->GetDiameter(), 8.0);
+            EXPECT_FALSE(ops[2]->IsDirty());
+            EXPECT_FALSE(ops[3]->IsDirty()) << "the library's copy is a tool of its own";
+        }
+        EXPECT_DOUBLE_EQ(copied->GetDiameter(), 6.0);
+        EXPECT_TRUE(doc->IsModified());
+    }
 }
 
 } // namespace

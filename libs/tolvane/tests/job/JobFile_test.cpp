@@ -99,9 +99,10 @@ TEST_F(JobFile, SavedJobLoadsEqualInEveryMember)
     // Members appear in key order in the text.
     const std::string text = Inflated(raw);
     std::vector<std::string::size_type> at;
-    for (const char* key : {"isPoly", "jobType", "machineBoundary", "machineExclusion", "machineMargin",
-                            "machineOps", "machineWholeStock", "magic", "material", "maxDepth", "model",
-                            "programZero", "retract", "stock", "tolerance", "units", "version"}) {
+    for (const char* key :
+         {"isPoly", "jobType", "machineBoundary", "machineExclusion", "machineMargin", "machineOps",
+          "machineWholeStock", "magic", "material", "maxDepth", "model", "programZero", "programZeroModes",
+          "retract", "stock", "tolerance", "units", "version"}) {
         at.push_back(text.find(std::string("\n\"") + key + "\""));
         ASSERT_NE(at.back(), std::string::npos) << key;
     }
@@ -178,6 +179,115 @@ struct BadFile
     const char* name;
     std::function<void(json_value&)> damage;
 };
+
+/// Where program zero stands in every setup: the origin of each frame.
+std::vector<Point> ZeroOrigins(const CJob& job)
+{
+    std::vector<Point> origins;
+    for (const auto& setup : job.GetSetups()) origins.push_back(setup->GetProgramZero().GetOrigin());
+    return origins;
+}
+
+void ExpectSameOrigins(const std::vector<Point>& got, const std::vector<Point>& expected)
+{
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("setup " + std::to_string(i));
+        EXPECT_DOUBLE_EQ(got[i].x, expected[i].x);
+        EXPECT_DOUBLE_EQ(got[i].y, expected[i].y);
+        EXPECT_DOUBLE_EQ(got[i].z, expected[i].z);
+    }
+}
+
+struct ZeroPlacement
+{
+    const char* name;
+    int modes[3];
+    bool flip;
+};
+
+// A reopened job moves program zero with the stock exactly as the job that
+// was saved does: a machinist who touches off on the stock's top must find
+// Z0 there after the stock was made taller or thinner.
+TEST_F(JobFile, ReopenedJobPlacesProgramZeroOnStockChangesAsBeforeSaving)
+{
+    const std::vector<ZeroPlacement> cases = {
+        {"SW corner, top", {0, 0, 1}, false},    {"centre, top", {2, 2, 1}, false},
+        {"NE corner, bottom", {1, 1, 0}, false}, {"point set directly", {3, 3, 3}, false},
+        {"mixed, flip job", {2, 3, 1}, true},
+    };
+    for (const ZeroPlacement& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto saved = std::make_shared<CTolvaneDoc>();
+        saved->SetGeometry(BlockModel(tl::Bounds(Point(0, 0, 0), Point(40, 30, 10))));
+        const auto job = saved->GetJob();
+        if (c.flip) job->MakeFlipSetups();
+        job->SetStock(Block(Point(-5, -5, 0), Point(45, 35, 62)));
+        job->SetProgramZero(Point(7.5, -1.25, 30));
+        if (c.modes[0] != 3 || c.modes[1] != 3 || c.modes[2] != 3) {
+            ASSERT_TRUE(job->SetProgramZeroModes(c.modes[0], c.modes[1], c.modes[2]));
+        }
+        ASSERT_TRUE(SaveJobFile(*saved, Path("zero.tlf")));
+
+        auto reopened = std::make_shared<CTolvaneDoc>();
+        ASSERT_TRUE(LoadJobFile(*reopened, Path("zero.tlf")));
+        const auto again = reopened->GetJob();
+        int modes[3] = {-1, -1, -1};
+        again->GetProgramZeroModes(modes[0], modes[1], modes[2]);
+        EXPECT_EQ(std::vector<int>(modes, modes + 3), std::vector<int>(c.modes, c.modes + 3));
+        ExpectSameOrigins(ZeroOrigins(*again), ZeroOrigins(*job));
+
+        for (const double top : {65.0, 20.0}) {
+            SCOPED_TRACE("stock top " + std::to_string(top));
+            job->SetStock(Block(Point(-5, -5, 0), Point(45, 35, top)));
+            again->SetStock(Block(Point(-5, -5, 0), Point(45, 35, top)));
+            ExpectSameOrigins(ZeroOrigins(*again), ZeroOrigins(*job));
+            if (c.modes[2] == 1) {
+                EXPECT_DOUBLE_EQ(again->GetProgramZero().z, top) << "Z0 on the stock's top";
+            }
+        }
+    }
+}
+
+// The modes are read only when all three are placement modes; otherwise the
+// file reads as one written before they were kept: the point as set.
+TEST_F(JobFile, ZeroModesThatAreMissingOrBadLeaveTheSavedPoint)
+{
+    auto source = std::make_shared<CTolvaneDoc>();
+    source->SetGeometry(BlockModel(tl::Bounds(Point(0, 0, 0), Point(40, 30, 10))));
+    source->GetJob()->SetStock(Block(Point(0, 0, 0), Point(40, 30, 62)));
+    ASSERT_TRUE(source->GetJob()->SetProgramZeroModes(2, 2, 1));
+    json_value good;
+    ASSERT_TRUE(SerializeJob(good, 0, *source));
+
+    const std::vector<BadFile> cases = {
+        {"written before the modes were kept", [](json_value& r) { r.remove_member("programZeroModes"); }},
+        {"a mode out of range", [](json_value& r) { r["programZeroModes"]["z"].set_int(4); }},
+        {"a negative mode", [](json_value& r) { r["programZeroModes"]["x"].set_int(-1); }},
+        {"a mode missing", [](json_value& r) { r["programZeroModes"].remove_member("y"); }},
+        {"a mode of the wrong kind", [](json_value& r) { r["programZeroModes"]["z"].set_string("top"); }},
+        {"a fractional mode", [](json_value& r) { r["programZeroModes"]["z"].set_double(1.5); }},
+        {"not an object", [](json_value& r) { r["programZeroModes"].set_int(1); }},
+    };
+    for (const BadFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value root = good;
+        c.damage(root);
+        // A point apart from where the modes would place it shows which won.
+        root["programZero"]["z"].set_double(50.0);
+        auto doc = std::make_shared<CTolvaneDoc>();
+        ASSERT_TRUE(SerializeJob(root, 1, *doc));
+        const auto job = doc->GetJob();
+        int x = -1, y = -1, z = -1;
+        job->GetProgramZeroModes(x, y, z);
+        EXPECT_EQ(x, 3);
+        EXPECT_EQ(y, 3);
+        EXPECT_EQ(z, 3);
+        EXPECT_DOUBLE_EQ(job->GetProgramZero().x, 20.0);
+        EXPECT_DOUBLE_EQ(job->GetProgramZero().y, 15.0);
+        EXPECT_DOUBLE_EQ(job->GetProgramZero().z, 50.0);
+    }
+}
 
 TEST_F(JobFile, EveryRefusedFileLeavesTheDocumentAsItWasAndSaysWhy)
 {

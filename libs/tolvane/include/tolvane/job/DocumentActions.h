@@ -87,13 +87,18 @@ bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimens
 /// they were before it ran: running it a second time redoes the change.
 /// Changes nothing by itself.
 std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc>& doc);
-/// Commits an edit of `tool` made in place. The operations hold the tool
-/// objects they were given, so every operation holding that very object now
-/// cuts with the edited tool: those are marked for recalculation and, when
-/// there is one, the document is modified (the job file stores each
-/// operation's tool). A tool no operation holds is the library's alone and
-/// leaves the document as it is. Returns the number of operations marked.
-int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool);
+/// Commits an edit of `tool` made in place; `before` is a copy of the tool
+/// taken before the edit. The operations hold the tool objects they were
+/// given, so every operation holding that very object now cuts with the
+/// edited tool. An operation of a job read from a file holds a copy instead:
+/// a copy equal to `before` in every stored field (id included) and in the
+/// drill flag, and no entry of the document's tool library itself, is the
+/// same tool and takes the edited values in place. All
+/// these operations are marked for recalculation and, when there is one,
+/// the document is modified (the job file stores each operation's tool).
+/// A tool no operation uses is the library's alone and leaves the document
+/// as it is. Returns the number of operations marked.
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before);
 /// `CTolvaneDoc::SetGeometry`.
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry);
 

@@ -2,6 +2,11 @@
 /// The job file ("*.tlf"): the whole job of a document (geometry, regions,
 /// job type, stock, program zero, operations, settings and material) as one
 /// JSON object compressed in the zlib format. Every length is millimetres.
+/// Program zero is kept as its point ("programZero") and as the rule that
+/// places it on the stock ("programZeroModes", an object of three integers
+/// "x", "y", "z": 0 minimum, 1 maximum, 2 middle, 3 the point as set), so a
+/// reopened job moves program zero with the stock as it did before saving.
+/// A file without the modes reads them as (3, 3, 3).
 ///
 /// Saving writes the file beside its target under a temporary name and
 /// renames it over the target only when every byte was written, so a failed
@@ -79,8 +84,9 @@ bool SaveJobFile(CTolvaneDoc& doc, const std::wstring& path, std::wstring* why =
 /// or holds a wrong version, marker, unit, geometry, region list or job
 /// type, or a value of the wrong kind. Missing or bad
 /// stock, program zero, settings or material keep the document's values and
-/// do not fail the load; an operation that cannot be read ends the operation
-/// list there.
+/// do not fail the load (modes that are missing, or not three integers from
+/// 0 to 3, leave program zero at its point with modes (3, 3, 3)); an
+/// operation that cannot be read ends the operation list there.
 bool ReadJobFile(const std::wstring& path, JobFileContents& contents, std::wstring* why = nullptr);
 /// Installs what `ReadJobFile` read into the document's job: geometry,
 /// regions, job type (new setups), stock, program zero, operations, settings
