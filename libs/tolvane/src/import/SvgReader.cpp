@@ -32,6 +32,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,9 @@ constexpr double kPixelsToInches = 0.013888888888888888;
 
 // The most text a compressed drawing (.svgz) may inflate to.
 constexpr size_t kSvgInflateLimit = size_t{256} << 20;
+
+// How many kinds of element a report of what is not imported names.
+constexpr size_t kListedKinds = 5;
 
 struct ImageDeleter
 {
@@ -384,22 +388,22 @@ std::string unsupportedElements(const std::string& text)
         for (const Attribute& a : attributes)
             if (a.name == "transform") ++transformed[std::string(name)];
     });
+    // A drawing may hold thousands of differently named elements, each name
+    // as long as the file: the message names a few, each cut short.
+    std::vector<std::string> kinds;
+    for (const auto& [name, count] : clones)
+        kinds.push_back(fmt::format("{} <{}> (clones, not drawn)", count, excerptForMessage(name)));
+    for (const auto& [name, count] : notDrawn)
+        kinds.push_back(fmt::format("{} <{}> (left out)", count, excerptForMessage(name)));
+    for (const auto& [name, count] : transformed)
+        kinds.push_back(
+            fmt::format("{} <{}> with a transform (drawn untransformed)", count, excerptForMessage(name)));
     std::string report;
-    auto separate = [&report] {
+    for (size_t i = 0; i < kinds.size() && i < kListedKinds; ++i) {
         if (!report.empty()) report += ", ";
-    };
-    for (const auto& [name, count] : clones) {
-        separate();
-        report += fmt::format("{} <{}> (clones, not drawn)", count, name);
+        report += kinds[i];
     }
-    for (const auto& [name, count] : notDrawn) {
-        separate();
-        report += fmt::format("{} <{}> (left out)", count, name);
-    }
-    for (const auto& [name, count] : transformed) {
-        separate();
-        report += fmt::format("{} <{}> with a transform (drawn untransformed)", count, name);
-    }
+    if (kinds.size() > kListedKinds) report += fmt::format(", and {} more", kinds.size() - kListedKinds);
     return report;
 }
 

@@ -6,6 +6,7 @@
 #include "tl/core/file_utils.h"
 #include "tl/core/str.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -334,6 +335,45 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+}
+
+TEST(SvgReaderTest, ReportsOfWhatIsNotImportedStayShort)
+{
+    const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    const std::string triangle = R"(<path d="M0 0 L9 0 L0 9 Z"/>)";
+    const std::string longName(100000, 'e');
+    std::string manyKinds;
+    for (int i = 0; i < 2000; ++i) manyKinds += fmt::format(R"svg(<kind{} transform="scale(2)"/>)svg", i);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"an element name as long as the file", "<" + longName + R"svg( transform="scale(2)"/>)svg",
+         "1 <" + longName.substr(0, 80) + "\xE2\x80\xA6> with a transform (drawn untransformed)"},
+        // Named in the order of their names.
+        {"thousands of kinds", manyKinds,
+         "1 <kind100> with a transform (drawn untransformed), 1 <kind1000> with a transform (drawn "
+         "untransformed), and 1995 more\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> closed, open;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("not_imported.svg", header + triangle + c.text + "</svg>"),
+                                     closed, open));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(closed.size(), 1u);
+        for (const char* report : {"Warn: SVG file", "Warning:Parts of"}) {
+            const size_t line = output.find(report);
+            ASSERT_NE(line, std::string::npos) << output.substr(0, 1000);
+            const std::string rest = output.substr(line, output.find('\n', line) + 1 - line);
+            EXPECT_LT(rest.size(), 1000u) << rest.substr(0, 1000);
+            EXPECT_NE(rest.find(c.expected), std::string::npos) << rest.substr(0, 1000);
+        }
+    }
 }
 
 TEST(SvgReaderTest, CompressedDrawingsAreInflatedFirst)

@@ -23,7 +23,8 @@
 /// Clones (<use>), text, images and flowed text, which NanoSVG does not
 /// draw, and transforms on elements other than groups and shapes, which it
 /// does not apply, are named with their counts in the log and in a warning
-/// to the user (`GuiPlatform`). A drawing without shapes, such as an empty
+/// to the user (`GuiPlatform`): the first five kinds, each name cut as
+/// `excerptForMessage` cuts it, and how many more. A drawing without shapes, such as an empty
 /// root element (<svg .../>), gives true and both lists unchanged. Returns
 /// false, with both lists unchanged, when the file cannot be read, inflated
 /// or parsed, when it ends before the closing tag of its root element (a
