@@ -71,7 +71,7 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     DxfDrawingUnits units;
     // An SVG's numbers come in inches; one whose root declares its unit of
     // length is at its true size in them.
-    bool svgDeclaresUnit = false;
+    SvgDrawingUnit svgUnit = SvgDrawingUnit::Undeclared;
     // Reading runs on a worker behind the busy window, so the window stays
     // alive on a large drawing; the readers reach the user only through the
     // platform, which hands their messages to this thread.
@@ -82,8 +82,7 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
         if (!read) return Result::Error("Error reading DXF file.");
     } else if (extension == L"svg") {
         bool read = false;
-        RunWithBusyInfo([&] { read = LoadSvgPolylines(toNarrow(path), closed, open, &svgDeclaresUnit); },
-                        busyText);
+        RunWithBusyInfo([&] { read = LoadSvgPolylines(toNarrow(path), closed, open, &svgUnit); }, busyText);
         if (!read) return Result::Error("Error reading SVG file.");
     }
     if (closed.empty()) return Result::Error("The SVG file contained no closed vectors.");
@@ -96,7 +95,13 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
         scale.mmPerUnit = units.mmPerUnit;
         scale.metric = units.metric;
     } else {
-        const int answer = AskUnits(closed, displayMM, svgDeclaresUnit ? 1 : 0);
+        // A drawing that declares its unit is offered at its true size
+        // under the family of that unit: a metric one is brought to
+        // millimetres so that "File is MM" is its size, an inch one stays in
+        // inches for "File is Inch".
+        if (svgUnit == SvgDrawingUnit::Metric)
+            for (CPolyline& curve : closed) curve.Scale(kMMPerInch);
+        const int answer = AskUnits(closed, displayMM, svgUnit == SvgDrawingUnit::Inch ? 1 : 0);
         if (answer < 0) return Result::Cancelled();
         scale.metric = answer == 0;
         scale.mmPerUnit = scale.metric ? 1.0 : kMMPerInch;

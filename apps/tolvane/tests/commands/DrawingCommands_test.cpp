@@ -33,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -252,19 +253,23 @@ TEST_F(DrawingCommandsTest, AnSvgDrawingIsReadInTheUnitTheUserChooses)
 
 TEST_F(DrawingCommandsTest, AnSvgThatDeclaresItsUnitIsOfferedAtItsTrueSize)
 {
+    // The preselected choice names the family of the declared unit and shows
+    // the true size; taking it gives a part of that size.
     struct Case
     {
         const char* name;
         const char* size; // the root's width and height attributes
         int preselected;
         const char* trueLine; // the line of the preselected choice
+        double widthMM;       // of the part once that choice is taken
     };
     const Case cases[] = {
-        {"millimetres", "width=\"100mm\" height=\"50mm\"", 1, "File is Inch: (100.00, 50.00 mm)"},
-        {"centimetres", "width=\"10cm\" height=\"5cm\"", 1, "File is Inch: (100.00, 50.00 mm)"},
-        {"inches", "width=\"4in\" height=\"2in\"", 1, "File is Inch: (101.60, 50.80 mm)"},
-        {"no unit", "width=\"100\" height=\"50\"", 0, "File is MM: (1.39, 0.69 mm)"},
-        {"pixels", "width=\"100px\" height=\"50px\"", 0, "File is MM: (1.39, 0.69 mm)"},
+        {"millimetres", "width=\"100mm\" height=\"50mm\"", 0, "File is MM: (100.00, 50.00 mm)", 100.0},
+        {"centimetres", "width=\"10cm\" height=\"5cm\"", 0, "File is MM: (100.00, 50.00 mm)", 100.0},
+        {"inches", "width=\"4in\" height=\"2in\"", 1, "File is Inch: (101.60, 50.80 mm)", 101.6},
+        {"points", "width=\"72pt\" height=\"36pt\"", 1, "File is Inch: (25.40, 12.70 mm)", 25.4},
+        {"no unit", "width=\"100\" height=\"50\"", 0, "File is MM: (1.39, 0.69 mm)", 100.0 / 72.0},
+        {"pixels", "width=\"100px\" height=\"50px\"", 0, "File is MM: (1.39, 0.69 mm)", 100.0 / 72.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -286,6 +291,51 @@ TEST_F(DrawingCommandsTest, AnSvgThatDeclaresItsUnitIsOfferedAtItsTrueSize)
         EXPECT_EQ(selected, c.preselected);
         ASSERT_EQ(lines.size(), 2u);
         EXPECT_EQ(lines[static_cast<size_t>(c.preselected)], c.trueLine);
+        ASSERT_TRUE(Model());
+        const Point size = Model()->GetBounds(true).GetSize();
+        EXPECT_NEAR(size.x, c.widthMM, 1e-3 * c.widthMM);
+        EXPECT_NEAR(size.y, c.widthMM / 2, 1e-3 * c.widthMM);
+    }
+}
+
+TEST_F(DrawingCommandsTest, AnSvgDrawingLiesAsAViewerShowsIt)
+{
+    // The same L, its foot at the bottom as every viewer shows it, from an
+    // SVG (y down the page) and from a DXF (y up): both slabs have the foot
+    // at the small y and cover the same box.
+    const std::string svg =
+        Write("ell.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" )"
+                         R"(height="60mm" viewBox="0 0 100 60">)"
+                         R"(<path d="M10 10 L10 50 L40 50 L40 40 L20 40 L20 10 Z"/></svg>)");
+    std::vector<Group> ell = {{0, "LWPOLYLINE"}, {8, "0"}, {90, "6"}, {70, "1"}};
+    for (const auto& [x, y] : std::vector<std::pair<const char*, const char*>>{
+             {"10", "10"}, {"40", "10"}, {"40", "20"}, {"20", "20"}, {"20", "50"}, {"10", "50"}})
+        ell.insert(ell.end(), {{10, x}, {20, y}});
+    const std::string dxf = Write("ell.dxf", dxftest::File(ell, {{9, "$INSUNITS"}, {70, "4"}}));
+    for (const std::string& path : {svg, dxf}) {
+        SCOPED_TRACE(path);
+        PutBox();
+        tl::test::DialogAnswerer answerer;
+        if (path == svg) answerer.Answer(wxID_OK);
+        AnswerThickness(answerer, "3");
+        ASSERT_TRUE(Controller().RunCommand("Extrude2D", File(path)));
+        EXPECT_TRUE(answerer.done());
+        const tl::Bounds box = Model()->GetBounds(true);
+        EXPECT_NEAR(box.GetSize().x, 30.0, 1e-4);
+        EXPECT_NEAR(box.GetSize().y, 40.0, 1e-4);
+        // The top face's area lies mostly in the foot: its centre of area is
+        // a fifth of the height above the bottom ((10 * 40 * 20 + 20 * 10 *
+        // 5) / 600 from the bottom of a 40 high L).
+        double area = 0.0, moment = 0.0;
+        for (const CFace2& f : SlabFaces()) {
+            const Point a(f[0]), b(f[1]), c(f[2]);
+            if (std::fabs(a.z - 3) + std::fabs(b.z - 3) + std::fabs(c.z - 3) > 1e-4) continue;
+            const double piece = std::fabs((b - a).CrossZ(c - a)) / 2;
+            area += piece;
+            moment += piece * (a.y + b.y + c.y) / 3;
+        }
+        ASSERT_NEAR(area, 600.0, 1e-3);
+        EXPECT_NEAR(moment / area - box.GetMin().y, 15.0, 1e-3);
     }
 }
 

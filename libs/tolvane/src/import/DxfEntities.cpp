@@ -5,6 +5,7 @@
 #include "model/model_limits.h"
 
 #include "tl/core/log.h"
+#include "tl/core/str.h"
 
 #include <algorithm>
 #include <cmath>
@@ -439,7 +440,7 @@ bool DxfReader::ReadInsert(DxfPairQueue& pairs, DxfEntity& entity)
     }
     dxf::FindText(ep, 5, handle);
     AddError("INSERT BLOCK NOT IMPLEMENTED", frontLine(pairs));
-    logInfo("INSERT BLOCK NOT IMPLEMENTED LINE:{} for HANDLE: {}, ", firstLine, handle);
+    logInfo("INSERT BLOCK NOT IMPLEMENTED LINE:{} for HANDLE: {}, ", firstLine, excerptForMessage(handle));
     return true;
 }
 

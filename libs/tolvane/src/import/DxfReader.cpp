@@ -403,7 +403,7 @@ bool DxfReader::ReadSections(DxfPairQueue& pairs)
             const size_t count = SkipToEndOfSection(pairs, complete);
             logInfo("\tDXF THUMBNAILIMAGE consumed {} lines ", count);
         } else if (name.code == 0 || name.code == 2) {
-            logInfo("\tDXF Skipping line:{}, {}->{}", name.line, name.code, name.text);
+            logInfo("\tDXF Skipping line:{}, {}->{}", name.line, name.code, excerptForMessage(name.text));
             SkipToEndOfSection(pairs, complete);
         }
         if (!complete) return false;
@@ -461,7 +461,7 @@ bool DxfReader::ReadBlocks(DxfPairQueue& pairs)
             dxf::FindValue(definition, 20, block.basePoint.y);
             dxf::FindValue(definition, 30, block.basePoint.z);
             block.line = line;
-            logInfo("BEGIN BLOCK LINE: {}, {}", line, block.handle);
+            logInfo("BEGIN BLOCK LINE: {}, {}", line, excerptForMessage(block.handle));
             inBlock = true;
         } else if (p.text == "ENDBLK") {
             if (inBlock) m_blocks.push_back(block);

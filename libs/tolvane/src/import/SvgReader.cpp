@@ -18,6 +18,7 @@
 #include "tl/core/file_utils.h"
 #include "tl/core/log.h"
 #include "tl/core/str.h"
+#include "tl/geometry/Bounds.h"
 #include "tl/geometry/SegmentGrid.h"
 
 #include <fmt/format.h>
@@ -32,6 +33,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -39,6 +41,9 @@ constexpr double kPixelsToInches = 0.013888888888888888;
 
 // The most text a compressed drawing (.svgz) may inflate to.
 constexpr size_t kSvgInflateLimit = size_t{256} << 20;
+
+// How many kinds of element a report of what is not imported names.
+constexpr size_t kListedKinds = 5;
 
 struct ImageDeleter
 {
@@ -384,22 +389,22 @@ std::string unsupportedElements(const std::string& text)
         for (const Attribute& a : attributes)
             if (a.name == "transform") ++transformed[std::string(name)];
     });
+    // A drawing may hold thousands of differently named elements, each name
+    // as long as the file: the message names a few, each cut short.
+    std::vector<std::string> kinds;
+    for (const auto& [name, count] : clones)
+        kinds.push_back(fmt::format("{} <{}> (clones, not drawn)", count, excerptForMessage(name)));
+    for (const auto& [name, count] : notDrawn)
+        kinds.push_back(fmt::format("{} <{}> (left out)", count, excerptForMessage(name)));
+    for (const auto& [name, count] : transformed)
+        kinds.push_back(
+            fmt::format("{} <{}> with a transform (drawn untransformed)", count, excerptForMessage(name)));
     std::string report;
-    auto separate = [&report] {
+    for (size_t i = 0; i < kinds.size() && i < kListedKinds; ++i) {
         if (!report.empty()) report += ", ";
-    };
-    for (const auto& [name, count] : clones) {
-        separate();
-        report += fmt::format("{} <{}> (clones, not drawn)", count, name);
+        report += kinds[i];
     }
-    for (const auto& [name, count] : notDrawn) {
-        separate();
-        report += fmt::format("{} <{}> (left out)", count, name);
-    }
-    for (const auto& [name, count] : transformed) {
-        separate();
-        report += fmt::format("{} <{}> with a transform (drawn untransformed)", count, name);
-    }
+    if (kinds.size() > kListedKinds) report += fmt::format(", and {} more", kinds.size() - kListedKinds);
     return report;
 }
 
@@ -409,6 +414,30 @@ bool withinLimit(const float* points, int count)
     for (int i = 0; i < 2 * count; ++i)
         if (!(std::fabs(points[i]) <= kMaxModelCoordinate)) return false;
     return true;
+}
+
+// An SVG's y grows down the page; a part's grows away from the machinist.
+// The drawing is mirrored about the middle of its own box, so that it reads
+// as every viewer shows it and covers the same box as drawn. Mirroring
+// turns each outline's sense, so the closed ones are walked backwards to
+// wind as they did before, and the slab's walls face out as they did. Only
+// the polylines from `firstClosed` and `firstOpen` on are this drawing's.
+void turnUpright(std::vector<CPolyline>& closed, size_t firstClosed, std::vector<CPolyline>& open,
+                 size_t firstOpen)
+{
+    tl::Bounds box;
+    for (size_t i = firstClosed; i < closed.size(); ++i) box.ExtendBounds(closed[i].GetBounds());
+    for (size_t i = firstOpen; i < open.size(); ++i) box.ExtendBounds(open[i].GetBounds());
+    if (!box.IsValid()) return;
+    const double mirror = box.GetMin().y + box.GetMax().y;
+    auto flip = [mirror](CPolyline& polyline) {
+        for (int k = 0; k < polyline.Size(); ++k) polyline[k].y = mirror - polyline[k].y;
+    };
+    for (size_t i = firstClosed; i < closed.size(); ++i) {
+        flip(closed[i]);
+        closed[i].Reverse();
+    }
+    for (size_t i = firstOpen; i < open.size(); ++i) flip(open[i]);
 }
 
 bool isVisible(const NSVGshape& shape)
@@ -512,14 +541,15 @@ bool RemoveDuplicateSvgPolylines(std::vector<CPolyline>& polylines, double toler
     return true;
 }
 
-bool SvgRootDeclaresUnit(std::string_view text)
+SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text)
 {
     bool seenRoot = false;
-    bool declared = false;
+    SvgDrawingUnit declared = SvgDrawingUnit::Undeclared;
     forEachStartTag(std::string(text), [&](std::string_view name, const std::vector<Attribute>& attributes) {
         if (seenRoot || name != "svg") return;
         seenRoot = true;
         for (const Attribute& a : attributes) {
+            if (declared != SvgDrawingUnit::Undeclared) break;
             if (a.name != "width" && a.name != "height") continue;
             std::string_view value = a.value;
             while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
@@ -527,16 +557,17 @@ bool SvgRootDeclaresUnit(std::string_view text)
             while (unit > 0 && std::isalpha(static_cast<unsigned char>(value[unit - 1]))) --unit;
             std::string suffix(value.substr(unit));
             for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (suffix == "mm" || suffix == "cm" || suffix == "in" || suffix == "pt" || suffix == "pc" ||
-                suffix == "q")
-                declared = true;
+            if (suffix == "mm" || suffix == "cm" || suffix == "q")
+                declared = SvgDrawingUnit::Metric;
+            else if (suffix == "in" || suffix == "pt" || suffix == "pc")
+                declared = SvgDrawingUnit::Inch;
         }
     });
     return declared;
 }
 
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                      bool* declaresUnit)
+                      SvgDrawingUnit* declaredUnit)
 {
     auto refuse = [&](const std::string& why) {
         if (!why.empty()) {
@@ -565,7 +596,7 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
                                   "proportion, which is no drawing size",
                                   kMaxModelCoordinate));
     const std::string notDrawn = unsupportedElements(text);
-    const bool declared = SvgRootDeclaresUnit(text);
+    const SvgDrawingUnit declared = SvgRootDeclaredUnit(text);
 
     // NanoSVG parses in place; the text is not needed after it.
     const std::unique_ptr<NSVGimage, ImageDeleter> image(nsvgParse(text.data(), "px", 72.0f));
@@ -583,6 +614,7 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
         logWarn(fmt::format("SVG file {} holds elements that are not imported: {}", path, notDrawn));
         GuiPlatform::Get().Warning(toWide(fmt::format("Parts of {} are not imported: {}", path, notDrawn)));
     }
+    const size_t firstClosed = closed.size(), firstOpen = open.size();
     for (const NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {
         if (!isVisible(*shape)) continue;
         for (const NSVGpath* p = shape->paths; p != nullptr; p = p->next) {
@@ -595,7 +627,8 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
                 open.push_back(std::move(polyline));
         }
     }
+    turnUpright(closed, firstClosed, open, firstOpen);
     RemoveDuplicateSvgPolylines(closed, static_cast<double>(0.02f));
-    if (declaresUnit) *declaresUnit = declared;
+    if (declaredUnit) *declaredUnit = declared;
     return true;
 }

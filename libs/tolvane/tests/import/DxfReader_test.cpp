@@ -484,15 +484,54 @@ TEST(DxfReaderTest, SectionsThatAreNotReadAreSkippedWhole)
     EXPECT_EQ(reader.Layers()[0].points, (std::vector<Point>{{1, 2, 3}}));
 }
 
-TEST(DxfReaderTest, SkippedTextIsLoggedWithItsFirst80CharactersOnly)
+TEST(DxfReaderTest, TextQuotedInTheLogKeepsItsFirst80CharactersOnly)
 {
     const std::string name(60000, 'Q');
-    DxfReader reader(true);
-    testing::internal::CaptureStdout();
-    reader.ReadText(dxftest::Text({{0, name}, {0, "EOF"}}));
-    const std::string log = testing::internal::GetCapturedStdout();
-    EXPECT_LT(log.size(), 1000u);
-    EXPECT_NE(log.find("0->" + name.substr(0, 80) + "\xE2\x80\xA6\n"), std::string::npos) << log;
+    struct Case
+    {
+        const char* name;
+        std::vector<dxftest::Group> groups;
+        std::string quoted;
+    };
+    const std::vector<Case> cases = {
+        {"skipped record", {{0, name}, {0, "EOF"}}, "0->"},
+        {"unknown section name", {{0, "SECTION"}, {2, name}, {0, "ENDSEC"}, {0, "EOF"}}, "2->"},
+        {"insert handle",
+         {{0, "SECTION"},
+          {2, "ENTITIES"},
+          {0, "INSERT"},
+          {5, name},
+          {8, "0"},
+          {2, "B"},
+          {10, "0"},
+          {20, "0"},
+          {0, "ENDSEC"},
+          {0, "EOF"}},
+         "HANDLE: "},
+        {"block handle",
+         {{0, "SECTION"},
+          {2, "BLOCKS"},
+          {0, "BLOCK"},
+          {5, name},
+          {8, "0"},
+          {2, "B"},
+          {10, "0"},
+          {20, "0"},
+          {0, "ENDBLK"},
+          {0, "ENDSEC"},
+          {0, "EOF"}},
+         ", "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DxfReader reader(true);
+        testing::internal::CaptureStdout();
+        reader.ReadText(dxftest::Text(c.groups));
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_LT(log.size(), 1000u) << log.substr(0, 1000);
+        EXPECT_NE(log.find(c.quoted + name.substr(0, 80) + "\xE2\x80\xA6"), std::string::npos)
+            << log.substr(0, 1000);
+    }
 }
 
 TEST(DxfReaderTest, TruncatedFilesFailAndHandOnNothing)

@@ -6,11 +6,13 @@
 #include "tl/core/file_utils.h"
 #include "tl/core/str.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -52,18 +54,20 @@ std::string tempSvg(const std::string& name, const std::string& text)
 
 void expectShapesFixture(const std::vector<CPolyline>& closed, const std::vector<CPolyline>& open)
 {
-    // The square drawn twice is kept once.
+    // The square drawn twice is kept once. The drawing spans y 0 to 4 inches
+    // in the file, where y grows down the page; upright, each outline is
+    // mirrored within that span and its points run backwards.
     ASSERT_EQ(closed.size(), 4u);
     ASSERT_EQ(open.size(), 1u);
     const double tol = 1e-6;
-    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, tol);
-    expectPoints(closed[1], {{2, 0, 0}, {3, 0, 0}, {3, 0.5, 0}, {2, 0.5, 0}, {2, 0, 0}, {2, 0, 0}}, tol);
+    expectPoints(closed[0], {{0, 4, 0}, {0, 4, 0}, {0, 3, 0}, {1, 3, 0}, {1, 4, 0}, {0, 4, 0}}, tol);
+    expectPoints(closed[1], {{2, 4, 0}, {2, 4, 0}, {2, 3.5, 0}, {3, 3.5, 0}, {3, 4, 0}, {2, 4, 0}}, tol);
     const CPolyline& hole = closed[2];
     EXPECT_GT(hole.Size(), 20);
-    for (int i = 0; i < hole.Size(); ++i) EXPECT_NEAR(hole[i].DistanceXY(Point(5, 1, 0)), 0.5, 1e-3);
+    for (int i = 0; i < hole.Size(); ++i) EXPECT_NEAR(hole[i].DistanceXY(Point(5, 3, 0)), 0.5, 1e-3);
     EXPECT_EQ(hole.Front(), hole.Back());
-    expectPoints(closed[3], {{1, 2.5, 0}, {2, 2.5, 0}, {2, 3, 0}, {1, 2.5, 0}, {1, 2.5, 0}}, tol);
-    expectPoints(open[0], {{0, 4, 0}, {1, 4, 0}}, tol);
+    expectPoints(closed[3], {{1, 1.5, 0}, {1, 1.5, 0}, {2, 1, 0}, {2, 1.5, 0}, {1, 1.5, 0}}, tol);
+    expectPoints(open[0], {{0, 0, 0}, {1, 0, 0}}, tol);
     // The wave hidden with display:none is left out.
 }
 
@@ -88,6 +92,64 @@ TEST(SvgReaderTest, NumbersIgnoreTheProcessLocale)
     ASSERT_TRUE(LoadSvgPolylines(decimals, c2, o2));
     ASSERT_EQ(o2.size(), 1u);
     expectPoints(o2[0], {{0.1, 0.05, 0}, {0.2, 0.05, 0}}, 1e-6);
+}
+
+TEST(SvgReaderTest, DrawingsComeInUprightWithinTheirOwnBox)
+{
+    // An L whose foot lies at the bottom of the page, where SVG's y is
+    // largest: upright, the foot has the smallest y, as a viewer shows it,
+    // and the L covers the same box. The open line below it on the page
+    // comes to lie above it; the box spans y 10 to 70 px.
+    const std::string path =
+        tempSvg("upright.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80">)"
+                               R"(<path d="M10 10 L10 50 L40 50 L40 40 L20 40 L20 10 Z"/>)"
+                               R"(<path d="M10 70 L40 70"/></svg>)");
+    std::vector<CPolyline> closed, open;
+    ASSERT_TRUE(LoadSvgPolylines(path, closed, open));
+    ASSERT_EQ(closed.size(), 1u);
+    ASSERT_EQ(open.size(), 1u);
+    const double px = 1.0 / 72.0;
+    std::vector<Point> l;
+    for (const auto& [x, y] : std::vector<std::pair<double, double>>{
+             {10, 70}, {10, 70}, {20, 70}, {20, 40}, {40, 40}, {40, 30}, {10, 30}, {10, 70}})
+        l.emplace_back(x * px, y * px, 0.0);
+    expectPoints(closed[0], l, 1e-6);
+    expectPoints(open[0], {{10 * px, 10 * px, 0}, {40 * px, 10 * px, 0}}, 1e-6);
+}
+
+TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
+{
+    struct Case
+    {
+        const char* size;
+        SvgDrawingUnit unit;
+    };
+    const Case cases[] = {
+        {R"(width="100mm" height="50mm")", SvgDrawingUnit::Metric},
+        {R"(width="10cm" height="5cm")", SvgDrawingUnit::Metric},
+        {R"(width="400Q" height="200Q")", SvgDrawingUnit::Metric},
+        {R"(width="100MM " height="50mm")", SvgDrawingUnit::Metric},
+        {R"(width="4in" height="2in")", SvgDrawingUnit::Inch},
+        {R"(width="288pt" height="144pt")", SvgDrawingUnit::Inch},
+        {R"(width="24pc" height="12pc")", SvgDrawingUnit::Inch},
+        {R"(width="100%" height="2in")", SvgDrawingUnit::Inch},
+        {R"(width="100mm" height="2in")", SvgDrawingUnit::Metric},
+        {R"(height="2in" width="100mm")", SvgDrawingUnit::Inch},
+        {R"(width="100px" height="50px")", SvgDrawingUnit::Undeclared},
+        {R"(width="100" height="50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100%" height="100%")", SvgDrawingUnit::Undeclared},
+        {"", SvgDrawingUnit::Undeclared},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        const std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") + c.size +
+                                 R"(><path d="M0 0 L1 0 L0 1 Z"/></svg>)";
+        EXPECT_EQ(SvgRootDeclaredUnit(text), c.unit);
+        SvgDrawingUnit read = SvgDrawingUnit::Undeclared;
+        std::vector<CPolyline> closed, open;
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("unit.svg", text), closed, open, &read));
+        EXPECT_EQ(read, c.unit);
+    }
 }
 
 TEST(SvgReaderTest, AppendsToTheCallersLists)
@@ -173,10 +235,10 @@ TEST(SvgReaderTest, HiddenShapesAreLeftOut)
     ASSERT_EQ(closed.size(), 1u);
     expectPoints(
         closed[0],
-        {{0, 0, 0}, {2, 0, 0}, {1.25, 1, 0}, {1.25, 2, 0}, {0.75, 2, 0}, {0.75, 1, 0}, {0, 0, 0}, {0, 0, 0}},
+        {{0, 3, 0}, {0, 3, 0}, {0.75, 2, 0}, {0.75, 1, 0}, {1.25, 1, 0}, {1.25, 2, 0}, {2, 3, 0}, {0, 3, 0}},
         1e-6);
     ASSERT_EQ(open.size(), 1u);
-    expectPoints(open[0], {{0, 3, 0}, {2, 3, 0}}, 1e-6);
+    expectPoints(open[0], {{0, 0, 0}, {2, 0, 0}}, 1e-6);
 }
 
 TEST(SvgReaderTest, NumbersBeyondTheCoordinateLimitRefuseTheFile)
@@ -290,9 +352,9 @@ TEST(SvgReaderTest, CommentsHoldingMarkupAreNotDrawn)
     std::vector<CPolyline> closed, open;
     ASSERT_TRUE(LoadSvgPolylines(kSvgDataDir + "/drawing_commented.svg", closed, open));
     ASSERT_EQ(closed.size(), 1u);
-    expectPoints(closed[0], {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 0}}, 1e-6);
+    expectPoints(closed[0], {{0, 4, 0}, {0, 4, 0}, {0, 3, 0}, {1, 3, 0}, {1, 4, 0}, {0, 4, 0}}, 1e-6);
     ASSERT_EQ(open.size(), 1u);
-    expectPoints(open[0], {{0, 4, 0}, {1, 4, 0}}, 1e-6);
+    expectPoints(open[0], {{0, 0, 0}, {1, 0, 0}}, 1e-6);
 
     // A comment left open to the end of the file swallows the end tag.
     std::string text;
@@ -334,6 +396,45 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+}
+
+TEST(SvgReaderTest, ReportsOfWhatIsNotImportedStayShort)
+{
+    const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    const std::string triangle = R"(<path d="M0 0 L9 0 L0 9 Z"/>)";
+    const std::string longName(100000, 'e');
+    std::string manyKinds;
+    for (int i = 0; i < 2000; ++i) manyKinds += fmt::format(R"svg(<kind{} transform="scale(2)"/>)svg", i);
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"an element name as long as the file", "<" + longName + R"svg( transform="scale(2)"/>)svg",
+         "1 <" + longName.substr(0, 80) + "\xE2\x80\xA6> with a transform (drawn untransformed)"},
+        // Named in the order of their names.
+        {"thousands of kinds", manyKinds,
+         "1 <kind100> with a transform (drawn untransformed), 1 <kind1000> with a transform (drawn "
+         "untransformed), and 1995 more\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<CPolyline> closed, open;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("not_imported.svg", header + triangle + c.text + "</svg>"),
+                                     closed, open));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(closed.size(), 1u);
+        for (const char* report : {"Warn: SVG file", "Warning:Parts of"}) {
+            const size_t line = output.find(report);
+            ASSERT_NE(line, std::string::npos) << output.substr(0, 1000);
+            const std::string rest = output.substr(line, output.find('\n', line) + 1 - line);
+            EXPECT_LT(rest.size(), 1000u) << rest.substr(0, 1000);
+            EXPECT_NE(rest.find(c.expected), std::string::npos) << rest.substr(0, 1000);
+        }
+    }
 }
 
 TEST(SvgReaderTest, CompressedDrawingsAreInflatedFirst)

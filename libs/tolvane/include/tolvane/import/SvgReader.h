@@ -2,8 +2,9 @@
 /// Reader of the outlines of an SVG drawing. NanoSVG parses the file into
 /// cubic Bezier paths; each path is flattened into a `CPolyline`, scaled
 /// from pixels at 72 per inch to inches and sorted into closed and open
-/// polylines. The y axis is not flipped: y grows as in the SVG file. All
-/// points have z = 0.
+/// polylines. y grows upwards: the drawing reads as any viewer shows it,
+/// mirrored about the middle of its own box (where y grows down the page),
+/// so it covers the same box as the file's numbers. All points have z = 0.
 ///
 /// Thread rules: one thread per call; no shared state. `LoadSvgPolylines`
 /// reports to the user through `GuiPlatform`, whose implementation must
@@ -15,6 +16,14 @@
 #include <string_view>
 #include <vector>
 
+/// The unit family in which an SVG drawing declares its size.
+enum class SvgDrawingUnit
+{
+    Undeclared,
+    Metric,
+    Inch,
+};
+
 /// Reads the SVG file at `path` and appends its closed paths to `closed` and
 /// its open paths to `open`, in inches. A gzip-compressed file (.svgz) is
 /// inflated first (to at most 256 MB of text); comments are removed before
@@ -23,7 +32,8 @@
 /// Clones (<use>), text, images and flowed text, which NanoSVG does not
 /// draw, and transforms on elements other than groups and shapes, which it
 /// does not apply, are named with their counts in the log and in a warning
-/// to the user (`GuiPlatform`). A drawing without shapes, such as an empty
+/// to the user (`GuiPlatform`): the first five kinds, each name cut as
+/// `excerptForMessage` cuts it, and how many more. A drawing without shapes, such as an empty
 /// root element (<svg .../>), gives true and both lists unchanged. Returns
 /// false, with both lists unchanged, when the file cannot be read, inflated
 /// or parsed, when it ends before the closing tag of its root element (a
@@ -31,17 +41,18 @@
 /// it, lies beyond the model's coordinate limit (1e7) or is not a number, or
 /// when a point of a drawn shape lies beyond that limit once the drawing's
 /// transforms are applied; the last four are also reported to the user
-/// through `GuiPlatform`, which may be called from a worker. When `declaresUnit` is given it is set to
-/// whether the root <svg> element gives its width or height in a unit of
-/// length (mm, cm, in, pt, pc or q), so that the inches read are the
-/// drawing's true size.
+/// through `GuiPlatform`, which may be called from a worker. When
+/// `declaredUnit` is given it is set to the family of the unit of length in
+/// which the root <svg> element gives its size (`SvgRootDeclaredUnit`); with
+/// a declared unit the inches read are the drawing's true size.
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
-                      bool* declaresUnit = nullptr);
+                      SvgDrawingUnit* declaredUnit = nullptr);
 
-/// True when the root <svg> element of the SVG text gives its width or
-/// height with a unit of length (mm, cm, in, pt, pc or q; px, a percentage
-/// or no unit is no declared length).
-bool SvgRootDeclaresUnit(std::string_view text);
+/// The family of the unit of length of the root <svg> element's width or
+/// height, whichever of the two comes first with one: mm, cm and q are
+/// metric; in, pt and pc are inch units; px, a percentage or no unit is
+/// undeclared.
+SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
 /// (count - 1) / 3 cubic segments. With `closed` the first point is appended
