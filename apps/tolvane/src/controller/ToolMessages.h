@@ -19,8 +19,9 @@ struct ToolRefusal;
 /// by End Mill 8.000 mm. Give this tool another number."
 std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 
-/// One paragraph per problem of the tool file (a tool left out and why; two
-/// cutters kept under one number), or empty when there is none.
+/// One paragraph per problem of the tool file (an entry left out of the
+/// list, and why, which the file keeps; two cutters kept under one number),
+/// or empty when there is none.
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
 
 /// The refusal to write the program of the setup named `setup`: the number

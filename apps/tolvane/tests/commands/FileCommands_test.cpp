@@ -764,9 +764,10 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
 }
 
 // What the tool file held that the library could not take as it was is told
-// once the window is up: the number two cutters share and the tool left out,
-// with the reason. A clean file tells nothing.
-TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
+// once the window is up: the number two cutters share, and the entries left
+// out of the list, with the reason, which the file keeps. A clean file tells
+// nothing.
+TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftOut)
 {
     auto flat = [](int number, double diameter, double taper) {
         auto tool = CTool::MakeInch(number, 0.25, 0.75, 0.25, 2.0, 2);
@@ -778,12 +779,19 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
         tool->SetTaperAngle(taper);
         return tool->ToJson();
     };
-    json_value tools(json_value::array_tag{});
-    for (const json_value& tool : {flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85)}) tools.push_back(tool);
-    std::string text;
-    tools.write_compact(text);
+    json_value zeroDiameter = flat(9, 8, 0);
+    zeroDiameter["diameter"].set_double(0);
+    json_value noNumber = flat(4, 8, 0);
+    noNumber.remove_member("toolNumber");
     const fs::path path = UserDataPath().parent_path() / "report_tools.json";
-    std::ofstream(path) << text;
+    auto write = [&path](const std::vector<json_value>& entries) {
+        json_value tools(json_value::array_tag{});
+        for (const json_value& tool : entries) tools.push_back(tool);
+        std::string text;
+        tools.write_compact(text);
+        std::ofstream(path) << text;
+    };
+    write({flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85), zeroDiameter, noNumber});
     ToolLibrary* library = Doc()->GetToolLibrary();
     ASSERT_TRUE(library->Load(path.wstring()));
     ASSERT_EQ(library->GetCount(), 2);
@@ -798,12 +806,16 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
         for (const std::wstring part :
              {L"two different cutters under tool number 2: End Mill 8.000 mm and End Mill 6.000 mm",
               L"Tool 3 (End Mill 8.000 mm, 85.0\u00b0) has a taper angle of 85.0 degrees",
-              L"must be between 0.0 and 80.0 degrees", L"It was left out of the tool list."})
+              L"must be between 0.0 and 80.0 degrees. It was left out of the tool list and stays in the tool "
+              L"file as it was.",
+              L"Entry 4 of the tool file (tool number 9) cannot be read as a tool: a value is missing or is "
+              L"no "
+              L"number, or the diameter is not above 0. It was left out",
+              L"\n\nEntry 5 of the tool file cannot be read as a tool"})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
     }
     {
-        library->RemoveTool(1);
-        ASSERT_TRUE(library->Save());
+        write({flat(2, 8, 0), flat(3, 6, 0)});
         ASSERT_TRUE(library->Load(path.wstring()));
         tl::test::DialogAnswerer answerer;
         testing::internal::CaptureStdout();
