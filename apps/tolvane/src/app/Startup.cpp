@@ -4,8 +4,10 @@
 #include "controller/Preferences.h"
 #include "post/Post.h"
 
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/CTest.h"
 #include "tl/core/dimension.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/log.h"
 
 #include <wx/dir.h>
@@ -127,6 +129,15 @@ void SetStartupPreferenceDefaults(Preferences& prefs)
     prefs.SetDefaultInt("WindowPosY", 0);
     prefs.SetDefaultInt("WindowSizeX", 0);
     prefs.SetDefaultInt("WindowSizeY", 0);
+}
+
+void LoadStartupToolLibrary(ToolLibrary& library, const std::wstring& dataDir)
+{
+    if (library.Load(dataDir + L"tools.json")) return;
+    // The import stands in a single fallback tool for a missing file, which
+    // would keep the default tools from a first start.
+    const std::wstring older = dataDir + L"tools_v6.txt";
+    if (fileExists(older)) library.ImportV6(older);
 }
 
 WindowPlacement PlaceMainWindow(int storedX, int storedY, int storedWidth, int storedHeight, int workWidth,

@@ -10,6 +10,7 @@
 #include <vector>
 
 class Preferences;
+class ToolLibrary;
 
 /// What the command line asks for. Switches are compared whole, without
 /// regard to ASCII case; arguments are read in order and "-v" ends the
@@ -57,6 +58,13 @@ void SetPostSelfCheck(PostSelfCheck check);
 
 /// Writes the start-up defaults for every key still missing.
 void SetStartupPreferenceDefaults(Preferences& prefs);
+
+/// Fills `library` from the user data folder `dataDir` (ending in a
+/// separator): "tools.json", or, when that cannot be loaded and the older
+/// "tools_v6.txt" is there, an import of it. A first start finds neither and
+/// leaves the library empty, so the first activation adds the default
+/// tools. Either way the library saves to "tools.json".
+void LoadStartupToolLibrary(ToolLibrary& library, const std::wstring& dataDir);
 
 /// Screen rectangle of the main window.
 struct WindowPlacement

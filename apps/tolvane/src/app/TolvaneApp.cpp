@@ -125,8 +125,7 @@ bool TolvaneApp::OnInit()
         frame->SetIcon(icon);
     }
 
-    ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
-    if (!tools->Load(dataDir + L"tools.json")) tools->ImportV6(dataDir + L"tools_v6.txt");
+    LoadStartupToolLibrary(*controller.GetDoc()->GetToolLibrary(), dataDir);
 
     SetStartupPreferenceDefaults(*prefs);
     int32_t posX = 0, posY = 0, sizeX = 0, sizeY = 0;

@@ -6,6 +6,10 @@
 #include "commands/CCMDOpen.h"
 #include "commands/CCMDOpenStlFile.h"
 
+#include "app/FirstStart.h"
+#include "app/Startup.h"
+#include "dialogs/EditToolDialogRules.h"
+
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 
@@ -50,6 +54,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -761,6 +766,61 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     for (int i = 0; i < library->GetCount(); ++i) numbers.push_back(library->GetTool(i)->GetToolNumber());
     EXPECT_EQ(numbers, (std::vector<int>{101, 102, 111, 112, 121, 122, 201, 202}));
     EXPECT_DOUBLE_EQ(library->GetTool(1)->GetDiameter(), 0.25) << "the user's own 102 stays";
+}
+
+// A first start finds no tool file: the library then gets the default tools,
+// and the tool list holds no tool its own editor would refuse. An older tool
+// file that is there but cannot be read gives its one stand-in tool, which
+// the editor takes too.
+TEST_F(FileCommandsTest, FirstStartLeavesTheDefaultToolsTheEditorTakes)
+{
+    const std::vector<int> defaults = {101, 102, 111, 112, 121, 122, 201, 202};
+    struct Case
+    {
+        const char* name;
+        const char* toolFile;  // null: none
+        const char* olderFile; // null: none
+        std::vector<int> numbers;
+    };
+    const std::vector<Case> cases = {
+        {"fresh data folder", nullptr, nullptr, defaults},
+        {"empty tool file", "[]", nullptr, defaults},
+        {"damaged older tool file", nullptr, "\x02\x00\x00\x00damaged", {1}},
+    };
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const EditToolMachineLimits machine =
+        EditToolLimitsOf(Controller().GetMachineStore().GetCurrentMachine());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = Folder() / c.name;
+        fs::create_directories(data);
+        if (c.toolFile) std::ofstream(data / "tools.json") << c.toolFile;
+        if (c.olderFile) std::ofstream(data / "tools_v6.txt", std::ios::binary) << c.olderFile;
+
+        LoadStartupToolLibrary(*library, data.wstring() + L"/");
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        RunFirstStart(shell, Controller(), "");
+        Controller().RunQueuedCommands();
+        EXPECT_EQ(answerer.unexpected(), 0);
+
+        std::vector<int> numbers;
+        for (int i = 0; i < library->GetCount(); ++i) {
+            const auto tool = library->GetTool(i);
+            numbers.push_back(tool->GetToolNumber());
+            EditToolValues values = EditToolValuesFromTool(*tool);
+            const std::optional<EditToolRefusal> refusal = CheckEditToolValues(values, machine);
+            EXPECT_FALSE(refusal.has_value())
+                << toNarrow(tool->GetShortName()) << ": " << (refusal ? toNarrow(refusal->message) : "");
+        }
+        EXPECT_EQ(numbers, c.numbers);
+
+        // The exit's save writes them to the tool file the next start reads.
+        ASSERT_TRUE(library->Save());
+        ToolLibrary next;
+        ASSERT_TRUE(next.Load((data / "tools.json").wstring()));
+        EXPECT_EQ(next.GetCount(), static_cast<int>(c.numbers.size()));
+    }
 }
 
 // What the tool file held that the library could not take as it was is told

@@ -137,6 +137,9 @@ bool ToolLibrary::ImportV6(const std::wstring& path)
     tool->SetDiameter(0.125);
     tool->SetCornerRadius(0.0625);
     tool->SetFluteLength(1.0);
+    // A shank and a length the tool editor takes, so the tool can be edited.
+    tool->SetShaftDiameter(0.125);
+    tool->SetOverallLength(1.5);
     tool->SetFeedrate(Dimension(Dimension::INCH, 5.0));
     tool->SetPlungeRate(Dimension(Dimension::INCH, 5.0));
     tool->SetRPM(5000);

@@ -137,6 +137,8 @@ void ExpectFallbackBall(const ToolLibrary& library)
     EXPECT_EQ(tool->GetCornerRadius(), 0.0625);
     EXPECT_TRUE(tool->IsBallMill());
     EXPECT_EQ(tool->GetFluteLength(), 1.0);
+    EXPECT_EQ(tool->GetShaftDiameter(), 0.125);
+    EXPECT_EQ(tool->GetOverallLength(), 1.5);
     EXPECT_EQ(tool->GetFeedrate().GetVal(), 5.0);
     EXPECT_EQ(tool->GetPlungeRate().GetVal(), 5.0);
     EXPECT_EQ(tool->GetStepover().GetVal(), 0.01);

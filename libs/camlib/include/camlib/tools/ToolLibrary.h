@@ -101,7 +101,8 @@ public:
     /// Replaces the list from the older binary tool file, and drops the
     /// entries kept aside. When the file is missing, damaged, fails its
     /// CRC-32 or holds no valid tool, the list becomes one default 1/8 inch
-    /// ball mill instead. Always true.
+    /// ball mill instead, with a 1/8 inch shank and 1.5 inch overall length.
+    /// Always true.
     bool ImportV6(const std::wstring& path);
 
     /// JSON array of CTool::ToJson of every tool, in list order (without
