@@ -87,6 +87,19 @@ std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
     return report;
 }
 
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs)
+{
+    const std::wstring unread = tlGUI::FormatTranslated(
+        "The tool file \"{}\" could not be read as a list of tools, so the tool list starts without its "
+        "tools.",
+        {file});
+    if (keptAs.empty())
+        return unread + L" " +
+               tlGUI::Translate("No copy of it could be written, so changes to the tool list are not saved "
+                                "until Tolvane is started again, and the file stays as it is.");
+    return unread + L" " + tlGUI::FormatTranslated("Its text was kept in \"{}\".", {keptAs});
+}
+
 std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup)
 {
     bool alike = false;

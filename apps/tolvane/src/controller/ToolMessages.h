@@ -24,6 +24,11 @@ std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 /// or empty when there is none.
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
 
+/// The warning that the tool file `file` could not be read as a list of
+/// tools, with where its text was kept (`keptAs`), or, when `keptAs` is
+/// empty, that the tool list is not saved so the file stays as it is.
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs);
+
 /// The refusal to write the program of the setup named `setup`: the number
 /// and each operation with its cutter.
 std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup);

@@ -32,6 +32,7 @@
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"
 #include "tl/core/str.h"
 
@@ -820,6 +821,86 @@ TEST_F(FileCommandsTest, FirstStartLeavesTheDefaultToolsTheEditorTakes)
         ToolLibrary next;
         ASSERT_TRUE(next.Load((data / "tools.json").wstring()));
         EXPECT_EQ(next.GetCount(), static_cast<int>(c.numbers.size()));
+    }
+}
+
+// A tool file that cannot be read as a list of tools is copied beside itself
+// before any save could write over it, under a name no earlier copy has; one
+// that cannot even be read leaves the library unsaved. The report names both.
+TEST_F(FileCommandsTest, AnUnreadableToolFileIsKeptBeforeAnySave)
+{
+    const fs::path data = Folder() / "unreadable";
+    fs::create_directories(data);
+    const fs::path file = data / "tools.json";
+    const std::wstring dataDir = data.wstring() + L"/";
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const std::string broken = "[{\"diameter\":6.0,";
+
+    struct Case
+    {
+        const char* text;
+        const char* keptAs;
+    };
+    const std::vector<Case> cases = {
+        {broken.c_str(), "tools.json.unreadable"},
+        {broken.c_str(), "tools.json.unreadable-2"}, // the first copy stays
+        {"{\"tools\":[]}", "tools.json.unreadable-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        std::ofstream(file) << c.text;
+        const ToolFileSetAside aside = LoadStartupToolLibrary(*library, dataDir);
+        EXPECT_EQ(aside.file, file.wstring());
+        EXPECT_EQ(aside.keptAs, (data / c.keptAs).wstring());
+        EXPECT_EQ(library->GetCount(), 0);
+        library->FindOrAdd(CTool::MakeDefault());
+        ASSERT_TRUE(library->Save());
+        std::string copy;
+        ASSERT_TRUE(readFile((data / c.keptAs).wstring(), copy));
+        EXPECT_EQ(copy, c.text);
+        ToolLibrary saved;
+        EXPECT_TRUE(saved.Load(file.wstring()));
+        EXPECT_EQ(saved.GetCount(), 1);
+    }
+    {
+        SCOPED_TRACE("a read tool file or none is no case");
+        EXPECT_TRUE(LoadStartupToolLibrary(*library, dataDir).file.empty());
+        fs::remove(file);
+        EXPECT_TRUE(LoadStartupToolLibrary(*library, dataDir).file.empty());
+    }
+    {
+        SCOPED_TRACE("the tool file cannot be read");
+        fs::create_directories(file / "inside");
+        const ToolFileSetAside aside = LoadStartupToolLibrary(*library, dataDir);
+        EXPECT_EQ(aside.file, file.wstring());
+        EXPECT_TRUE(aside.keptAs.empty());
+        library->FindOrAdd(CTool::MakeDefault());
+        library->Save();
+        EXPECT_TRUE(fs::is_directory(file / "inside")) << "nothing written over it";
+    }
+
+    library->Load(std::wstring());
+    struct Told
+    {
+        const char* keptAs;
+        const wchar_t* part;
+    };
+    for (const Told& t :
+         {Told{"/data/tools.json.unreadable", L"Its text was kept in \"/data/tools.json.unreadable\"."},
+          Told{"", L"changes to the tool list are not saved"}}) {
+        SCOPED_TRACE(t.keptAs);
+        json_value args;
+        args["unreadable_file"].set_string("/data/tools.json");
+        args["kept_as"].set_string(t.keptAs);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Controller().RunCommand("tool_file_report", args));
+        std::wstring said = toWide(testing::internal::GetCapturedStdout());
+        for (const auto& seen : answerer.seen()) said += seen.message;
+        for (const wchar_t* part :
+             {L"The tool file \"/data/tools.json\" could not be read as a list of tools", t.part})
+            EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
     }
 }
 
