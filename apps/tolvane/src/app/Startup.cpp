@@ -4,8 +4,10 @@
 #include "controller/Preferences.h"
 #include "post/Post.h"
 
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/CTest.h"
 #include "tl/core/dimension.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/log.h"
 
 #include <wx/dir.h>
@@ -127,6 +129,29 @@ void SetStartupPreferenceDefaults(Preferences& prefs)
     prefs.SetDefaultInt("WindowPosY", 0);
     prefs.SetDefaultInt("WindowSizeX", 0);
     prefs.SetDefaultInt("WindowSizeY", 0);
+}
+
+ToolFileSetAside LoadStartupToolLibrary(ToolLibrary& library, const std::wstring& dataDir)
+{
+    const std::wstring file = dataDir + L"tools.json";
+    if (library.Load(file)) return {};
+    ToolFileSetAside aside;
+    std::string text;
+    const bool read = readFile(file, text);
+    if (fileExists(file) && (!read || !text.empty())) {
+        aside.file = file;
+        for (int i = 1; read && i <= 100 && aside.keptAs.empty(); ++i) {
+            const std::wstring name = file + L".unreadable" + (i > 1 ? L"-" + std::to_wstring(i) : L"");
+            if (!fileExists(name) && replaceFile(name, text)) aside.keptAs = name;
+        }
+        // No save may then write over the only copy.
+        if (aside.keptAs.empty()) library.Load(std::wstring());
+    }
+    // The import stands in a single fallback tool for a missing file, which
+    // would keep the default tools from a first start.
+    const std::wstring older = dataDir + L"tools_v6.txt";
+    if (fileExists(older)) library.ImportV6(older);
+    return aside;
 }
 
 WindowPlacement PlaceMainWindow(int storedX, int storedY, int storedWidth, int storedHeight, int workWidth,

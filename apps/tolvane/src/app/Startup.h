@@ -10,6 +10,7 @@
 #include <vector>
 
 class Preferences;
+class ToolLibrary;
 
 /// What the command line asks for. Switches are compared whole, without
 /// regard to ASCII case; arguments are read in order and "-v" ends the
@@ -57,6 +58,26 @@ void SetPostSelfCheck(PostSelfCheck check);
 
 /// Writes the start-up defaults for every key still missing.
 void SetStartupPreferenceDefaults(Preferences& prefs);
+
+/// A tool file the start could not read, and where its text was kept.
+struct ToolFileSetAside
+{
+    /// The tool file; empty when it was read, or missing or empty.
+    std::wstring file;
+    /// The copy of its text; empty when no copy could be written, and the
+    /// library then does not save this session.
+    std::wstring keptAs;
+};
+
+/// Fills `library` from the user data folder `dataDir` (ending in a
+/// separator): "tools.json", or, when that cannot be loaded and the older
+/// "tools_v6.txt" is there, an import of it. A first start finds neither and
+/// leaves the library empty, so the first activation adds the default
+/// tools. The library saves to "tools.json"; when that file holds text that
+/// is no tool file (or cannot be read), its text is first copied to a free
+/// name beside it ("tools.json.unreadable", then "tools.json.unreadable-2",
+/// ...), so that no save writes over the user's only copy of the tools.
+ToolFileSetAside LoadStartupToolLibrary(ToolLibrary& library, const std::wstring& dataDir);
 
 /// Screen rectangle of the main window.
 struct WindowPlacement

@@ -20,6 +20,7 @@
 #include "camlib/tools/MachineDefinition.h"
 #include "tolvane/job/TolvaneDoc.h"
 
+#include "tl/core/json_value.h"
 #include "tl/core/log.h"
 #include "tl/core/str.h"
 
@@ -125,8 +126,7 @@ bool TolvaneApp::OnInit()
         frame->SetIcon(icon);
     }
 
-    ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
-    if (!tools->Load(dataDir + L"tools.json")) tools->ImportV6(dataDir + L"tools_v6.txt");
+    m_toolFileSetAside = LoadStartupToolLibrary(*controller.GetDoc()->GetToolLibrary(), dataDir);
 
     SetStartupPreferenceDefaults(*prefs);
     int32_t posX = 0, posY = 0, sizeX = 0, sizeY = 0;
@@ -182,6 +182,12 @@ void TolvaneApp::FirstActivation()
     if (CMainFrame* frame = CMainFrame::Get()) {
         frame->OnFirstActivate(m_fileToOpen);
         frame->BuildMenus();
+        if (!m_toolFileSetAside.file.empty()) {
+            json_value args;
+            args["unreadable_file"].set_wstring(m_toolFileSetAside.file);
+            args["kept_as"].set_wstring(m_toolFileSetAside.keptAs);
+            frame->PostCommand("tool_file_report", args);
+        }
     }
 }
 

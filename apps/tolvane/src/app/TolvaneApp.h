@@ -6,6 +6,8 @@
 ///
 /// Thread rules: user-interface thread.
 
+#include "app/Startup.h"
+
 #include <wx/app.h>
 
 #include <string>
@@ -44,6 +46,8 @@ private:
     bool m_activated = false;
     /// The model named on the command line, absolute; empty when none.
     std::string m_fileToOpen;
+    /// The tool file the start could not read, told at the first activation.
+    ToolFileSetAside m_toolFileSetAside;
 };
 
 /// The creator handed to the toolkit as the application factory: checks

@@ -1,8 +1,9 @@
 // "tool_file_report": warns of what the tool file held that the tool library
-// could not take as it was (tools left out, cutters sharing a number). The
-// start posts it after the commands that fill the window, so the warning
-// comes over a window that shows the part; nothing is shown without a
-// problem.
+// could not take as it was (entries left out, cutters sharing a number), and,
+// with "unreadable_file" (and "kept_as", where its text was copied), of a
+// tool file that could not be read at all. The start posts it after the
+// commands that fill the window, so the warning comes over a window that
+// shows the part; nothing is shown without a problem.
 #include "controller/CAMCommand.h"
 #include "controller/Tolvane.h"
 #include "controller/ToolMessages.h"
@@ -21,9 +22,17 @@ public:
     CCMDToolFileReport() : CCAMCommand(kAvailableAlways, "tool_file_report", false) {}
 
 protected:
-    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value&) override
+    Result Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& args) override
     {
-        const std::wstring report = ToolLoadReport(doc->GetToolLibrary()->GetLoadProblems());
+        std::wstring report;
+        std::wstring file;
+        if (args.get("unreadable_file").get_wstring(file) && !file.empty()) {
+            std::wstring keptAs;
+            args.get("kept_as").get_wstring(keptAs);
+            report = UnreadableToolFileMessage(file, keptAs);
+        }
+        const std::wstring problems = ToolLoadReport(doc->GetToolLibrary()->GetLoadProblems());
+        if (!problems.empty()) report += (report.empty() ? L"" : L"\n\n") + problems;
         if (!report.empty()) controller->Warning(report);
         return Result::Ok();
     }

@@ -54,11 +54,26 @@ std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal)
 
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
 {
+    const std::wstring keptInFile =
+        tlGUI::Translate("It was left out of the tool list and stays in the tool file as it was.");
     std::wstring report;
     for (const ToolLoadProblem& problem : problems) {
-        if (!problem.tool) continue;
         if (!report.empty()) report += L"\n\n";
-        if (problem.refusal.reason == ToolRefusal::Reason::NumberTaken && problem.refusal.holder) {
+        if (!problem.tool) {
+            // The entry's number, when it has one, is how the user finds it
+            // in the file.
+            const std::wstring entry = std::to_wstring(problem.position + 1);
+            uint32_t number = 0;
+            const std::wstring what =
+                problem.entry.get("toolNumber").get_uint(number, true)
+                    ? tlGUI::FormatTranslated("Entry {} of the tool file (tool number {})",
+                                              {entry, std::to_wstring(static_cast<int32_t>(number))})
+                    : tlGUI::FormatTranslated("Entry {} of the tool file", {entry});
+            report += tlGUI::FormatTranslated("{} cannot be read as a tool: a value is missing or is no "
+                                              "number, or the diameter is not above 0.",
+                                              {what}) +
+                      L" " + keptInFile;
+        } else if (problem.refusal.reason == ToolRefusal::Reason::NumberTaken && problem.refusal.holder) {
             const bool alike = problem.refusal.holder->GetCutterName() == problem.tool->GetCutterName();
             report += tlGUI::FormatTranslated(
                 "The tool file holds two different cutters under tool number {}: {} and {}. Both are kept; "
@@ -66,11 +81,23 @@ std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
                 {std::to_wstring(problem.tool->GetToolNumber()), Describe(*problem.refusal.holder, alike),
                  Describe(*problem.tool, alike)});
         } else {
-            report += ToolRefusalMessage(*problem.tool, problem.refusal) + L" " +
-                      tlGUI::Translate("It was left out of the tool list.");
+            report += ToolRefusalMessage(*problem.tool, problem.refusal) + L" " + keptInFile;
         }
     }
     return report;
+}
+
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs)
+{
+    const std::wstring unread = tlGUI::FormatTranslated(
+        "The tool file \"{}\" could not be read as a list of tools, so the tool list starts without its "
+        "tools.",
+        {file});
+    if (keptAs.empty())
+        return unread + L" " +
+               tlGUI::Translate("No copy of it could be written, so changes to the tool list are not saved "
+                                "until Tolvane is started again, and the file stays as it is.");
+    return unread + L" " + tlGUI::FormatTranslated("Its text was kept in \"{}\".", {keptAs});
 }
 
 std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit)

@@ -20,9 +20,15 @@ struct ToolUse;
 /// by End Mill 8.000 mm. Give this tool another number."
 std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 
-/// One paragraph per problem of the tool file (a tool left out and why; two
-/// cutters kept under one number), or empty when there is none.
+/// One paragraph per problem of the tool file (an entry left out of the
+/// list, and why, which the file keeps; two cutters kept under one number),
+/// or empty when there is none.
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
+
+/// The warning that the tool file `file` could not be read as a list of
+/// tools, with where its text was kept (`keptAs`), or, when `keptAs` is
+/// empty, that the tool list is not saved so the file stays as it is.
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs);
 
 /// One line per use with a tool: a line break, four blanks, the
 /// operation's name in double quotes, ": " and the tool's description as

@@ -6,6 +6,10 @@
 #include "commands/CCMDOpen.h"
 #include "commands/CCMDOpenStlFile.h"
 
+#include "app/FirstStart.h"
+#include "app/Startup.h"
+#include "dialogs/EditToolDialogRules.h"
+
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 
@@ -28,6 +32,7 @@
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
+#include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"
 #include "tl/core/str.h"
 
@@ -50,6 +55,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -763,10 +769,146 @@ TEST_F(FileCommandsTest, DefaultToolsAreAddedOnce)
     EXPECT_DOUBLE_EQ(library->GetTool(1)->GetDiameter(), 0.25) << "the user's own 102 stays";
 }
 
+// A first start finds no tool file: the library then gets the default tools,
+// and the tool list holds no tool its own editor would refuse. An older tool
+// file that is there but cannot be read gives its one stand-in tool, which
+// the editor takes too.
+TEST_F(FileCommandsTest, FirstStartLeavesTheDefaultToolsTheEditorTakes)
+{
+    const std::vector<int> defaults = {101, 102, 111, 112, 121, 122, 201, 202};
+    struct Case
+    {
+        const char* name;
+        const char* toolFile;  // null: none
+        const char* olderFile; // null: none
+        std::vector<int> numbers;
+    };
+    const std::vector<Case> cases = {
+        {"fresh data folder", nullptr, nullptr, defaults},
+        {"empty tool file", "[]", nullptr, defaults},
+        {"damaged older tool file", nullptr, "\x02\x00\x00\x00damaged", {1}},
+    };
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const EditToolMachineLimits machine =
+        EditToolLimitsOf(Controller().GetMachineStore().GetCurrentMachine());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = Folder() / c.name;
+        fs::create_directories(data);
+        if (c.toolFile) std::ofstream(data / "tools.json") << c.toolFile;
+        if (c.olderFile) std::ofstream(data / "tools_v6.txt", std::ios::binary) << c.olderFile;
+
+        LoadStartupToolLibrary(*library, data.wstring() + L"/");
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        RunFirstStart(shell, Controller(), "");
+        Controller().RunQueuedCommands();
+        EXPECT_EQ(answerer.unexpected(), 0);
+
+        std::vector<int> numbers;
+        for (int i = 0; i < library->GetCount(); ++i) {
+            const auto tool = library->GetTool(i);
+            numbers.push_back(tool->GetToolNumber());
+            EditToolValues values = EditToolValuesFromTool(*tool);
+            const std::optional<EditToolRefusal> refusal = CheckEditToolValues(values, machine);
+            EXPECT_FALSE(refusal.has_value())
+                << toNarrow(tool->GetShortName()) << ": " << (refusal ? toNarrow(refusal->message) : "");
+        }
+        EXPECT_EQ(numbers, c.numbers);
+
+        // The exit's save writes them to the tool file the next start reads.
+        ASSERT_TRUE(library->Save());
+        ToolLibrary next;
+        ASSERT_TRUE(next.Load((data / "tools.json").wstring()));
+        EXPECT_EQ(next.GetCount(), static_cast<int>(c.numbers.size()));
+    }
+}
+
+// A tool file that cannot be read as a list of tools is copied beside itself
+// before any save could write over it, under a name no earlier copy has; one
+// that cannot even be read leaves the library unsaved. The report names both.
+TEST_F(FileCommandsTest, AnUnreadableToolFileIsKeptBeforeAnySave)
+{
+    const fs::path data = Folder() / "unreadable";
+    fs::create_directories(data);
+    const fs::path file = data / "tools.json";
+    const std::wstring dataDir = data.wstring() + L"/";
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const std::string broken = "[{\"diameter\":6.0,";
+
+    struct Case
+    {
+        const char* text;
+        const char* keptAs;
+    };
+    const std::vector<Case> cases = {
+        {broken.c_str(), "tools.json.unreadable"},
+        {broken.c_str(), "tools.json.unreadable-2"}, // the first copy stays
+        {"{\"tools\":[]}", "tools.json.unreadable-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keptAs);
+        std::ofstream(file) << c.text;
+        const ToolFileSetAside aside = LoadStartupToolLibrary(*library, dataDir);
+        EXPECT_EQ(aside.file, file.wstring());
+        EXPECT_EQ(aside.keptAs, (data / c.keptAs).wstring());
+        EXPECT_EQ(library->GetCount(), 0);
+        library->FindOrAdd(CTool::MakeDefault());
+        ASSERT_TRUE(library->Save());
+        std::string copy;
+        ASSERT_TRUE(readFile((data / c.keptAs).wstring(), copy));
+        EXPECT_EQ(copy, c.text);
+        ToolLibrary saved;
+        EXPECT_TRUE(saved.Load(file.wstring()));
+        EXPECT_EQ(saved.GetCount(), 1);
+    }
+    {
+        SCOPED_TRACE("a read tool file or none is no case");
+        EXPECT_TRUE(LoadStartupToolLibrary(*library, dataDir).file.empty());
+        fs::remove(file);
+        EXPECT_TRUE(LoadStartupToolLibrary(*library, dataDir).file.empty());
+    }
+    {
+        SCOPED_TRACE("the tool file cannot be read");
+        fs::create_directories(file / "inside");
+        const ToolFileSetAside aside = LoadStartupToolLibrary(*library, dataDir);
+        EXPECT_EQ(aside.file, file.wstring());
+        EXPECT_TRUE(aside.keptAs.empty());
+        library->FindOrAdd(CTool::MakeDefault());
+        library->Save();
+        EXPECT_TRUE(fs::is_directory(file / "inside")) << "nothing written over it";
+    }
+
+    library->Load(std::wstring());
+    struct Told
+    {
+        const char* keptAs;
+        const wchar_t* part;
+    };
+    for (const Told& t :
+         {Told{"/data/tools.json.unreadable", L"Its text was kept in \"/data/tools.json.unreadable\"."},
+          Told{"", L"changes to the tool list are not saved"}}) {
+        SCOPED_TRACE(t.keptAs);
+        json_value args;
+        args["unreadable_file"].set_string("/data/tools.json");
+        args["kept_as"].set_string(t.keptAs);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Controller().RunCommand("tool_file_report", args));
+        std::wstring said = toWide(testing::internal::GetCapturedStdout());
+        for (const auto& seen : answerer.seen()) said += seen.message;
+        for (const wchar_t* part :
+             {L"The tool file \"/data/tools.json\" could not be read as a list of tools", t.part})
+            EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
+    }
+}
+
 // What the tool file held that the library could not take as it was is told
-// once the window is up: the number two cutters share and the tool left out,
-// with the reason. A clean file tells nothing.
-TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
+// once the window is up: the number two cutters share, and the entries left
+// out of the list, with the reason, which the file keeps. A clean file tells
+// nothing.
+TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftOut)
 {
     auto flat = [](int number, double diameter, double taper) {
         auto tool = CTool::MakeInch(number, 0.25, 0.75, 0.25, 2.0, 2);
@@ -778,12 +920,19 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
         tool->SetTaperAngle(taper);
         return tool->ToJson();
     };
-    json_value tools(json_value::array_tag{});
-    for (const json_value& tool : {flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85)}) tools.push_back(tool);
-    std::string text;
-    tools.write_compact(text);
+    json_value zeroDiameter = flat(9, 8, 0);
+    zeroDiameter["diameter"].set_double(0);
+    json_value noNumber = flat(4, 8, 0);
+    noNumber.remove_member("toolNumber");
     const fs::path path = UserDataPath().parent_path() / "report_tools.json";
-    std::ofstream(path) << text;
+    auto write = [&path](const std::vector<json_value>& entries) {
+        json_value tools(json_value::array_tag{});
+        for (const json_value& tool : entries) tools.push_back(tool);
+        std::string text;
+        tools.write_compact(text);
+        std::ofstream(path) << text;
+    };
+    write({flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85), zeroDiameter, noNumber});
     ToolLibrary* library = Doc()->GetToolLibrary();
     ASSERT_TRUE(library->Load(path.wstring()));
     ASSERT_EQ(library->GetCount(), 2);
@@ -798,12 +947,16 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheToolLeftOut)
         for (const std::wstring part :
              {L"two different cutters under tool number 2: End Mill 8.000 mm and End Mill 6.000 mm",
               L"Tool 3 (End Mill 8.000 mm, 85.0\u00b0) has a taper angle of 85.0 degrees",
-              L"must be between 0.0 and 80.0 degrees", L"It was left out of the tool list."})
+              L"must be between 0.0 and 80.0 degrees. It was left out of the tool list and stays in the tool "
+              L"file as it was.",
+              L"Entry 4 of the tool file (tool number 9) cannot be read as a tool: a value is missing or is "
+              L"no "
+              L"number, or the diameter is not above 0. It was left out",
+              L"\n\nEntry 5 of the tool file cannot be read as a tool"})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
     }
     {
-        library->RemoveTool(1);
-        ASSERT_TRUE(library->Save());
+        write({flat(2, 8, 0), flat(3, 6, 0)});
         ASSERT_TRUE(library->Load(path.wstring()));
         tl::test::DialogAnswerer answerer;
         testing::internal::CaptureStdout();

@@ -81,6 +81,7 @@ bool ToolLibrary::Load(const std::wstring& path)
     m_jsonPath = path;
     m_tools.clear();
     m_loadProblems.clear();
+    m_keptEntries.clear();
     // Read whole, not line by line: a line break inside a description is
     // written as it is and belongs to the text.
     std::string text;
@@ -97,8 +98,10 @@ bool ToolLibrary::Load(const std::wstring& path)
 bool ToolLibrary::Save() const
 {
     if (m_jsonPath.empty()) return true;
+    json_value array = ToJson();
+    for (const json_value& entry : m_keptEntries) array.push_back(entry);
     std::string text;
-    ToJson().write_compact(text);
+    array.write_compact(text);
 
     return replaceFile(m_jsonPath, text);
 }
@@ -106,6 +109,7 @@ bool ToolLibrary::Save() const
 bool ToolLibrary::ImportV6(const std::wstring& path)
 {
     m_tools.clear();
+    m_keptEntries.clear();
     bool complete = false;
     tl::binary_file file;
     if (file.open(path, false)) {
@@ -133,6 +137,9 @@ bool ToolLibrary::ImportV6(const std::wstring& path)
     tool->SetDiameter(0.125);
     tool->SetCornerRadius(0.0625);
     tool->SetFluteLength(1.0);
+    // A shank and a length the tool editor takes, so the tool can be edited.
+    tool->SetShaftDiameter(0.125);
+    tool->SetOverallLength(1.5);
     tool->SetFeedrate(Dimension(Dimension::INCH, 5.0));
     tool->SetPlungeRate(Dimension(Dimension::INCH, 5.0));
     tool->SetRPM(5000);
@@ -186,14 +193,26 @@ bool ToolLibrary::FromJson(const json_value& value)
     if (!value.is_array()) return false;
     m_tools.clear();
     m_loadProblems.clear();
+    m_keptEntries.clear();
     for (int i = 0; i < value.size(); ++i) {
+        const json_value& entry = value.item(i);
         auto tool = CTool::Create();
-        if (!tool->FromJson(value.item(i)) || IndexOf(tool) >= 0) continue;
+        // What the list cannot hold stays in the file: it is the user's
+        // entry, perhaps written by a newer version or mistyped by hand.
+        if (!tool->FromJson(entry)) {
+            m_loadProblems.push_back(ToolLoadProblem{nullptr, ToolRefusal{}, entry, i});
+            m_keptEntries.push_back(entry);
+            continue;
+        }
+        if (IndexOf(tool) >= 0) continue;
         const std::optional<ToolRefusal> refusal = RefusalOf(*tool);
-        if (refusal) m_loadProblems.push_back(ToolLoadProblem{tool, *refusal});
-        // A number clash in the file is the user's to settle: dropping one of
-        // the cutters would lose it from the file at the next save.
-        if (!refusal || refusal->reason == ToolRefusal::Reason::NumberTaken) m_tools.push_back(tool);
+        if (refusal) m_loadProblems.push_back(ToolLoadProblem{tool, *refusal, entry, i});
+        if (refusal && refusal->reason == ToolRefusal::Reason::Invalid)
+            m_keptEntries.push_back(entry);
+        else
+            // A number clash in the file is the user's to settle in the tool
+            // list, where both cutters are shown.
+            m_tools.push_back(tool);
     }
     return true;
 }

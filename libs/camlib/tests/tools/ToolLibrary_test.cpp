@@ -137,6 +137,8 @@ void ExpectFallbackBall(const ToolLibrary& library)
     EXPECT_EQ(tool->GetCornerRadius(), 0.0625);
     EXPECT_TRUE(tool->IsBallMill());
     EXPECT_EQ(tool->GetFluteLength(), 1.0);
+    EXPECT_EQ(tool->GetShaftDiameter(), 0.125);
+    EXPECT_EQ(tool->GetOverallLength(), 1.5);
     EXPECT_EQ(tool->GetFeedrate().GetVal(), 5.0);
     EXPECT_EQ(tool->GetPlungeRate().GetVal(), 5.0);
     EXPECT_EQ(tool->GetStepover().GetVal(), 0.01);
@@ -311,8 +313,9 @@ TEST(ToolLibrary, TakesNoOtherCutterUnderATakenNumberAndNoInvalidTool)
 }
 
 // A tool file may already hold what the library would not take: an invalid
-// tool is left out and a second cutter under a number is kept, and both are
-// listed for the user instead of vanishing at the next save.
+// tool is left out of the list but kept in the file, and a second cutter
+// under a number is kept in the list; both are listed for the user instead
+// of vanishing at the next save.
 TEST(ToolLibrary, LoadListsWhatItLeftOutAndTheNumbersTwoCuttersShare)
 {
     const auto six = MetricBull(2, 8.0);
@@ -339,16 +342,100 @@ TEST(ToolLibrary, LoadListsWhatItLeftOutAndTheNumbersTwoCuttersShare)
     EXPECT_EQ(problems[0].refusal.holder, library.GetTool(0));
     EXPECT_EQ(problems[1].tool->GetUuid(), steep->GetUuid());
     EXPECT_EQ(problems[1].refusal.reason, ToolRefusal::Reason::Invalid);
+    EXPECT_EQ(problems[1].position, 2);
 
-    // Nothing kept is lost at the next save; a clean file lists nothing.
+    // Nothing is lost at the next save: the clash is settled in the list,
+    // the steep tool stays in the file.
     ASSERT_TRUE(library.Save());
     ToolLibrary again;
     ASSERT_TRUE(again.Load(path.wstring()));
     EXPECT_EQ(again.GetCount(), 3);
-    EXPECT_EQ(again.GetLoadProblems().size(), 1u);
+    EXPECT_EQ(again.GetLoadProblems().size(), 2u);
     ASSERT_TRUE(again.RemoveTool(1));
     ASSERT_TRUE(again.Save());
     ASSERT_TRUE(again.Load(path.wstring()));
+    ASSERT_EQ(again.GetLoadProblems().size(), 1u);
+    EXPECT_EQ(again.GetLoadProblems()[0].tool->GetUuid(), steep->GetUuid());
+    EXPECT_EQ(again.GetLoadProblems()[0].tool->GetTaperAngle(), 85.0);
+    fs::remove(path);
+}
+
+// Entries that are no tool the library can hold (unreadable, a diameter of
+// 0 or one the decoder reads as 0, a taper beyond the limit) are reported
+// where they stand in the file and written back as they were read, however
+// the list changes; a duplicate is no entry of its own and is dropped.
+TEST(ToolLibrary, EntriesTheListCannotHoldStayInTheFile)
+{
+    const auto first = MetricBull(5, 8.0);
+    json_value zeroDiameter = MetricBull(9, 8.0)->ToJson();
+    zeroDiameter["diameter"].set_double(0.0);
+    json_value noUuid = MetricBull(10, 8.0)->ToJson();
+    noUuid.remove_member("uuid");
+    json_value steep = MetricBull(11, 8.0)->ToJson();
+    steep["taperAngle"].set_double(85.0);
+    const auto duplicate = MetricBull(5, 10.0); // equal to the first
+    std::string items = ToText(first->ToJson());
+    for (const json_value& item : {zeroDiameter, noUuid, json_value(5), steep, duplicate->ToJson()})
+        items += "," + ToText(item);
+    // Written as text: the decoder reads this diameter as 0.
+    std::string underflow = ToText(MetricBull(12, 8.0)->ToJson());
+    const std::string key = "\"diameter\":6.000000";
+    ASSERT_NE(underflow.find(key), std::string::npos);
+    underflow.replace(underflow.find(key), key.size(), "\"diameter\":1e-400");
+    const fs::path path = tl::test::TempPath("kept_tools.json");
+    WriteAll(path, "[" + items + "," + underflow + "]");
+
+    ToolLibrary library;
+    ASSERT_TRUE(library.Load(path.wstring()));
+    ASSERT_EQ(library.GetCount(), 1);
+    struct Expected
+    {
+        int position;
+        bool readable;
+    };
+    const std::vector<Expected> expected = {{1, false}, {2, false}, {3, false}, {4, true}, {6, false}};
+    const std::vector<ToolLoadProblem>& problems = library.GetLoadProblems();
+    ASSERT_EQ(problems.size(), expected.size());
+    std::vector<std::string> kept;
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(problems[i].position, expected[i].position);
+        EXPECT_EQ(problems[i].tool != nullptr, expected[i].readable);
+        EXPECT_EQ(problems[i].refusal.reason, ToolRefusal::Reason::Invalid);
+        kept.push_back(ToText(problems[i].entry));
+    }
+    EXPECT_EQ(kept[0], ToText(zeroDiameter));
+    EXPECT_EQ(kept[3], ToText(steep));
+
+    // The user's own tool removed and a new one added: the entries are
+    // still there, after the list's tools.
+    ASSERT_TRUE(library.RemoveTool(0));
+    const auto added = MetricBull(6, 8.0);
+    ASSERT_TRUE(library.AddTool(added));
+    ASSERT_TRUE(library.Save());
+    json_value saved;
+    std::wstring error;
+    ASSERT_TRUE(saved.parse(ReadAll(path), error) && error.empty());
+    ASSERT_EQ(saved.size(), 1 + static_cast<int>(kept.size()));
+    EXPECT_EQ(ToText(saved.item(0)), ToText(added->ToJson()));
+    for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(ToText(saved.item(static_cast<int>(i) + 1)), kept[i]);
+
+    // Loading what was saved reports the same entries again.
+    ToolLibrary again;
+    ASSERT_TRUE(again.Load(path.wstring()));
+    EXPECT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again.GetLoadProblems().size(), kept.size());
+
+    // A value that is no array changes nothing; an import replaces the file's
+    // entries with the imported list.
+    EXPECT_FALSE(again.FromJson(json_value(5)));
+    EXPECT_EQ(again.GetLoadProblems().size(), kept.size());
+    ASSERT_TRUE(again.Save());
+    EXPECT_EQ(ReadAll(path), ToText(saved));
+    again.ImportV6((path.parent_path() / "no_older_tools.txt").wstring());
+    ASSERT_TRUE(again.Save());
+    ASSERT_TRUE(again.Load(path.wstring()));
+    EXPECT_EQ(again.GetCount(), 1);
     EXPECT_TRUE(again.GetLoadProblems().empty());
     fs::remove(path);
 }

@@ -31,14 +31,22 @@ struct ToolRefusal
     std::shared_ptr<const CTool> holder;
 };
 
-/// A tool of the tool file that Load could not take as it is.
+/// An entry of the tool file that Load could not take as it is.
 struct ToolLoadProblem
 {
+    /// The entry read as a tool; empty when it could not be read as one (a
+    /// member missing, a number that is none or a diameter not above 0).
     std::shared_ptr<const CTool> tool;
-    /// Invalid: the tool was left out. NumberTaken: it was kept (nothing of
-    /// the user's file is lost) beside `holder`, the earlier tool of the file
-    /// that carries the same number, until the user gives one another number.
+    /// Invalid (also for an entry without `tool`): the entry was left out of
+    /// the list and Save writes it back as it was read, so the user's file
+    /// loses nothing. NumberTaken: the tool was kept beside `holder`, the
+    /// earlier tool of the file that carries the same number, until the user
+    /// gives one another number.
     ToolRefusal refusal;
+    /// The entry as the file held it.
+    json_value entry;
+    /// 0-based place of the entry in the file's array.
+    int position = 0;
 };
 
 class ToolLibrary
@@ -78,26 +86,32 @@ public:
 
     /// Remembers `path` for Save and replaces the list from the JSON tool
     /// file. False, with an empty list, when the path is empty, the file is
-    /// missing, empty or not a JSON array. Unreadable and duplicate tools are
-    /// dropped; invalid tools and tools under a number another cutter of the
-    /// file carries are listed in GetLoadProblems for the user.
+    /// missing, empty or not a JSON array. Duplicate tools are dropped;
+    /// entries that are no valid tool are kept aside for Save, and they and
+    /// tools under a number another cutter of the file carries are listed in
+    /// GetLoadProblems for the user.
     bool Load(const std::wstring& path);
     /// Writes the JSON tool file to the remembered path through a temporary
     /// file in the same folder that replaces the old file only when it is
-    /// complete. True without writing when no path is remembered; false when
-    /// any step fails (the old file is then left as it was).
+    /// complete: the tools, then the entries the last Load or FromJson kept
+    /// aside, as they were read. True without writing when no path is
+    /// remembered; false when any step fails (the old file is then left as
+    /// it was).
     bool Save() const;
-    /// Replaces the list from the older binary tool file. When the file is
-    /// missing, damaged, fails its CRC-32 or holds no valid tool, the list
-    /// becomes one default 1/8 inch ball mill instead. Always true.
+    /// Replaces the list from the older binary tool file, and drops the
+    /// entries kept aside. When the file is missing, damaged, fails its
+    /// CRC-32 or holds no valid tool, the list becomes one default 1/8 inch
+    /// ball mill instead, with a 1/8 inch shank and 1.5 inch overall length.
+    /// Always true.
     bool ImportV6(const std::wstring& path);
 
-    /// JSON array of CTool::ToJson of every tool, in list order.
+    /// JSON array of CTool::ToJson of every tool, in list order (without
+    /// the entries kept aside).
     json_value ToJson() const;
-    /// Replaces the list from a JSON array (duplicates and invalid or
-    /// unreadable tools dropped, two cutters under one number kept), and the
-    /// load problems with what it found; false, list and problems unchanged,
-    /// for any other value.
+    /// Replaces the list from a JSON array (duplicates dropped, two cutters
+    /// under one number kept, entries that are no valid tool kept aside for
+    /// Save), and the load problems with what it found; false, list, kept
+    /// entries and problems unchanged, for any other value.
     bool FromJson(const json_value& value);
     /// What the last Load or FromJson left out or kept only with a clash, in
     /// the order of the file; empty before any.
@@ -108,5 +122,8 @@ private:
 
     std::vector<std::shared_ptr<CTool>> m_tools;
     std::vector<ToolLoadProblem> m_loadProblems;
+    /// Entries of the tool file the list does not hold because they are no
+    /// valid tool; only the user may delete them from the file.
+    std::vector<json_value> m_keptEntries;
     std::wstring m_jsonPath;
 };
