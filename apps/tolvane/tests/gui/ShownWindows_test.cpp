@@ -136,7 +136,7 @@ TEST(ShownWindows, AQuestionAskedOnceTheFrameHasItsSizeIsCentredOnIt)
         });
     });
     frame->Show();
-    EXPECT_TRUE(tl::test::YieldUntil([&asked] { return asked; }, 30000));
+    EXPECT_TRUE(tl::test::YieldUntil([&asked] { return asked; }, tl::test::kPlacedLimitMilliseconds));
     frame->Destroy();
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
 }
@@ -257,7 +257,7 @@ TEST_F(ShownCommandWindows, TheCornerPromptStandsBelowTheMainWindowsMenus)
     const auto menusEnd = [&menus] { return menus->GetScreenRect().GetBottom(); };
     ASSERT_TRUE(tl::test::YieldUntil(
         [&] { return menus->GetSize().y > 0 && m_frame.get()->ClientToScreen(wxPoint(0, 0)).y > menusEnd(); },
-        30000));
+        tl::test::kPlacedLimitMilliseconds));
     CornerPromptProbe probe;
     auto* prompt = new wxDialog(m_frame.get(), wxID_ANY, "Add Supports", wxDefaultPosition, wxSize(400, 300),
                                 wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
