@@ -24,7 +24,7 @@ packages=(
   occt-misc
   libgl1-mesa-dev libglu1-mesa-dev libgl1-mesa-dri
   libglm-dev libstb-dev zlib1g-dev nettle-dev libcurl4-openssl-dev ca-certificates
-  xvfb xauth openbox locales xz-utils bzip2 dpkg-dev patch clang-format
+  xvfb xauth openbox x11-utils locales xz-utils bzip2 dpkg-dev patch clang-format
 )
 
 missing=()

@@ -8,7 +8,8 @@
 # lies past TOLVANE_CI_MINUTES (75) minutes of this script is left out, with
 # a line saying so. Its length is predicted from what the Release phase took
 # on this machine in this run (see predict_phase). The minutes of each phase
-# are printed at the end, also when a step failed.
+# are printed at the end, also when a step failed: a phase that failed is
+# marked so, one that never started is "not reached".
 # Set TOLVANE_SKIP_SANITIZE=1 to run only the first phase (a quick local loop).
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -44,6 +45,9 @@ tsan_test_percent=1400
 tsan_case_percent=3000
 
 declare -A took=() note=()
+# The phase under way: one that ends the script before its minutes are
+# taken failed.
+current=
 phases=(release asan tsan)
 declare -A title=([release]="Release build, tests, benchmarks" [asan]="AddressSanitizer + UBSan"
   [tsan]="ThreadSanitizer")
@@ -55,6 +59,9 @@ summary()
   for phase in "${phases[@]}"; do
     if [ -n "${took[$phase]:-}" ]; then
       awk -v s="${took[$phase]}" -v t="${title[$phase]}" 'BEGIN { printf "   %-34s %5.1f\n", t, s / 60 }'
+    elif [ "$phase" = "$current" ]; then
+      awk -v s="$((SECONDS - phase_start))" -v t="${title[$phase]}" \
+        'BEGIN { printf "   %-34s %5.1f failed\n", t, s / 60 }'
     else
       printf '   %-34s %s\n' "${title[$phase]}" "${note[$phase]:-not reached}"
     fi
@@ -141,6 +148,7 @@ fits()
 }
 
 phase_start=$SECONDS
+current=release
 ./scripts/setup-deps.sh
 ./scripts/check-source.sh
 
@@ -185,6 +193,7 @@ asan_predicted=$(predict_phase $asan_build_percent $asan_test_percent $asan_case
   "$(release_compile_share all)" "$(release_test_share '[a-z_]+')")
 if fits asan "$asan_predicted"; then
   phase_start=$SECONDS
+  current=asan
   echo "== build (AddressSanitizer + UBSan)"
   # -O1 with line tables keeps the sanitizer build quick and its reports
   # readable; compiling the sources in batches (a unity build) reads their
@@ -212,6 +221,7 @@ if [ -n "${took[asan]:-}" ] && [ "${took[asan]}" -gt "$asan_predicted" ] && [ "$
 fi
 if fits tsan "$tsan_predicted"; then
   phase_start=$SECONDS
+  current=tsan
   echo "== build (ThreadSanitizer, test programs)"
   cmake -S . -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" \

@@ -15,7 +15,8 @@ class CTolvane;
 /// updates?" is asked over `window`, Yes running "CheckForUpdates". Then
 /// queues "add_default_tools" when the document's tool library is empty,
 /// and posts to `window`, in order: "Open" with `fileToOpen` (UTF-8), which
-/// opens it as File > Open does, or, when empty, "open_stl_file" with the
+/// opens it as File > Open does (its opener runs next, so what follows
+/// comes over the opened file), or, when empty, "open_stl_file" with the
 /// built-in sample part (millimetres, not oriented); "FitToWindow",
 /// "SetDefaultUnits" and, without a file, "no_file_loaded", which shows the
 /// welcome panel, and last, when the tool file had problems (tools left out,

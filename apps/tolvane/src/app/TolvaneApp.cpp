@@ -145,6 +145,9 @@ bool TolvaneApp::OnInit()
     const WindowPlacement place = PlaceMainWindow(posX, posY, sizeX, sizeY, area.width, area.height);
     frame->Move(place.x, place.y);
     frame->SetSize(place.width, place.height);
+    // As the frame took it, within its minimum: the size the first
+    // activation waits for.
+    m_placedSize = frame->GetSize();
 
     frame->UpdateTitle();
     if (!switches.fileToOpen.empty()) {
@@ -171,8 +174,8 @@ void TolvaneApp::OnMainFrameShown(wxShowEvent& event)
     frame->Unbind(wxEVT_SHOW, &TolvaneApp::OnMainFrameShown, this);
     frame->BuildMenus();
     // The first start's questions are centred on the frame, so they wait
-    // for its size from the window manager.
-    FirstSizeWait::Start(*frame, [this] { FirstActivation(); });
+    // until the window manager has given it the size it asked for.
+    FirstSizeWait::Start(*frame, m_placedSize, [this] { FirstActivation(); });
 }
 
 void TolvaneApp::FirstActivation()

@@ -33,9 +33,12 @@ public:
     /// in the crash log, then told on the console as the toolkit does.
     void OnUnhandledException() override;
 
-    /// The main window's first activation; runs once, deferred to the
-    /// first pass of the event loop after the main window is shown.
+    /// The main window's first activation; runs once, deferred until the
+    /// main window is shown at the size it was placed at (see
+    /// `FirstSizeWait`).
     void FirstActivation();
+    /// True once the first activation has run.
+    bool HasActivated() const { return m_activated; }
 
 private:
     /// The main window is on screen: builds its menus and queues the first
@@ -44,6 +47,9 @@ private:
 
     bool m_started = false;
     bool m_activated = false;
+    /// The main window's outer size as placed before it was first shown, in
+    /// pixels.
+    wxSize m_placedSize;
     /// The model named on the command line, absolute; empty when none.
     std::string m_fileToOpen;
     /// The tool file the start could not read, told at the first activation.

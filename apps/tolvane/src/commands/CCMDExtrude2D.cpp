@@ -86,6 +86,8 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
         if (!read) return Result::Error("Error reading SVG file.");
     }
     if (closed.empty()) return Result::Error("The SVG file contained no closed vectors.");
+    // Unsaved work is settled before the drawing's questions.
+    if (!controller->MayReplaceDocument()) return Result::Cancelled();
 
     const bool displayMM = GetDisplayMM(*GetPreferences());
     DrawingScale scale;
@@ -124,6 +126,7 @@ Result CCMDExtrude2D::Run(CTolvane* controller, CTolvaneDoc* doc, const json_val
     opened.geometry = std::move(model);
     opened.replace = replace;
     opened.path = path;
+    opened.unsavedWorkSettled = true;
     return InstallOpenedModel(controller, doc, opened);
 }
 

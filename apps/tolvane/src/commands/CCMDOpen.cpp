@@ -177,7 +177,10 @@ Result CCMDOpen::OpenFile(const std::wstring& path, CTolvane* controller)
     if (extension.empty()) return Result::Error("Cannot determine the file type. (No extension)");
     const std::string opener = OpenerForExtension(toNarrow(extension));
     if (opener.empty()) return Result::Error("Invalid file extension.");
-    (controller ? controller : GetController())->QueueCommand(opener, OpenerArguments(path, false));
+    // Next, not last: what was asked for after the opening (the first
+    // start's fit, units question and tool report) comes over the opened
+    // file, not over an empty window before it.
+    (controller ? controller : GetController())->QueueCommandNext(opener, OpenerArguments(path, false));
     return Result::Ok();
 }
 
@@ -198,7 +201,7 @@ bool QueueOpenByExtension(const std::wstring& path, bool replace, CTolvane* cont
 
 Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedModel& model)
 {
-    if (!controller->MayReplaceDocument()) return Result::Cancelled();
+    if (!model.unsavedWorkSettled && !controller->MayReplaceDocument()) return Result::Cancelled();
     CEventWatcher::PostOpenGeometry();
     const std::shared_ptr<CTolvaneDoc> shared = doc->shared_from_this();
     document_actions::SetGeometry(shared, model.geometry);

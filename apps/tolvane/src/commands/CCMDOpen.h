@@ -39,8 +39,9 @@ public:
     /// Queues the opener for an existing file by its extension. Ok means
     /// queued, not read; an error ("File Doesn't Exist", "Cannot determine
     /// the file type. (No extension)", "Invalid file extension.") queues
-    /// nothing. The opener goes to `controller`'s queue (the program's
-    /// controller when null).
+    /// nothing. The opener goes to the front of `controller`'s queue (the
+    /// program's controller when null), so it runs before whatever was
+    /// queued after the request to open.
     Result OpenFile(const std::wstring& path, CTolvane* controller = nullptr);
 
 protected:
@@ -66,14 +67,16 @@ struct OpenedModel
     std::wstring path;
     /// Queue "orientgeometry" afterwards.
     bool orient = false;
+    /// The opener has already let the user save a modified document, before
+    /// the file's own questions.
+    bool unsavedWorkSettled = false;
 };
 
 /// Installs an opened model: first lets the user save a modified document
 /// (`CTolvane::MayReplaceDocument`; Cancel answers Cancelled with nothing
-/// changed), then announces the opening, sets the geometry, sets
-/// up the job (a new job with the retract height preference, or with
-/// `replace` a stock refitted to the new part), records the recent file,
-/// starts a new job file (no job path, unmodified, empty undo list), fits
+/// changed) unless the opener did so before its questions, then announces the opening, sets the geometry,
+/// sets up the job (a new job with the retract height preference, or with `replace` a stock refitted to the
+/// new part), records the recent file, starts a new job file (no job path, unmodified, empty undo list), fits
 /// the view once the command has returned and, for an opener with an
 /// orientation step, queues "orientgeometry" {"fileUnitsFixed": true}.
 Result InstallOpenedModel(CTolvane* controller, CTolvaneDoc* doc, const OpenedModel& model);

@@ -106,6 +106,8 @@ Result CCMDOpenStlFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_v
     if (IsStopping()) return Result::Cancelled();
     // Opening nothing in silence leaves the user wondering what happened.
     if (faces.empty()) return Result::Error("Error loading STL file:\nThe file holds no faces.");
+    // Unsaved work is settled before the new file's questions.
+    if (!controller->MayReplaceDocument()) return Result::Cancelled();
 
     int fileUnits = 0;
     if (units == "mm")
@@ -126,6 +128,7 @@ Result CCMDOpenStlFile::Run(CTolvane* controller, CTolvaneDoc* doc, const json_v
     opened.replace = replace;
     opened.path = path;
     opened.orient = orient;
+    opened.unsavedWorkSettled = true;
     return InstallOpenedModel(controller, doc, opened);
 }
 

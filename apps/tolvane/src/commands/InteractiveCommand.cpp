@@ -68,8 +68,10 @@ void CInteractiveCommand::ShowPrompt(wxTopLevelWindow* prompt, bool atWindowCorn
     ClosePrompt();
     m_prompt = prompt;
     if (!prompt) return;
+    // The corner inside the main window's border and below its menus: at
+    // the window's own position the prompt covered its title and menus.
     if (atWindowCorner)
-        if (const wxWindow* window = GetShellWindow()) prompt->Move(window->GetPosition());
+        if (const wxWindow* window = GetShellWindow()) prompt->Move(window->ClientToScreen(wxPoint(0, 0)));
     prompt->Show();
 }
 

@@ -54,8 +54,9 @@ public:
 
     // ---- The prompt ------------------------------------------------------
     /// Makes `prompt` (a new top-level window, parented to the main window)
-    /// the interaction's prompt and shows it, at the main window's top-left
-    /// corner with `atWindowCorner`, else where it was made. A prompt shown
+    /// the interaction's prompt and shows it, with `atWindowCorner` at the
+    /// top-left corner of the main window's client area (inside its border,
+    /// below its menus), else where it was made. A prompt shown
     /// before is destroyed first.
     void ShowPrompt(wxTopLevelWindow* prompt, bool atWindowCorner);
     /// The prompt shown now; null when none, or when the main window took it

@@ -268,6 +268,12 @@ void CTolvane::QueueCommand(const std::string& name, const json_value& args)
     m_queue.push_back({name, args});
 }
 
+void CTolvane::QueueCommandNext(const std::string& name, const json_value& args)
+{
+    if (m_shutdown) return;
+    m_queue.push_front({name, args});
+}
+
 bool CTolvane::RunQueuedCommands()
 {
     while (!m_shutdown && !m_queue.empty() && !IsBusy()) {

@@ -99,6 +99,11 @@ public:
     bool RunCommand(const std::string& name, const json_value& args = json_value());
     /// Appends a request to the queue; dropped while shutting down.
     void QueueCommand(const std::string& name, const json_value& args = json_value());
+    /// Puts a request at the front of the queue, ahead of those queued
+    /// before: the next step of the request that asks for it (File > Open's
+    /// opener), which the user expects before anything that came after.
+    /// Dropped while shutting down.
+    void QueueCommandNext(const std::string& name, const json_value& args = json_value());
     /// Runs queued requests in order, one at a time, while no command runs;
     /// each is taken off before it runs, so a refused one is dropped. Returns
     /// true.

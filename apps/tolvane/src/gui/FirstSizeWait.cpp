@@ -7,20 +7,26 @@
 
 namespace {
 
-// The manager's sizes come within this much of each other.
-constexpr int kQuietMilliseconds = 150;
+// Far longer than the manager takes between its first size and the one
+// asked for, on a loaded machine too; only a manager that gives another
+// size waits this long.
+constexpr int kQuietMilliseconds = 2000;
 
 } // namespace
 
-void FirstSizeWait::Start(wxTopLevelWindow& window, std::function<void()> call, int limitMilliseconds)
+void FirstSizeWait::Start(wxTopLevelWindow& window, wxSize wanted, std::function<void()> call,
+                          int limitMilliseconds)
 {
-    auto* wait = new FirstSizeWait(window, std::move(call));
+    auto* wait = new FirstSizeWait(window, wanted, std::move(call));
     wait->m_limit = wxGetLocalTimeMillis() + limitMilliseconds;
-    wait->StartOnce(kQuietMilliseconds);
+    if (window.GetSize() == wanted)
+        wait->Finish();
+    else
+        wait->WaitQuiet();
 }
 
-FirstSizeWait::FirstSizeWait(wxTopLevelWindow& window, std::function<void()> call)
-    : m_window(&window), m_call(std::move(call))
+FirstSizeWait::FirstSizeWait(wxTopLevelWindow& window, wxSize wanted, std::function<void()> call)
+    : m_window(&window), m_wanted(wanted), m_call(std::move(call))
 {
     window.Bind(wxEVT_SIZE, &FirstSizeWait::OnSize, this);
 }
@@ -34,7 +40,14 @@ void FirstSizeWait::OnSize(wxSizeEvent& event)
 {
     event.Skip();
     if (m_done) return;
-    // Another size: the manager may not be done yet.
+    if (m_window && m_window->GetSize() == m_wanted)
+        Finish();
+    else
+        WaitQuiet();
+}
+
+void FirstSizeWait::WaitQuiet()
+{
     const wxLongLong left = m_limit - wxGetLocalTimeMillis();
     if (left <= 0)
         Finish();

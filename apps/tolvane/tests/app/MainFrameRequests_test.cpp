@@ -194,8 +194,8 @@ TEST(MainWindowRequests, FirstActivationWithoutAFileOpensTheSampleAndWelcomes)
 }
 
 // A file named on the command line opens as File > Open opens it: the
-// opener its extension calls for, and an extension no opener takes refused
-// with File > Open's message.
+// opener its extension calls for, ahead of the first start's other steps,
+// and an extension no opener takes refused with File > Open's message.
 TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
@@ -257,6 +257,14 @@ TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
         if (c.opener) {
             EXPECT_EQ(opened, std::vector<std::string>{c.opener});
             EXPECT_TRUE(answerer.seen().empty());
+            // The fit and the units question come over the opened file,
+            // not over an empty window before it.
+            const std::vector<std::string> names = recorders.names();
+            const auto at = [&names](const std::string& name) {
+                return std::find(names.begin(), names.end(), name) - names.begin();
+            };
+            EXPECT_LT(at(c.opener), at("FitToWindow")) << testing::PrintToString(names);
+            EXPECT_LT(at(c.opener), at("SetDefaultUnits")) << testing::PrintToString(names);
         } else {
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(answerer.seen().size(), 1u);

@@ -249,20 +249,27 @@ int main(int argc, char** argv)
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator activator(&loop);
-        // Without the toolkit's own main loop the deferred first activation
-        // is not delivered; run it as that loop's first pass would.
-        g_app->FirstActivation();
-        // Start-up asks for the part's units and the display unit and shows
-        // the orientation dialog.
+        // The first activation comes as in the program, once the main window
+        // stands at the size it was placed at: its questions and every
+        // case's windows are centred on the window's final place. Start-up
+        // asks for the part's units and the display unit and shows the
+        // orientation dialog.
+        bool activated = false;
         {
             const StartupAnswers answers;
-            Settle();
+            activated = mainframe::PumpUntil([] { return g_app->HasActivated(); }, 60000);
+            if (activated) Settle();
         }
-        // The part is opened again before the restorer takes its note of
-        // what a case finds, so the windows of opening it are kept.
-        ::testing::UnitTest::GetInstance()->listeners().Append(new StartAgain);
-        tl::test::CaseRestorer::Register();
-        result = RUN_ALL_TESTS();
+        if (!activated) {
+            fprintf(stderr, "The main window's first activation never came\n");
+            result = 1;
+        } else {
+            // The part is opened again before the restorer takes its note of
+            // what a case finds, so the windows of opening it are kept.
+            ::testing::UnitTest::GetInstance()->listeners().Append(new StartAgain);
+            tl::test::CaseRestorer::Register();
+            result = RUN_ALL_TESTS();
+        }
     }
     if (wxTheApp) wxTheApp->OnExit();
     wxEntryCleanup();

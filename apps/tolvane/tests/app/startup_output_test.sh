@@ -13,10 +13,12 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
 home=$(mktemp -d)
 trap 'rm -rf "$home"' EXIT
 
-if ! command -v openbox >/dev/null 2>&1; then
-  echo "openbox is not installed (run scripts/setup-deps.sh)" >&2
-  exit 1
-fi
+for tool in openbox xwininfo; do
+  if ! command -v $tool >/dev/null 2>&1; then
+    echo "$tool is not installed (run scripts/setup-deps.sh)" >&2
+    exit 1
+  fi
+done
 
 # Runs one first start; $1 names it, the rest is the command that starts the
 # program on the new server. Fails on anything but a clean start.
@@ -24,30 +26,40 @@ first_start() {
   local name=$1
   shift
   local out=$home/output-$name.txt
-  rm -rf "$home/home" "$home/xdg"
+  local reached=$home/reached-$name
+  rm -rf "$home/home" "$home/xdg" "$reached"
+  # On the program's server: starts it, and ends it once the units question
+  # (the first start's last window, or the first question for a part on the
+  # command line; both are titled "Select Units") stands on the screen: by
+  # then the toolkit has laid out and drawn every window of the start. A
+  # loaded machine may take many seconds to get there, so the watch waits
+  # for the window, within the program's two minutes.
+  local watch=$home/watch.sh
+  cat >"$watch" <<'WATCH'
+#!/usr/bin/env bash
+reached=$1
+shift
+timeout 120 "$@" &
+runner=$!
+while kill -0 "$runner" 2>/dev/null; do
+  if xwininfo -name "Select Units" 2>/dev/null | grep -q "Map State: IsViewable"; then
+    touch "$reached"
+    break
+  fi
+  sleep 0.1
+done
+# The timeout passes the signal on to what it started.
+kill -TERM "$runner" 2>/dev/null
+wait "$runner" 2>/dev/null
+exit 0
+WATCH
+  chmod +x "$watch"
   HOME=$home/home XDG_DATA_HOME=$home/xdg XDG_CONFIG_HOME=$home/home/.config \
     XDG_CACHE_HOME=$home/home/.cache TOLVANE_USER_DATA_DIR= \
-    "$here/scripts/with-xvfb.sh" timeout 120 "$@" >"$out" 2>&1 &
-  local runner=$!
+    "$here/scripts/with-xvfb.sh" "$watch" "$reached" "$@" >"$out" 2>&1
 
-  # The units question is the last window a first start opens; it reads the
-  # unit preference just before it shows. The file-units question for a part
-  # on the command line reads it too, to show the sizes in it. A loaded machine may take many
-  # seconds to get there, so wait for that rather than for a fixed time.
-  local reached=0
-  for _ in $(seq 1 1000); do
-    if grep -q "DisplayMM" "$out" 2>/dev/null; then reached=1; break; fi
-    kill -0 "$runner" 2>/dev/null || break
-    sleep 0.1
-  done
-  [ $reached = 1 ] && sleep 2
-  # The timeout passes the signal on to everything it started.
-  pkill -TERM -P "$runner" 2>/dev/null
-  kill -TERM "$runner" 2>/dev/null
-  wait "$runner" 2>/dev/null
-
-  if [ $reached = 0 ]; then
-    echo "$name: the program did not reach the units question" >&2
+  if [ ! -e "$reached" ]; then
+    echo "$name: the program did not show the units question" >&2
     cat "$out" >&2
     return 1
   fi

@@ -511,6 +511,40 @@ TEST_F(FileCommandsTest, OpeningOverAnEditedJobAsksAndCancelKeepsEverything)
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 
+// Over unsaved work the save question comes before the new file's own
+// questions: it came after them, so a user who had answered the units was
+// then asked whether to keep the job the file was about to replace.
+TEST_F(FileCommandsTest, OpeningOverUnsavedWorkAsksAboutItBeforeTheFilesQuestions)
+{
+    OpenBox(10, 20, 5);
+    Doc()->SetModified();
+    const auto geometry = Doc()->GetGeometry();
+    json_value part = Args("filename", Write("asks.stl", BoxStl(1, 2, 3)).string());
+    part["no_orient"].set_bool(true);
+    const json_value drawing =
+        Args("filename", Write("asks.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\">"
+                                           "<rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/></svg>")
+                             .string());
+    struct Case
+    {
+        const char* opener;
+        const json_value& args;
+    };
+    for (const Case& c : {Case{"open_stl_file", part}, Case{"Extrude2D", drawing}}) {
+        SCOPED_TRACE(c.opener);
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_NO);
+        answerer.Answer(wxID_CANCEL);
+        EXPECT_FALSE(Controller().RunCommand(c.opener, c.args));
+        ASSERT_EQ(answerer.seen().size(), 2u);
+        EXPECT_EQ(answerer.seen()[0].message, L"Save changes before opening another file?");
+        EXPECT_EQ(answerer.seen()[1].title, L"Select Units");
+        EXPECT_EQ(Doc()->GetGeometry(), geometry);
+        EXPECT_TRUE(Doc()->IsModified());
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+}
+
 // A job file that arrives through a named pipe: the opener's worker stays in
 // its read after the first half of the bytes until the test lets the rest
 // through. Every wait is bounded, so a broken case cannot hang the run.

@@ -6,6 +6,8 @@
 // on the screen and placed, notes where it stands, and ends it. Run under a
 // window manager (tests/gui/under_window_manager.sh) the places are the
 // manager's; on a bare X server they are the ones the program asked for.
+// Each wait ends once what it waits for is true, within a limit that only a
+// fault reaches.
 
 #include "gui/DialogAnswerer.h"
 
@@ -17,6 +19,7 @@
 #include <wx/timer.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -80,32 +83,37 @@ private:
     std::string m_text;
 };
 
-/// True when the tests run under a window manager (the wrapper says so).
-inline bool UnderWindowManager()
-{
-    const char* value = std::getenv("TOLVANE_TEST_WINDOW_MANAGER");
-    return value && *value;
-}
+/// How long a window may take to show and be placed: a sanitizer build on a
+/// loaded machine under a window manager takes seconds where a quiet one
+/// takes a blink. Waits end on what they wait for, never on this.
+constexpr long kPlacedLimitMilliseconds = 30000;
 
-/// Lets the event loop run until `window` is on the screen and the window
-/// manager, if any, has placed it; false when it never showed.
+/// Lets the event loop run until `window` is on the screen; false when it
+/// never showed.
 inline bool WaitUntilPlaced(wxWindow& window)
 {
-    if (!YieldUntil([&window] { return window.IsShownOnScreen(); }, 10000)) return false;
-    // The manager's configure notice follows the map.
-    YieldUntil([] { return false; }, UnderWindowManager() ? 500 : 50);
-    return true;
+    return YieldUntil([&window] { return window.IsShownOnScreen(); }, kPlacedLimitMilliseconds);
 }
 
 /// A main window at the screen's top-left at the program's default size,
-/// so its centre is well away from the screen's. Destroyed with the object.
+/// so its centre is well away from the screen's; made once it is mapped and
+/// stands at that size (under a window manager it is first mapped at a size
+/// of the toolkit's). Destroyed with the object.
 class ParentFrame
 {
 public:
     ParentFrame() : m_frame(new wxFrame(nullptr, wxID_ANY, "Tolvane", wxPoint(0, 0), wxSize(1024, 775)))
     {
+        const wxSize wanted = m_frame->GetSize();
+        m_frame->Bind(wxEVT_SHOW, [this](wxShowEvent& event) {
+            event.Skip();
+            if (event.IsShown()) m_mapped = true;
+        });
         m_frame->Show();
-        WaitUntilPlaced(*m_frame);
+        const bool placed =
+            YieldUntil([&] { return m_mapped && m_frame->GetSize() == wanted; }, kPlacedLimitMilliseconds);
+        EXPECT_TRUE(placed) << "the main window " << (m_mapped ? "stands at " : "is not mapped, at ")
+                            << m_frame->GetSize().x << " x " << m_frame->GetSize().y;
     }
     ~ParentFrame() { m_frame->Destroy(); }
     ParentFrame(const ParentFrame&) = delete;
@@ -116,23 +124,31 @@ public:
 
 private:
     wxFrame* m_frame;
+    bool m_mapped = false;
 };
 
-/// Expects `window`'s centre on the screen within a title bar's height of
-/// `parent`'s.
+/// True when `shown`'s centre lies within a title bar's height of `over`'s.
+inline bool IsCentredOn(const wxRect& shown, const wxRect& over)
+{
+    constexpr int kSlack = 30;
+    return std::abs((shown.x + shown.width / 2) - (over.x + over.width / 2)) <= kSlack &&
+           std::abs((shown.y + shown.height / 2) - (over.y + over.height / 2)) <= kSlack;
+}
+
+/// Lets the event loop run until `window` stands centred on `parent` (the
+/// window manager may place it after it shows), at most
+/// kPlacedLimitMilliseconds; then expects it centred, saying where both
+/// stood when last seen.
 inline void ExpectCentredOn(const wxWindow& window, const wxWindow& parent, const std::string& name)
 {
+    YieldUntil([&] { return IsCentredOn(window.GetScreenRect(), parent.GetScreenRect()); },
+               kPlacedLimitMilliseconds);
     const wxRect shown = window.GetScreenRect();
     const wxRect over = parent.GetScreenRect();
-    const wxPoint centre(shown.x + shown.width / 2, shown.y + shown.height / 2);
-    const wxPoint wanted(over.x + over.width / 2, over.y + over.height / 2);
-    constexpr int kSlack = 30;
-    EXPECT_LE(std::abs(centre.x - wanted.x), kSlack)
-        << name << " at x " << shown.x << " width " << shown.width << ", its parent at x " << over.x
-        << " width " << over.width;
-    EXPECT_LE(std::abs(centre.y - wanted.y), kSlack)
-        << name << " at y " << shown.y << " height " << shown.height << ", its parent at y " << over.y
-        << " height " << over.height;
+    EXPECT_TRUE(IsCentredOn(shown, over))
+        << name << " at x " << shown.x << " y " << shown.y << " size " << shown.width << " x " << shown.height
+        << ", its parent at x " << over.x << " y " << over.y << " size " << over.width << " x "
+        << over.height;
 }
 
 /// Lets each modal dialog show; once it is placed, `look` is called with

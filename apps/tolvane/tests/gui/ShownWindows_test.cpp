@@ -3,6 +3,7 @@
 // error or warning from the toolkit. The program's CTest run repeats these
 // cases under a window manager (openbox), where the toolkit places and sizes
 // windows the way users see them.
+#include "commands/InteractiveCommand.h"
 #include "controller/CAMCommand.h"
 #include "controller/ControllerShell.h"
 #include "controller/Tolvane.h"
@@ -23,6 +24,7 @@
 
 #include <wx/button.h>
 #include <wx/image.h>
+#include <wx/menu.h>
 #include <wx/xrc/xmlres.h>
 
 #include <atomic>
@@ -77,13 +79,13 @@ TEST(ShownWindows, TheOrientDialogIsWholeAndCentredOnTheMainWindow)
     auto* dialog = new OrientDialog(frame.get(), target);
     dialog->Show();
     ASSERT_TRUE(tl::test::WaitUntilPlaced(*dialog));
+    tl::test::ExpectCentredOn(*dialog, *frame, "Orient Geometry");
 
     auto* ok = XRCCTRL(*dialog, "idOk", wxButton);
     ASSERT_NE(ok, nullptr);
     EXPECT_EQ(ok->GetLabel(), "OK");
     EXPECT_GE(ok->GetSize().y, ok->GetBestSize().y) << "the OK button is squashed";
     EXPECT_GE(ok->GetSize().x, ok->GetBestSize().x) << "the OK button is squashed";
-    tl::test::ExpectCentredOn(*dialog, *frame, "Orient Geometry");
     dialog->Destroy();
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
 }
@@ -114,12 +116,13 @@ TEST(ShownWindows, AQuestionAskedOnceTheFrameHasItsSizeIsCentredOnIt)
     frame->SetMinSize(wxSize(700, 700));
     frame->Move(0, 0);
     frame->SetSize(1024, 775);
+    const wxSize placed = frame->GetSize();
     CapturedErrorStream output;
     bool asked = false;
     frame->Bind(wxEVT_SHOW, [&](wxShowEvent& event) {
         event.Skip();
         if (!event.IsShown() || asked) return;
-        FirstSizeWait::Start(*frame, [&] {
+        FirstSizeWait::Start(*frame, placed, [&] {
             asked = true;
             tl::test::ShownDialogCloser closer(wxID_OK, [frame](wxDialog& dialog) {
                 tl::test::ExpectCentredOn(dialog, *frame, "the units question");
@@ -133,9 +136,27 @@ TEST(ShownWindows, AQuestionAskedOnceTheFrameHasItsSizeIsCentredOnIt)
         });
     });
     frame->Show();
-    EXPECT_TRUE(tl::test::YieldUntil([&asked] { return asked; }, 10000));
+    EXPECT_TRUE(tl::test::YieldUntil([&asked] { return asked; }, tl::test::kPlacedLimitMilliseconds));
     frame->Destroy();
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// The wait ended once the sizes had been quiet for a moment, which a busy
+// machine outlasts before the window manager's answer comes: it lasts until
+// the frame has the size it asked for.
+TEST(ShownWindows, TheFirstSizeWaitLastsUntilTheFrameHasTheSizeItAskedFor)
+{
+    const ParentFrame frame;
+    const wxSize wanted = frame.get()->GetSize() + wxSize(40, 30);
+    bool called = false;
+    FirstSizeWait::Start(*frame, wanted, [&called] { called = true; });
+    // Quiet, and at another size, for longer than a moment.
+    tl::test::YieldUntil([] { return false; }, 600);
+    EXPECT_FALSE(called) << "called with the frame at " << frame.get()->GetSize().x << " x "
+                         << frame.get()->GetSize().y;
+    frame.get()->SetSize(wanted);
+    EXPECT_TRUE(tl::test::YieldUntil([&called] { return called; }, 4000))
+        << "the frame at " << frame.get()->GetSize().x << " x " << frame.get()->GetSize().y;
 }
 
 class ShownCommandWindows : public tl::test::ControllerTest
@@ -210,6 +231,42 @@ TEST_F(ShownCommandWindows, TheOperationAndStockDialogsAreCentredOnTheMainWindow
     }
     EXPECT_EQ(closer.shown, 2);
     EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+}
+
+// An interaction whose prompt stands at the main window's corner.
+class CornerPromptProbe : public CInteractiveCommand
+{
+public:
+    CornerPromptProbe() : CInteractiveCommand(kAvailableAlways, "CornerPromptProbe") {}
+    using CInteractiveCommand::ClosePrompt;
+    using CInteractiveCommand::ShowPrompt;
+
+protected:
+    Result Run(CTolvane*, CTolvaneDoc*, const json_value&) override { return Result::Ok(); }
+};
+
+// The supports prompt stood at the main window's own position, over its
+// title bar and its File to Geometry menus: it stands inside the window,
+// below the menus.
+TEST_F(ShownCommandWindows, TheCornerPromptStandsBelowTheMainWindowsMenus)
+{
+    auto* menus = new wxMenuBar;
+    menus->Append(new wxMenu, "File");
+    m_frame.get()->SetMenuBar(menus);
+    // The menus take their room once the frame is laid out again.
+    const auto menusEnd = [&menus] { return menus->GetScreenRect().GetBottom(); };
+    ASSERT_TRUE(tl::test::YieldUntil(
+        [&] { return menus->GetSize().y > 0 && m_frame.get()->ClientToScreen(wxPoint(0, 0)).y > menusEnd(); },
+        tl::test::kPlacedLimitMilliseconds));
+    CornerPromptProbe probe;
+    auto* prompt = new wxDialog(m_frame.get(), wxID_ANY, "Add Supports", wxDefaultPosition, wxSize(400, 300),
+                                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP);
+    probe.ShowPrompt(prompt, true);
+    ASSERT_TRUE(tl::test::WaitUntilPlaced(*prompt));
+    const wxPoint at = prompt->GetScreenPosition();
+    EXPECT_GT(at.y, menusEnd()) << "the prompt's top at " << at.y << ", the menus end at " << menusEnd();
+    EXPECT_GE(at.x, m_frame.get()->GetScreenPosition().x);
+    probe.ClosePrompt();
 }
 
 // The busy box stands over the window it belongs to, not in the middle of

@@ -2,8 +2,8 @@
 # Runs a test program on an X server of its own under a window manager
 # (openbox), as users meet the program: there the toolkit waits for the
 # manager's frame sizes before it maps a window, and the manager, not the
-# program, has the last word on where a window stands. The program sees
-# TOLVANE_TEST_WINDOW_MANAGER=1. Usage: under_window_manager.sh <program> [arguments]
+# program, has the last word on where a window stands.
+# Usage: under_window_manager.sh <program> [arguments]
 set -uo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
 if ! command -v openbox >/dev/null 2>&1; then
@@ -19,7 +19,7 @@ trap 'rm -rf "$tmp"' EXIT
 # asked after the program has ended; the program's status is kept in a file.
 {
   echo '#!/usr/bin/env bash'
-  printf 'TOLVANE_TEST_WINDOW_MANAGER=1 %s\n' "$(printf '%q ' "$program" "$@")"
+  printf '%s\n' "$(printf '%q ' "$program" "$@")"
   printf 'echo $? > %q\n' "$tmp/status"
   echo 'openbox --exit'
 } >"$tmp/run"
