@@ -379,7 +379,9 @@ TEST(SetupRoad, FromABinaryStlToASavedJobAndBack)
         EXPECT_EQ(answerer.unexpected(), 0);
     }
     ExpectSameValues(Values(), saved);
-    EXPECT_EQ(ZeroModes(), (std::vector<int>{3, 3, 3}));
+    // Program zero is placed on the stock as it was before saving (its
+    // middle), not fixed at the point it had then.
+    EXPECT_EQ(ZeroModes(), (std::vector<int>{2, 2, 2}));
     EXPECT_FALSE(Doc()->IsModified());
     EXPECT_TRUE(CMainFrame::Get()->GetTitle().EndsWith(" - stepblock.tlf")) << CMainFrame::Get()->GetTitle();
     Screenshot("13_reopened");
