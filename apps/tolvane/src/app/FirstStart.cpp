@@ -37,7 +37,6 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     prefs->SetInt("UpdateCounter", counter);
 
     const ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
-    if (tools->GetCount() == 0) controller.QueueCommand("add_default_tools");
 
     if (fileToOpen.empty()) {
         json_value args;
@@ -54,6 +53,9 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     }
     window.PostCommand("FitToWindow", json_value());
     window.PostCommand("SetDefaultUnits", json_value());
+    // Its box is the first start's news, told over the opened part after the
+    // units question, where it stood over an empty window and ahead of it.
+    if (tools->GetCount() == 0) window.PostCommand("add_default_tools", json_value());
     if (fileToOpen.empty()) window.PostCommand("no_file_loaded", json_value());
     if (!tools->GetLoadProblems().empty()) window.PostCommand("tool_file_report", json_value());
 }

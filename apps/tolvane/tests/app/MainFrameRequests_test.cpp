@@ -17,6 +17,7 @@
 #include "app/command_recorders.h"
 #include "gui/DialogAnswerer.h"
 
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
 #include "tl/geometry/Transform.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -191,6 +192,36 @@ TEST(MainWindowRequests, FirstActivationWithoutAFileOpensTheSampleAndWelcomes)
         EXPECT_FALSE(open.has_member("filename"));
         EXPECT_EQ(answerer.unexpected(), 0);
     }
+}
+
+// A first start with an empty tool library tells of the default tools after
+// the part is open and its units asked, not over an empty window before the
+// units question.
+TEST(MainWindowRequests, FirstActivationWithAnEmptyToolLibraryAddsTheDefaultToolsAfterTheUnitsQuestion)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const PrefsKept kept({"UpdateCounter", "ShowChanges"});
+    CTolvane::GetPreferences()->SetInt("UpdateCounter", 5);
+    ToolLibrary* library = GetController()->GetDoc()->GetToolLibrary();
+    std::vector<std::shared_ptr<CTool>> held;
+    while (library->GetCount() > 0) {
+        held.push_back(library->GetTool(0));
+        library->RemoveTool(0);
+    }
+    {
+        tl::test::CommandRecorders recorders(
+            {"open_stl_file", "FitToWindow", "SetDefaultUnits", "add_default_tools", "no_file_loaded"});
+        tl::test::DialogAnswerer answerer;
+        frame->OnFirstActivate();
+        EXPECT_TRUE(PumpUntil([&recorders] { return recorders.runs().size() >= 5; }));
+        EXPECT_EQ(recorders.names(),
+                  (std::vector<std::string>{"open_stl_file", "FitToWindow", "SetDefaultUnits",
+                                            "add_default_tools", "no_file_loaded"}));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    for (const std::shared_ptr<CTool>& tool : held) library->AddTool(tool);
+    EXPECT_EQ(library->GetCount(), static_cast<int>(held.size()));
 }
 
 // A file named on the command line opens as File > Open opens it: the
