@@ -835,8 +835,19 @@ TEST_F(FileCommandsTest, FirstStartLeavesTheDefaultToolsTheEditorTakes)
         LoadStartupToolLibrary(*library, data.wstring() + L"/");
         tl::test::DialogAnswerer answerer;
         answerer.Answer(wxID_OK);
-        RunFirstStart(shell, Controller(), "");
-        Controller().RunQueuedCommands();
+        // The window runs what the first start posts to it; here only the
+        // default tools matter.
+        struct PostingShell : tl::test::RecordingShell
+        {
+            std::vector<std::string> posted;
+            void PostCommand(const std::string& name, const json_value&) override { posted.push_back(name); }
+        } window;
+        RunFirstStart(window, Controller(), "");
+        for (const std::string& name : window.posted) {
+            if (name == "add_default_tools") {
+                EXPECT_TRUE(Controller().RunCommand(name));
+            }
+        }
         EXPECT_EQ(answerer.unexpected(), 0);
 
         std::vector<int> numbers;
