@@ -150,11 +150,11 @@ if [ ! -f "$clipper_dir/clipper.hpp" ] || ! grep -q '^#define use_xyz' "$clipper
 fi
 
 # nanosvg.h from wxWidgets' sources (only that header is kept), with the
-# mend of scripts/patches/nanosvg-url-and-opacity.patch. A copy brought by an
-# earlier run gets the mend when it lacks it; one that takes neither the mend
-# nor its reverse is brought again.
+# mends of scripts/patches/ in the order listed. A copy brought by an earlier
+# run gets the mends it lacks; one that takes neither a mend nor its reverse
+# is brought again and mended from the start.
 nanosvg_dir=$third/nanosvg
-nanosvg_mend=$here/scripts/patches/nanosvg-url-and-opacity.patch
+nanosvg_mends=(nanosvg-url-and-opacity.patch nanosvg-transform-arguments.patch)
 extract_nanosvg() {
   fetch_source wxwidgets3.2
   local tmpd
@@ -165,16 +165,25 @@ extract_nanosvg() {
   rm -rf "$tmpd"
 }
 mend_nanosvg() {
-  patch -d "$nanosvg_dir" -p1 -f -s --fuzz=0 --no-backup-if-mismatch "$@" <"$nanosvg_mend" >/dev/null
+  local mend=$here/scripts/patches/$1
+  shift
+  patch -d "$nanosvg_dir" -p1 -f -s --fuzz=0 --no-backup-if-mismatch "$@" <"$mend" >/dev/null
+}
+# Applies each mend the header lacks; false when one takes neither way.
+mend_nanosvg_all() {
+  local mend
+  for mend in "${nanosvg_mends[@]}"; do
+    mend_nanosvg "$mend" -R --dry-run && continue
+    mend_nanosvg "$mend" -N --dry-run || return 1
+    echo "setup: mending third_party/nanosvg/nanosvg.h with $mend"
+    mend_nanosvg "$mend" -N || return 1
+  done
 }
 [ -f "$nanosvg_dir/nanosvg.h" ] || extract_nanosvg
-if ! mend_nanosvg -R --dry-run; then
-  if ! mend_nanosvg -N --dry-run; then
-    echo "setup: third_party/nanosvg/nanosvg.h does not take its mend; bringing it again"
-    extract_nanosvg
-  fi
-  echo "setup: mending third_party/nanosvg/nanosvg.h"
-  mend_nanosvg -N || { echo "setup: could not mend nanosvg.h with $nanosvg_mend" >&2; exit 1; }
+if ! mend_nanosvg_all; then
+  echo "setup: third_party/nanosvg/nanosvg.h does not take its mends; bringing it again"
+  extract_nanosvg
+  mend_nanosvg_all || { echo "setup: could not mend nanosvg.h with ${nanosvg_mends[*]}" >&2; exit 1; }
 fi
 
 echo "setup: dependencies ready"

@@ -366,16 +366,27 @@ bool pathsAreDrawable(const std::string& text)
     return drawable;
 }
 
+// A transform list with a transform of a count of numbers its kind does not
+// take, as "rotate(90, 36)" or "scale", is invalid: NanoSVG ignores it, as
+// browsers do.
+bool isValidTransform(std::string_view value)
+{
+    const std::string list(value);
+    float xform[6];
+    return nsvg__parseTransform(xform, list.c_str()) != 0;
+}
+
 // NanoSVG expands no clones (<use>), draws no text or images, and applies
 // transforms only on groups and shapes; the children of other elements with
-// a transform are drawn untransformed. The elements so passed over, by
-// name, with their counts.
+// a transform are drawn untransformed. It ignores an invalid transform of a
+// group or shape, in an attribute or a style. The elements so passed over,
+// by name, with their counts.
 std::string unsupportedElements(const std::string& text)
 {
     static constexpr std::string_view kTransformed[] = {"g",       "path", "rect",     "circle",
                                                         "ellipse", "line", "polyline", "polygon"};
     static constexpr std::string_view kNotDrawn[] = {"text", "image", "flowRoot"};
-    std::map<std::string, int> clones, notDrawn, transformed;
+    std::map<std::string, int> clones, notDrawn, transformed, invalid;
     forEachStartTag(text, [&](std::string_view name, const std::vector<Attribute>& attributes) {
         const size_t colon = name.rfind(':');
         if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
@@ -384,8 +395,20 @@ std::string unsupportedElements(const std::string& text)
             ++notDrawn[std::string(name)];
             return;
         }
-        if (std::find(std::begin(kTransformed), std::end(kTransformed), name) != std::end(kTransformed))
+        if (std::find(std::begin(kTransformed), std::end(kTransformed), name) != std::end(kTransformed)) {
+            bool valid = true;
+            auto declaration = [&](const std::string& property, const std::string& value) {
+                if (property == "transform" && !isValidTransform(value)) valid = false;
+            };
+            for (const Attribute& a : attributes) {
+                if (a.name == "style")
+                    forEachStyleDeclaration(std::string(a.value), declaration);
+                else if (a.name == "transform" && !isValidTransform(a.value))
+                    valid = false;
+            }
+            if (!valid) ++invalid[std::string(name)];
             return;
+        }
         for (const Attribute& a : attributes)
             if (a.name == "transform") ++transformed[std::string(name)];
     });
@@ -399,6 +422,9 @@ std::string unsupportedElements(const std::string& text)
     for (const auto& [name, count] : transformed)
         kinds.push_back(
             fmt::format("{} <{}> with a transform (drawn untransformed)", count, excerptForMessage(name)));
+    for (const auto& [name, count] : invalid)
+        kinds.push_back(
+            fmt::format("{} <{}> with an invalid transform (ignored)", count, excerptForMessage(name)));
     std::string report;
     for (size_t i = 0; i < kinds.size() && i < kListedKinds; ++i) {
         if (!report.empty()) report += ", ";

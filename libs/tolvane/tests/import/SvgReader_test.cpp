@@ -398,6 +398,72 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
 }
 
+// A transform with a count of numbers its kind does not take once read
+// numbers that were never written, whatever the stack held, so the same
+// file came in at another place and size on each read. It is ignored, as
+// browsers ignore it, and named. Each invalid transform follows a valid one
+// of its kind on the same element (NanoSVG reads a repeated attribute or
+// declaration again), which leaves its numbers where the invalid one would
+// take its own.
+TEST(SvgReaderTest, InvalidTransformsAreIgnoredAndNamed)
+{
+    struct Case
+    {
+        const char* valid;
+        const char* invalid;
+        bool style; // in a style attribute, else in transform attributes
+    };
+    const Case cases[] = {
+        {"rotate(30, 5, 6)", "rotate(90, 36)", false},
+        {"scale(3)", "scale", false},
+        {"translate(7, 9)", "translate()", false},
+        {"matrix(3, 0, 0, 3, 7, 9)", "matrix(2,0,0,2)", false},
+        {"skewX(20)", "skewX()", false},
+        {"skewY(20)", "skewY", false},
+        {"translate(7, 9)", "translate(1, 2, 3)", false},
+        // One invalid transform makes the whole list invalid.
+        {"scale(3)", "translate(5) scale", false},
+        {"translate(7, 9)", "translate()", true},
+    };
+    const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    auto drawing = [&](const Case& c, bool withInvalid) {
+        const std::string invalid = !withInvalid ? ""
+                                    : c.style    ? fmt::format("; transform: {}", c.invalid)
+                                                 : fmt::format(R"( transform="{}")", c.invalid);
+        const std::string transform = c.style ? fmt::format(R"(style="transform: {}{}")", c.valid, invalid)
+                                              : fmt::format(R"(transform="{}"{})", c.valid, invalid);
+        return header + R"(<path d="M0 0 L10 0 L10 10 Z"/>)" +
+               fmt::format(R"(<path {} d="M20 20 L30 20 L30 30 Z"/></svg>)", transform);
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.invalid);
+        std::vector<CPolyline> expected, expectedOpen;
+        testing::internal::CaptureStdout();
+        const bool plain = LoadSvgPolylines(tempSvg("plain.svg", drawing(c, false)), expected, expectedOpen);
+        EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+        ASSERT_TRUE(plain);
+        ASSERT_EQ(expected.size(), 2u);
+        const std::string path = tempSvg("invalid.svg", drawing(c, true));
+        for (int read = 0; read < 2; ++read) {
+            std::vector<CPolyline> closed, open;
+            testing::internal::CaptureStdout();
+            const bool ok = LoadSvgPolylines(path, closed, open);
+            const std::string output = testing::internal::GetCapturedStdout();
+            ASSERT_TRUE(ok) << output;
+            ASSERT_EQ(closed.size(), 2u);
+            for (size_t i = 0; i < closed.size(); ++i)
+                expectPoints(closed[i], svgPointsOf(expected[i]), 1e-9);
+            for (const char* report : {"Warn: SVG file", "Warning:Parts of"}) {
+                const size_t line = output.find(report);
+                ASSERT_NE(line, std::string::npos) << output;
+                const std::string rest = output.substr(line, output.find('\n', line) - line);
+                EXPECT_NE(rest.find("1 <path> with an invalid transform (ignored)"), std::string::npos)
+                    << rest;
+            }
+        }
+    }
+}
+
 TEST(SvgReaderTest, ReportsOfWhatIsNotImportedStayShort)
 {
     const std::string header = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";

@@ -30,11 +30,14 @@ enum class SvgDrawingUnit
 /// NanoSVG parses the text. Shapes hidden with display:none are left out.
 /// Closed polylines that repeat an earlier one within 0.02 inch are dropped.
 /// Clones (<use>), text, images and flowed text, which NanoSVG does not
-/// draw, and transforms on elements other than groups and shapes, which it
-/// does not apply, are named with their counts in the log and in a warning
-/// to the user (`GuiPlatform`): the first five kinds, each name cut as
-/// `excerptForMessage` cuts it, and how many more. A drawing without shapes, such as an empty
-/// root element (<svg .../>), gives true and both lists unchanged. Returns
+/// draw, transforms on elements other than groups and shapes, which it
+/// does not apply, and invalid transforms of groups and shapes, which it
+/// ignores as browsers do (a transform with a count of numbers its kind does
+/// not take, as "rotate(90, 36)" or "scale"), are named with their counts in
+/// the log and in a warning to the user (`GuiPlatform`): the first five
+/// kinds, each name cut as `excerptForMessage` cuts it, and how many more. A
+/// drawing without shapes, such as an empty root element (<svg .../>), gives
+/// true and both lists unchanged. Returns
 /// false, with both lists unchanged, when the file cannot be read, inflated
 /// or parsed, when it ends before the closing tag of its root element (a
 /// truncated file), when a number of its geometry, read the way NanoSVG reads
