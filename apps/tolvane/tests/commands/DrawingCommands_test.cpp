@@ -253,8 +253,9 @@ TEST_F(DrawingCommandsTest, AnSvgDrawingIsReadInTheUnitTheUserChooses)
 
 TEST_F(DrawingCommandsTest, AnSvgThatDeclaresItsUnitIsOfferedAtItsTrueSize)
 {
-    // The preselected choice names the family of the declared unit and shows
-    // the true size; taking it gives a part of that size.
+    // The preselected choice names the family of the unit the reader scaled
+    // the drawing with and shows the true size; taking it gives a part of
+    // that size.
     struct Case
     {
         const char* name;
@@ -270,6 +271,12 @@ TEST_F(DrawingCommandsTest, AnSvgThatDeclaresItsUnitIsOfferedAtItsTrueSize)
         {"points", "width=\"72pt\" height=\"36pt\"", 1, "File is Inch: (25.40, 12.70 mm)", 25.4},
         {"no unit", "width=\"100\" height=\"50\"", 0, "File is MM: (1.39, 0.69 mm)", 100.0 / 72.0},
         {"pixels", "width=\"100px\" height=\"50px\"", 0, "File is MM: (1.39, 0.69 mm)", 100.0 / 72.0},
+        // Units the reader does not apply leave the drawing in pixels, and
+        // the question offers it so.
+        {"quarter millimetres", "width=\"400Q\" height=\"200Q\"", 0, "File is MM: (5.56, 2.78 mm)",
+         400.0 / 72.0},
+        {"millimetres in capitals", "width=\"100MM\" height=\"50MM\"", 0, "File is MM: (1.39, 0.69 mm)",
+         100.0 / 72.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -471,6 +471,76 @@ bool isVisible(const NSVGshape& shape)
     return (shape.flags & NSVG_FLAGS_VISIBLE) != 0;
 }
 
+// The family of the unit after the number of `value`, as NanoSVG reads it:
+// case-sensitive, right after the number, and knowing no "Q".
+SvgDrawingUnit unitFamily(std::string_view value)
+{
+    const std::string text(value);
+    switch (nsvg__parseCoordinateRaw(text.c_str()).units) {
+    case NSVG_UNITS_MM:
+    case NSVG_UNITS_CM:
+        return SvgDrawingUnit::Metric;
+    case NSVG_UNITS_IN:
+    case NSVG_UNITS_PT:
+    case NSVG_UNITS_PC:
+        return SvgDrawingUnit::Inch;
+    default:
+        return SvgDrawingUnit::Undeclared;
+    }
+}
+
+// The family of the unit of length with which NanoSVG scales a drawing whose
+// root element has `attributes`. The root's width maps the viewBox's width
+// onto itself only when both are above zero, and so for the height; where
+// it does not, the user units stay pixels. With preserveAspectRatio meet or
+// slice both directions take the smaller or the larger of the two scales.
+// A unit counts only when it scales both directions; of two, the one given
+// first names the family.
+SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
+{
+    std::vector<std::string> texts;
+    SvgDrawingUnit widthUnit = SvgDrawingUnit::Undeclared, heightUnit = SvgDrawingUnit::Undeclared;
+    bool seenWidth = false, heightFirst = false;
+    for (const Attribute& a : attributes) {
+        if (a.name == "width") {
+            widthUnit = unitFamily(a.value);
+            seenWidth = true;
+        } else if (a.name == "height") {
+            heightUnit = unitFamily(a.value);
+            heightFirst = !seenWidth;
+        }
+        texts.emplace_back(a.name);
+        texts.emplace_back(a.value);
+    }
+    // NanoSVG's own reading of the root's size, viewBox and aspect ratio.
+    std::vector<const char*> attr;
+    for (const std::string& t : texts) attr.push_back(t.c_str());
+    attr.push_back(nullptr);
+    const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
+    if (!parser) return SvgDrawingUnit::Undeclared;
+    parser->dpi = 72.0f;
+    nsvg__parseSVG(parser.get(), attr.data());
+    struct Scale
+    {
+        SvgDrawingUnit unit;
+        float factor;
+    };
+    auto scale = [](float size, float view, SvgDrawingUnit unit) {
+        return size > 0.0f && view > 0.0f ? Scale{unit, size / view}
+                                          : Scale{SvgDrawingUnit::Undeclared, 1.0f};
+    };
+    Scale x = scale(parser->image->width, parser->viewWidth, widthUnit);
+    Scale y = scale(parser->image->height, parser->viewHeight, heightUnit);
+    if (parser->alignType == NSVG_ALIGN_MEET || parser->alignType == NSVG_ALIGN_SLICE) {
+        const bool smallerX = x.factor <= y.factor;
+        const Scale kept = smallerX == (parser->alignType == NSVG_ALIGN_MEET) ? x : y;
+        x = y = kept;
+    }
+    if (x.unit == SvgDrawingUnit::Undeclared || y.unit == SvgDrawingUnit::Undeclared)
+        return SvgDrawingUnit::Undeclared;
+    return heightFirst ? y.unit : x.unit;
+}
+
 } // namespace
 
 float DistancePointSegmentSquared(float x, float y, float px, float py, float qx, float qy)
@@ -574,20 +644,7 @@ SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text)
     forEachStartTag(std::string(text), [&](std::string_view name, const std::vector<Attribute>& attributes) {
         if (seenRoot || name != "svg") return;
         seenRoot = true;
-        for (const Attribute& a : attributes) {
-            if (declared != SvgDrawingUnit::Undeclared) break;
-            if (a.name != "width" && a.name != "height") continue;
-            std::string_view value = a.value;
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) value.remove_suffix(1);
-            size_t unit = value.size();
-            while (unit > 0 && std::isalpha(static_cast<unsigned char>(value[unit - 1]))) --unit;
-            std::string suffix(value.substr(unit));
-            for (char& c : suffix) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (suffix == "mm" || suffix == "cm" || suffix == "q")
-                declared = SvgDrawingUnit::Metric;
-            else if (suffix == "in" || suffix == "pt" || suffix == "pc")
-                declared = SvgDrawingUnit::Inch;
-        }
+        declared = scalingUnit(attributes);
     });
     return declared;
 }

@@ -119,30 +119,48 @@ TEST(SvgReaderTest, DrawingsComeInUprightWithinTheirOwnBox)
 
 TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
 {
+    // The family is that of the unit NanoSVG scaled the drawing with: a unit
+    // it does not read (quarter millimetres, capitals, a space before the
+    // unit) or one that maps no viewBox leaves the drawing in pixels.
     struct Case
     {
-        const char* size;
+        const char* root; // the root's attributes besides its namespace
         SvgDrawingUnit unit;
     };
     const Case cases[] = {
-        {R"(width="100mm" height="50mm")", SvgDrawingUnit::Metric},
-        {R"(width="10cm" height="5cm")", SvgDrawingUnit::Metric},
-        {R"(width="400Q" height="200Q")", SvgDrawingUnit::Metric},
-        {R"(width="100MM " height="50mm")", SvgDrawingUnit::Metric},
-        {R"(width="4in" height="2in")", SvgDrawingUnit::Inch},
-        {R"(width="288pt" height="144pt")", SvgDrawingUnit::Inch},
-        {R"(width="24pc" height="12pc")", SvgDrawingUnit::Inch},
-        {R"(width="100%" height="2in")", SvgDrawingUnit::Inch},
-        {R"(width="100mm" height="2in")", SvgDrawingUnit::Metric},
-        {R"(height="2in" width="100mm")", SvgDrawingUnit::Inch},
-        {R"(width="100px" height="50px")", SvgDrawingUnit::Undeclared},
-        {R"(width="100" height="50")", SvgDrawingUnit::Undeclared},
-        {R"(width="100%" height="100%")", SvgDrawingUnit::Undeclared},
+        {R"(width="100mm" height="50mm" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
+        {R"(width="10cm" height="5cm" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
+        {R"(width="100mm " height="50mm" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
+        {R"(width="4in" height="2in" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
+        {R"(width="288pt" height="144pt" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
+        {R"(width="24pc" height="12pc" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
+        {R"(width="100mm" height="2in" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
+        {R"(height="2in" width="100mm" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
+        {R"(width="400Q" height="200Q" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100MM" height="50MM" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="4IN" height="2IN" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100 mm" height="50 mm" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100%" height="2in" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100mm" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100mm" height="50mm")", SvgDrawingUnit::Undeclared},
+        {R"(width="100mm" height="50mm" viewBox="0 0 100")", SvgDrawingUnit::Undeclared},
+        {R"(width="0mm" height="0mm" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        // With meet the smaller scale, with slice the larger, is the one
+        // both directions take.
+        {R"(width="100mm" height="500" viewBox="0 0 100 50" preserveAspectRatio="xMidYMid meet")",
+         SvgDrawingUnit::Metric},
+        {R"(width="100mm" height="50" viewBox="0 0 100 50" preserveAspectRatio="xMidYMid meet")",
+         SvgDrawingUnit::Undeclared},
+        {R"(width="100mm" height="50" viewBox="0 0 100 50" preserveAspectRatio="xMidYMid slice")",
+         SvgDrawingUnit::Metric},
+        {R"(width="100px" height="50px" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100" height="50" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
+        {R"(width="100%" height="100%" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
         {"", SvgDrawingUnit::Undeclared},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.size);
-        const std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") + c.size +
+        SCOPED_TRACE(c.root);
+        const std::string text = std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" )") + c.root +
                                  R"(><path d="M0 0 L1 0 L0 1 Z"/></svg>)";
         EXPECT_EQ(SvgRootDeclaredUnit(text), c.unit);
         SvgDrawingUnit read = SvgDrawingUnit::Undeclared;

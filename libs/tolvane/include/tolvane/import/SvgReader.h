@@ -45,16 +45,20 @@ enum class SvgDrawingUnit
 /// when a point of a drawn shape lies beyond that limit once the drawing's
 /// transforms are applied; the last four are also reported to the user
 /// through `GuiPlatform`, which may be called from a worker. When
-/// `declaredUnit` is given it is set to the family of the unit of length in
-/// which the root <svg> element gives its size (`SvgRootDeclaredUnit`); with
-/// a declared unit the inches read are the drawing's true size.
+/// `declaredUnit` is given it is set to the family of the unit of length with
+/// which NanoSVG scaled the drawing (`SvgRootDeclaredUnit`); with a declared
+/// unit the inches read are the drawing's true size.
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                       SvgDrawingUnit* declaredUnit = nullptr);
 
-/// The family of the unit of length of the root <svg> element's width or
-/// height, whichever of the two comes first with one: mm, cm and q are
-/// metric; in, pt and pc are inch units; px, a percentage or no unit is
-/// undeclared.
+/// The family of the unit of length with which NanoSVG scales the drawing:
+/// that of the root <svg> element's width and height where, as NanoSVG reads
+/// them, both are above zero and map a viewBox onto themselves in units of
+/// length (after preserveAspectRatio's meet or slice, where given), the
+/// first of the two naming it. mm and cm are metric; in, pt and pc are inch
+/// units. Px, a percentage, no unit, a unit NanoSVG does not know (q, MM, a
+/// unit after a space) and a size without a viewBox, whose user units stay
+/// pixels, are undeclared.
 SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
