@@ -395,7 +395,7 @@ TEST_F(DrillCommandTest, InAnInchDisplayTheSpotDrillsSettingsAreFoundAgain)
         ASSERT_FALSE(Ops().empty());
         auto* spot = dynamic_cast<tlOpDrilling*>(Ops()[0].get());
         ASSERT_NE(spot, nullptr);
-        EXPECT_DOUBLE_EQ(spot->GetTool()->GetDiameterMM(), 0.1);
+        EXPECT_DOUBLE_EQ(spot->GetTool()->GetShaftDiameterMM(), 0.1) << "a pointed drill's body";
         const json_value& stored = CTolvane::GetPreferences()->get("drills");
         std::uint32_t number = 0;
         EXPECT_TRUE(stored.get("0.1000 mm-spot").get("toolNumber").get_uint(number, true));
