@@ -387,6 +387,7 @@ TEST_F(DrillCommandTest, InAnInchDisplayTheSpotDrillsSettingsAreFoundAgain)
         DialogAnswerer answers;
         answers.Within([](wxDialog& dialog) {
             EXPECT_EQ(tl::test::TextField(dialog, kDiameterField)->GetValue(), "0.0039");
+            tl::test::SaveScreenshot(dialog, "drill_command_drill_list_inch");
             tl::test::TextField(dialog, kToolField)->ChangeValue("7");
             tl::test::Click(dialog, wxID_OK);
         });

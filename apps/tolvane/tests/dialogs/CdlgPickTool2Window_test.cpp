@@ -634,6 +634,7 @@ TEST_F(ToolDialogsTest, OKWithNothingTypedLeavesEachToolAndItsRowAsTheyWere)
         EXPECT_EQ(tool->GetStepover().GetVal(), before.GetStepover().GetVal());
         EXPECT_EQ(tool->GetDepthPerPass().GetVal(), before.GetDepthPerPass().GetVal());
     }
+    Screenshot(list, "toollist_after_untouched_ok");
 }
 
 TEST_F(ToolDialogsTest, ThePickerAndListToolsOpenTheList)
