@@ -42,7 +42,9 @@ std::optional<double> ReadStepover(wxTextCtrl* control)
     std::wstring text;
     tlGUI::GetCtrlText(control, text);
     if (text.find_first_not_of(L" \t") == std::wstring::npos) return std::nullopt;
-    return tlGUI::ParseNumber(text);
+    double percent = 0;
+    tlGUI::GetCtrlNumber(control, percent);
+    return percent;
 }
 
 int ReadInt(wxTextCtrl* control)

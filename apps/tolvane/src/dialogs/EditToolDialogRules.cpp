@@ -18,6 +18,10 @@ namespace {
 // the diameter by rounding only.
 constexpr double kBallToleranceMM = 1e-6;
 
+// How far a stepover taken to a percentage of the diameter and back can
+// drift, as a fraction of the diameter.
+constexpr double kRatioRounding = 1e-12;
+
 std::optional<EditToolRefusal> Refuse(EditToolField field, std::wstring message)
 {
     if (message.empty()) return std::nullopt;
@@ -169,21 +173,38 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const Edit
 
 void WriteEditToolValues(const EditToolValues& v, CTool& tool)
 {
-    tool.SetUnits(v.metric ? 1 : 0);
+    // The working copy holds millimetres, and an inch value does not always
+    // come back from them as it was (1/16 in returns as 0.06249999 in, which
+    // the list shows as 0.062): a value the edit left as the tool holds it
+    // keeps the tool's own number. A new unit restates every value in it.
+    const int units = v.metric ? 1 : 0;
+    const bool restate = tool.GetUnits() != units;
+    tool.SetUnits(units);
+    const auto changed = [restate](double held, double edited) { return restate || edited != held; };
     tool.SetToolNumber(v.toolNumber);
     tool.SetUserDescription(v.description);
-    tool.SetOverallLengthMM(v.overallLength);
-    tool.SetShaftDiameterMM(v.shaftDiameter);
-    tool.SetDiameterMM(v.fluteDiameter);
-    tool.SetFluteLengthMM(v.fluteLength);
-    tool.SetCornerRadiusMM(v.cornerRadius);
+    if (changed(tool.GetOverallLengthMM(), v.overallLength)) tool.SetOverallLengthMM(v.overallLength);
+    if (changed(tool.GetShaftDiameterMM(), v.shaftDiameter)) tool.SetShaftDiameterMM(v.shaftDiameter);
+    if (changed(tool.GetDiameterMM(), v.fluteDiameter)) tool.SetDiameterMM(v.fluteDiameter);
+    if (changed(tool.GetFluteLengthMM(), v.fluteLength)) tool.SetFluteLengthMM(v.fluteLength);
+    if (changed(tool.GetCornerRadiusMM(), v.cornerRadius)) tool.SetCornerRadiusMM(v.cornerRadius);
     tool.SetTaperAngle(v.taperAngle);
     if (v.fluteIndex >= 0 && v.fluteIndex <= 4) tool.SetNumFlutes(v.fluteIndex + 1);
-    tool.SetFeedrate(Dimension::FromMM(v.feedrate));
-    tool.SetPlungeRate(Dimension::FromMM(v.plungeRate));
+    if (changed(tool.GetFeedrate().GetMM(), v.feedrate)) tool.SetFeedrate(Dimension::FromMM(v.feedrate));
+    if (changed(tool.GetPlungeRate().GetMM(), v.plungeRate))
+        tool.SetPlungeRate(Dimension::FromMM(v.plungeRate));
     tool.SetRPM(v.rpm);
-    if (v.stepover && tool.GetDiameter() > 0) tool.SetStepoverPercent(*v.stepover);
-    tool.SetDepthPerPass(Dimension::FromMM(v.stepDown));
+    if (v.stepover && tool.GetDiameter() > 0) {
+        // The percentage is a ratio, so the tool's own percentage gives its
+        // stepover back only to within a rounding; where it gives that
+        // stepover, the tool keeps its own.
+        CTool given(tool);
+        given.SetStepoverPercent(*v.stepover);
+        const double shift = std::abs(given.GetStepover().GetVal() - tool.GetStepover().GetVal());
+        if (restate || shift > kRatioRounding * tool.GetDiameter()) tool.SetStepover(given.GetStepover());
+    }
+    if (changed(tool.GetDepthPerPass().GetMM(), v.stepDown))
+        tool.SetDepthPerPass(Dimension::FromMM(v.stepDown));
     tool.SetAutomaticParameters(v.automatic);
 }
 

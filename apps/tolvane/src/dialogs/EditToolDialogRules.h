@@ -122,7 +122,9 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values,
 
 /// Writes checked values into `tool`: the unit first, so every millimetre
 /// value lands in the tool's new unit, then the rest; the stepover
-/// percentage after the new diameter, and only when there is one.
+/// percentage after the new diameter, and only when there is one. In an
+/// unchanged unit a length, rate or stepover equal to the tool's own keeps
+/// the tool's number exactly (no conversion through millimetres).
 void WriteEditToolValues(const EditToolValues& values, CTool& tool);
 
 /// The leading base-10 integer of `text` the way strtol reads it (blanks

@@ -14,18 +14,55 @@
 #include <wx/textctrl.h>
 #include <wx/window.h>
 
+#include <optional>
+
 namespace tlGUI {
 
 namespace {
 
+// How a field's text was made from the value it was filled with.
+enum class Filled
+{
+    Text,
+    LengthMM,
+    LengthInch,
+    Number,
+};
+
+// The value a field was filled with and the text it was shown as. The text
+// holds only the shown digits, so reading it back would give a rounded value
+// (1/32 in shown as 0.0312); while the field still shows exactly this text
+// the value is read back instead.
+class FilledValue : public wxClientData
+{
+public:
+    FilledValue(Filled kind, double value, const wxString& text) : kind(kind), value(value), text(text) {}
+
+    const Filled kind;
+    const double value;
+    const wxString text;
+};
+
 // Puts text into the control without a text-changed event, keeping the
-// insertion point.
-void PutText(wxTextCtrl* control, const wxString& text, bool markUnmodified)
+// insertion point, and remembers the value it shows (none for plain text).
+void PutText(wxTextCtrl* control, const wxString& text, bool markUnmodified, Filled kind = Filled::Text,
+             double value = 0)
 {
     const long insertion = control->GetInsertionPoint();
     control->SetSelection(insertion, insertion);
     control->ChangeValue(text);
     if (markUnmodified) control->SetModified(false);
+    control->SetClientObject(kind == Filled::Text ? nullptr
+                                                  : new FilledValue(kind, value, control->GetValue()));
+}
+
+// The value the field was filled with as `kind`, while its text is still the
+// one that value was shown as; none once the text differs.
+std::optional<double> UnchangedValue(wxTextCtrl* control, Filled kind)
+{
+    const auto* filled = dynamic_cast<const FilledValue*>(control->GetClientObject());
+    if (!filled || filled->kind != kind || control->GetValue() != filled->text) return std::nullopt;
+    return filled->value;
 }
 
 bool Refuse(wxTextCtrl* control, const std::wstring& message)
@@ -85,12 +122,13 @@ void SetCtrlText(wxTextCtrl* control, const std::wstring& text)
 
 void SetCtrlLength(wxTextCtrl* control, double mm, bool isMM, int decimals)
 {
-    PutText(control, FormatLength(mm, isMM, decimals), true);
+    PutText(control, FormatLength(mm, isMM, decimals), true, isMM ? Filled::LengthMM : Filled::LengthInch,
+            mm);
 }
 
 void SetCtrlNumber(wxTextCtrl* control, double value, int decimals)
 {
-    PutText(control, FormatPlainNumber(value, decimals), true);
+    PutText(control, FormatPlainNumber(value, decimals), true, Filled::Number, value);
 }
 
 void SetCtrlInt(wxTextCtrl* control, int value)
@@ -127,13 +165,14 @@ bool GetCtrlText(wxTextCtrl* control, std::wstring& out)
 
 bool GetCtrlLength(wxTextCtrl* control, double& mm, bool isMM)
 {
-    mm = ParseLength(control->GetValue().ToStdWstring(), isMM);
+    mm = UnchangedValue(control, isMM ? Filled::LengthMM : Filled::LengthInch)
+             .value_or(ParseLength(control->GetValue().ToStdWstring(), isMM));
     return true;
 }
 
 bool GetCtrlNumber(wxTextCtrl* control, double& value)
 {
-    value = ParseNumber(control->GetValue().ToStdWstring());
+    value = UnchangedValue(control, Filled::Number).value_or(ParseNumber(control->GetValue().ToStdWstring()));
     return true;
 }
 

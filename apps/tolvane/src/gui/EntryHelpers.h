@@ -7,6 +7,13 @@
 /// toolkit controls, and the checks report a violation through
 /// `GuiPlatform::Error` and put the focus back on the field.
 ///
+/// A field filled by SetCtrlLength or SetCtrlNumber keeps the value it was
+/// filled with: while its text is still exactly the text shown for it, the
+/// matching read gives that value, not the rounding its shown digits hold.
+///
+/// Ownership: the setting functions own the text control's client object
+/// (it holds the value filled in); nothing else may set client data on the
+/// fields they fill.
 /// Thread rules: user-interface thread only (the text functions: any thread).
 
 #include "controller/EntryText.h"
@@ -55,9 +62,12 @@ void SetCheck(wxCheckBox* check, bool value);
 /// Narrow text in the current multibyte conversion; true.
 bool GetCtrlText(wxTextCtrl* control, std::string& out);
 bool GetCtrlText(wxTextCtrl* control, std::wstring& out);
-/// ParseLength of the text; always true (unparsable text reads as 0).
+/// ParseLength of the text, or the length the field was filled with while
+/// it shows that length's text in the same unit; always true (unparsable
+/// text reads as 0).
 bool GetCtrlLength(wxTextCtrl* control, double& mm, bool isMM);
-/// ParseNumber of the text; always true.
+/// ParseNumber of the text, or the number the field was filled with while it
+/// shows that number's text; always true.
 bool GetCtrlNumber(wxTextCtrl* control, double& value);
 /// ParseInt of the text.
 bool GetCtrlInt(wxTextCtrl* control, int& value);

@@ -48,6 +48,7 @@
 #include <wx/timer.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -63,6 +64,8 @@ namespace {
 using tl::test::DialogAnswerer;
 
 constexpr int kDrillList = 10196;
+constexpr int kDiameterField = 10197;
+constexpr int kToolField = 10198;
 constexpr int kExtraField = 10200;
 constexpr int kEnabledBox = 10201;
 
@@ -371,6 +374,46 @@ TEST_F(DrillCommandTest, ThreeBoreSizesAreSpottedAndDrilledToTheirDepths)
             });
             EXPECT_TRUE(drilled) << want.x << ", " << want.y << " to " << want.z;
         }
+    }
+}
+
+TEST_F(DrillCommandTest, InAnInchDisplayTheSpotDrillsSettingsAreFoundAgain)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), false);
+    const auto holesOK = [](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); };
+    {
+        SCOPED_TRACE("first run: the spot drill, shown as 0.0039 in, gets tool 7");
+        LoadPlate();
+        DialogAnswerer answers;
+        answers.Within([](wxDialog& dialog) {
+            EXPECT_EQ(tl::test::TextField(dialog, kDiameterField)->GetValue(), "0.0039");
+            tl::test::SaveScreenshot(dialog, "drill_command_drill_list_inch");
+            tl::test::TextField(dialog, kToolField)->ChangeValue("7");
+            tl::test::Click(dialog, wxID_OK);
+        });
+        ASSERT_TRUE(RunWithHoleDialog(holesOK));
+        EXPECT_TRUE(answers.done());
+        ASSERT_FALSE(Ops().empty());
+        auto* spot = dynamic_cast<tlOpDrilling*>(Ops()[0].get());
+        ASSERT_NE(spot, nullptr);
+        EXPECT_DOUBLE_EQ(spot->GetTool()->GetShaftDiameterMM(), 0.1) << "a pointed drill's body";
+        const json_value& stored = CTolvane::GetPreferences()->get("drills");
+        std::uint32_t number = 0;
+        EXPECT_TRUE(stored.get("0.1000 mm-spot").get("toolNumber").get_uint(number, true));
+        EXPECT_EQ(number, 7u);
+        EXPECT_FALSE(stored.get("0.0991 mm-spot").is_object());
+    }
+    {
+        SCOPED_TRACE("second run, on a new job: the spot drill starts with tool 7");
+        Controller().GetDoc()->SetJob(CJob::Create());
+        LoadPlate();
+        DialogAnswerer answers;
+        answers.Within([](wxDialog& dialog) {
+            EXPECT_EQ(tl::test::TextField(dialog, kToolField)->GetValue(), "7");
+            tl::test::Click(dialog, wxID_CANCEL);
+        });
+        EXPECT_FALSE(RunWithHoleDialog(holesOK));
+        EXPECT_TRUE(answers.done());
     }
 }
 

@@ -582,6 +582,61 @@ TEST_F(ToolDialogsTest, TheXrcEditorsUnitChoiceRewritesTheFieldsAndBack)
     EXPECT_EQ(tool->GetUnits(), 1);
 }
 
+TEST_F(ToolDialogsTest, OKWithNothingTypedLeavesEachToolAndItsRowAsTheyWere)
+{
+    // The smallest default tools, and a millimetre tool whose values the
+    // fields show rounded.
+    const auto ball = CTool::MakeInchBall(121, 0.03125, 0.0625, 0.125, 1.0, 2);
+    const auto flat = CTool::MakeInch(122, 0.03125, 0.0625, 0.125, 1.0, 2);
+    const auto tapered = std::make_shared<CTool>();
+    tapered->SetUnits(1);
+    tapered->SetToolNumber(7);
+    tapered->SetDiameter(3.1749);
+    tapered->SetFluteLength(12.34567);
+    tapered->SetOverallLength(50);
+    tapered->SetShaftDiameter(6);
+    tapered->SetTaperAngle(7.125);
+    tapered->SetAutomaticParameters(false);
+    tapered->SetFeedrate(Dimension(Dimension::MM, 1234.5678));
+    tapered->SetPlungeRate(Dimension(Dimension::MM, 300.04));
+    tapered->SetDepthPerPass(Dimension(Dimension::MM, 0.33333));
+    tapered->SetStepoverPercent(100.0 / 3);
+    for (const auto& tool : {ball, flat, tapered}) Library()->AddTool(tool);
+
+    CdlgPickTool2 list(nullptr, -1, &Controller());
+    auto* listCtrl = dynamic_cast<wxListCtrl*>(wxWindow::FindWindowById(20078, &list));
+    ASSERT_NE(listCtrl, nullptr);
+    const auto row = [listCtrl](int item) {
+        std::vector<wxString> cells;
+        for (int c = 0; c < listCtrl->GetColumnCount(); ++c) cells.push_back(listCtrl->GetItemText(item, c));
+        return cells;
+    };
+    EXPECT_EQ(row(1), (std::vector<wxString>{"122", "End Mill", "0.031 in", "", "0.063 in", ""}));
+    wxCommandEvent click;
+    for (int item = 0; item < 3; ++item) {
+        SCOPED_TRACE(item);
+        const std::shared_ptr<CTool> tool = Library()->GetTool(item);
+        const CTool before(*tool);
+        const std::vector<wxString> shown = row(item);
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK);
+        list.SelectItem(item);
+        list.OnEdit(click);
+        EXPECT_EQ(answers.unexpected(), 0);
+        ASSERT_EQ(answers.seen().size(), 1u) << "OK ended the editor";
+        EXPECT_EQ(row(item), shown);
+        EXPECT_EQ(tool->GetDiameter(), before.GetDiameter());
+        EXPECT_EQ(tool->GetCornerRadius(), before.GetCornerRadius());
+        EXPECT_EQ(tool->GetFluteLength(), before.GetFluteLength());
+        EXPECT_EQ(tool->GetTaperAngle(), before.GetTaperAngle());
+        EXPECT_EQ(tool->GetFeedrate().GetVal(), before.GetFeedrate().GetVal());
+        EXPECT_EQ(tool->GetPlungeRate().GetVal(), before.GetPlungeRate().GetVal());
+        EXPECT_EQ(tool->GetStepover().GetVal(), before.GetStepover().GetVal());
+        EXPECT_EQ(tool->GetDepthPerPass().GetVal(), before.GetDepthPerPass().GetVal());
+    }
+    Screenshot(list, "toollist_after_untouched_ok");
+}
+
 TEST_F(ToolDialogsTest, ThePickerAndListToolsOpenTheList)
 {
     const auto first = CTool::MakeInch(1, 0.25, 1, 0.25, 2, 2);

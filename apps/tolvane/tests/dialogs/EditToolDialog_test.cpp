@@ -11,6 +11,7 @@
 #include <cwchar>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -110,6 +111,54 @@ TEST(EditToolRules, SwitchingTheUnitChangesOnlyTheUnitTheToolIsStoredIn)
         EXPECT_NEAR(edited.GetFeedrate().GetMM(), 800, 1e-9);
         EXPECT_EQ(edited.IsBullMill(), original->IsBullMill());
     }
+}
+
+// Every number a tool holds, in its own unit, to be compared exactly.
+std::vector<double> HeldNumbers(const CTool& tool)
+{
+    return {static_cast<double>(tool.GetUnits()),
+            tool.GetDiameter(),
+            tool.GetCornerRadius(),
+            tool.GetFluteLength(),
+            tool.GetOverallLength(),
+            tool.GetShaftDiameter(),
+            tool.GetTaperAngle(),
+            static_cast<double>(tool.GetNumFlutes()),
+            tool.GetFeedrate().GetVal(),
+            tool.GetPlungeRate().GetVal(),
+            tool.GetStepover().GetVal(),
+            tool.GetDepthPerPass().GetVal(),
+            static_cast<double>(tool.GetRPM())};
+}
+
+TEST(EditToolRules, AWriteBackOfUntouchedValuesKeepsTheToolsOwnNumbers)
+{
+    // An inch tool's values go through millimetres in the working copy, and
+    // 1/16 in does not come back from 1.5875 mm as the same number.
+    std::vector<std::pair<std::string, std::shared_ptr<CTool>>> tools = {
+        {"1/32 in ball", CTool::MakeInchBall(121, 0.03125, 0.0625, 0.125, 1.0, 2)},
+        {"1/32 in end mill", CTool::MakeInch(122, 0.03125, 0.0625, 0.125, 1.0, 2)},
+    };
+    for (const ToolSpec& s : kKinds) tools.emplace_back(s.name, MakeTool(s));
+    tools[1].second->SetFeedrate(Dimension(Dimension::INCH, 0.3));
+    tools[1].second->SetStepoverPercent(100.0 / 3);
+    for (const auto& [name, original] : tools) {
+        SCOPED_TRACE(name);
+        EditToolValues v = EditToolValuesFromTool(*original);
+        ASSERT_FALSE(CheckEditToolValues(v).has_value());
+        CTool edited(*original);
+        WriteEditToolValues(v, edited);
+        EXPECT_EQ(HeldNumbers(edited), HeldNumbers(*original));
+    }
+
+    // A changed diameter still takes the percentage along.
+    CTool wider(*tools[1].second);
+    EditToolValues v = EditToolValuesFromTool(wider);
+    v.fluteDiameter *= 2;
+    ASSERT_FALSE(CheckEditToolValues(v).has_value());
+    WriteEditToolValues(v, wider);
+    EXPECT_NEAR(wider.GetStepover().GetInch(), 0.0625 / 3, 1e-12);
+    EXPECT_EQ(wider.GetFluteLength(), 0.0625);
 }
 
 TEST(EditToolRules, ChoosingATypeSetsTheCornerRadiusTheTypeImplies)

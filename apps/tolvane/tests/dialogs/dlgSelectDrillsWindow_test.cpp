@@ -4,6 +4,8 @@
 // Cancel.
 #include "dialogs/dlgSelectDrills.h"
 
+#include "commands/DrillPlan.h"
+
 #include "camlib/tools/CTool.h"
 
 #include "dialogs/dialog_registration.h"
@@ -183,7 +185,42 @@ TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
     EXPECT_EQ(groups[2].rpm, 9000);
     EXPECT_EQ(groups[2].tipAngle, 0);
     EXPECT_FALSE(groups[2].enabled);
-    EXPECT_NEAR(groups[0].spotDepth, 1, 0.00005 * 25.4) << "read back as shown, to 0.0001 in";
+    EXPECT_EQ(groups[0].spotDepth, 1) << "not typed, so not rounded to the 0.0394 in shown";
+}
+
+TEST_F(DrillListWindowTest, OKInInchesKeepsEveryValueThatWasNotTyped)
+{
+    // The spot drill as the drill command plans it and a 6 mm drill: none of
+    // their lengths is a whole number of ten-thousandths of an inch.
+    std::vector<DrillGroup> groups(2);
+    groups[0].spotDrill = true;
+    groups[0].tipAngle = 118;
+    groups[0].spotDepth = 3;
+    groups[1].diameter = 6;
+    groups[1].breakThru = 0.5;
+    groups[1].plungeRate = 100;
+    groups[1].toolNumber = 2;
+    const std::vector<DrillGroup> before = groups;
+    dialog->groups = &groups;
+    dialog->metric = false;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        EXPECT_EQ(Text(kDiameter), "0.0039");
+        ASSERT_TRUE(dialog->SelectRow(1));
+        EXPECT_EQ(Text(kDiameter), "0.2362");
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(groups[i].diameter, before[i].diameter);
+        EXPECT_EQ(groups[i].spotDepth, before[i].spotDepth);
+        EXPECT_EQ(groups[i].breakThru, before[i].breakThru);
+        EXPECT_EQ(groups[i].plungeRate, before[i].plungeRate);
+    }
+    // The names the settings are stored under for the next run.
+    EXPECT_EQ(DrillSettingsName(groups[0]), "0.1000 mm-spot");
+    EXPECT_EQ(DrillSettingsName(groups[1]), "6.0000 mm");
 }
 
 TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberNamesAnotherCutter)

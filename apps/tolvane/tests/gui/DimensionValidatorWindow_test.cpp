@@ -11,6 +11,9 @@
 #include <wx/dialog.h>
 #include <wx/textctrl.h>
 
+#include <functional>
+#include <string>
+
 namespace {
 
 class LengthFieldTest : public ::testing::Test
@@ -153,6 +156,57 @@ TEST_F(LengthFieldTest, EntryHelpersSetValuesThatDoNotCountAsEdits)
     bool on = false;
     EXPECT_TRUE(tlGUI::GetChoiceBool(choice, on));
     EXPECT_TRUE(on);
+}
+
+TEST_F(LengthFieldTest, EntryHelpersReadAFieldStillShowingItsFilledTextAsTheValueFilledIn)
+{
+    // 1/32 in is shown as "0.0312", which read back would be 0.79248 mm.
+    const double bit = 0.79375;
+    const auto length = [this](double mm, bool isMM) {
+        return [this, mm, isMM] { tlGUI::SetCtrlLength(m_field, mm, isMM, -1); };
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fill;
+        const char* typed; // null: nothing typed
+        bool readAsNumber;
+        bool readInMM;
+        double expected;
+    };
+    const Case cases[] = {
+        {"length in inches, untouched", length(bit, false), nullptr, false, false, bit},
+        {"length in mm, untouched", length(1.23456, true), nullptr, false, true, 1.23456},
+        {"feed with one decimal, untouched", [this] { tlGUI::SetCtrlLength(m_field, 1000.0, false, 1); },
+         nullptr, false, false, 1000.0},
+        {"number, untouched", [this] { tlGUI::SetCtrlNumber(m_field, 100.0 / 3, 1); }, nullptr, true, false,
+         100.0 / 3},
+        {"length typed over", length(bit, false), "0.0313", false, false, 0.0313 * 25.4},
+        {"the same text typed again", length(bit, false), "0.0312", false, false, bit},
+        {"read in the other unit", length(bit, false), nullptr, false, true, 0.0312},
+        {"a number read as a length", [this] { tlGUI::SetCtrlNumber(m_field, 100.0 / 3, 1); }, nullptr, false,
+         true, 33.3},
+        {"filled with plain text since",
+         [&length, bit, this] {
+             length(bit, false)();
+             tlGUI::SetCtrlText(m_field, std::string("0.0312"));
+         },
+         nullptr, false, false, 0.0312 * 25.4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.fill();
+        if (c.typed) {
+            m_field->ChangeValue("");
+            m_field->ChangeValue(c.typed);
+        }
+        double value = -1;
+        if (c.readAsNumber)
+            EXPECT_TRUE(tlGUI::GetCtrlNumber(m_field, value));
+        else
+            EXPECT_TRUE(tlGUI::GetCtrlLength(m_field, value, c.readInMM));
+        EXPECT_EQ(value, c.expected);
+    }
 }
 
 } // namespace
