@@ -386,13 +386,15 @@ TEST(MainWindowRequests, AStartAsksTheProgramsQuestionsBeforeANamedFilesQuestion
         for (const std::wstring& message : c.told) {
             if (message == programUnits) {
                 answerer.Answer(wxID_OK, [](wxDialog& dialog) {
-                    dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(1); // Inch
+                    if (auto* units = dynamic_cast<wxSingleChoiceDialog*>(&dialog))
+                        units->SetSelection(1); // Inch
                 });
             } else if (message == fileUnits) {
                 answerer.Answer(wxID_OK, [&fileChoices](wxDialog& dialog) {
                     for (wxWindow* child : dialog.GetChildren())
                         if (auto* list = dynamic_cast<wxListBox*>(child)) fileChoices = list->GetStrings();
-                    dynamic_cast<wxSingleChoiceDialog&>(dialog).SetSelection(0); // millimetres
+                    if (auto* units = dynamic_cast<wxSingleChoiceDialog*>(&dialog))
+                        units->SetSelection(0); // millimetres
                 });
             } else {
                 answerer.Answer(wxID_OK);
