@@ -13,7 +13,8 @@
 
 #include <wx/msgdlg.h>
 
-void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen)
+void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::string& fileToOpen,
+                   const ToolFileSetAside& toolFile)
 {
     Preferences* prefs = CTolvane::GetPreferences();
     prefs->SetDefaultInt("ShowChanges", 0);
@@ -37,6 +38,7 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
     prefs->SetInt("UpdateCounter", counter);
 
     const ToolLibrary* tools = controller.GetDoc()->GetToolLibrary();
+    const bool addDefaults = tools->GetCount() == 0;
 
     if (fileToOpen.empty()) {
         json_value args;
@@ -44,18 +46,31 @@ void RunFirstStart(ControllerShell& window, CTolvane& controller, const std::str
         args["units"].set_string("mm");
         args["no_orient"].set_bool(true);
         window.PostCommand("open_stl_file", args);
+        window.PostCommand("FitToWindow", json_value());
+    }
+    // The program's own questions and news come before a named file's: that
+    // file's questions show its sizes in the units chosen here, and then
+    // stay with the opened part, its orientation last.
+    window.PostCommand("SetDefaultUnits", json_value());
+    if (!toolFile.file.empty() || !tools->GetLoadProblems().empty()) {
+        // Why the tool list is what it is, before the box that adds to it.
+        json_value report;
+        if (!toolFile.file.empty()) {
+            report["unreadable_file"].set_wstring(toolFile.file);
+            report["kept_as"].set_wstring(toolFile.keptAs);
+        }
+        if (addDefaults) report["default_tools"].set_bool(true);
+        window.PostCommand("tool_file_report", report);
+    }
+    if (addDefaults) window.PostCommand("add_default_tools", json_value());
+    if (fileToOpen.empty()) {
+        window.PostCommand("no_file_loaded", json_value());
     } else {
         // A named file opens as File > Open would open it: by its extension,
         // with the opener's own questions, and refused as it would refuse it.
         json_value args;
         args["filename"].set_string(fileToOpen);
         window.PostCommand("Open", args);
+        window.PostCommand("FitToWindow", json_value());
     }
-    window.PostCommand("FitToWindow", json_value());
-    window.PostCommand("SetDefaultUnits", json_value());
-    // Its box is the first start's news, told over the opened part after the
-    // units question, where it stood over an empty window and ahead of it.
-    if (tools->GetCount() == 0) window.PostCommand("add_default_tools", json_value());
-    if (fileToOpen.empty()) window.PostCommand("no_file_loaded", json_value());
-    if (!tools->GetLoadProblems().empty()) window.PostCommand("tool_file_report", json_value());
 }

@@ -521,13 +521,17 @@ int CMainFrame::MessageBox(const wxString& message, const wxString& caption, lon
     return wxMessageBox(message, caption, style, this);
 }
 
-void CMainFrame::OnFirstActivate(const std::string& fileToOpen)
+void CMainFrame::OnFirstActivate(const std::string& fileToOpen, const ToolFileSetAside& toolFile)
 {
     logInfo("CMainFrame::OnFirstActivate()");
     logInfo(fmt::format("DPI Scaling: {}", GetUIScaleFactor()));
     logInfo(fmt::format("Content Scaling: {}", m_view ? m_view->GetContentScaleFactor() : 1.0));
+    // The first questions may come before any part is opened (a file named on
+    // the command line opens after them): the side panel behind them shows
+    // the job's values, not its placeholders.
+    UpdateSidePanel();
 
-    RunFirstStart(*this, *GetController(), fileToOpen);
+    RunFirstStart(*this, *GetController(), fileToOpen, toolFile);
 }
 
 void CMainFrame::UpdateSidePanel()

@@ -11,6 +11,7 @@
 /// thread they only queue an event).
 
 #include "app/MenuTable.h"
+#include "app/Startup.h"
 #include "controller/Tolvane.h"
 
 #include "tolvane/job/EventWatcher.h"
@@ -101,10 +102,14 @@ public:
 
     /// Runs once after the window is first shown: logs the scale factors,
     /// then the first-start sequence (`RunFirstStart`) keeps "ShowChanges"
-    /// and "UpdateCounter", may offer the update check, asks for default
-    /// tools when the library is empty, then opens `fileToOpen` (UTF-8) or,
-    /// when empty, the built-in sample part, and shows the welcome panel.
-    void OnFirstActivate(const std::string& fileToOpen = std::string());
+    /// and "UpdateCounter", may offer the update check, and posts the units
+    /// question, the report of a tool file the start could not read
+    /// (`toolFile`) or take whole, the default tools when the library is
+    /// empty, and then opens `fileToOpen` (UTF-8) or, when empty, shows the
+    /// built-in sample part (before the units question) and the welcome
+    /// panel.
+    void OnFirstActivate(const std::string& fileToOpen = std::string(),
+                         const ToolFileSetAside& toolFile = {});
 
     // ControllerShell
     bool IsAlive() const override { return !m_closing; }

@@ -20,7 +20,6 @@
 #include "camlib/tools/MachineDefinition.h"
 #include "tolvane/job/TolvaneDoc.h"
 
-#include "tl/core/json_value.h"
 #include "tl/core/log.h"
 #include "tl/core/str.h"
 
@@ -183,14 +182,8 @@ void TolvaneApp::FirstActivation()
     if (m_activated) return;
     m_activated = true;
     if (CMainFrame* frame = CMainFrame::Get()) {
-        frame->OnFirstActivate(m_fileToOpen);
+        frame->OnFirstActivate(m_fileToOpen, m_toolFileSetAside);
         frame->BuildMenus();
-        if (!m_toolFileSetAside.file.empty()) {
-            json_value args;
-            args["unreadable_file"].set_wstring(m_toolFileSetAside.file);
-            args["kept_as"].set_wstring(m_toolFileSetAside.keptAs);
-            frame->PostCommand("tool_file_report", args);
-        }
     }
 }
 

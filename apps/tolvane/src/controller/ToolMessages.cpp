@@ -87,12 +87,17 @@ std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
     return report;
 }
 
-std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs)
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs,
+                                       bool defaultTools)
 {
-    const std::wstring unread = tlGUI::FormatTranslated(
-        "The tool file \"{}\" could not be read as a list of tools, so the tool list starts without its "
-        "tools.",
-        {file});
+    const std::wstring unread =
+        defaultTools
+            ? tlGUI::FormatTranslated("The tool file \"{}\" could not be read as a list of tools, so "
+                                      "the tool list starts with the default tools.",
+                                      {file})
+            : tlGUI::FormatTranslated("The tool file \"{}\" could not be read as a list of tools, so "
+                                      "the tool list starts without its tools.",
+                                      {file});
     if (keptAs.empty())
         return unread + L" " +
                tlGUI::Translate("No copy of it could be written, so changes to the tool list are not saved "

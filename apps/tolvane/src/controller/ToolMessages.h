@@ -26,9 +26,12 @@ std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
 
 /// The warning that the tool file `file` could not be read as a list of
-/// tools, with where its text was kept (`keptAs`), or, when `keptAs` is
-/// empty, that the tool list is not saved so the file stays as it is.
-std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs);
+/// tools, so that the list starts with the default tools (`defaultTools`)
+/// or without the file's tools, with where its text was kept (`keptAs`), or,
+/// when `keptAs` is empty, that the tool list is not saved so the file stays
+/// as it is.
+std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstring& keptAs,
+                                       bool defaultTools = false);
 
 /// One line per use with a tool: a line break, four blanks, the
 /// operation's name in double quotes, ": " and the tool's description as

@@ -24,6 +24,8 @@
 #include "tolvane/model/CGeometry.h"
 
 #include <gtest/gtest.h>
+#include <wx/choicdlg.h>
+#include <wx/listbox.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -225,8 +227,9 @@ TEST(MainWindowRequests, FirstActivationWithAnEmptyToolLibraryAddsTheDefaultTool
 }
 
 // A file named on the command line opens as File > Open opens it: the
-// opener its extension calls for, ahead of the first start's other steps,
-// and an extension no opener takes refused with File > Open's message.
+// opener its extension calls for, after the program's own units question
+// and before the fit, and an extension no opener takes refused with File >
+// Open's message.
 TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
 {
     ASSERT_TRUE(PumpUntil(PartLoaded));
@@ -288,14 +291,15 @@ TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
         if (c.opener) {
             EXPECT_EQ(opened, std::vector<std::string>{c.opener});
             EXPECT_TRUE(answerer.seen().empty());
-            // The fit and the units question come over the opened file,
-            // not over an empty window before it.
+            // The program's units question comes before the file's
+            // questions, which then show the units chosen; the fit comes
+            // over the opened file.
             const std::vector<std::string> names = recorders.names();
             const auto at = [&names](const std::string& name) {
                 return std::find(names.begin(), names.end(), name) - names.begin();
             };
             EXPECT_LT(at(c.opener), at("FitToWindow")) << testing::PrintToString(names);
-            EXPECT_LT(at(c.opener), at("SetDefaultUnits")) << testing::PrintToString(names);
+            EXPECT_LT(at("SetDefaultUnits"), at(c.opener)) << testing::PrintToString(names);
         } else {
             EXPECT_TRUE(opened.empty());
             ASSERT_EQ(answerer.seen().size(), 1u);
@@ -307,6 +311,118 @@ TEST(MainWindowRequests, FirstActivationWithAFileOpensItAsFileOpenDoes)
             << "no welcome over a named file";
         EXPECT_EQ(answerer.unexpected(), 0);
     }
+}
+
+// What a user meets on a start, in order, with the real commands: the
+// program's units question, why the tool list is what it is and the default
+// tools' box, and only then a named file's units question (in the units
+// just chosen) and its orientation; without a file the sample part comes
+// first and the welcome last. A tool file that could not be read is told
+// with the default tools that take its place.
+TEST(MainWindowRequests, AStartAsksTheProgramsQuestionsBeforeANamedFilesQuestions)
+{
+    ASSERT_TRUE(PumpUntil(PartLoaded));
+    CMainFrame* frame = CMainFrame::Get();
+    const PrefsKept kept({"UpdateCounter", "ShowChanges", "DID_SET_DEFAULT_UNITS", "DisplayMM"});
+    Preferences* prefs = CTolvane::GetPreferences();
+    ToolLibrary* library = GetController()->GetDoc()->GetToolLibrary();
+    std::vector<std::shared_ptr<CTool>> held;
+    for (int i = 0; i < library->GetCount(); ++i) held.push_back(library->GetTool(i));
+    ASSERT_FALSE(held.empty()) << "a later start finds tools";
+    // 1 x 2 x 0.5 in, written in millimetres.
+    const fs::path plate = MakeFile("plate.stl", "solid plate\nfacet normal 0 0 1\nouter loop\nvertex 0 0 0\n"
+                                                 "vertex 25.4 0 0\nvertex 0 50.8 12.7\nendloop\nendfacet\n"
+                                                 "endsolid plate\n");
+    const ToolFileSetAside unreadable{L"/data/tools.json", L"/data/tools.json.unreadable"};
+
+    const std::wstring programUnits = L"What units would you like to use?";
+    const std::wstring fileUnits = L"What are the units for this file?";
+    const std::wstring defaults = L"Default tools added.";
+    const std::wstring toolFile = L"The tool file \"/data/tools.json\" could not be read as a list of tools, "
+                                  L"so the tool list starts with the default tools. Its text was kept in "
+                                  L"\"/data/tools.json.unreadable\".";
+    struct Case
+    {
+        const char* name;
+        bool firstStart; // the units never asked, the tool library empty
+        bool named;
+        bool toolFileUnreadable;
+        std::vector<std::wstring> told; // each dialog's message, in order
+        std::vector<std::string> ran;   // the recorded commands, in order
+    };
+    const std::vector<Case> cases = {
+        {"first start with a named file",
+         true,
+         true,
+         false,
+         {programUnits, defaults, fileUnits},
+         {"orientgeometry"}},
+        {"first start with a named file and an unreadable tool file",
+         true,
+         true,
+         true,
+         {programUnits, toolFile, defaults, fileUnits},
+         {"orientgeometry"}},
+        {"later start with a named file", false, true, false, {fileUnits}, {"orientgeometry"}},
+        {"first start without a file and an unreadable tool file",
+         true,
+         false,
+         true,
+         {programUnits, toolFile, defaults},
+         {"no_file_loaded"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prefs->SetInt("UpdateCounter", 10);
+        prefs->SetBool("DID_SET_DEFAULT_UNITS", !c.firstStart);
+        prefs->SetBool("DisplayMM", true);
+        while (library->GetCount() > 0) library->RemoveTool(0);
+        if (!c.firstStart)
+            for (const std::shared_ptr<CTool>& tool : held) library->AddTool(tool);
+        // The orientation and the welcome are windows of their own.
+        tl::test::CommandRecorders recorders({"orientgeometry", "no_file_loaded"});
+        tl::test::DialogAnswerer answerer;
+        wxArrayString fileChoices;
+        for (const std::wstring& message : c.told) {
+            if (message == programUnits) {
+                answerer.Answer(wxID_OK, [](wxDialog& dialog) {
+                    if (auto* units = dynamic_cast<wxSingleChoiceDialog*>(&dialog))
+                        units->SetSelection(1); // Inch
+                });
+            } else if (message == fileUnits) {
+                answerer.Answer(wxID_OK, [&fileChoices](wxDialog& dialog) {
+                    for (wxWindow* child : dialog.GetChildren())
+                        if (auto* list = dynamic_cast<wxListBox*>(child)) fileChoices = list->GetStrings();
+                    if (auto* units = dynamic_cast<wxSingleChoiceDialog*>(&dialog))
+                        units->SetSelection(0); // millimetres
+                });
+            } else {
+                answerer.Answer(wxID_OK);
+            }
+        }
+        frame->OnFirstActivate(c.named ? plate.string() : std::string(),
+                               c.toolFileUnreadable ? unreadable : ToolFileSetAside{});
+        EXPECT_TRUE(PumpUntil([&] {
+            return recorders.runs().size() == c.ran.size() && GetController()->GetQueue().empty() &&
+                   !GetController()->IsBusy();
+        }));
+        std::vector<std::wstring> told;
+        for (const auto& seen : answerer.seen()) told.push_back(seen.message);
+        EXPECT_EQ(told, c.told);
+        EXPECT_EQ(recorders.names(), c.ran);
+        EXPECT_EQ(answerer.unexpected(), 0);
+        if (c.named) {
+            EXPECT_EQ(frame->GetTitle().AfterLast(' '), "plate.stl");
+            // The sizes come in the units chosen on this start, or kept
+            // from an earlier one.
+            EXPECT_EQ(fileChoices.empty() ? wxString() : fileChoices[0],
+                      c.firstStart ? "File is MM: (1.00, 2.00, 0.50 in)"
+                                   : "File is MM: (25.40, 50.80, 12.70 mm)");
+        }
+        EXPECT_EQ(library->GetCount(), c.firstStart ? 8 : static_cast<int>(held.size()));
+    }
+    while (library->GetCount() > 0) library->RemoveTool(0);
+    for (const std::shared_ptr<CTool>& tool : held) library->AddTool(tool);
 }
 
 TEST(MainWindowRequests, TheAboutBoxNamesTheVersionBuildAndDataFolder)

@@ -85,10 +85,12 @@ protected:
 
 // One notch of a mouse wheel, turned towards the user (down) or away (up),
 // sent through the X server's test extension as the wheel's button press and
-// release, so that it reaches the window under the pointer as a user's does
-// and the toolkit scrolls it its own way; then lets the window answer it.
-// False when the extension cannot be reached.
-bool WheelNotch(bool up)
+// release, so that it reaches the window under the pointer (`panel`) as a
+// user's does and the toolkit scrolls it its own way; then waits until the
+// panel has answered it: its view has moved, or it already stood at the end
+// the notch turns towards, where a notch moves nothing. False when the
+// extension cannot be reached or the panel never answered.
+bool WheelNotch(wxScrolledWindow& panel, bool up)
 {
     using FakeButton = int (*)(_XDisplay*, unsigned, int, unsigned long);
     using Flush = int (*)(_XDisplay*);
@@ -98,12 +100,17 @@ bool WheelNotch(bool up)
     static const auto flush = reinterpret_cast<Flush>(dlsym(RTLD_DEFAULT, "XFlush"));
     _XDisplay* display = wxGetX11Display();
     if (!fake || !flush || !display) return false;
+    const int before = panel.GetViewStart().y;
+    const auto atEnd = [&panel, up] {
+        const int position = panel.GetViewStart().y;
+        return up ? position <= 0
+                  : position >= panel.GetScrollRange(wxVERTICAL) - panel.GetScrollThumb(wxVERTICAL);
+    };
     const unsigned button = up ? 4 : 5;
     fake(display, button, 1, 0);
     fake(display, button, 0, 0);
     flush(display);
-    viewtest::Pump(60);
-    return true;
+    return PumpUntil([&panel, before, &atEnd] { return panel.GetViewStart().y != before || atEnd(); }, 30000);
 }
 
 wxMenuItem* FindItem(wxMenuBar* bar, const wxString& label)
@@ -304,7 +311,7 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
             calculateSeen = true;
             notchesToCalculate = notches;
         }
-        ASSERT_TRUE(WheelNotch(false));
+        ASSERT_TRUE(WheelNotch(*panel, false));
         ++notches;
         const int y = panel->GetViewStart().y;
         int unitX = 0, unitY = 0;
@@ -327,7 +334,7 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     viewtest::SaveScreenOver(*frame, "side_panel_scrolled_to_its_foot");
 
     // And back up to the top.
-    for (int i = 0; i < 20 && panel->GetViewStart().y > 0; ++i) ASSERT_TRUE(WheelNotch(true));
+    for (int i = 0; i < 20 && panel->GetViewStart().y > 0; ++i) ASSERT_TRUE(WheelNotch(*panel, true));
     EXPECT_EQ(panel->GetViewStart().y, 0);
 
     job->RemoveMachineOp(op);

@@ -5,8 +5,9 @@
 # given a size it cannot be drawn in. It starts once on a bare server and once under a window
 # manager (openbox), as users meet it: there the toolkit shows the main window
 # only after the manager has told its border sizes, which lays the window out
-# differently. A third start opens a part named on the command line, which
-# first asks for the file's units. Usage: startup_output_test.sh <program>
+# differently. A third start opens a part named on the command line, where
+# the program's units question comes before the file's. Usage:
+# startup_output_test.sh <program>
 set -uo pipefail
 program=$(realpath "$1")
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")/../../../.." && pwd)
@@ -28,12 +29,12 @@ first_start() {
   local out=$home/output-$name.txt
   local reached=$home/reached-$name
   rm -rf "$home/home" "$home/xdg" "$reached"
-  # On the program's server: starts it, and ends it once the units question
-  # (the first start's last window, or the first question for a part on the
-  # command line; both are titled "Select Units") stands on the screen: by
-  # then the toolkit has laid out and drawn every window of the start. A
-  # loaded machine may take many seconds to get there, so the watch waits
-  # for the window, within the program's two minutes.
+  # On the program's server: starts it, and ends it once the program's units
+  # question (titled "Select Units", as is the question of a part on the
+  # command line that follows it) stands on the screen: by then the toolkit
+  # has laid out and drawn every window of the start. A loaded machine may
+  # take many seconds to get there, so the watch waits for the window,
+  # within the program's two minutes.
   local watch=$home/watch.sh
   cat >"$watch" <<'WATCH'
 #!/usr/bin/env bash

@@ -925,18 +925,25 @@ TEST_F(FileCommandsTest, AnUnreadableToolFileIsKeptBeforeAnySave)
     }
 
     library->Load(std::wstring());
+    const wchar_t* const without = L"so the tool list starts without its tools.";
+    const wchar_t* const defaults = L"so the tool list starts with the default tools.";
     struct Told
     {
         const char* keptAs;
+        bool defaultTools; // the default tools take the file's place
         const wchar_t* part;
     };
     for (const Told& t :
-         {Told{"/data/tools.json.unreadable", L"Its text was kept in \"/data/tools.json.unreadable\"."},
-          Told{"", L"changes to the tool list are not saved"}}) {
-        SCOPED_TRACE(t.keptAs);
+         {Told{"/data/tools.json.unreadable", false,
+               L"Its text was kept in \"/data/tools.json.unreadable\"."},
+          Told{"", false, L"changes to the tool list are not saved"},
+          Told{"/data/tools.json.unreadable", true, L"Its text was kept in \"/data/tools.json.unreadable\"."},
+          Told{"", true, L"changes to the tool list are not saved"}}) {
+        SCOPED_TRACE(std::string(t.keptAs) + (t.defaultTools ? ", default tools" : ""));
         json_value args;
         args["unreadable_file"].set_string("/data/tools.json");
         args["kept_as"].set_string(t.keptAs);
+        if (t.defaultTools) args["default_tools"].set_bool(true);
         tl::test::DialogAnswerer answerer;
         answerer.Answer(wxID_OK);
         testing::internal::CaptureStdout();
@@ -944,8 +951,10 @@ TEST_F(FileCommandsTest, AnUnreadableToolFileIsKeptBeforeAnySave)
         std::wstring said = toWide(testing::internal::GetCapturedStdout());
         for (const auto& seen : answerer.seen()) said += seen.message;
         for (const wchar_t* part :
-             {L"The tool file \"/data/tools.json\" could not be read as a list of tools", t.part})
+             {L"The tool file \"/data/tools.json\" could not be read as a list of tools",
+              t.defaultTools ? defaults : without, t.part})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
+        EXPECT_EQ(said.find(t.defaultTools ? without : defaults), std::wstring::npos) << toNarrow(said);
     }
 }
 

@@ -39,15 +39,6 @@ protected:
     }
 };
 
-void ShowAndSettle(wxDialog& dialog)
-{
-    dialog.Show();
-    for (int i = 0; i < 20; ++i) {
-        wxYield();
-        wxMilliSleep(10);
-    }
-}
-
 // A right button press in the list at `y` (list coordinates).
 void RightClickList(Dlg& dialog, int y)
 {
@@ -149,9 +140,11 @@ TEST(RegionTypeWindow, DeleteFromARowsMenuPostsTheRowToTheOwner)
         EXPECT_EQ(event.GetId(), 0);
         deleted.push_back(event.GetInt());
     });
-    ShowAndSettle(dialog);
+    dialog.Show();
+    // The rows can be hit once the toolkit has laid the shown list out.
+    ASSERT_TRUE(YieldUntil([&dialog] { return RowY(*dialog.m_listRegions, 2).has_value(); }))
+        << "the third row is on screen";
     SaveScreenshot(dialog, "dlgSelectRegionType");
-    ShowAndSettle(dialog);
 
     const std::optional<int> third = RowY(*dialog.m_listRegions, 2);
     ASSERT_TRUE(third.has_value()) << "the third row is on screen";

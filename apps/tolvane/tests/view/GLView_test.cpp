@@ -3,6 +3,8 @@
 #include "view/Pickable.h"
 #include "view/RenderStandard.h"
 
+#include "gui/DialogAnswerer.h"
+
 #include "camlib/tools/Stock.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -266,8 +268,9 @@ TEST_F(ViewTest, ClientSizeIsLoggedOnceWhenItChanges)
 {
     ::testing::internal::CaptureStdout();
     window->View()->GetParent()->SetClientSize(320, 240);
-    Pump(100);
-    ASSERT_EQ(window->View()->GetClientSize(), wxSize(320, 240));
+    // The X server answers the resize in its own time.
+    ASSERT_TRUE(tl::test::YieldUntil([this] { return window->View()->GetClientSize() == wxSize(320, 240); }))
+        << window->View()->GetClientSize().x << " x " << window->View()->GetClientSize().y;
     window->Capture();
     window->Capture();
     const std::string out = ::testing::internal::GetCapturedStdout();
