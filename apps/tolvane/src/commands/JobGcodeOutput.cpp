@@ -32,11 +32,10 @@ void WriteJobGcode(CJob& job, int units)
     // No post is chosen yet, so the cutters are described in the unit the
     // user reads lengths in.
     const int shown = GetDisplayMM(*CTolvane::GetPreferences()) ? Dimension::MM : Dimension::INCH;
-    for (const auto& setup : job.GetSetups()) {
-        if (const auto clash = C3AxisSetup::FindToolNumberClash(*setup)) {
-            GuiPlatform::Get().Error(ToolNumberClashMessage(*clash, setup->GetDescription(), shown));
-            return;
-        }
+    // The machine's one tool table serves the programs of every setup.
+    if (const auto clash = C3AxisSetup::FindToolNumberClash(job.GetSetups())) {
+        GuiPlatform::Get().Error(ToolNumberClashMessage(*clash, shown));
+        return;
     }
     GcodeFileWriter writer(
         GetPostsDir(), *CTolvane::GetPreferences(), GetPostDialogs(),

@@ -10,8 +10,9 @@ class CJob;
 
 /// Writes every setup of `job`; `units` is the document's unit code.
 /// Refuses with a message, writing nothing, while an enabled operation is
-/// stale (its moves would not match its settings or its tool) or while a
-/// setup would use one tool number for two different cutters (the message
-/// describes them in the display unit: no post is chosen yet). A setup whose
+/// stale (its moves would not match its settings or its tool) or while the
+/// programs of its setups would use one tool number for two different
+/// cutters, in one program or across them (the machine has one tool table;
+/// the message describes them in the display unit: no post is chosen yet). A setup whose
 /// ticked operations hold no cut gets no file (`GcodeFileWriter`).
 void WriteJobGcode(CJob& job, int units);

@@ -10,6 +10,9 @@
 #include <fmt/format.h>
 #include <fmt/xchar.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace {
 
 std::wstring Degrees(double angle)
@@ -105,7 +108,7 @@ std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstr
     return unread + L" " + tlGUI::FormatTranslated("Its text was kept in \"{}\".", {keptAs});
 }
 
-std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit)
+std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit, const std::vector<std::wstring>& setups)
 {
     const auto as = static_cast<Dimension::Units>(unit);
     const auto length = [as](const CTool& tool, double value) {
@@ -119,10 +122,17 @@ std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit)
         for (const ToolUse& b : uses)
             alike = alike || (a.tool && b.tool && !a.tool->IsSameCutter(*b.tool) &&
                               a.tool->GetDescription(unit) == b.tool->GetDescription(unit));
+    // A flip job's operations have one name in both setups.
+    const bool namedBySetup =
+        setups.size() == uses.size() &&
+        std::adjacent_find(setups.begin(), setups.end(), std::not_equal_to<>()) != setups.end();
     std::wstring lines;
-    for (const ToolUse& use : uses) {
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        const ToolUse& use = uses[i];
         if (!use.tool) continue;
-        lines += L"\n    \"" + use.operation + L"\": " + use.tool->GetDescription(unit);
+        lines += L"\n    ";
+        if (namedBySetup) lines += L"\"" + setups[i] + L"\" > ";
+        lines += L"\"" + use.operation + L"\": " + use.tool->GetDescription(unit);
         if (alike)
             lines += L" " + tlGUI::FormatTranslated("(flute length {}, shank {})",
                                                     {length(*use.tool, use.tool->GetFluteLength()),
@@ -131,8 +141,16 @@ std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit)
     return lines;
 }
 
-std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup, int unit)
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, int unit)
 {
+    std::vector<std::wstring> setups;
+    for (const std::wstring& setup : clash.setups)
+        if (std::find(setups.begin(), setups.end(), setup) == setups.end()) setups.push_back(setup);
+    std::wstring named;
+    for (std::size_t k = 0; k < setups.size(); ++k) {
+        if (k > 0) named += k + 1 == setups.size() ? L" " + tlGUI::Translate("and") + L" " : L", ";
+        named += L"\"" + setups[k] + L"\"";
+    }
     bool drill = false;
     bool mill = false;
     for (const ToolNumberClash::Use& use : clash.uses) {
@@ -148,8 +166,8 @@ std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wst
                                           "Toolpaths > Drilling: delete the drilling operations and run "
                                           "Drilling again.");
     return tlGUI::FormatTranslated(
-        "Tool number {} is used for different cutters in \"{}\", so the machine would cut with the wrong "
+        "Tool number {} is used for different cutters in {}, so the machine would cut with the wrong "
         "one (lengths in {}):{}\n\nGive each cutter its own tool number.{}\n\nNo G-code was written.",
-        {std::to_wstring(clash.number), setup, std::wstring(unit == Dimension::MM ? L"mm" : L"in"),
-         ToolUseLines(clash.uses, unit), where});
+        {std::to_wstring(clash.number), named, std::wstring(unit == Dimension::MM ? L"mm" : L"in"),
+         ToolUseLines(clash.uses, unit, clash.setups), where});
 }

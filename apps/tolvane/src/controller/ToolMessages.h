@@ -2,7 +2,7 @@
 /// The messages that tell the user why the tool library or the G-code output
 /// does not take a tool: a taper angle beyond what a tool may have, a tool
 /// number another cutter already carries, tools of the tool file that were
-/// left out or clash, and a setup whose program would ask the machine for
+/// left out or clash, and a job whose programs would ask the machine for
 /// one number with two different cutters. Translated, ready to show.
 ///
 /// Thread rules: user-interface thread (the translation catalogue).
@@ -37,11 +37,14 @@ std::wstring UnreadableToolFileMessage(const std::wstring& file, const std::wstr
 /// operation's name in double quotes, ": " and the tool's description as
 /// the program's header gives it (`CTool::GetDescription`) in `unit` (0
 /// inch, 1 millimetre), followed by the flute length and shank when two
-/// different cutters of `uses` would read alike.
-std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit);
+/// different cutters of `uses` would read alike. `setups`, when given, holds
+/// the setup of each use: where they are not all one, each operation's name
+/// follows its setup's, as in "Top Setup" > "Roughing".
+std::wstring ToolUseLines(const std::vector<ToolUse>& uses, int unit,
+                          const std::vector<std::wstring>& setups = {});
 
-/// The refusal to write the program of the setup named `setup`: the number,
-/// each operation with its cutter described as in the program
-/// (`ToolUseLines`, lengths in `unit`: 0 inch, 1 millimetre) and where the
-/// number of a milling operation's tool and of a drill is set.
-std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, const std::wstring& setup, int unit);
+/// The refusal to write the job's programs: the number, the setups whose
+/// programs use it, each operation with its cutter described as in the
+/// program (`ToolUseLines`, lengths in `unit`: 0 inch, 1 millimetre) and
+/// where the number of a milling operation's tool and of a drill is set.
+std::wstring ToolNumberClashMessage(const ToolNumberClash& clash, int unit);

@@ -119,19 +119,32 @@ double CPostOutput::RiseAfterChange(double atLeast)
     return level;
 }
 
-void CPostOutput::WriteToolChangeHere()
+void CPostOutput::WriteToolChangeHere(bool cutFollows)
 {
     if (!m_changeWaiting) return;
     double x = 0.0;
     double y = 0.0;
+    double z = 0.0;
     m_post.GetVariableValue("X", x);
     m_post.GetVariableValue("Y", y);
-    if (!WriteToolChange(x, y)) {
+    m_post.GetVariableValue("Z", z);
+    // The cut starts where the program last put the tool: at the height
+    // asked for since, or where it stood before the change.
+    const double start = m_heldZ.value_or(z);
+    if (WriteToolChange(x, y)) {
+        if (m_heldZ || cutFollows) Write(m_post.RapidMove(x, y, start));
+        m_heldZ.reset();
+        return;
+    }
+    if (!cutFollows) {
         RiseAfterChange();
         return;
     }
-    if (m_heldZ) Write(m_post.RapidMove(x, y, *m_heldZ));
-    m_heldZ.reset();
+    // The changer may have moved the machine: the tool goes back over the
+    // cut's start up at the rise height and comes straight down to it.
+    const double level = RiseAfterChange(start);
+    Write(m_post.RapidMove(x, y, level));
+    if (start < level) Write(m_post.RapidMove(x, y, start));
 }
 
 void CPostOutput::ForgetWaiting()
@@ -154,7 +167,7 @@ void CPostOutput::Retract()
 void CPostOutput::Plunge(double z)
 {
     if (!m_open || !AllFinite({z})) return;
-    WriteToolChangeHere();
+    WriteToolChangeHere(true);
     Write(m_post.PlungeMove(ToPost(z)));
 }
 
@@ -211,14 +224,14 @@ void CPostOutput::RapidZ(double z)
 void CPostOutput::Feed(Point target)
 {
     if (!m_open || !AllFinite({target.x, target.y, target.z})) return;
-    WriteToolChangeHere();
+    WriteToolChangeHere(true);
     Write(m_post.FeedMove(ToPost(target.x), ToPost(target.y), ToPost(target.z)));
 }
 
 void CPostOutput::Arc(Point centre, Point start, Point end, bool ccw)
 {
     if (!m_open || !AllFinite({centre.x, centre.y, start.x, start.y, end.x, end.y, end.z})) return;
-    WriteToolChangeHere();
+    WriteToolChangeHere(true);
     if (m_post.SupportsArcs()) {
         const double i = ToPost(centre.x - start.x);
         const double j = ToPost(centre.y - start.y);
@@ -242,7 +255,7 @@ void CPostOutput::Rotate(double angleDeg)
 
 void CPostOutput::SetSpindleSpeed(int32_t speed)
 {
-    WriteToolChangeHere();
+    WriteToolChangeHere(false);
     WriteString(m_post.ChangeRPM(speed));
 }
 
@@ -369,7 +382,7 @@ bool CPostOutput::Open(const std::wstring& path)
 bool CPostOutput::Close()
 {
     if (m_open) {
-        WriteToolChangeHere();
+        WriteToolChangeHere(false);
         Write(m_post.EndText());
     }
     if (m_replacement.stream()) {

@@ -14,10 +14,12 @@
 /// becomes the descent, and comments and rotary moves wait behind the
 /// change; a move that starts cutting where the tool stands, the end of the
 /// program or its spindle stop writes the change for where the tool stands.
-/// A post whose tool change names no X and Y leaves the tool wherever its
-/// change did, at a height nobody knows: the tool then first goes to the
-/// held height (the retract height when none) in a move of its own and
-/// moves in X and Y only up there.
+/// A post whose tool change names no X and Y (outside its comments) leaves
+/// the tool wherever its change did, at a height nobody knows: the tool
+/// then first goes to the held height (the retract height when none) in a
+/// move of its own, and the next move states both X and Y up there, level,
+/// before anything comes down or cuts, even a cut that starts where the
+/// tool stood before the change.
 ///
 /// Sequence: LoadPost or ReadPostString; Open (a file) or Reset (memory
 /// only); SetUnits; SetHomePosition; the setup output; Close, which writes
@@ -143,8 +145,11 @@ private:
     /// held afterwards.
     double RiseAfterChange(double atLeast = -std::numeric_limits<double>::infinity());
     /// Writes the waiting tool change, if any, for a next cut where the tool
-    /// stands, then the held descent.
-    void WriteToolChangeHere();
+    /// stands, then the held descent. With `cutFollows` the tool ends over
+    /// the cut's start at its height (the held one, else where it stood
+    /// before the change); after a change that did not go over that place
+    /// it first goes back over it up at the rise height.
+    void WriteToolChangeHere(bool cutFollows);
     /// A new program: nothing waits.
     void ForgetWaiting();
 

@@ -176,6 +176,30 @@ std::vector<std::string> SplitLines(const std::string& text)
     return lines;
 }
 
+/// `text` without its G-code comments: from '(' to the next ')', and from a
+/// ';' outside parentheses to the end of the line. A '(' left open ends at
+/// the line's end, as a control reads it.
+std::string WithoutComments(const std::string& text)
+{
+    std::string code;
+    code.reserve(text.size());
+    bool inParentheses = false;
+    bool toLineEnd = false;
+    for (const char c : text) {
+        if (c == '\n') {
+            inParentheses = toLineEnd = false;
+            code += c;
+        } else if (inParentheses) {
+            inParentheses = c != ')';
+        } else if (!toLineEnd) {
+            inParentheses = c == '(';
+            toLineEnd = c == ';';
+            if (!inParentheses && !toLineEnd) code += c;
+        }
+    }
+    return code;
+}
+
 /// The quoted value of each `key` line (QuotedHeaderValue), trimmed; only
 /// the first unless `all`.
 std::vector<std::string> QuotedValues(const std::wstring& path, std::string_view key, bool wordOnly, bool all)
@@ -247,6 +271,8 @@ void Post::SetDefaults()
     m_feedRate = m_plungeRate = m_rapidRate = 0.0;
     m_rotaryAxis = false;
     m_toolSeen = false;
+    m_xyUnknown = false;
+    m_zUnknown = false;
     m_commentsOn = false;
     m_commentStart.clear();
     m_commentEnd = "\n";
@@ -598,9 +624,8 @@ const std::string& Post::CuttingMove(int kind, const std::string& first, const s
 
 const std::string& Post::RapidMove(double x, double y, double z)
 {
-    Var(kX).Render(x, false);
-    Var(kY).Render(y, false);
-    Var(kZ).Render(z, false);
+    RenderXY(x, y);
+    RenderZ(z);
     const std::string& templ = m_lastMove != kRapid ? FirstOfRun() : !m_rapid.empty() ? m_rapid : m_feed;
     m_lastMove = kRapid;
     return Render(templ, false);
@@ -624,6 +649,7 @@ const std::string& Post::HeightMove(double z)
 const std::string& Post::ZMove(double z)
 {
     Var(kZ).RenderForced(z);
+    m_zUnknown = false;
     const bool afterRapid = m_lastMove == kRapid || m_lastMove == kRetract;
     const std::string& templ = !m_retract.empty() ? m_retract
                                : !afterRapid      ? FirstOfRun()
@@ -635,7 +661,7 @@ const std::string& Post::ZMove(double z)
 
 const std::string& Post::PlungeMove(double z)
 {
-    Var(kZ).Render(z, false);
+    RenderZ(z);
     if (m_lastMove != kPlunge) Var(kF).RenderForced(m_plungeRate);
     m_lastMove = kPlunge;
     return Render(!m_firstFeed.empty() ? m_firstFeed : m_feed, false);
@@ -643,9 +669,8 @@ const std::string& Post::PlungeMove(double z)
 
 const std::string& Post::FeedMove(double x, double y, double z)
 {
-    Var(kX).Render(x, false);
-    Var(kY).Render(y, false);
-    Var(kZ).Render(z, false);
+    RenderXY(x, y);
+    RenderZ(z);
     return CuttingMove(kFeed, m_firstFeed, m_feed);
 }
 
@@ -667,10 +692,22 @@ const std::string& Post::CCWArcMove(double x, double y, double i, double j)
     return CuttingMove(kCCWArc, m_firstCCWArc, m_ccwArc);
 }
 
+void Post::RenderZ(double z)
+{
+    Var(kZ).Render(z, m_zUnknown);
+    m_zUnknown = false;
+}
+
+void Post::RenderXY(double x, double y)
+{
+    Var(kX).Render(x, m_xyUnknown);
+    Var(kY).Render(y, m_xyUnknown);
+    m_xyUnknown = false;
+}
+
 void Post::RenderArc(double x, double y, double i, double j)
 {
-    Var(kX).Render(x, false);
-    Var(kY).Render(y, false);
+    RenderXY(x, y);
     Var(kI).Render(i, false);
     Var(kJ).Render(j, false);
 }
@@ -684,8 +721,9 @@ const std::string& Post::ToolChange(const CTool& tool, double nextX, double next
     m_toolDescription = AsciiOnly(tool.GetDescription(m_unit));
     m_toolRecord = AsciiOnly(toWide(tool.GetCLRecord(m_unit)));
     // A tool change may leave the tool anywhere in Z (a post's own retract,
-    // the changer): the next move starts a run and states every axis.
+    // the changer): the next move starts a run and states its height.
     m_lastMove = kNone;
+    m_zUnknown = true;
     // A post whose template does not go to the next cut leaves the tool
     // where it stood: the next move must then not take X and Y as written.
     const PostVar lastX = Var(kX);
@@ -695,16 +733,19 @@ const std::string& Post::ToolChange(const CTool& tool, double nextX, double next
     Render(m_toolChange, false);
     Var(kX) = lastX;
     Var(kY) = lastY;
+    m_xyUnknown = !ToolChangeGoesOverNextCut();
     return m_output;
 }
 
 bool Post::ToolChangeGoesOverNextCut() const
 {
-    const auto names = [this](std::string_view name) {
+    // X and Y written into a comment tell the operator where the tool goes;
+    // the machine stays where the change left it.
+    const std::string code = WithoutComments(m_toolChange);
+    const auto names = [&code](std::string_view name) {
         const std::string plain = "[" + std::string(name) + "]";
         const std::string forced = "[" + std::string(name) + "|@]";
-        return m_toolChange.find(plain) != std::string::npos ||
-               m_toolChange.find(forced) != std::string::npos;
+        return code.find(plain) != std::string::npos || code.find(forced) != std::string::npos;
     };
     return names("X") && names("Y");
 }

@@ -104,11 +104,14 @@ public:
     /// (`nextX`, `nextY`), so that it can go there at the tool-change height
     /// before the tool comes down; afterwards they hold what they held
     /// before, so the next move states them just as it would without the
-    /// change.
+    /// change. After a change the height is unknown: the next move that
+    /// renders Z writes it, even where it equals the last one. After a change
+    /// that does not go over the next cut, X and Y are unknown as well: the
+    /// next rapid, feed or arc writes both.
     const std::string& ToolChange(const CTool& tool, double nextX, double nextY);
-    /// The tool-change template names both X and Y, so a change goes over
-    /// the next cut by itself; otherwise it leaves the tool wherever the
-    /// change did.
+    /// The tool-change template names both X and Y outside its comments, so
+    /// a change goes over the next cut by itself; otherwise it leaves the
+    /// tool wherever the change did.
     bool ToolChangeGoesOverNextCut() const;
     /// Renders S and restarts the line numbering.
     const std::string& ChangeRPM(int rpm);
@@ -156,6 +159,9 @@ private:
     /// F forced unless the last move was of this kind; the FIRST_ template
     /// then when it is defined.
     const std::string& CuttingMove(int kind, const std::string& first, const std::string& next);
+    /// Without force, unless a tool change left them unknown.
+    void RenderXY(double x, double y);
+    void RenderZ(double z);
     void RenderArc(double x, double y, double i, double j);
     std::string FileText(const std::wstring& text) const;
 
@@ -166,6 +172,9 @@ private:
     std::string m_output;
     bool m_rotaryAxis = false;
     bool m_toolSeen = false;
+    /// A tool change left the tool at an X and Y, or a height, nobody knows.
+    bool m_xyUnknown = false;
+    bool m_zUnknown = false;
     std::string m_toolRecord;
     std::string m_toolDescription;
     int m_lineStart = 10;

@@ -261,6 +261,20 @@ TEST_F(DocumentChangesTest, TheSidePanelsMarksAndOrderAreEditsOfTheJob)
     }
 }
 
+/// A millimetre end mill of that number and diameter, 50 long with 20 of
+/// flutes on an 8 mm shank.
+std::shared_ptr<CTool> EndMillMM(int number, double diameter)
+{
+    auto tool = std::make_shared<CTool>();
+    tool->SetUnits(1);
+    tool->SetToolNumber(number);
+    tool->SetDiameter(diameter);
+    tool->SetFluteLength(20);
+    tool->SetShaftDiameter(8);
+    tool->SetOverallLength(50);
+    return tool;
+}
+
 // The machine is asked for a tool by its number alone: a setup that would
 // cut with two different cutters under one number gets no program, and the
 // refusal names the number and the operations, so the user can renumber.
@@ -270,14 +284,7 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
     const auto ops = Job()->GetSetup(0)->GetMachineOps();
     const std::vector<std::pair<const wchar_t*, double>> named = {{L"Roughing 6", 6.0}, {L"Roughing 8", 8.0}};
     for (std::size_t i = 0; i < ops.size(); ++i) {
-        auto tool = std::make_shared<CTool>();
-        tool->SetUnits(1);
-        tool->SetToolNumber(2);
-        tool->SetDiameter(named[i].second);
-        tool->SetFluteLength(20);
-        tool->SetShaftDiameter(8);
-        tool->SetOverallLength(50);
-        ops[i]->SetTool(tool);
+        ops[i]->SetTool(EndMillMM(2, named[i].second));
         ops[i]->SetName(named[i].first);
     }
     // A spot drill on the same number, made as the drill command makes it.
@@ -308,6 +315,40 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
           L"\n    \"Spot Drill\": Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=2\n",
           L"open the operation, press Select Tool and edit the tool",
           L"in the Select Drills list of Toolpaths > Drilling", L"No G-code was written."})
+        EXPECT_NE(said.find(part), std::wstring::npos) << printed;
+}
+
+// A flip job's two programs run on one machine with one tool table: a
+// number that names one cutter in the top setup and another in the bottom
+// setup is refused as within one program, naming both setups and, since
+// their operations share names, each operation by its setup.
+TEST_F(DocumentChangesTest, NoGcodeIsWrittenForAFlipJobWithTwoCuttersUnderOneToolNumber)
+{
+    Load();
+    Doc()->SetJob(CJob::Create());
+    Job()->MakeFlipSetups();
+    Job()->SetStock(CRectStock::Make(Point(-10, -10, -10), Point(110, 60, 30)));
+    ASSERT_TRUE(Job()->AddMachineOp(std::make_shared<tlOpRough>()));
+    ASSERT_EQ(Job()->GetSetupCount(), 2u);
+    for (unsigned i = 0; i < 2; ++i) {
+        const auto op = Job()->GetSetup(i)->GetMachineOps().at(0);
+        op->SetTool(EndMillMM(3, i == 0 ? 6.0 : 8.0));
+        op->SetName(L"Roughing");
+    }
+    MarkCalculated();
+
+    DialogAnswerer answerer;
+    testing::internal::CaptureStdout();
+    WriteJobGcode(*Job(), Doc()->GetUnits());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
+    std::wstring said = std::wstring(printed.begin(), printed.end());
+    for (const auto& seen : answerer.seen()) said += seen.message;
+    for (const std::wstring part :
+         {L"Tool number 3 is used for different cutters in \"Top Setup\" and \"Bottom Setup\"",
+          L"\n    \"Top Setup\" > \"Roughing\": End Mill Diameter=6.000, Length=50.000, Index=3\n",
+          L"\n    \"Bottom Setup\" > \"Roughing\": End Mill Diameter=8.000, Length=50.000, Index=3\n",
+          L"No G-code was written."})
         EXPECT_NE(said.find(part), std::wstring::npos) << printed;
 }
 

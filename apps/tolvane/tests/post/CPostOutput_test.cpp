@@ -144,24 +144,32 @@ TEST(CPostOutput, ToolChangesOnlyWhenTheToolChanges)
 
 // The tool change waits for the move that says where the next cut starts,
 // goes there at the tool-change height and only then comes down: to the
-// height asked for in between (a retract) or to the move's own. A post whose
-// change names no X and Y leaves the tool wherever the change did: it goes
+// height asked for in between (a retract), to the move's own, or for a cut
+// to where the tool stood. A post whose change names no X and Y (or names
+// them only in a comment) leaves the tool wherever the change did: it goes
 // to that height (the retract height when none was asked for) in Z alone
-// first, and over to the next cut only up there.
+// first, and over to the next cut only up there, stating X and Y even when
+// the cut starts where the tool stood before the change.
 TEST(CPostOutput, AToolChangeGoesOverTheNextCutBeforeItComesDown)
 {
     const std::string common = "FORMAT=[X|#| X|1.1]\nFORMAT=[Y|#| Y|1.1]\nFORMAT=[Z|#| Z|1.1]\n"
                                "FORMAT=[F|#| F|1.0]\nCOMMENT_START=(\nCOMMENT_END=)\nEND=M30\n"
                                "TOOLCHANGE=G53 G0 Z0\nTOOLCHANGE=[T] M6\n"
                                "RETRACT_MOVE=G0[Z]\nFIRST_RAPID_RATE_MOVE=G0[X|@][Y|@][Z|@]\n"
-                               "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\n";
+                               "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\n"
+                               "FORMAT=[I|@| I|1.1]\nFORMAT=[J|@| J|1.1]\nCW_ARC_MOVE=G2[X][Y][I][J][F]\n"
+                               "CCW_ARC_MOVE=G3[X][Y][I][J][F]\n";
     const std::string goesOver = common + "TOOLCHANGE=G0[X|@][Y|@]\n";
+    // X and Y in a comment only tell the operator: the change stays.
+    const std::string commented = common + "TOOLCHANGE=(next[X|@][Y|@]) ; over[X][Y]\n";
     const struct
     {
         const char* name;
         std::function<void(CPostOutput&)> moves;
         const char* goingOver;
         const char* standing;
+        /// The X and Y the change's comment names.
+        const char* next;
     } cases[] = {
         {"a retract, a comment, then a move in XY",
          [](CPostOutput& o) {
@@ -171,43 +179,69 @@ TEST(CPostOutput, AToolChangeGoesOverTheNextCutBeforeItComesDown)
              o.Plunge(-1);
          },
          "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\n(roughing)\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n",
-         "G53 G0 Z0\nT2 M6\n(roughing)\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n"},
+         "G53 G0 Z0\nT2 M6\n(roughing)\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n", " X10.0 Y20.0"},
         {"a move in XY with no height asked for",
          [](CPostOutput& o) {
              o.RapidXY(Point(10, 20, 0));
              o.Plunge(-1);
          },
          "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n",
-         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG1 Z-1.0 F300\nM30\n", " X10.0 Y20.0"},
         {"a rapid that states its height",
          [](CPostOutput& o) {
              o.Retract();
              o.Rapid(Point(10, 20, 2));
          },
          "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z2.0\nM30\n",
-         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG0 Z2.0\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X10.0 Y20.0 Z5.0\nG0 Z2.0\nM30\n", " X10.0 Y20.0"},
         {"a rapid above the height asked for",
          [](CPostOutput& o) {
              o.Retract();
              o.Rapid(Point(10, 20, 8));
          },
          "G53 G0 Z0\nT2 M6\nG0 X10.0 Y20.0\nG0 X10.0 Y20.0 Z8.0\nM30\n",
-         "G53 G0 Z0\nT2 M6\nG0 Z8.0\nG0 X10.0 Y20.0 Z8.0\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 Z8.0\nG0 X10.0 Y20.0 Z8.0\nM30\n", " X10.0 Y20.0"},
         {"a cut where the tool stands",
          [](CPostOutput& o) {
              o.RapidZ(3);
              o.Feed(Point(1, 7, -1));
          },
          "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n",
-         "G53 G0 Z0\nT2 M6\nG0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 Z3.0\nG0 X4.0 Y7.0 Z3.0\nG1 X1.0 Z-1.0 F800\nM30\n", " X4.0 Y7.0"},
+        {"a cut with no height asked for, the tool below the retract height",
+         [](CPostOutput& o) {
+             o.SetRetractHeight(8);
+             o.Feed(Point(1, 7, -1));
+         },
+         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nG1 X1.0 Z-1.0 F800\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z8.0\nG0 X4.0 Y7.0 Z8.0\nG0 Z5.0\nG1 X1.0 Z-1.0 F800\nM30\n", " X4.0 Y7.0"},
+        {"an arc with the tool above the retract height",
+         [](CPostOutput& o) {
+             o.SetRetractHeight(2);
+             o.Arc(Point(4, 8, 0), Point(4, 7, 5), Point(4, 9, 5), true);
+         },
+         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nG3 Y9.0 I0.0 J1.0 F800\nM30\n",
+         "G53 G0 Z0\nT2 M6\nG0 Z5.0\nG0 X4.0 Y7.0 Z5.0\nG3 Y9.0 I0.0 J1.0 F800\nM30\n", " X4.0 Y7.0"},
         {"no move before the end", [](CPostOutput& o) { o.Retract(); },
-         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nM30\n", "G53 G0 Z0\nT2 M6\nG0 Z5.0\nM30\n"},
+         "G53 G0 Z0\nT2 M6\nG0 X4.0 Y7.0\nG0 X4.0 Y7.0 Z5.0\nM30\n", "G53 G0 Z0\nT2 M6\nG0 Z5.0\nM30\n",
+         " X4.0 Y7.0"},
     };
     for (const auto& c : cases) {
-        for (const bool over : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (over ? ", the change goes over" : ", the change stays"));
+        std::string standingCommented = c.standing;
+        standingCommented.insert(standingCommented.find("M6\n") + 3,
+                                 std::string("(next") + c.next + ") ; over" + c.next + "\n");
+        const struct
+        {
+            const char* name;
+            const std::string& post;
+            std::string expected;
+        } posts[] = {{"the change goes over", goesOver, c.goingOver},
+                     {"the change stays", common, c.standing},
+                     {"the change names X and Y in comments only", commented, standingCommented}};
+        for (const auto& p : posts) {
+            SCOPED_TRACE(std::string(c.name) + ", " + p.name);
             CPostOutput out(Dimension::FromMM(0.01));
-            ASSERT_TRUE(out.ReadPostString((over ? goesOver : common).c_str()));
+            ASSERT_TRUE(out.ReadPostString(p.post.c_str()));
             out.Reset();
             out.SetRetractHeight(5);
             out.SetFeedrate(800);
@@ -220,7 +254,7 @@ TEST(CPostOutput, AToolChangeGoesOverTheNextCutBeforeItComesDown)
             EXPECT_TRUE(out.SetTool(tool));
             c.moves(out);
             EXPECT_TRUE(out.Close());
-            EXPECT_EQ(out.GetOutputText().substr(before.size()), over ? c.goingOver : c.standing);
+            EXPECT_EQ(out.GetOutputText().substr(before.size()), p.expected);
         }
     }
 }

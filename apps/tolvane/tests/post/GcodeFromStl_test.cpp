@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,6 +74,30 @@ TEST(ShippedPosts, EveryPostLoadsWithArcsAndAnExtension)
     EXPECT_GE(inch, 3);
 }
 
+/// The header, then tool 1 from (5, 5) to (25, 5) at a depth of 1.5; the
+/// retract height is 10.
+void SendFirstToolsCut(COutput& out)
+{
+    out.Begin();
+    out.SetRetractHeight(10.0);
+    out.SetFeedrate(800.0);
+    out.SetPlungeRate(300.0);
+    std::shared_ptr<CTool> first = setup_fixture::FlatEndMillMM(6.0);
+    first->SetToolNumber(1);
+    out.SetTool(first);
+    out.Retract();
+    out.Rapid(Point(5, 5, 10));
+    out.Plunge(-1.5);
+    out.Feed(Point(25, 5, -1.5));
+}
+
+void SetSecondTool(COutput& out)
+{
+    std::shared_ptr<CTool> second = setup_fixture::BallEndMillMM(3.0);
+    second->SetToolNumber(2);
+    out.SetTool(second);
+}
+
 // Two tools; the first is already in the spindle with its length offset
 // when the program starts, and the program's first line cancels that offset
 // (G49). A move in work coordinates before the new offset is in force (G43)
@@ -86,22 +111,10 @@ TEST(ShippedPosts, EveryPostLoadsWithArcsAndAnExtension)
 // tool-change height that is not straight down.
 void SendTwoTools(COutput& out)
 {
-    out.Begin();
-    out.SetRetractHeight(10.0);
-    out.SetFeedrate(800.0);
-    out.SetPlungeRate(300.0);
-    std::shared_ptr<CTool> first = setup_fixture::FlatEndMillMM(6.0);
-    first->SetToolNumber(1);
-    out.SetTool(first);
-    out.Retract();
-    out.Rapid(Point(5, 5, 10));
-    out.Plunge(-1.5);
-    out.Feed(Point(25, 5, -1.5));
+    SendFirstToolsCut(out);
     out.RapidZ(10);
     out.RapidXY(Point(0, 0, 0));
-    std::shared_ptr<CTool> second = setup_fixture::BallEndMillMM(3.0);
-    second->SetToolNumber(2);
-    out.SetTool(second);
+    SetSecondTool(out);
     out.RapidXY(Point(30, 30, 0));
     out.RapidZ(2);
     out.Plunge(-0.5);
@@ -185,6 +198,51 @@ TEST(UserPosts, AToolChangeWithoutXAndYGoesToTheRetractHeightBeforeItMovesOver)
         EXPECT_EQ(program.moves[first].end, Point(stood.x, stood.y, 10)) << "in Z alone\n" << text;
         EXPECT_EQ(program.moves[first + 1].end, over[c]) << "over at that height\n" << text;
         EXPECT_EQ(program.moves[first + 1].kind, gcode::Move::Rapid) << text;
+    }
+}
+
+// The second tool's first cut starts where the first tool stood, at a
+// height asked for before the change. The changer may have moved the
+// machine: after it the program goes to the retract height in Z alone, back
+// over that place stating both X and Y, straight down to that height, and
+// only then cuts. A post whose change names X and Y only in a comment moves
+// no more than one that names none.
+TEST(UserPosts, AFirstCutWhereTheToolStoodGoesBackOverItAfterTheChange)
+{
+    const std::string common =
+        "UNITS=MM\nFORMAT=[X|#| X|1.3]\nFORMAT=[Y|#| Y|1.3]\nFORMAT=[Z|#| Z|1.3]\n"
+        "FORMAT=[F|#| F|1.0]\nFORMAT=[T|@||1.0]\nFORMAT=[S|@|S|1.0]\n"
+        "RAPID_RATE_MOVE=G0[X][Y][Z]\nFEED_RATE_MOVE=G1[X][Y][Z][F]\nEND=M5\nEND=M30\n";
+    const std::string posts[] = {
+        common + "START=G21 G90\nTOOLCHANGE=M5\nTOOLCHANGE=T[T] M6\nTOOLCHANGE=[S] M3\n",
+        common + "START=G21 G90 G49\nTOOLCHANGE=G53 G0 Z0\nTOOLCHANGE=M5\nTOOLCHANGE=T[T] M6\n"
+                 "TOOLCHANGE=G43 H[T]\nTOOLCHANGE=(next cut at[X|@][Y|@])\nTOOLCHANGE=[S] M3\n",
+    };
+    for (const std::string& post : posts) {
+        SCOPED_TRACE(post);
+        CPostOutput out(Dimension::FromMM(0.01));
+        ASSERT_TRUE(out.ReadPostString(post.c_str())) << toNarrow(out.GetErrorText());
+        out.Reset();
+        out.SetUnits(Dimension::MM);
+        SendFirstToolsCut(out);
+        out.RapidZ(3);
+        SetSecondTool(out);
+        out.Feed(Point(40, 5, -0.5));
+        out.Retract();
+        ASSERT_TRUE(out.Close());
+        const std::string text = out.GetOutputText();
+
+        gcode::Program program;
+        std::string error;
+        ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+        ASSERT_EQ(program.toolChanges.size(), 2u) << text;
+        const size_t change = program.toolChanges[1].move;
+        ASSERT_EQ(program.moves.size(), change + 5) << text;
+        const Point expected[] = {Point(25, 5, 10), Point(25, 5, 10), Point(25, 5, 3), Point(40, 5, -0.5),
+                                  Point(40, 5, 10)};
+        for (size_t k = 0; k < std::size(expected); ++k)
+            EXPECT_EQ(program.moves[change + k].end, expected[k]) << "move " << k << "\n" << text;
+        EXPECT_EQ(program.moves[change + 3].kind, gcode::Move::Line) << text;
     }
 }
 

@@ -115,6 +115,16 @@ TEST(GcodeReader, RefusesWhatItDoesNotUnderstand)
         {"a machine move in XY", "G53 G0 X0 Z0\n", "line 1: a move in machine coordinates other than a rise"},
         {"a machine move in arc mode", "G0 X0 Y0 Z0\nG2 X0 Y0 I1 J0\nG53 Z0\n",
          "line 3: a move in machine coordinates in arc mode"},
+        {"a cut from where the tool stood before a change", "G0 X4 Y7 Z5\nT2 M6\nG0 Z3\nG1 X1 Z-1\n",
+         "line 4: a move after a tool change that states only one of X and Y"},
+        {"a cut stating X and Y after a change", "G0 X4 Y7 Z5\nT2 M6\nG0 Z3\nG1 X4 Y7 Z-1\n",
+         "line 4: a cut before the program states X and Y after a tool change"},
+        {"an arc after a pause", "G0 X4 Y7 Z5\nM0\nG0 Z5\nG3 X4 Y9 I0 J1\n",
+         "line 4: a cut before the program states X and Y after a tool change"},
+        {"a slant from the change", "G0 X4 Y7 Z5\nG53 G0 Z0\nT2 M6\nG0 X4 Y7 Z3\n",
+         "line 4: a move over the next cut after a tool change that is not level"},
+        {"over at another height than the rise", "G0 X4 Y7 Z5\nT2 M6\nG0 Z5\nG0 X1 Y2 Z4\n",
+         "line 4: a move over the next cut after a tool change that is not level"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -132,6 +142,10 @@ TEST(GcodeReader, RefusesWhatItDoesNotUnderstand)
     ASSERT_EQ(program.moves.size(), 2u);
     EXPECT_LT(program.moves[1].end.Distance(Point(0, 25.4, 0)), 1e-12);
     EXPECT_LT(program.moves[1].centre.Distance(Point(0, 0, 0)), 1e-12);
+    // After a change: up in Z alone, over stating X and Y, then the cut.
+    ASSERT_TRUE(gcode::Read("G0 X4 Y7 Z5\nT2 M6\nG0 Z8\nG0 X4 Y7 Z8\nG0 Z5\nG1 X1 Z-1\n", program, error))
+        << error;
+    EXPECT_EQ(program.moves.size(), 5u);
 }
 
 TEST(GcodeReader, ArcsBecomeChordsWithinTheTolerance)

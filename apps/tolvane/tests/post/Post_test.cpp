@@ -486,8 +486,9 @@ TEST(PostRenderer, ArcsCommentsAndTexts)
 }
 
 // The tool-change template can go to the next cut's start at the
-// tool-change height; the next move states X and Y all the same, since a
-// template that does not go there leaves the tool where it stood.
+// tool-change height. A template that does not go there (X and Y in its
+// comments go nowhere) leaves the tool wherever the change put it: the next
+// move then states both X and Y, even where they equal the last ones.
 TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
 {
     const char* const modal = "FORMAT=[X|#|X|1.3]\nFORMAT=[Y|#|Y|1.3]\nFORMAT=[Z|#|Z|1.3]\n"
@@ -503,7 +504,10 @@ TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
         EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\nG0X30.000Y40.000\n");
         EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
         EXPECT_EQ(post.ToolChange(tool, 30, 7), "T2 M6\nG0X30.000Y7.000\n") << "both forced";
-        EXPECT_EQ(post.RapidMove(30, 7, 2), "G0Y7.000\n") << "X is where it was before the change";
+        EXPECT_EQ(post.RapidMove(30, 7, 2), "G0Y7.000Z2.000\n")
+            << "X is where it was before the change; the height is unknown";
+        EXPECT_EQ(post.ToolChange(tool, 30, 7), "T2 M6\nG0X30.000Y7.000\n");
+        EXPECT_EQ(post.FeedMove(30, 7, 2), "G1Z2.000\n") << "a cut from there states its height too";
         EXPECT_TRUE(post.ToolChangeGoesOverNextCut());
     }
     {
@@ -514,6 +518,14 @@ TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
         EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\n");
         EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000Z2.000\n");
         EXPECT_FALSE(post.ToolChangeGoesOverNextCut());
+        // The changer may have moved the machine: X and Y are unknown until
+        // a move states them, whatever was written before the change.
+        EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\n");
+        EXPECT_EQ(post.HeightMove(2), "G0Z2.000\n");
+        EXPECT_EQ(post.RapidMove(30, 40, 2), "G0X30.000Y40.000\n") << "over the cut where the tool stood";
+        EXPECT_EQ(post.RapidMove(30, 40, 1), "G0Z1.000\n");
+        EXPECT_EQ(post.ToolChange(tool, 30, 40), "T2 M6\n");
+        EXPECT_EQ(post.FeedMove(30, 40, 1), "G1X30.000Y40.000Z1.000\n");
     }
     const struct
     {
@@ -525,6 +537,12 @@ TEST(PostRenderer, TheToolChangeTemplateHasTheNextCutsStart)
         {"TOOLCHANGE=G0[X|@]\n", false},
         {"TOOLCHANGE=G0[Y]\nTOOLCHANGE=G0[X|@]\n", true},
         {"", false},
+        // X and Y in a comment move nothing.
+        {"TOOLCHANGE=(next cut at[X|@][Y|@])\n", false},
+        {"TOOLCHANGE=G0[X] ; [Y]\n", false},
+        {"TOOLCHANGE=(open G0[X][Y]\n", false},
+        {"TOOLCHANGE=(tool [T]; next) G0[X][Y] (over)\n", true},
+        {"TOOLCHANGE=G0[X] ;\nTOOLCHANGE=G0[Y]\n", true},
     };
     for (const auto& t : templates) {
         SCOPED_TRACE(t.toolChange);

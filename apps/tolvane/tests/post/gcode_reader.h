@@ -9,7 +9,10 @@
 // a height nobody meant: a move in work coordinates while the tool length
 // offset is cancelled (G49 until G43), a cut at the height of a rise in
 // machine coordinates, or a move down from there that is not straight down
-// (the tool goes to the next cut's X and Y first, up there).
+// (the tool goes to the next cut's X and Y first, up there). After a tool
+// change (M6, or the pause M0 where a person changes it) X and Y are
+// unknown: a move in Z alone may come first, then one states both, level,
+// before anything cuts.
 //
 // Beside the reader: `MoveRecorder`, the moves a setup sends an output, in
 // the form a post writes them; `Compare`, which matches the two lists; and
@@ -115,7 +118,10 @@ inline bool IsNumber(const std::string& s)
 /// circle, a rise in machine coordinates that moves X or Y or is no G0 or
 /// G1, a move in work coordinates while the tool length offset is cancelled,
 /// after a rise a move in X and Y that is no rapid or one with Z that moves
-/// X or Y as well, or anything after M30.
+/// X or Y as well, after a tool change a move that states one of X and Y
+/// without the other, a cut before both are stated or a move stating them
+/// at a height other than the one stated since the change, or anything after
+/// M30.
 inline bool Read(const std::string& text, Program& program, std::string& error)
 {
     program = Program();
@@ -125,6 +131,8 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
     // Raised: the last move went up in machine coordinates; the height in
     // the program's frame is unknown until a move states Z.
     bool offsetCancelled = false, raised = false, spindleOn = false, stoppedRaised = false;
+    // Since a tool change: X and Y not yet stated; a height stated.
+    bool xyUnknown = false, heightSinceChange = false;
     Point pos;
     std::size_t start = 0;
     int lineNumber = 0;
@@ -145,6 +153,7 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
         Point target = pos;
         double i = 0.0, j = 0.0;
         bool moved = false, movedXY = false, movedZ = false, centred = false, machine = false;
+        bool statedX = false, statedY = false;
         for (std::size_t k = 0; k < code.size();) {
             const char letter = code[k];
             std::size_t n = k + 1;
@@ -187,19 +196,21 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
                 } else if (value == 5) {
                     stoppedRaised = raised;
                     spindleOn = false;
-                } else if (value == 0 || value == 6)
+                } else if (value == 0 || value == 6) {
                     program.toolChanges.push_back(
                         {program.moves.size(), raised, !spindleOn && stoppedRaised});
-                else if (value == 30)
+                    xyUnknown = true;
+                    heightSinceChange = false;
+                } else if (value == 30)
                     program.ended = true;
                 else
                     return fail("the code " + word);
                 break;
             case 'X':
-                target.x = value * scale, moved = movedXY = true;
+                target.x = value * scale, moved = movedXY = statedX = true;
                 break;
             case 'Y':
-                target.y = value * scale, moved = movedXY = true;
+                target.y = value * scale, moved = movedXY = statedY = true;
                 break;
             case 'Z':
                 target.z = value * scale, moved = movedZ = true;
@@ -236,6 +247,17 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
             continue;
         }
         if (offsetCancelled) return fail("a move in work coordinates with the tool length offset cancelled");
+        if (xyUnknown && movedXY) {
+            if (!statedX || !statedY)
+                return fail("a move after a tool change that states only one of X and Y");
+            if (mode != 0 || centred)
+                return fail("a cut before the program states X and Y after a tool change");
+            if (movedZ && (!heightSinceChange || target.z != pos.z))
+                return fail("a move over the next cut after a tool change that is not level");
+            xyUnknown = false;
+        }
+        if (xyUnknown && centred) return fail("a cut before the program states X and Y after a tool change");
+        heightSinceChange = heightSinceChange || movedZ;
         if (raised && !movedZ) {
             if (mode != 0 || centred) return fail("a cut at the tool-change height");
             program.moves.push_back({Move::Machine, target, Point(), false});
@@ -350,13 +372,13 @@ private:
         return z;
     }
     /// After a tool change, a cut starts where the tool stands: the change
-    /// goes there, then down to the height asked for.
+    /// goes there, then down to the height asked for, or to the one the tool
+    /// stood at.
     void ComeDownHere()
     {
         if (!m_waiting) return;
-        const bool held = m_held;
         const double z = GoOver(m_pos);
-        if (held) Add(Move::Rapid, Point(m_pos.x, m_pos.y, z));
+        Add(Move::Rapid, Point(m_pos.x, m_pos.y, z));
     }
 
     double m_retract = 0.0;

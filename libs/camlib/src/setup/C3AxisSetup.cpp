@@ -152,18 +152,30 @@ std::shared_ptr<CTool> C3AxisSetup::WrittenTool(const CMachineOp& op)
     return copy;
 }
 
-std::optional<ToolNumberClash> C3AxisSetup::FindToolNumberClash(const cam_setup& setup)
+std::optional<ToolNumberClash>
+C3AxisSetup::FindToolNumberClash(const std::vector<std::shared_ptr<cam_setup>>& setups)
 {
+    // One tool table serves every program of the job: a flip job's second
+    // program asks for the same numbers as its first.
     std::vector<ToolNumberClash::Use> written;
-    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps())
-        if (IsWritten(*op)) written.push_back({op->GetName(), WrittenTool(*op)});
+    std::vector<std::wstring> writtenIn;
+    for (const std::shared_ptr<cam_setup>& setup : setups) {
+        if (!setup) continue;
+        for (const std::shared_ptr<CMachineOp>& op : setup->GetMachineOps()) {
+            if (!IsWritten(*op)) continue;
+            written.push_back({op->GetName(), WrittenTool(*op)});
+            writtenIn.push_back(setup->GetDescription());
+        }
+    }
     for (const ToolNumberClash::Use& first : written) {
-        ToolNumberClash clash{first.tool->GetToolNumber(), {}};
+        ToolNumberClash clash{first.tool->GetToolNumber(), {}, {}};
         bool differs = false;
-        for (const ToolNumberClash::Use& use : written) {
+        for (std::size_t i = 0; i < written.size(); ++i) {
+            const ToolNumberClash::Use& use = written[i];
             if (use.tool->GetToolNumber() != clash.number) continue;
             differs = differs || !use.tool->IsSameCutter(*first.tool);
             clash.uses.push_back(use);
+            clash.setups.push_back(writtenIn[i]);
         }
         if (differs) return clash;
     }

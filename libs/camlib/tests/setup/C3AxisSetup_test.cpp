@@ -451,7 +451,9 @@ TEST(OutputSetup, TheTimeEstimateTakesTheSetupsMoves)
 } // namespace
 
 // A program asks the machine for a tool by its number alone: two different
-// cutters under one number would have one of them cut in place of the other.
+// cutters under one number would have one of them cut in place of the other,
+// whether the two operations are in one program or in the two programs of a
+// flip job, which the machine runs with one tool table.
 TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
 {
     auto numbered = [](std::shared_ptr<ScriptedOp3D> op, const wchar_t* name, int number) {
@@ -476,29 +478,34 @@ TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
         {"the second one is not written", 8, 2, false, false, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const auto setup = MakeThreeAxisSetup();
-        setup->AddMachineOp(numbered(WrittenOp("A", 6, 1000, 300, 18000, -1), L"Roughing", 2));
-        const auto second =
-            numbered(WrittenOp("B", c.secondDiameter, 1000, 300, 18000, -1), L"Finishing", c.secondNumber);
-        second->SetEnabled(c.secondEnabled);
-        if (c.secondInInches) {
-            const std::shared_ptr<CTool> tool = second->GetTool();
-            tool->SetUnits(Dimension::INCH);
-            tool->SetDiameter(6 / 25.4);
-            tool->SetFluteLength(tool->GetFluteLength() / 25.4);
-            tool->SetOverallLength(tool->GetOverallLength() / 25.4);
-            tool->SetShaftDiameter(tool->GetShaftDiameter() / 25.4);
+        for (const bool flipped : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (flipped ? ", the second in the bottom setup" : ""));
+            const auto setup = MakeThreeAxisSetup();
+            const auto bottom = C3AxisSetup::Create(L"Bottom Setup");
+            setup->AddMachineOp(numbered(WrittenOp("A", 6, 1000, 300, 18000, -1), L"Roughing", 2));
+            const auto second = numbered(WrittenOp("B", c.secondDiameter, 1000, 300, 18000, -1), L"Finishing",
+                                         c.secondNumber);
+            second->SetEnabled(c.secondEnabled);
+            if (c.secondInInches) {
+                const std::shared_ptr<CTool> tool = second->GetTool();
+                tool->SetUnits(Dimension::INCH);
+                tool->SetDiameter(6 / 25.4);
+                tool->SetFluteLength(tool->GetFluteLength() / 25.4);
+                tool->SetOverallLength(tool->GetOverallLength() / 25.4);
+                tool->SetShaftDiameter(tool->GetShaftDiameter() / 25.4);
+            }
+            (flipped ? bottom : setup)->AddMachineOp(second);
+            const std::optional<ToolNumberClash> clash = C3AxisSetup::FindToolNumberClash({setup, bottom});
+            ASSERT_EQ(clash.has_value(), c.clashNumber != 0);
+            if (!clash) continue;
+            EXPECT_EQ(clash->number, c.clashNumber);
+            ASSERT_EQ(clash->uses.size(), 2u);
+            EXPECT_EQ(clash->uses[0].operation, L"Roughing");
+            EXPECT_EQ(clash->uses[0].tool->GetDiameterMM(), 6);
+            EXPECT_EQ(clash->uses[1].operation, L"Finishing");
+            EXPECT_EQ(clash->uses[1].tool->GetDiameterMM(), 8);
+            const std::vector<std::wstring> setups = {L"Top Setup", flipped ? L"Bottom Setup" : L"Top Setup"};
+            EXPECT_EQ(clash->setups, setups);
         }
-        setup->AddMachineOp(second);
-        const std::optional<ToolNumberClash> clash = C3AxisSetup::FindToolNumberClash(*setup);
-        ASSERT_EQ(clash.has_value(), c.clashNumber != 0);
-        if (!clash) continue;
-        EXPECT_EQ(clash->number, c.clashNumber);
-        ASSERT_EQ(clash->uses.size(), 2u);
-        EXPECT_EQ(clash->uses[0].operation, L"Roughing");
-        EXPECT_EQ(clash->uses[0].tool->GetDiameterMM(), 6);
-        EXPECT_EQ(clash->uses[1].operation, L"Finishing");
-        EXPECT_EQ(clash->uses[1].tool->GetDiameterMM(), 8);
     }
 }

@@ -30,15 +30,19 @@ namespace tl {
 class progress;
 } // namespace tl
 
-/// One tool number that a setup's program would use for two or more
-/// different cutters: the machine would be asked for that number each time
-/// and cut with whichever tool its holder carries.
+/// One tool number that the programs of a job's setups would use for two or
+/// more different cutters: the machine has one tool table for all of them,
+/// so it would be asked for that number each time and cut with whichever
+/// tool its holder carries.
 struct ToolNumberClash
 {
     using Use = ToolUse;
     int number = 0;
-    /// Every operation written with that number, in the setup's order.
+    /// Every operation written with that number, in the order of the setups
+    /// and of each setup's operations.
     std::vector<Use> uses;
+    /// The description of each use's setup, one per use.
+    std::vector<std::wstring> setups;
 };
 
 class C3AxisSetup : public cam_setup
@@ -100,11 +104,13 @@ public:
     /// a drilling operation; null for an operation without a tool.
     static std::shared_ptr<CTool> WrittenTool(const CMachineOp& op);
 
-    /// The first tool number (in the order of the operations) under which
-    /// OutputSetup would write two different cutters (CTool::IsSameCutter);
-    /// none when every number names one cutter. Only operations it writes
-    /// count; each use holds the tool as written (`WrittenTool`).
-    static std::optional<ToolNumberClash> FindToolNumberClash(const cam_setup& setup);
+    /// The first tool number (in the order of the setups and their
+    /// operations) under which OutputSetup would write two different cutters
+    /// (CTool::IsSameCutter) into the programs of `setups`; none when every
+    /// number names one cutter. Only operations it writes count; each use
+    /// holds the tool as written (`WrittenTool`).
+    static std::optional<ToolNumberClash>
+    FindToolNumberClash(const std::vector<std::shared_ptr<cam_setup>>& setups);
 
     /// The three-line memory message, each line translated.
     static std::wstring MemoryMessage();
