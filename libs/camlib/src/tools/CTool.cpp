@@ -14,7 +14,6 @@
 namespace {
 
 constexpr double kDegToRad = 0.017453292519943295;
-constexpr double kMMToInch = 0.03937007874015748;
 
 Dimension::Units AsUnits(int32_t code)
 {
@@ -393,7 +392,6 @@ bool CTool::FromJson(const json_value& value)
 {
     bool inch = false;
     if (!value.get("displayInch").get_bool(inch, true)) return false;
-    const double k = inch ? kMMToInch : 1.0;
 
     double d = 0, cr = 0, ta = 0, fl = 0, sd = 0, ol = 0, fr = 0, pr = 0, so = 0, dpp = 0, r = 0;
     int32_t nf = 0;
@@ -423,15 +421,21 @@ bool CTool::FromJson(const json_value& value)
 
     CTool tool(*this);
     tool.units = inch ? Dimension::INCH : Dimension::MM;
-    tool.diameter = d * k;
-    tool.cornerRadius = cr * k;
-    tool.fluteLength = fl * k;
-    tool.shaftDiameter = sd * k;
-    tool.overallLength = ol * k;
-    tool.feedrate = fr * k;
-    tool.plungerate = pr * k;
-    tool.depthPerPass = dpp * k;
-    tool.stepover = so * k;
+    // The file keeps millimetres to six decimals, finer than a ten-millionth
+    // of an inch: an inch tool's numbers are rounded to seven decimals of an
+    // inch, which gives back the numbers that were typed. Converted as they
+    // stood, a 1/16 in flute came back a hair short and the list showed it as
+    // "0.062 in".
+    const auto fromFile = [inch](double v) { return inch ? std::round(v / 25.4 * 1e7) / 1e7 : v; };
+    tool.diameter = fromFile(d);
+    tool.cornerRadius = fromFile(cr);
+    tool.fluteLength = fromFile(fl);
+    tool.shaftDiameter = fromFile(sd);
+    tool.overallLength = fromFile(ol);
+    tool.feedrate = fromFile(fr);
+    tool.plungerate = fromFile(pr);
+    tool.depthPerPass = fromFile(dpp);
+    tool.stepover = fromFile(so);
     tool.taperAngle = ta;
     tool.numFlutes = nf;
     tool.toolNumber = ToolNumberFromFile(tn);

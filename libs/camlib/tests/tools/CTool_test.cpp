@@ -524,6 +524,39 @@ TEST(CTool, JsonRoundTrip)
     ExpectSameTool(fromText, metric, 1e-6);
 }
 
+TEST(CTool, InchLengthsInFractionsOfAnInchComeBackFromTheFileExactly)
+{
+    // The tool file holds millimetres with six decimals; a tool measured in
+    // fractions of an inch must read back to the very numbers it had, or the
+    // list rounds a 1/16 in flute to "0.062 in" after every start.
+    struct Case
+    {
+        const char* name;
+        double diameter, fluteLength, shaftDiameter, overallLength;
+    };
+    const Case cases[] = {
+        {"1/32 in with 1/16 in flutes", 1.0 / 32, 1.0 / 16, 1.0 / 8, 1.5},
+        {"1/16 in with 3/16 in flutes", 1.0 / 16, 3.0 / 16, 1.0 / 8, 1.5},
+        {"1/8 in with 1/2 in flutes", 1.0 / 8, 1.0 / 2, 1.0 / 4, 1.25},
+        {"1/4 in with 3/4 in flutes", 1.0 / 4, 3.0 / 4, 1.0 / 4, 2.5},
+        {"0.1 in with 0.35 in flutes", 0.1, 0.35, 0.125, 1.1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto tool = CTool::MakeInch(5, c.diameter, c.fluteLength, c.shaftDiameter, c.overallLength, 2);
+        std::string text;
+        ASSERT_TRUE(tool->ToJson().write_compact(text));
+        json_value parsed;
+        ASSERT_TRUE(parsed.parse(text));
+        CTool back;
+        ASSERT_TRUE(back.FromJson(parsed));
+        EXPECT_EQ(back.GetDiameter(), c.diameter);
+        EXPECT_EQ(back.GetFluteLength(), c.fluteLength);
+        EXPECT_EQ(back.GetShaftDiameter(), c.shaftDiameter);
+        EXPECT_EQ(back.GetOverallLength(), c.overallLength);
+    }
+}
+
 TEST(CTool, FromJsonMembers)
 {
     json_value base = MakeMetricTool().ToJson();
