@@ -5,10 +5,11 @@
 /// new operation from its kind's last-used settings (enabled, a valid tool,
 /// feeds and speeds calculated for the current machine and material), cutting
 /// with the library's tool of its tool number when the library holds one;
-/// with one, find that operation in the job (of the kind's class only); give
-/// it the job tolerance; show the dialog; on OK apply the dialog's values,
-/// store them as the kind's last-used settings and hand the operation to the
-/// job. Nothing is calculated and no undo entry is recorded.
+/// with one, find that operation in the job (of the kind's class only); show
+/// the dialog; on OK give the operation the job tolerance, apply the dialog's
+/// values, store them as the kind's last-used settings and hand the operation
+/// to the job. Cancel leaves an edited operation as it was. Nothing is
+/// calculated and no undo entry is recorded.
 ///
 /// The steps are free functions so that commands whose dialog takes a whole
 /// settings record (rather than a layout filled field by field) reuse them;
@@ -22,7 +23,8 @@
 ///  - `kCalculator`, the feeds-and-speeds rule of a new operation;
 ///  - `TakeNewOperationValues(calculated, material, op)`: the kind's values
 ///    of a new operation beyond the rates;
-///  - `Prepare(op)`: what every run does after the tolerance (may be empty);
+///  - `Prepare(op)`: what every confirmed run does before `Apply` (may be
+///    empty);
 ///  - `Fill(op, values)` and `Apply(values, op)`, in the kind's order;
 ///  - `TakeSelectedToolValues(calculated, values)`: what the dialog takes
 ///    after Select Tool, with `Dialog::kPickedToolCalculator`'s proposal.
@@ -36,10 +38,6 @@
 /// `kName`, `kMessages` and `kCaption` (untranslated). An edited operation
 /// stays where the job holds it and is not handed to the job again; the
 /// document is marked changed instead.
-///
-/// Known and kept: the tolerance (and any `Prepare` change) is given before
-/// the dialog opens, so a cancelled edit still leaves it, and the operation
-/// marked for recalculation.
 ///
 /// Thread rules: user-interface thread (the controller runs commands there).
 
@@ -99,7 +97,8 @@ void TakePickedToolData(CMachineOp& op, CTolvane& controller, const CTolvaneDoc&
 /// material and `tool`, not forced.
 FeedsAndSpeeds Calculate(CTolvane& controller, const CTolvaneDoc& doc, FeedsAndSpeedsCalculator calculator,
                          std::shared_ptr<CTool> tool);
-/// Gives `op` the job tolerance (marking it for recalculation).
+/// Gives `op` the job tolerance (marking it for recalculation). A run gives
+/// it after OK only: a cancelled edit leaves the operation as it was.
 void ApplyJobTolerance(CMachineOp& op, const CJob& job);
 /// After OK: stores the operation's settings as its kind's last-used ones
 /// and, when `addToJob`, hands it to the job (a new one is appended to the
@@ -118,10 +117,10 @@ struct Opened
     std::optional<Result> end;
 };
 
-/// The flow up to the dialog: the no-part check, create or find, and the job
-/// tolerance. A new operation gets `onNew(op)` after `StartNewOperation`,
-/// then, when it took the library's other cutter, the data Select Tool gives
-/// for that cutter.
+/// The flow up to the dialog: the no-part check, and create or find. A new
+/// operation gets `onNew(op)` after `StartNewOperation`, then, when it took
+/// the library's other cutter, the data Select Tool gives for that cutter.
+/// The found operation is not changed.
 template <class Op, class NewStep>
 Opened<Op> Open(CTolvane& controller, CTolvaneDoc& doc, const json_value& args,
                 const OperationMessages& messages, NewStep&& onNew)
@@ -143,7 +142,6 @@ Opened<Op> Open(CTolvane& controller, CTolvaneDoc& doc, const json_value& args,
             return opened;
         }
     }
-    ApplyJobTolerance(*opened.op, *job);
     return opened;
 }
 
@@ -187,7 +185,6 @@ protected:
             });
         if (opened.end) return *opened.end;
         Op& op = *opened.op;
-        Kind::Prepare(op);
 
         typename Kind::Dialog dialog;
         dialog.SetContext(controller, doc);
@@ -195,6 +192,8 @@ protected:
         dialog.displayMM = controller->IsDisplayMM();
         if (!dialog.Execute()) return Result::Cancelled();
 
+        OperationFlow::ApplyJobTolerance(op, *doc->GetJob());
+        Kind::Prepare(op);
         Kind::Apply(dialog, op);
         OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), true);
         return Result::Ok();
@@ -239,6 +238,7 @@ protected:
         if (!dialog.Run()) return Result::Cancelled();
 
         opened.op->SetSettings(dialog.settings);
+        OperationFlow::ApplyJobTolerance(*opened.op, *doc->GetJob());
         OperationFlow::StoreAndAdd(opened.op, *doc->GetJob(), opened.created);
         // The operation marked itself stale through its settings.
         doc->Commit(CTolvaneDoc::Stale::Nothing);

@@ -319,7 +319,7 @@ TEST_F(OperationCommandsTest, TheEntryTypeAndTheLimitBoxEnableTheirAngles)
     EXPECT_FALSE(Edit("parallel_finish_toolpath", parallel));
 }
 
-TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmedOneChangesInPlace)
+TEST_F(OperationCommandsTest, ACancelledEditKeepsTheOperationAndAConfirmedOneChangesInPlace)
 {
     SetDisplayMM(*CTolvane::GetPreferences(), true);
     LoadBox();
@@ -340,12 +340,16 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmed
         tl::test::SaveDialogScreenshot(dialog, "finish_3d_dialog");
         Type(dialog, "idStepdown", "0.9");
     });
+    Doc()->ClearModified();
     EXPECT_FALSE(Edit("finishing3d_toolpath", op));
+    // Cancel leaves the operation, its calculated toolpath and the document
+    // as they were.
     EXPECT_NEAR(op->GetStepdown().GetMM(), stepdown, 1e-12);
-    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-12);
-    EXPECT_EQ(op->GetFinishType(), 0);
-    EXPECT_EQ(op->GetDirection(), 0);
-    EXPECT_TRUE(op->IsDirty());
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.025, 1e-12);
+    EXPECT_EQ(op->GetFinishType(), 1);
+    EXPECT_EQ(op->GetDirection(), 1);
+    EXPECT_FALSE(op->IsDirty());
+    EXPECT_FALSE(Doc()->IsModified());
     EXPECT_NEAR(StoredDefaults<tlOpFinish>()->GetTolerance().GetMM(), 0.025, 1e-12);
 
     answerer.Press(wxID_OK, [](wxDialog& dialog) {
@@ -357,6 +361,10 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmed
     EXPECT_EQ(op->GetUuid(), id);
     EXPECT_NEAR(op->GetStepdown().GetMM(), 0.9, 1e-12);
     EXPECT_TRUE(op->GetDontMachineTop());
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-12);
+    EXPECT_EQ(op->GetFinishType(), 0);
+    EXPECT_EQ(op->GetDirection(), 0);
+    EXPECT_TRUE(op->IsDirty());
     const auto stored = StoredDefaults<tlOpFinish>();
     EXPECT_NEAR(stored->GetStepdown().GetMM(), 0.9, 1e-12);
     EXPECT_TRUE(stored->GetDontMachineTop());
