@@ -330,10 +330,13 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsTheOperationAndAConfirmedOneCha
     ASSERT_TRUE(op);
     const std::string id = op->GetUuid();
     const double stepdown = op->GetStepdown().GetMM();
+    Doc()->GetJob()->SetTolerance(0.05);
+    // Its own tolerance differs from the job's, so a run that gave it the
+    // job's would show.
+    op->SetTolerance(Dimension::Millimetres(0.2));
     op->SetFinishType(1);
     op->SetDirection(1);
     op->ClearDirty();
-    Doc()->GetJob()->SetTolerance(0.05);
 
     answerer.Press(wxID_CANCEL, [](wxDialog& dialog) {
         EXPECT_EQ(dialog.GetTitle(), "3D Finish Toolpath");
@@ -345,7 +348,7 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsTheOperationAndAConfirmedOneCha
     // Cancel leaves the operation, its calculated toolpath and the document
     // as they were.
     EXPECT_NEAR(op->GetStepdown().GetMM(), stepdown, 1e-12);
-    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.025, 1e-12);
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.2, 1e-12);
     EXPECT_EQ(op->GetFinishType(), 1);
     EXPECT_EQ(op->GetDirection(), 1);
     EXPECT_FALSE(op->IsDirty());
@@ -381,8 +384,8 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
     SetDisplayMM(*CTolvane::GetPreferences(), true);
     LoadBox();
     ToolLibrary* library = Doc()->GetToolLibrary();
-    // The library's #102 is shorter than the built-in default #102, its #101
-    // a ball where facing's built-in #101 is flat.
+    // The library's #102 is shorter than the built-in default #102 (the
+    // cutout's too), its #101 a ball where facing's built-in #101 is flat.
     const auto libraryTool = CTool::MakeInch(102, 0.1, 0.375, 0.125, 1.0, 2);
     libraryTool->SetAutomaticParameters(true);
     ASSERT_TRUE(library->AddTool(libraryTool));
@@ -401,7 +404,7 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
         {"parallel_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
         {"waterline_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
         {"pencil_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
-        {"cutout_toolpath", CalculateFeedsAndSpeedsForTool, libraryBall},
+        {"cutout_toolpath", CalculateFeedsAndSpeedsForTool, libraryTool},
         {"facing_toolpath", CalculateFeedsAndSpeedsForTool, libraryBall},
         {"StockPrepToolpath", CalculateFeedsAndSpeedsForTool, libraryTool},
     };
@@ -423,7 +426,8 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
     EXPECT_EQ(library->GetCount(), 2);
     const auto rough = std::dynamic_pointer_cast<tlOpRough>(Ops()[0]);
     ASSERT_TRUE(rough);
-    EXPECT_NEAR(rough->GetStepdown().GetMM(), roughing.stepdown, 1e-9);
+    // As OK reads it back from the dialog's field.
+    EXPECT_NEAR(rough->GetStepdown().GetMM(), roughing.stepdown, 5e-4);
     EXPECT_LE(rough->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
 
     // Remembered settings whose #102 is the library's cutter stay as they
@@ -452,7 +456,7 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
     EXPECT_EQ(other->GetToolConst(), libraryTool);
     const FeedsAndSpeeds small = CalculateFeedsAndSpeedsForTool(
         Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), libraryTool, false);
-    EXPECT_NEAR(other->GetStepdown().GetMM(), small.stepdown, 1e-9);
+    EXPECT_NEAR(other->GetStepdown().GetMM(), small.stepdown, 5e-4);
     EXPECT_LE(other->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
     EXPECT_EQ(library->GetCount(), 2);
     while (library->GetCount() > 0) library->RemoveTool(0);
