@@ -11,6 +11,7 @@ struct CutoutKind
 {
     using Op = tlOp2D;
     using Dialog = CutoutDialog;
+    using Values = CutoutValues;
     static constexpr const char* kName = "cutout_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded.", "No valid toolpath."};
     static constexpr FeedsAndSpeedsCalculator kCalculator = CalculateFeedsAndSpeedsWithParams;
@@ -22,6 +23,10 @@ struct CutoutKind
     static void Prepare(Op& op) { CutoutRules::Prepare(op); }
     static void Fill(Op& op, CutoutValues& values) { CutoutRules::Fill(op, values); }
     static void Apply(const CutoutValues& values, Op& op) { CutoutRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        CutoutRules::TakeSelectedToolValues(calculated, values);
+    }
 };
 
 class CCMDCutoutToolpath : public OperationCommand<CutoutKind>

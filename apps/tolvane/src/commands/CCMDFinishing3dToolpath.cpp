@@ -11,6 +11,7 @@ struct Finishing3dKind
 {
     using Op = tlOpFinish;
     using Dialog = FinishDialog;
+    using Values = FinishValues;
     static constexpr const char* kName = "finishing3d_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded.", "No toolpath to edit."};
     static constexpr FeedsAndSpeedsCalculator kCalculator = CalculateFinishFeedsAndSpeeds;
@@ -22,6 +23,10 @@ struct Finishing3dKind
     static void Prepare(Op& op) { FinishRules::ResetPassKind(op); }
     static void Fill(Op& op, FinishValues& values) { FinishRules::Fill(op, values); }
     static void Apply(const FinishValues& values, Op& op) { FinishRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        FinishRules::TakeSelectedToolValues(calculated, values);
+    }
 };
 
 class CCMDFinishing3dToolpath : public OperationCommand<Finishing3dKind>

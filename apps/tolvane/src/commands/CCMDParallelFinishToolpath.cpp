@@ -11,6 +11,7 @@ struct ParallelFinishKind
 {
     using Op = tlOpParallelFinish;
     using Dialog = ParallelDialog;
+    using Values = ParallelValues;
     static constexpr const char* kName = "parallel_finish_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded", nullptr};
     // A new operation is calculated with the roughing rule; Select Tool in
@@ -24,6 +25,10 @@ struct ParallelFinishKind
     static void Prepare(Op&) {}
     static void Fill(Op& op, ParallelValues& values) { ParallelRules::Fill(op, values); }
     static void Apply(const ParallelValues& values, Op& op) { ParallelRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        ParallelRules::TakeSelectedToolValues(calculated, values);
+    }
 };
 
 class CCMDParallelFinishToolpath : public OperationCommand<ParallelFinishKind>

@@ -11,6 +11,7 @@ struct PencilFinishKind
 {
     using Op = tlOpPencil;
     using Dialog = PencilDialog;
+    using Values = PencilValues;
     static constexpr const char* kName = "pencil_finish_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded", nullptr};
     static constexpr FeedsAndSpeedsCalculator kCalculator = CalculateFinishFeedsAndSpeeds;
@@ -21,6 +22,10 @@ struct PencilFinishKind
     static void Prepare(Op&) {}
     static void Fill(Op& op, PencilValues& values) { PencilRules::Fill(op, values); }
     static void Apply(const PencilValues& values, Op& op) { PencilRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        OperationRules::TakeCalculatedRates(calculated, values);
+    }
 };
 
 class CCMDPencilFinishToolpath : public OperationCommand<PencilFinishKind>

@@ -10,6 +10,7 @@ struct RoughingKind
 {
     using Op = tlOpRough;
     using Dialog = RoughDialog;
+    using Values = RoughValues;
     static constexpr const char* kName = "roughing_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded", nullptr};
     static constexpr FeedsAndSpeedsCalculator kCalculator = CalculateFeedsAndSpeedsForTool;
@@ -21,6 +22,10 @@ struct RoughingKind
     static void Prepare(Op&) {}
     static void Fill(Op& op, RoughValues& values) { RoughRules::Fill(op, values); }
     static void Apply(const RoughValues& values, Op& op) { RoughRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        RoughRules::TakeSelectedToolValues(calculated, values);
+    }
 };
 
 class CCMDRoughingToolpath : public OperationCommand<RoughingKind>

@@ -8,6 +8,7 @@
 #include "commands/PolylinePicker.h"
 #include "controller/Tolvane.h"
 #include "dialogs/ContourDialog.h"
+#include "dialogs/ToolPickRules.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -22,6 +23,28 @@
 #include <vector>
 
 namespace {
+
+// What Select Tool in the contour dialog gives a contour or pocket.
+void TakePickedTool(CMachineOp& op, const std::shared_ptr<CTool>& tool, const MachineDefinition& machine,
+                    const Material& material)
+{
+    CMachineOp2D* op2d = AsMachineOp2D(&op);
+    if (!op2d) return;
+    ContourValues values;
+    ContourRules::Fill(*op2d, values);
+    values.tool = tool;
+    ContourRules::TakeSelectedToolValues(ContourDialog::kPickedToolCalculator(machine, material, tool, false),
+                                         values);
+    // A copy: the operation's own list is replaced from it.
+    const std::vector<ContourRef> contours = *op2d->GetContours();
+    ContourRules::Apply(values, contours, *op2d);
+}
+
+const bool g_contourPickRules = [] {
+    ToolPickRules::Register(typeid(tlOpContour), &TakePickedTool);
+    ToolPickRules::Register(typeid(tlOpPocket), &TakePickedTool);
+    return true;
+}();
 
 class CCMDToolpathContour2 : public CInteractiveCommand
 {
@@ -62,7 +85,8 @@ private:
             op = pocketEntry ? tlOpPocket::Create() : tlOpContour::Create();
             // Without stored settings the stored form gives a blank tool,
             // which cuts nothing; a new operation gets the default tool then.
-            OperationFlow::StartNewOperation(op);
+            if (OperationFlow::StartNewOperation(op, *doc->GetToolLibrary()))
+                OperationFlow::TakePickedToolData(*op, *controller, *doc);
         } else {
             op = FindMachineOpByUuid(doc->GetJob(), id);
             editing = true;

@@ -11,6 +11,7 @@ struct WaterlineFinishKind
 {
     using Op = tlOpWaterline;
     using Dialog = WaterlineDialog;
+    using Values = WaterlineValues;
     static constexpr const char* kName = "waterline_finish_toolpath";
     static constexpr OperationMessages kMessages{"No file loaded.", "Invalid machine operation."};
     // A new operation is calculated with the general rule; Select Tool in
@@ -24,6 +25,10 @@ struct WaterlineFinishKind
     static void Prepare(Op&) {}
     static void Fill(Op& op, WaterlineValues& values) { WaterlineRules::Fill(op, values); }
     static void Apply(const WaterlineValues& values, Op& op) { WaterlineRules::Apply(values, op); }
+    static void TakeSelectedToolValues(const FeedsAndSpeeds& calculated, Values& values)
+    {
+        WaterlineRules::TakeSelectedToolValues(calculated, values);
+    }
 };
 
 class CCMDWaterlineFinishToolpath : public OperationCommand<WaterlineFinishKind>

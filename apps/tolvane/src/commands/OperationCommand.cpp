@@ -8,6 +8,7 @@
 
 #include "camlib/ops/CMachineOp.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/dimension.h"
 #include "tl/core/json_value.h"
 
@@ -37,7 +38,7 @@ Result NotFound(const OperationMessages& messages)
     return messages.notFound ? Result::Error(messages.notFound) : Result::Cancelled();
 }
 
-std::shared_ptr<CTool> StartNewOperation(const std::shared_ptr<CMachineOp>& op)
+bool StartNewOperation(const std::shared_ptr<CMachineOp>& op, const ToolLibrary& library)
 {
     LoadOpDefaults(op);
     op->SetEnabled(true);
@@ -46,7 +47,18 @@ std::shared_ptr<CTool> StartNewOperation(const std::shared_ptr<CMachineOp>& op)
         tool = CTool::MakeDefault();
         op->SetTool(tool);
     }
-    return tool;
+    // The machine knows a tool by its number alone: the number names the
+    // library's cutter, whatever the built-in or remembered tool was.
+    const std::shared_ptr<CTool> held = library.GetTool(library.IndexOfNumber(*tool));
+    if (!held || held == tool) return false;
+    op->SetTool(held);
+    return !held->IsSameCutter(*tool);
+}
+
+void TakePickedToolData(CMachineOp& op, CTolvane& controller, const CTolvaneDoc& doc)
+{
+    ToolPickRules::TakeTool(op, op.GetTool(), controller.GetMachineStore().GetCurrentMachine(),
+                            doc.GetMaterial());
 }
 
 FeedsAndSpeeds Calculate(CTolvane& controller, const CTolvaneDoc& doc, FeedsAndSpeedsCalculator calculator,

@@ -442,11 +442,14 @@ int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)
 {
     ToolLibrary* library = m_doc->GetToolLibrary();
     int index = library->IndexOfObject(tool);
-    if (index < 0 && tool && tool->IsValid()) {
-        index = library->IndexOf(tool);
-        if (index < 0 && library->AddTool(tool)) index = library->IndexOfObject(tool);
-    }
-    return index;
+    if (index >= 0 || !tool || !tool->IsValid()) return index;
+    index = library->IndexOf(tool);
+    if (index >= 0) return index;
+    // A number in use gets no second entry: the same cutter under it is
+    // preselected, another cutter nothing.
+    index = library->IndexOfNumber(*tool);
+    if (index >= 0) return library->GetTool(index)->IsSameCutter(*tool) ? index : -1;
+    return library->AddTool(tool) ? library->IndexOfObject(tool) : -1;
 }
 
 namespace {

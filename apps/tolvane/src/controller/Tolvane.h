@@ -213,10 +213,11 @@ public:
                    double maxInch);
     /// Lets the user pick one of the document's tools over `parent`, with
     /// `tool` preselected: the very object, else an equal tool of the
-    /// library; a tool with neither is added to the library first when the
-    /// library takes it. One it does not take (another cutter carries its
-    /// number there, as when a job brings its own tool) is preselected by
-    /// nothing: the operation keeps it unless the user picks another.
+    /// library, else the library's same cutter under its number; a tool
+    /// whose number the library does not hold is added to the library first
+    /// when the library takes it. One whose number names another cutter
+    /// there (as when a job brings its own tool) is preselected by nothing
+    /// and not added: the operation keeps it unless the user picks another.
     /// Returns the picked tool, or `tool` when none was picked.
     std::shared_ptr<CTool> PickTool(std::shared_ptr<CTool> tool, wxWindow* parent);
     /// The tool list the picker runs modally: over `parent`, library row
@@ -227,8 +228,8 @@ public:
     /// the program starts. Without one the picker picks nothing.
     static void SetToolListDialog(ToolListDialog dialog);
     /// The row of the document's tool library to preselect for `tool`
-    /// (adding a tool that has no equal there when the library takes it),
-    /// or -1.
+    /// (adding a tool whose number the library does not hold when the
+    /// library takes it), or -1.
     int PreselectTool(const std::shared_ptr<CTool>& tool);
     /// True when lengths are shown in millimetres ("DisplayMM").
     bool IsDisplayMM() const;

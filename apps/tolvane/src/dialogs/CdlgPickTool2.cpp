@@ -3,6 +3,7 @@
 #include "controller/Tolvane.h"
 #include "controller/ToolMessages.h"
 #include "dialogs/EditToolDialog.h"
+#include "dialogs/ToolPickRules.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
@@ -200,7 +201,17 @@ void CdlgPickTool2::OnEdit(wxCommandEvent&)
     if (!EditInEditor(tool, row)) return;
     std::string after;
     tool->ToJson().write_compact(after);
-    if (after != before) document_actions::CommitToolEdit(*m_controller->GetDoc(), tool, unedited);
+    if (after != before) {
+        CTolvaneDoc& doc = *m_controller->GetDoc();
+        const MachineDefinition machine = m_controller->GetMachineStore().GetCurrentMachine();
+        const Material material = doc.GetMaterial();
+        // Each operation cutting with the tool takes what picking the edited
+        // tool in its dialog gives.
+        document_actions::CommitToolEdit(doc, tool, unedited,
+                                         [&](CMachineOp& op, const std::shared_ptr<CTool>& held) {
+                                             ToolPickRules::TakeTool(op, held, machine, material);
+                                         });
+    }
     LibraryChanged(row);
 }
 

@@ -13,7 +13,7 @@
 
 #include <string>
 
-ContourDialog::ContourDialog() : OperationDialog(CalculateFeedsAndSpeedsForTool)
+ContourDialog::ContourDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

@@ -15,6 +15,9 @@
 class ContourDialog : public OperationDialog, public ContourValues
 {
 public:
+    /// The feeds-and-speeds rule Select Tool takes a picked tool's data from.
+    static constexpr FeedsAndSpeedsCalculator kPickedToolCalculator = CalculateFeedsAndSpeedsForTool;
+
     /// Builds the dialog from its layout (no parent window, as every
     /// operation dialog) with an empty tool.
     ContourDialog();

@@ -7,7 +7,7 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-CutoutDialog::CutoutDialog() : OperationDialog(CalculateFeedsAndSpeedsForTool)
+CutoutDialog::CutoutDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

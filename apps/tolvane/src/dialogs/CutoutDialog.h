@@ -12,6 +12,9 @@
 class CutoutDialog : public OperationDialog, public CutoutValues
 {
 public:
+    /// The feeds-and-speeds rule Select Tool takes a picked tool's data from.
+    static constexpr FeedsAndSpeedsCalculator kPickedToolCalculator = CalculateFeedsAndSpeedsForTool;
+
     /// Builds the dialog from its layout (no parent window) with an empty
     /// tool.
     CutoutDialog();

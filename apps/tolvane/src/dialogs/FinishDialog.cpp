@@ -7,7 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-FinishDialog::FinishDialog() : OperationDialog(CalculateFinishFeedsAndSpeeds)
+FinishDialog::FinishDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

@@ -8,7 +8,7 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-ParallelDialog::ParallelDialog() : OperationDialog(CalculateFinishFeedsAndSpeeds)
+ParallelDialog::ParallelDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

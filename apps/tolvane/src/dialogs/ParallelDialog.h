@@ -12,6 +12,9 @@
 class ParallelDialog : public OperationDialog, public ParallelValues
 {
 public:
+    /// The feeds-and-speeds rule Select Tool takes a picked tool's data from.
+    static constexpr FeedsAndSpeedsCalculator kPickedToolCalculator = CalculateFinishFeedsAndSpeeds;
+
     /// Builds the dialog from its layout (no parent window) with an empty
     /// tool.
     ParallelDialog();

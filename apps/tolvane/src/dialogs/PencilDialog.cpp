@@ -6,7 +6,7 @@
 
 #include <wx/checkbox.h>
 
-PencilDialog::PencilDialog() : OperationDialog(CalculateFinishFeedsAndSpeeds)
+PencilDialog::PencilDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

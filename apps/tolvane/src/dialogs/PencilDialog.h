@@ -11,6 +11,9 @@
 class PencilDialog : public OperationDialog, public PencilValues
 {
 public:
+    /// The feeds-and-speeds rule Select Tool takes a picked tool's data from.
+    static constexpr FeedsAndSpeedsCalculator kPickedToolCalculator = CalculateFinishFeedsAndSpeeds;
+
     /// Builds the dialog from its layout (no parent window) with an empty
     /// tool.
     PencilDialog();

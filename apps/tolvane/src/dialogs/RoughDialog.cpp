@@ -7,7 +7,7 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
-RoughDialog::RoughDialog() : OperationDialog(CalculateFeedsAndSpeedsForTool)
+RoughDialog::RoughDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

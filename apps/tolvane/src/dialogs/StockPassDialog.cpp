@@ -162,10 +162,10 @@ void StockPassDialog::TakeTool(std::shared_ptr<CTool> tool, const MachineDefinit
 {
     if (!tool) return;
     StockPassSettings& settings = PassSettings();
-    settings.tool = std::move(tool);
-    const FeedsAndSpeeds proposal = CalculateFeedsAndSpeedsForTool(machine, material, settings.tool, false);
+    // The typed values are read against the picked tool's diameter.
+    settings.tool = tool;
     ValidateValues(false);
-    ApplyStockPassFeedsAndSpeeds(proposal, settings);
+    TakeStockPassTool(settings, std::move(tool), machine, material);
     UpdateControls();
 }
 

@@ -102,3 +102,11 @@ void ApplyStockPassFeedsAndSpeeds(const FeedsAndSpeeds& proposal, StockPassSetti
     const double diameter = ToolDiameterMM(settings);
     settings.stepover = std::clamp(proposal.stepover, diameter * 0.01, diameter);
 }
+
+void TakeStockPassTool(StockPassSettings& settings, std::shared_ptr<CTool> tool,
+                       const MachineDefinition& machine, const Material& material)
+{
+    settings.tool = std::move(tool);
+    ApplyStockPassFeedsAndSpeeds(CalculateFeedsAndSpeedsForTool(machine, material, settings.tool, false),
+                                 settings);
+}

@@ -12,9 +12,13 @@
 #include "camlib/ops/StockPassOp.h"
 
 #include <array>
+#include <memory>
 #include <string>
 
 struct FeedsAndSpeeds;
+class CTool;
+class MachineDefinition;
+class Material;
 
 /// The entry fields, in the order of `StockPassTexts`.
 enum StockPassField
@@ -53,3 +57,8 @@ EntryFailure ReadStockPassEntries(const StockPassTexts& texts, bool isMM, bool r
 /// (truncated), step down, and the stepover limited to 1..100 % of the
 /// tool's diameter. The tool is `settings.tool`, which must be set.
 void ApplyStockPassFeedsAndSpeeds(const FeedsAndSpeeds& proposal, StockPassSettings& settings);
+/// What Select Tool gives: `tool` (not empty) becomes `settings.tool`, and
+/// the roughing proposal for it on `machine` in `material` is taken
+/// (`ApplyStockPassFeedsAndSpeeds`).
+void TakeStockPassTool(StockPassSettings& settings, std::shared_ptr<CTool> tool,
+                       const MachineDefinition& machine, const Material& material);

@@ -7,7 +7,7 @@
 #include <wx/checkbox.h>
 #include <wx/textctrl.h>
 
-WaterlineDialog::WaterlineDialog() : OperationDialog(CalculateFinishFeedsAndSpeeds)
+WaterlineDialog::WaterlineDialog() : OperationDialog(kPickedToolCalculator)
 {
     InitWidgetsFromXRC();
 }

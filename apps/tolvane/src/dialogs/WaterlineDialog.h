@@ -11,6 +11,9 @@
 class WaterlineDialog : public OperationDialog, public WaterlineValues
 {
 public:
+    /// The feeds-and-speeds rule Select Tool takes a picked tool's data from.
+    static constexpr FeedsAndSpeedsCalculator kPickedToolCalculator = CalculateFinishFeedsAndSpeeds;
+
     /// Builds the dialog from its layout (no parent window) with an empty
     /// tool.
     WaterlineDialog();

@@ -253,6 +253,18 @@ TEST_F(UserServicesTest, ThePickerAddsNoSecondCutterUnderANumberTheLibraryUses)
     });
     EXPECT_EQ(Controller().PickTool(jobTool, nullptr), jobTool);
     EXPECT_EQ(library->GetCount(), 1);
+
+    // The library's cutter kept in millimetres under the same number is that
+    // cutter: it is preselected, not listed a second time.
+    const auto inMillimetres = libraryTool->Clone();
+    inMillimetres->SetUnits(1);
+    inMillimetres->SetDiameter(0.3125 * 25.4);
+    inMillimetres->SetFluteLength(25.4);
+    inMillimetres->SetShaftDiameter(0.25 * 25.4);
+    inMillimetres->SetOverallLength(50.8);
+    ASSERT_TRUE(inMillimetres->IsSameCutter(*libraryTool));
+    EXPECT_EQ(Controller().PreselectTool(inMillimetres), 0);
+    EXPECT_EQ(library->GetCount(), 1);
     EXPECT_EQ(answerer.unexpected(), 0);
 }
 

@@ -26,9 +26,14 @@
 
 #include "camlib/ops/DrillGroup.h"
 #include "camlib/ops/tlOpDrilling.h"
+#include "camlib/ops/tlOpFace.h"
+#include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/FeedsAndSpeeds.h"
+#include "camlib/tools/MachineDefinition.h"
+#include "camlib/tools/Material.h"
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
@@ -400,6 +405,66 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirG
     EXPECT_TRUE(printed.find("no longer match the job") != std::string::npos ||
                 shown.find(L"no longer match the job") != std::wstring::npos)
         << printed;
+}
+
+// A cutter edited smaller must not keep the old one's stepover and step
+// down (passes too far apart leave strips of stock no pass touches): each
+// operation takes what picking the edited tool in its dialog gives, from
+// the feeds-and-speeds rule of its kind.
+TEST_F(DocumentChangesTest, AToolEditGivesItsOperationsTheCuttingDataSelectToolGives)
+{
+    Load();
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    const std::shared_ptr<CTool> tool = CTool::MakeInch(4, 0.125, 0.5, 0.125, 1.5, 2);
+    tool->SetAutomaticParameters(true);
+    ASSERT_TRUE(library->AddTool(tool));
+    const auto ops = Job()->GetSetup(0)->GetMachineOps();
+    const auto rough = std::dynamic_pointer_cast<tlOpRough>(ops[0]);
+    ASSERT_TRUE(rough);
+    rough->SetTool(tool);
+    rough->SetStepover(Dimension::Millimetres(1.588));
+    rough->SetStepdown(Dimension::Millimetres(3.175));
+    const auto finish = std::make_shared<tlOpFinish>();
+    finish->SetTool(tool);
+    ASSERT_TRUE(Job()->AddMachineOp(finish));
+    const auto face = std::make_shared<tlOpFace>();
+    face->SetTool(tool);
+    ASSERT_TRUE(Job()->AddMachineOp(face));
+    MarkCalculated();
+    Doc()->ClearModified();
+
+    {
+        CdlgPickTool2 list(nullptr, -1, &Controller());
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", "0.05"); });
+        ASSERT_TRUE(list.SelectItem(library->IndexOfObject(tool)));
+        wxCommandEvent click;
+        list.OnEdit(click);
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    ASSERT_DOUBLE_EQ(tool->GetDiameter(), 0.05);
+    const MachineDefinition machine = Controller().GetMachineStore().GetCurrentMachine();
+    const Material material = Doc()->GetMaterial();
+    const FeedsAndSpeeds roughing = CalculateFeedsAndSpeedsForTool(machine, material, tool, false);
+    const FeedsAndSpeeds finishing = CalculateFinishFeedsAndSpeeds(machine, material, tool, false);
+    EXPECT_NEAR(rough->GetStepover().GetMM(), roughing.stepover, 1e-9);
+    EXPECT_LE(rough->GetStepover().GetMM(), 1.27 + 1e-9);
+    EXPECT_NEAR(rough->GetStepdown().GetMM(), roughing.stepdown, 1e-9);
+    EXPECT_NEAR(rough->GetFeedRate().GetMM(), roughing.feedrate, 1e-9);
+    EXPECT_NEAR(rough->GetPlungeRate().GetMM(), roughing.plungerate, 1e-9);
+    EXPECT_EQ(rough->GetRPM(), static_cast<int>(roughing.rpm));
+    EXPECT_NEAR(finish->GetStepover().GetMM(), finishing.stepover, 1e-9);
+    EXPECT_NEAR(finish->GetStepdown().GetMM(), finishing.stepdown, 1e-9);
+    EXPECT_NEAR(finish->GetFeedRate().GetMM(), finishing.feedrate, 1e-9);
+    EXPECT_NEAR(face->GetSettings().stepover, std::clamp(roughing.stepover, 0.0127, 1.27), 1e-9);
+    EXPECT_NEAR(face->GetSettings().stepdown, roughing.stepdown, 1e-9);
+    EXPECT_NEAR(face->GetSettings().feedrate, roughing.feedrate, 1e-9);
+    EXPECT_TRUE(rough->IsDirty());
+    EXPECT_FALSE(ops[1]->IsDirty());
+    EXPECT_TRUE(finish->IsDirty());
+    EXPECT_TRUE(face->IsDirty());
+    EXPECT_TRUE(Doc()->IsModified());
+    library->RemoveTool(library->IndexOfObject(tool));
 }
 
 // A reopened job's operations hold the tools read from its file, not the

@@ -26,6 +26,7 @@
 #include "camlib/tools/FeedsAndSpeeds.h"
 #include "camlib/tools/Material.h"
 #include "camlib/tools/Stock.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/dimension.h"
 #include "tl/core/json_value.h"
 
@@ -318,7 +319,7 @@ TEST_F(OperationCommandsTest, TheEntryTypeAndTheLimitBoxEnableTheirAngles)
     EXPECT_FALSE(Edit("parallel_finish_toolpath", parallel));
 }
 
-TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmedOneChangesInPlace)
+TEST_F(OperationCommandsTest, ACancelledEditKeepsTheOperationAndAConfirmedOneChangesInPlace)
 {
     SetDisplayMM(*CTolvane::GetPreferences(), true);
     LoadBox();
@@ -329,22 +330,29 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmed
     ASSERT_TRUE(op);
     const std::string id = op->GetUuid();
     const double stepdown = op->GetStepdown().GetMM();
+    Doc()->GetJob()->SetTolerance(0.05);
+    // Its own tolerance differs from the job's, so a run that gave it the
+    // job's would show.
+    op->SetTolerance(Dimension::Millimetres(0.2));
     op->SetFinishType(1);
     op->SetDirection(1);
     op->ClearDirty();
-    Doc()->GetJob()->SetTolerance(0.05);
 
     answerer.Press(wxID_CANCEL, [](wxDialog& dialog) {
         EXPECT_EQ(dialog.GetTitle(), "3D Finish Toolpath");
         tl::test::SaveDialogScreenshot(dialog, "finish_3d_dialog");
         Type(dialog, "idStepdown", "0.9");
     });
+    Doc()->ClearModified();
     EXPECT_FALSE(Edit("finishing3d_toolpath", op));
+    // Cancel leaves the operation, its calculated toolpath and the document
+    // as they were.
     EXPECT_NEAR(op->GetStepdown().GetMM(), stepdown, 1e-12);
-    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-12);
-    EXPECT_EQ(op->GetFinishType(), 0);
-    EXPECT_EQ(op->GetDirection(), 0);
-    EXPECT_TRUE(op->IsDirty());
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.2, 1e-12);
+    EXPECT_EQ(op->GetFinishType(), 1);
+    EXPECT_EQ(op->GetDirection(), 1);
+    EXPECT_FALSE(op->IsDirty());
+    EXPECT_FALSE(Doc()->IsModified());
     EXPECT_NEAR(StoredDefaults<tlOpFinish>()->GetTolerance().GetMM(), 0.025, 1e-12);
 
     answerer.Press(wxID_OK, [](wxDialog& dialog) {
@@ -356,11 +364,102 @@ TEST_F(OperationCommandsTest, ACancelledEditKeepsAllButTheToleranceAndAConfirmed
     EXPECT_EQ(op->GetUuid(), id);
     EXPECT_NEAR(op->GetStepdown().GetMM(), 0.9, 1e-12);
     EXPECT_TRUE(op->GetDontMachineTop());
+    EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-12);
+    EXPECT_EQ(op->GetFinishType(), 0);
+    EXPECT_EQ(op->GetDirection(), 0);
+    EXPECT_TRUE(op->IsDirty());
     const auto stored = StoredDefaults<tlOpFinish>();
     EXPECT_NEAR(stored->GetStepdown().GetMM(), 0.9, 1e-12);
     EXPECT_TRUE(stored->GetDontMachineTop());
     EXPECT_NEAR(stored->GetTolerance().GetMM(), 0.05, 1e-12);
     EXPECT_EQ(answerer.unexpected(), 0);
+}
+
+// The machine loads the cutter the library keeps under a number: a new
+// operation whose default or remembered tool carries a number the library
+// holds cuts with the library's tool, with the data Select Tool gives for it
+// where it is another cutter.
+TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), true);
+    LoadBox();
+    ToolLibrary* library = Doc()->GetToolLibrary();
+    // The library's #102 is shorter than the built-in default #102 (the
+    // cutout's too), its #101 a ball where facing's built-in #101 is flat.
+    const auto libraryTool = CTool::MakeInch(102, 0.1, 0.375, 0.125, 1.0, 2);
+    libraryTool->SetAutomaticParameters(true);
+    ASSERT_TRUE(library->AddTool(libraryTool));
+    const auto libraryBall = CTool::MakeInchBall(101, 0.125, 0.5, 0.125, 1.5, 2);
+    libraryBall->SetAutomaticParameters(true);
+    ASSERT_TRUE(library->AddTool(libraryBall));
+    struct Case
+    {
+        const char* command;
+        FeedsAndSpeedsCalculator picked; // the dialog's Select Tool rule
+        std::shared_ptr<CTool> tool;
+    };
+    const Case cases[] = {
+        {"roughing_toolpath", CalculateFeedsAndSpeedsForTool, libraryTool},
+        {"finishing3d_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
+        {"parallel_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
+        {"waterline_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
+        {"pencil_finish_toolpath", CalculateFinishFeedsAndSpeeds, libraryTool},
+        {"cutout_toolpath", CalculateFeedsAndSpeedsForTool, libraryTool},
+        {"facing_toolpath", CalculateFeedsAndSpeedsForTool, libraryBall},
+        {"StockPrepToolpath", CalculateFeedsAndSpeedsForTool, libraryTool},
+    };
+    const FeedsAndSpeeds roughing = CalculateFeedsAndSpeedsForTool(
+        Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), libraryTool, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        DialogAnswerer answerer;
+        answerer.Press(wxID_OK);
+        ASSERT_TRUE(Controller().RunCommand(c.command));
+        const auto op = Ops().back();
+        EXPECT_EQ(op->GetToolConst(), c.tool);
+        const FeedsAndSpeeds fs =
+            c.picked(Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), c.tool, false);
+        EXPECT_NEAR(op->GetFeedRate().GetMM(), fs.feedrate, 0.05);
+        EXPECT_EQ(op->GetRPM(), static_cast<int>(fs.rpm));
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    EXPECT_EQ(library->GetCount(), 2);
+    const auto rough = std::dynamic_pointer_cast<tlOpRough>(Ops()[0]);
+    ASSERT_TRUE(rough);
+    // As OK reads it back from the dialog's field.
+    EXPECT_NEAR(rough->GetStepdown().GetMM(), roughing.stepdown, 5e-4);
+    EXPECT_LE(rough->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
+
+    // Remembered settings whose #102 is the library's cutter stay as they
+    // were, with the library's object.
+    auto remembered = std::make_shared<tlOpRough>();
+    remembered->SetTool(libraryTool->Clone());
+    remembered->SetEntryAngle(7);
+    (*CTolvane::GetPreferences())[remembered->GetDefaultsKey()] = remembered->ToJson();
+    DialogAnswerer answerer;
+    answerer.Press(wxID_OK);
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    const auto same = std::dynamic_pointer_cast<tlOpRough>(Ops().back());
+    ASSERT_TRUE(same);
+    EXPECT_EQ(same->GetToolConst(), libraryTool);
+    EXPECT_DOUBLE_EQ(same->GetEntryAngle(), 7);
+
+    // Remembered settings of a #102 the library has since made another
+    // cutter take the library's cutter and its data.
+    libraryTool->SetDiameter(0.05);
+    answerer.Press(wxID_OK, [&](wxDialog& dialog) {
+        EXPECT_EQ(Label(dialog, "idToolText"), wxString(libraryTool->GetShortName()));
+    });
+    ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
+    const auto other = std::dynamic_pointer_cast<tlOpRough>(Ops().back());
+    ASSERT_TRUE(other);
+    EXPECT_EQ(other->GetToolConst(), libraryTool);
+    const FeedsAndSpeeds small = CalculateFeedsAndSpeedsForTool(
+        Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), libraryTool, false);
+    EXPECT_NEAR(other->GetStepdown().GetMM(), small.stepdown, 5e-4);
+    EXPECT_LE(other->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
+    EXPECT_EQ(library->GetCount(), 2);
+    while (library->GetCount() > 0) library->RemoveTool(0);
 }
 
 TEST_F(OperationCommandsTest, ANewOperationIsEnabledWhateverWasStored)

@@ -435,7 +435,7 @@ std::shared_ptr<CMachineOp> Edited(const Kind& kind)
     return op;
 }
 
-TEST_F(OperationKindCommandTest, ACancelledEditKeepsTheValuesButTakesTheJobToleranceAndIsToBeRecalculated)
+TEST_F(OperationKindCommandTest, ACancelledEditLeavesTheOperationAsItWas)
 {
     LoadBox();
     Job()->SetTolerance(0.05);
@@ -454,16 +454,16 @@ TEST_F(OperationKindCommandTest, ACancelledEditKeepsTheValuesButTakesTheJobToler
         EXPECT_TRUE(shell.errors.empty());
         EXPECT_EQ(answerer.unexpected(), 0);
         EXPECT_NEAR(op->GetFeedRate().GetMM(), 777, 1e-9);
-        EXPECT_NEAR(op->GetTolerance().GetMM(), 0.05, 1e-9);
-        EXPECT_TRUE(op->IsDirty());
+        EXPECT_NEAR(op->GetTolerance().GetMM(), 0.5, 1e-9);
+        EXPECT_FALSE(op->IsDirty());
         EXPECT_FALSE(Stored(*kind).is_valid());
         if (auto waterline = std::dynamic_pointer_cast<tlOpWaterline>(op)) {
             EXPECT_TRUE(waterline->GetEnableArcFit()) << "switched off only by OK";
         }
         if (auto cutout = std::dynamic_pointer_cast<tlOp2D>(op)) {
-            EXPECT_FALSE(cutout->GetEnableArcFit());
-            EXPECT_FALSE(cutout->GetFullRetractsOnly());
-            EXPECT_NEAR(cutout->GetRampRate().GetMM(), 777, 1e-9);
+            EXPECT_TRUE(cutout->GetEnableArcFit()) << "switched off only by OK";
+            EXPECT_TRUE(cutout->GetFullRetractsOnly());
+            EXPECT_NEAR(cutout->GetRampRate().GetMM(), 5, 1e-9);
             EXPECT_FALSE(cutout->GetRampEntry());
         }
     }

@@ -169,7 +169,7 @@ TEST_F(StockPassCommandTest, ANewOperationShowsItsToolsCuttingDataAndOkAddsItAnd
     }
 }
 
-TEST_F(StockPassCommandTest, EditingChangesTheOperationInPlaceAndCancelLeavesOnlyTheTolerance)
+TEST_F(StockPassCommandTest, EditingChangesTheOperationInPlaceAndCancelLeavesItAsItWas)
 {
     LoadBox();
     Job()->SetTolerance(0.04);
@@ -208,14 +208,17 @@ TEST_F(StockPassCommandTest, EditingChangesTheOperationInPlaceAndCancelLeavesOnl
         EXPECT_EQ(answerer.unexpected(), 0);
         EXPECT_EQ(Ops().size(), 2u) << "held once";
         EXPECT_EQ(Ops()[c.op == face ? 0 : 1], c.op) << "the same object";
-        EXPECT_TRUE(c.op->IsDirty());
-        EXPECT_NEAR(c.op->GetTolerance().GetMM(), Job()->GetTolerance(), 1e-12);
         if (c.button == wxID_CANCEL) {
+            EXPECT_FALSE(c.op->IsDirty());
+            EXPECT_FALSE(Doc()->IsModified());
+            EXPECT_EQ(Text(c.op->ToJson()), before);
             EXPECT_NEAR(dynamic_cast<StockPassOp&>(*c.op).GetStepdown().GetMM(), c.op == prep ? 2.0 : 1.0,
                         1e-12);
             EXPECT_EQ(Text(Stored(c.op->GetDefaultsKey())), stored);
             continue;
         }
+        EXPECT_TRUE(c.op->IsDirty());
+        EXPECT_NEAR(c.op->GetTolerance().GetMM(), Job()->GetTolerance(), 1e-12);
         EXPECT_NEAR(dynamic_cast<StockPassOp&>(*c.op).GetStepdown().GetMM(), 0.75, 1e-12);
         EXPECT_EQ(Text(Stored(c.op->GetDefaultsKey())), Text(c.op->ToJson()));
         EXPECT_NE(Text(c.op->ToJson()), before);

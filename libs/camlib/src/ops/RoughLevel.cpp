@@ -10,6 +10,7 @@
 #include "camlib/pocketing/RampEntry.h"
 #include "camlib/pocketing/pocketsort.h"
 #include "camlib/tools/CTool.h"
+#include "ops/CutStepover.h"
 #include "tl/core/log.h"
 #include "tl/core/progress.h"
 #include "tl/geometry/Polyline2d.h"
@@ -73,7 +74,7 @@ bool tlOpRough::RoughLevel(const cam::DropCutterTarget& target, const tl::drop_c
     };
     m_moves.push_back(CCommentMove::Make(fmt::format("Roughing Level Depth: {:.3f}", z)));
 
-    const double stepover = m_stepover.GetMM();
+    const double stepover = CutStepoverMM(m_stepover.GetMM(), *m_tool);
     for (int i = 0; i < count; ++i) {
         const pocket_sort::pocket_node& pocket = *merged[static_cast<std::size_t>(i)];
         const auto pocketNode = pocketProgress->child(i);

@@ -3,6 +3,7 @@
 #include "camlib/paths/CMove.h"
 #include "camlib/pocketing/FacingPocket.h"
 #include "camlib/tools/CTool.h"
+#include "ops/CutStepover.h"
 #include "ops/Op2DHelpers.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
@@ -77,7 +78,7 @@ bool tlOpFace::Calculate(tl::Bounds box, Point, const std::shared_ptr<tl::progre
     outline.Add(lo.x, lo.y, 0.0).Add(hi.x, lo.y, 0.0).Add(hi.x, hi.y, 0.0).Add(lo.x, hi.y, 0.0);
 
     FacePocketJob job({outline});
-    job.settings.stepover = m_stepover;
+    job.settings.stepover = CutStepoverMM(m_stepover, *m_tool);
     job.progress = progress;
     if (!job.Run()) {
         ClearResults();

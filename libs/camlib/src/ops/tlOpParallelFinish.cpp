@@ -11,6 +11,7 @@
 #include "camlib/paths/PathLinker.h"
 #include "camlib/pocketing/ParallelPocket.h"
 #include "camlib/tools/CTool.h"
+#include "ops/CutStepover.h"
 #include "tl/core/ArenaAllocator.h"
 #include "tl/core/assert.h"
 #include "tl/core/log.h"
@@ -253,7 +254,7 @@ bool tlOpParallelFinish::CalculatePasses(const std::shared_ptr<tl::cl_geometry>&
 {
     if (!m_tool || !m_tool->IsValid()) return false;
 
-    const double stepover = m_stepover.GetMM();
+    const double stepover = CutStepoverMM(m_stepover.GetMM(), *m_tool);
     const double tol = m_tolerance.GetMM();
     const double floorZ = box.GetMin().z;
     const double topZ = box.GetMax().z;

@@ -3,6 +3,7 @@
 #include "camlib/paths/CMove.h"
 #include "camlib/pocketing/OffsetPocket.h"
 #include "camlib/tools/CTool.h"
+#include "ops/CutStepover.h"
 #include "ops/Op2DHelpers.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
@@ -100,7 +101,7 @@ bool tlOpPocket::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl:
     OffsetPocket job(outlines);
 
     job.firstOffset = m_tool->GetDiameterMM() / 2.0;
-    job.stepover = m_stepover.GetMM();
+    job.stepover = CutStepoverMM(m_stepover.GetMM(), *m_tool);
     job.tolerance = GetTolerance().GetMM();
     job.progress = progress;
     // A false run without a kill is a setting the clearing cannot use; either

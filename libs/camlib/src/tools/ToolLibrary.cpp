@@ -68,6 +68,17 @@ int ToolLibrary::IndexOfObject(const std::shared_ptr<CTool>& tool) const
     return static_cast<int>(it - m_tools.begin());
 }
 
+int ToolLibrary::IndexOfNumber(const CTool& tool) const
+{
+    int first = -1;
+    for (size_t i = 0; i < m_tools.size(); ++i) {
+        if (m_tools[i]->GetToolNumber() != tool.GetToolNumber()) continue;
+        if (m_tools[i]->IsSameCutter(tool)) return static_cast<int>(i);
+        if (first < 0) first = static_cast<int>(i);
+    }
+    return first;
+}
+
 std::shared_ptr<CTool> ToolLibrary::FindOrAdd(const std::shared_ptr<CTool>& tool)
 {
     const int index = IndexOf(tool);

@@ -513,6 +513,31 @@ TEST(RoughLevel, EntryWithoutRoomForAHelixRampsOrPlunges)
     }
 }
 
+// A stepover kept from a larger cutter would leave strips between the
+// passes that no pass touches: the levels cut at most a diameter apart.
+TEST(RoughLevel, AStepoverWiderThanTheCutterCutsOneDiameterApart)
+{
+    const Mesh mesh = droptest::BoxMesh(Point(-8, -6, 0), Point(8, 6, 10));
+    const tl::Bounds stock(Point(-20, -18, 0), Point(20, 18, 12));
+    const auto tool = setup_fixture::FlatEndMillMM(6.0);
+    Options o;
+    o.conformal = false;
+    const auto setup = setup_fixture::MakeSetup(mesh, stock, *tool, o.tolerance);
+    o.stepover = 6.0;
+    auto full = MakeOp(tool, o);
+    ASSERT_TRUE(Calculate(*full, setup));
+    o.stepover = 7.5;
+    auto wider = MakeOp(tool, o);
+    ASSERT_TRUE(Calculate(*wider, setup));
+    const auto expected = Motion(*full, 20);
+    const auto got = Motion(*wider, 20);
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        EXPECT_LT(got[i].a.Distance(expected[i].a), 1e-9) << i;
+        EXPECT_LT(got[i].b.Distance(expected[i].b), 1e-9) << i;
+    }
+}
+
 TEST(RoughLevel, NoMoveComesBelowTheSurfacePlusTheStock)
 {
     struct Case

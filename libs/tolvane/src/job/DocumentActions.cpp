@@ -297,7 +297,8 @@ bool PrepareJobForGeometry(const std::shared_ptr<CTolvaneDoc>& doc, const Dimens
     return true;
 }
 
-int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before)
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before,
+                   const ToolRetake& retake)
 {
     const std::shared_ptr<CJob> job = doc.GetJob();
     if (!tool || !job) return 0;
@@ -325,8 +326,9 @@ int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const C
     }
     for (const auto& [op, held] : users) {
         // In place, as an edit of the library's object reaches the operations
-        // holding it; the operation's own spindle speed stays.
+        // holding it.
         if (held != tool) *held = *tool;
+        if (retake) retake(*op, held);
         op->SetDirty();
     }
     if (!users.empty()) doc.Commit(CTolvaneDoc::Stale::Nothing);

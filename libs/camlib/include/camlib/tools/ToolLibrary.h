@@ -80,6 +80,10 @@ public:
     int IndexOf(const std::shared_ptr<CTool>& tool) const;
     /// Index of this very object in the list; -1 when it is not there.
     int IndexOfObject(const std::shared_ptr<CTool>& tool) const;
+    /// Index of the library's tool under `tool`'s number: the first of that
+    /// number that is the same cutter (CTool::IsSameCutter), else the first
+    /// of that number; -1 when the library holds none.
+    int IndexOfNumber(const CTool& tool) const;
     /// The library's equal tool when there is one; else appends `tool` and
     /// returns it; empty when the library does not take it (AddTool).
     std::shared_ptr<CTool> FindOrAdd(const std::shared_ptr<CTool>& tool);

@@ -22,9 +22,11 @@
 #include "tl/core/dimension.h"
 #include "tl/geometry/Point.h"
 
+#include <functional>
 #include <memory>
 
 class CGeometry;
+class CMachineOp;
 class CStock;
 class CTool;
 class CTolvaneDoc;
@@ -93,12 +95,17 @@ std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc
 /// edited tool. An operation of a job read from a file holds a copy instead:
 /// a copy equal to `before` in every stored field (id included) and in the
 /// drill flag, and no entry of the document's tool library itself, is the
-/// same tool and takes the edited values in place. All
-/// these operations are marked for recalculation and, when there is one,
-/// the document is modified (the job file stores each operation's tool).
-/// A tool no operation uses is the library's alone and leaves the document
-/// as it is. Returns the number of operations marked.
-int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before);
+/// same tool and takes the edited values in place. Each of these
+/// operations then gets `retake(op, itsTool)` when `retake` is given (the
+/// cutting data the edited cutter calls for: an old cutter's stepover and
+/// step down may leave stock uncut with a smaller one), and is marked for
+/// recalculation; when there is one, the document is modified (the job file
+/// stores each operation's tool). A tool no operation uses is the library's
+/// alone and leaves the document as it is. Returns the number of operations
+/// marked.
+using ToolRetake = std::function<void(CMachineOp& op, const std::shared_ptr<CTool>& tool)>;
+int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const CTool& before,
+                   const ToolRetake& retake = {});
 /// `CTolvaneDoc::SetGeometry`.
 void SetGeometry(const std::shared_ptr<CTolvaneDoc>& doc, std::shared_ptr<CGeometry> geometry);
 
