@@ -1047,9 +1047,10 @@ TEST_F(FileCommandsTest, TheToolFileReportDescribesTheFirstProblemsAndCountsTheR
         {"thousands left out",
          3000,
          0,
-         {L"Entry 6 of the tool file cannot be read", L"as it was.\n\nAnd 2995 more entries of the tool file "
-                                                      L"were left out of the tool list; they stay in "
-                                                      L"the tool file as they were."},
+         {L"Entry 6 of the tool file (tool number 104) cannot be read",
+          L"as it was.\n\nAnd 2995 more entries of the tool file "
+          L"were left out of the tool list; they stay in "
+          L"the tool file as they were."},
          {L"Entry 7 of", L"more tools"}},
         {"left out and shared beyond the first five",
          7,
