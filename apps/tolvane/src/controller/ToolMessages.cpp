@@ -6,6 +6,7 @@
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/dimension.h"
+#include "tl/core/str.h"
 
 #include <fmt/format.h>
 #include <fmt/xchar.h>
@@ -14,6 +15,9 @@
 #include <functional>
 
 namespace {
+
+// How many problems of the tool file the report describes one by one.
+constexpr size_t kListedProblems = 5;
 
 std::wstring Degrees(double angle)
 {
@@ -55,38 +59,71 @@ std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal)
         {number, tool.GetCutterName()});
 }
 
-std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
+namespace {
+
+bool IsSharedNumber(const ToolLoadProblem& problem)
+{
+    return problem.tool && problem.refusal.reason == ToolRefusal::Reason::NumberTaken &&
+           problem.refusal.holder;
+}
+
+std::wstring ProblemParagraph(const ToolLoadProblem& problem)
 {
     const std::wstring keptInFile =
         tlGUI::Translate("It was left out of the tool list and stays in the tool file as it was.");
-    std::wstring report;
-    for (const ToolLoadProblem& problem : problems) {
-        if (!report.empty()) report += L"\n\n";
-        if (!problem.tool) {
-            // The entry's number, when it has one, is how the user finds it
-            // in the file.
-            const std::wstring entry = std::to_wstring(problem.position + 1);
-            uint32_t number = 0;
-            const std::wstring what =
-                problem.entry.get("toolNumber").get_uint(number, true)
-                    ? tlGUI::FormatTranslated("Entry {} of the tool file (tool number {})",
-                                              {entry, std::to_wstring(static_cast<int32_t>(number))})
-                    : tlGUI::FormatTranslated("Entry {} of the tool file", {entry});
-            report += tlGUI::FormatTranslated("{} cannot be read as a tool: a value is missing or is no "
-                                              "number, or the diameter is not above 0.",
-                                              {what}) +
-                      L" " + keptInFile;
-        } else if (problem.refusal.reason == ToolRefusal::Reason::NumberTaken && problem.refusal.holder) {
-            const bool alike = problem.refusal.holder->GetCutterName() == problem.tool->GetCutterName();
-            report += tlGUI::FormatTranslated(
-                "The tool file holds two different cutters under tool number {}: {} and {}. Both are kept; "
-                "give one of them another number in the tool list.",
-                {std::to_wstring(problem.tool->GetToolNumber()), Describe(*problem.refusal.holder, alike),
-                 Describe(*problem.tool, alike)});
-        } else {
-            report += ToolRefusalMessage(*problem.tool, problem.refusal) + L" " + keptInFile;
-        }
+    if (!problem.tool) {
+        // The entry's number, when it has one, is how the user finds it in
+        // the file.
+        const std::wstring entry = std::to_wstring(problem.position + 1);
+        uint32_t number = 0;
+        const std::wstring what =
+            problem.entry.get("toolNumber").get_uint(number, true)
+                ? tlGUI::FormatTranslated("Entry {} of the tool file (tool number {})",
+                                          {entry, std::to_wstring(static_cast<int32_t>(number))})
+                : tlGUI::FormatTranslated("Entry {} of the tool file", {entry});
+        return tlGUI::FormatTranslated(
+                   "{} cannot be read as a tool: a value is missing or is no number, or the "
+                   "diameter is not above 0.",
+                   {what}) +
+               L" " + keptInFile;
     }
+    if (IsSharedNumber(problem)) {
+        const bool alike = problem.refusal.holder->GetCutterName() == problem.tool->GetCutterName();
+        return tlGUI::FormatTranslated(
+            "The tool file holds two different cutters under tool number {}: {} and {}. Both are kept; give "
+            "one of them another number in the tool list.",
+            {std::to_wstring(problem.tool->GetToolNumber()), Describe(*problem.refusal.holder, alike),
+             Describe(*problem.tool, alike)});
+    }
+    return ToolRefusalMessage(*problem.tool, problem.refusal) + L" " + keptInFile;
+}
+
+} // namespace
+
+std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems)
+{
+    // A tool file may hold thousands of entries the list cannot take: the
+    // report names the first few and counts the rest.
+    std::vector<std::wstring> paragraphs;
+    size_t moreLeftOut = 0;
+    size_t moreShared = 0;
+    for (size_t i = 0; i < problems.size(); ++i) {
+        if (i < kListedProblems)
+            paragraphs.push_back(ProblemParagraph(problems[i]));
+        else
+            ++(IsSharedNumber(problems[i]) ? moreShared : moreLeftOut);
+    }
+    std::wstring report = joinFirst(paragraphs, L"\n\n", kListedProblems);
+    if (moreLeftOut > 0)
+        report +=
+            L"\n\n" + tlGUI::FormatTranslated("And {} more entries of the tool file were left out of the "
+                                              "tool list; they stay in the tool file as they were.",
+                                              {std::to_wstring(moreLeftOut)});
+    if (moreShared > 0)
+        report += (moreLeftOut > 0 ? L" " : L"\n\n") +
+                  tlGUI::FormatTranslated("And {} more tools of the tool file carry a tool number another "
+                                          "cutter of the file carries; all are kept in the tool list.",
+                                          {std::to_wstring(moreShared)});
     return report;
 }
 

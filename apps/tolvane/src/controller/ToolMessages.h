@@ -21,8 +21,9 @@ struct ToolUse;
 std::wstring ToolRefusalMessage(const CTool& tool, const ToolRefusal& refusal);
 
 /// One paragraph per problem of the tool file (an entry left out of the
-/// list, and why, which the file keeps; two cutters kept under one number),
-/// or empty when there is none.
+/// list, and why, which the file keeps; two cutters kept under one number)
+/// for the first five, then one that counts the rest ("And 12 more entries
+/// of the tool file were left out ..."); empty when there is none.
 std::wstring ToolLoadReport(const std::vector<ToolLoadProblem>& problems);
 
 /// The warning that the tool file `file` could not be read as a list of

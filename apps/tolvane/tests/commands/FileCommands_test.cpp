@@ -93,6 +93,17 @@ protected:
         return std::dynamic_pointer_cast<CPolygonModel2>(Doc()->GetGeometry());
     }
     CTolvaneDoc* Doc() { return Controller().GetDoc(); }
+    /// Runs "tool_file_report", answering its box: what it printed and showed.
+    std::wstring ToolFileReport()
+    {
+        tl::test::DialogAnswerer answerer;
+        answerer.Answer(wxID_OK);
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(Controller().RunCommand("tool_file_report"));
+        std::wstring said = toWide(testing::internal::GetCapturedStdout());
+        for (const auto& seen : answerer.seen()) said += seen.message;
+        return said;
+    }
     std::vector<std::string> Queued()
     {
         std::vector<std::string> names;
@@ -992,12 +1003,7 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
     ASSERT_EQ(library->GetCount(), 2);
 
     {
-        tl::test::DialogAnswerer answerer;
-        answerer.Answer(wxID_OK);
-        testing::internal::CaptureStdout();
-        EXPECT_TRUE(Controller().RunCommand("tool_file_report"));
-        std::wstring said = toWide(testing::internal::GetCapturedStdout());
-        for (const auto& seen : answerer.seen()) said += seen.message;
+        const std::wstring said = ToolFileReport();
         for (const std::wstring part :
              {L"two different cutters under tool number 2: End Mill 8.000 mm and End Mill 6.000 mm",
               L"Tool 3 (End Mill 8.000 mm, 85.0\u00b0) has a taper angle of 85.0 degrees",
@@ -1017,6 +1023,70 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
         EXPECT_TRUE(Controller().RunCommand("tool_file_report"));
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
         EXPECT_TRUE(answerer.seen().empty());
+    }
+    fs::remove(path);
+}
+
+// A tool file with thousands of unusable entries gives a box of a few
+// paragraphs: the first problems described, the rest counted by kind.
+TEST_F(FileCommandsTest, TheToolFileReportDescribesTheFirstProblemsAndCountsTheRest)
+{
+    auto tool = [](int number, double diameter) {
+        auto made = CTool::MakeInch(number, 0.25, 0.75, 0.25, 2.0, 2);
+        made->SetUnits(1);
+        made->SetDiameter(diameter);
+        made->SetShaftDiameter(8);
+        made->SetFluteLength(20);
+        made->SetOverallLength(50);
+        std::string text;
+        made->ToJson().write_compact(text);
+        return text;
+    };
+    const fs::path path = UserDataPath().parent_path() / "many_report_tools.json";
+    struct Case
+    {
+        const char* name;
+        int leftOut;
+        int shared;
+        std::vector<std::wstring> said;
+        std::vector<std::wstring> unsaid;
+    };
+    const std::vector<Case> cases = {
+        {"five, all described", 5, 0, {L"Entry 6 of the tool file"}, {L"more"}},
+        {"thousands left out",
+         3000,
+         0,
+         {L"Entry 6 of the tool file (tool number 104) cannot be read",
+          L"as it was.\n\nAnd 2995 more entries of the tool file "
+          L"were left out of the tool list; they stay in "
+          L"the tool file as they were."},
+         {L"Entry 7 of", L"more tools"}},
+        {"left out and shared beyond the first five",
+         7,
+         3,
+         {L"Entry 6 of the tool file",
+          L"\n\nAnd 2 more entries of the tool file were left out of the tool list; they stay in the tool "
+          L"file as "
+          L"they were. And 3 more tools of the tool file carry a tool number another cutter of the file "
+          L"carries; all are kept in the tool list."},
+         {L"Entry 7 of", L"two different cutters"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = "[" + tool(2, 8);
+        for (int i = 0; i < c.leftOut; ++i) text += ",{\"toolNumber\":" + std::to_string(100 + i) + "}";
+        for (int i = 0; i < c.shared; ++i) text += "," + tool(2, 6 - i);
+        std::ofstream(path) << text << "]";
+        ToolLibrary* library = Doc()->GetToolLibrary();
+        ASSERT_TRUE(library->Load(path.wstring()));
+        ASSERT_EQ(library->GetLoadProblems().size(), static_cast<size_t>(c.leftOut + c.shared));
+
+        const std::wstring said = ToolFileReport();
+        for (const std::wstring& part : c.said)
+            EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
+        for (const std::wstring& part : c.unsaid)
+            EXPECT_EQ(said.find(part), std::wstring::npos) << toNarrow(said);
+        EXPECT_LT(said.size(), 2000u);
     }
     fs::remove(path);
 }

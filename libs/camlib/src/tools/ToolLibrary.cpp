@@ -99,9 +99,9 @@ bool ToolLibrary::Load(const std::wstring& path)
     if (!path.empty() && !readFile(path, text)) return false;
     if (text.empty()) return false;
     json_value value;
-    std::wstring error;
-    if (!value.parse(text, error) || !error.empty()) return false;
-    if (!FromJson(value)) return false;
+    std::vector<std::string> entryTexts;
+    if (!value.parse(text, entryTexts)) return false;
+    if (!FromJson(value, entryTexts)) return false;
     m_jsonPath = path;
     return true;
 }
@@ -109,10 +109,16 @@ bool ToolLibrary::Load(const std::wstring& path)
 bool ToolLibrary::Save() const
 {
     if (m_jsonPath.empty()) return true;
-    json_value array = ToJson();
-    for (const json_value& entry : m_keptEntries) array.push_back(entry);
     std::string text;
-    array.write_compact(text);
+    ToJson().write_compact(text);
+    // The entries kept aside go in before the closing bracket, each as the
+    // text it was read from.
+    text.pop_back();
+    for (const std::string& entry : m_keptEntries) {
+        if (text.back() != '[') text += ',';
+        text += entry;
+    }
+    text += ']';
 
     return replaceFile(m_jsonPath, text);
 }
@@ -199,12 +205,23 @@ json_value ToolLibrary::ToJson() const
     return array;
 }
 
-bool ToolLibrary::FromJson(const json_value& value)
+bool ToolLibrary::FromJson(const json_value& value, const std::vector<std::string>& entryTexts)
 {
     if (!value.is_array()) return false;
     m_tools.clear();
     m_loadProblems.clear();
     m_keptEntries.clear();
+    // An entry is kept as the text it was read from: written again from the
+    // node, its numbers would lose digits, range and bits at every save.
+    const auto keepAside = [&](const json_value& entry, int i) {
+        if (entryTexts.size() == static_cast<size_t>(value.size())) {
+            m_keptEntries.push_back(entryTexts[static_cast<size_t>(i)]);
+        } else {
+            std::string text;
+            entry.write_compact(text);
+            m_keptEntries.push_back(text);
+        }
+    };
     for (int i = 0; i < value.size(); ++i) {
         const json_value& entry = value.item(i);
         auto tool = CTool::Create();
@@ -212,14 +229,14 @@ bool ToolLibrary::FromJson(const json_value& value)
         // entry, perhaps written by a newer version or mistyped by hand.
         if (!tool->FromJson(entry)) {
             m_loadProblems.push_back(ToolLoadProblem{nullptr, ToolRefusal{}, entry, i});
-            m_keptEntries.push_back(entry);
+            keepAside(entry, i);
             continue;
         }
         if (IndexOf(tool) >= 0) continue;
         const std::optional<ToolRefusal> refusal = RefusalOf(*tool);
         if (refusal) m_loadProblems.push_back(ToolLoadProblem{tool, *refusal, entry, i});
         if (refusal && refusal->reason == ToolRefusal::Reason::Invalid)
-            m_keptEntries.push_back(entry);
+            keepAside(entry, i);
         else
             // A number clash in the file is the user's to settle in the tool
             // list, where both cutters are shown.

@@ -413,9 +413,10 @@ TEST(ToolLibrary, EntriesTheListCannotHoldStayInTheFile)
     const auto added = MetricBull(6, 8.0);
     ASSERT_TRUE(library.AddTool(added));
     ASSERT_TRUE(library.Save());
+    const std::string firstSave = ReadAll(path);
     json_value saved;
     std::wstring error;
-    ASSERT_TRUE(saved.parse(ReadAll(path), error) && error.empty());
+    ASSERT_TRUE(saved.parse(firstSave, error) && error.empty());
     ASSERT_EQ(saved.size(), 1 + static_cast<int>(kept.size()));
     EXPECT_EQ(ToText(saved.item(0)), ToText(added->ToJson()));
     for (size_t i = 0; i < kept.size(); ++i) EXPECT_EQ(ToText(saved.item(static_cast<int>(i) + 1)), kept[i]);
@@ -431,12 +432,57 @@ TEST(ToolLibrary, EntriesTheListCannotHoldStayInTheFile)
     EXPECT_FALSE(again.FromJson(json_value(5)));
     EXPECT_EQ(again.GetLoadProblems().size(), kept.size());
     ASSERT_TRUE(again.Save());
-    EXPECT_EQ(ReadAll(path), ToText(saved));
+    EXPECT_EQ(ReadAll(path), firstSave);
     again.ImportV6((path.parent_path() / "no_older_tools.txt").wstring());
     ASSERT_TRUE(again.Save());
     ASSERT_TRUE(again.Load(path.wstring()));
     EXPECT_EQ(again.GetCount(), 1);
     EXPECT_TRUE(again.GetLoadProblems().empty());
+    fs::remove(path);
+}
+
+// An entry kept aside goes back to the file as the text it was read from,
+// whatever its numbers: written again from the decoded node it lost digits,
+// range and bits at every save, and a refused entry could come back as a
+// tool (a taper of 1e19 written as a 20-digit number the decoder wrapped
+// negative; a flute count past 64 bits read as its low bits).
+TEST(ToolLibrary, EntriesKeptAsideAreWrittenBackByteForByte)
+{
+    const auto tool = MetricBull(1, 8.0);
+    const std::string toolText = ToText(tool->ToJson());
+    const auto withMember = [](const std::string& text, const std::string& key, const std::string& value) {
+        const size_t at = text.find("\"" + key + "\":");
+        const size_t end = text.find_first_of(",}", at);
+        return text.substr(0, at) + "\"" + key + "\" : " + value + text.substr(end);
+    };
+    const std::vector<std::string> kept = {
+        "{\"name\":\"my future tool\",\"rpm\":1e300,\"serial\":12345678901234567890123}",
+        withMember(ToText(MetricBull(2, 8.0)->ToJson()), "taperAngle", "1e19"),
+        withMember(ToText(MetricBull(3, 8.0)->ToJson()), "numFlutes", "4294967295"),
+        withMember(ToText(MetricBull(4, 8.0)->ToJson()), "numFlutes", "18446744073709551617"),
+        withMember(ToText(MetricBull(5, 8.0)->ToJson()), "diameter", "0.00000000001"),
+        "[1 ,\t2.50000000001]",
+    };
+    std::string file = "[\n  " + toolText;
+    for (const std::string& entry : kept) file += " ,\n  " + entry;
+    const fs::path path = tl::test::TempPath("future_tools.json");
+    WriteAll(path, file + "\n]\n");
+
+    std::string expected = "[" + toolText;
+    for (const std::string& entry : kept) expected += "," + entry;
+    expected += "]";
+    for (int round = 1; round <= 3; ++round) {
+        SCOPED_TRACE("load and save " + std::to_string(round));
+        ToolLibrary library;
+        ASSERT_TRUE(library.Load(path.wstring()));
+        ASSERT_EQ(library.GetCount(), 1);
+        EXPECT_EQ(library.GetTool(0)->GetUuid(), tool->GetUuid());
+        ASSERT_EQ(library.GetLoadProblems().size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i)
+            EXPECT_EQ(library.GetLoadProblems()[i].position, static_cast<int>(i) + 1);
+        ASSERT_TRUE(library.Save());
+        EXPECT_EQ(ReadAll(path), expected);
+    }
     fs::remove(path);
 }
 

@@ -4,9 +4,12 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -158,23 +161,34 @@ void* Decoder::decodeLiteral(const char* rest, Kind literalKind, void* (*make)()
 
 void* Decoder::decodeNumber()
 {
-    int64_t sign = 1;
-    if (at(pos) == '-') {
-        sign = -1;
-        ++pos;
-    }
-    // Unsigned arithmetic: the magnitude wraps at 64 bits by design.
+    const char* const first = pos;
+    const bool negative = at(pos) == '-';
+    if (negative) ++pos;
+    // The magnitude never wraps: past 64 bits it is only known as a double,
+    // and an integer that large is handed on as its text.
     uint64_t magnitude = 0;
-    for (unsigned char c = at(pos); c >= '0' && c <= '9'; c = at(++pos))
-        magnitude = magnitude * 10 + (c - '0');
-    const int64_t m = static_cast<int64_t>(magnitude);
-    if (m < 0) sign = 1;
+    double wide = 0.0;
+    bool past64Bits = false;
+    for (unsigned char c = at(pos); c >= '0' && c <= '9'; c = at(++pos)) {
+        const unsigned digit = c - '0';
+        if (magnitude > (UINT64_MAX - digit) / 10)
+            past64Bits = true;
+        else
+            magnitude = magnitude * 10 + digit;
+        wide = wide * 10.0 + digit;
+    }
 
     unsigned char c = at(pos);
     if (c != '.' && c != 'e' && c != 'E') {
         kind = KIND_INT;
-        void* value =
-            (m >> 31) == 0 ? table->new_int(static_cast<int32_t>(sign * m)) : table->new_long(sign * m);
+        void* value;
+        if (!past64Bits && magnitude <= (negative ? uint64_t(INT32_MAX) + 1 : uint64_t(INT32_MAX)))
+            value = table->new_int(negative ? static_cast<int32_t>(-static_cast<int64_t>(magnitude))
+                                            : static_cast<int32_t>(magnitude));
+        else if (!past64Bits && !negative && magnitude <= UINT32_MAX)
+            value = table->new_long(static_cast<int64_t>(magnitude));
+        else
+            value = table->new_big_integer(first, pos);
         return value ? value : fail(MSG_OUT_OF_MEMORY);
     }
 
@@ -201,7 +215,8 @@ void* Decoder::decodeNumber()
         for (; c >= '0' && c <= '9'; c = at(++pos)) exponent = exponent * 10.0 + (c - '0');
     }
 
-    double result = (static_cast<double>(m) + fraction / POWERS_OF_TEN[kept]) * static_cast<double>(sign);
+    const double integerPart = past64Bits ? wide : static_cast<double>(magnitude);
+    double result = (integerPart + fraction / POWERS_OF_TEN[kept]) * (negative ? -1.0 : 1.0);
     if (hasExponent) result *= std::pow(10.0, exponentSign * exponent);
     kind = KIND_DOUBLE;
     void* value = table->new_double(result);
@@ -365,6 +380,7 @@ void* Decoder::decodeArray()
     void* array = table->new_array();
     if (!array) return fail(MSG_OUT_OF_MEMORY);
     ++depth;
+    const bool outermost = depth == 1;
     kind = KIND_NONE;
     ++pos;
     for (;;) {
@@ -373,12 +389,14 @@ void* Decoder::decodeArray()
             ++pos;
             break;
         }
+        const char* const itemStart = pos;
         void* item = decodeValue();
         if (!item) {
             table->release_object(array);
             return nullptr;
         }
         table->array_add_item(array, item);
+        if (outermost && table->root_item_text) table->root_item_text(table->context, itemStart, pos);
         skipWhitespace();
         const unsigned char c = at(pos);
         ++pos;
@@ -507,6 +525,12 @@ void* makeLong(int64_t value)
 {
     return new json_value(static_cast<uint32_t>(value));
 }
+void* makeBigInteger(const char* first, const char* last)
+{
+    auto value = std::make_unique<json_value>();
+    value->set_big_integer(std::string(first, last));
+    return value.release();
+}
 void* makeDouble(double value)
 {
     return new json_value(value);
@@ -539,7 +563,15 @@ void* JSON_DecodeObject(__JSONObjectDecoder* decoder, const char* text, size_t l
     return state.decodeValue();
 }
 
-bool json_value::parse(const std::string& text)
+namespace {
+
+void appendItemText(void* context, const char* first, const char* last)
+{
+    static_cast<std::vector<std::string>*>(context)->emplace_back(first, last);
+}
+
+// Decodes `text` with the table of json_value nodes; the root, or null.
+std::unique_ptr<json_value> decodeNodes(const std::string& text, std::vector<std::string>* itemTexts)
 {
     __JSONObjectDecoder table{};
     table.new_string = makeString;
@@ -552,15 +584,36 @@ bool json_value::parse(const std::string& text)
     table.new_array = makeArray;
     table.new_int = makeInt;
     table.new_long = makeLong;
+    table.new_big_integer = makeBigInteger;
     table.new_double = makeDouble;
     table.release_object = releaseValue;
     table.malloc = heapAlloc;
     table.free = heapFree;
     table.realloc = heapRealloc;
+    if (itemTexts) {
+        table.root_item_text = appendItemText;
+        table.context = itemTexts;
+    }
+    return std::unique_ptr<json_value>(node(JSON_DecodeObject(&table, text.c_str(), text.size())));
+}
 
-    std::unique_ptr<json_value> root(node(JSON_DecodeObject(&table, text.c_str(), text.size())));
+} // namespace
+
+bool json_value::parse(const std::string& text)
+{
+    std::unique_ptr<json_value> root = decodeNodes(text, nullptr);
     if (!root) return false;
     swap(*root);
+    return true;
+}
+
+bool json_value::parse(const std::string& text, std::vector<std::string>& itemTexts)
+{
+    std::vector<std::string> texts;
+    std::unique_ptr<json_value> root = decodeNodes(text, &texts);
+    if (!root) return false;
+    swap(*root);
+    itemTexts.swap(texts);
     return true;
 }
 

@@ -169,6 +169,17 @@ void json_value::set_double(double value)
     m_number = value;
 }
 
+void json_value::set_big_integer(const std::string& digits)
+{
+    const size_t firstDigit = !digits.empty() && digits[0] == '-' ? 1 : 0;
+    TL_ASSERT(digits.size() > firstDigit &&
+              digits.find_first_not_of("0123456789", firstDigit) == std::string::npos);
+    std::string copy(digits);
+    clear();
+    m_type = TYPE_BIG_INTEGER;
+    m_text.swap(copy);
+}
+
 void json_value::set_string(const std::string& value)
 {
     std::string copy(value);

@@ -49,6 +49,9 @@ void json_value::write_scalar(std::string& out) const
     case TYPE_STRING:
         writeQuoted(out, m_text);
         break;
+    case TYPE_BIG_INTEGER:
+        out += m_text;
+        break;
     default:
         break;
     }

@@ -310,6 +310,32 @@ std::wstring excerptForMessage(std::wstring_view text, size_t limit)
     return std::wstring(text);
 }
 
+namespace {
+
+template <typename Text>
+Text joinFirstOf(const std::vector<Text>& items, std::basic_string_view<typename Text::value_type> separator,
+                 size_t listed)
+{
+    Text joined;
+    for (size_t i = 0; i < items.size() && i < listed; ++i) {
+        if (i > 0) joined += separator;
+        joined += items[i];
+    }
+    return joined;
+}
+
+} // namespace
+
+std::string joinFirst(const std::vector<std::string>& items, std::string_view separator, size_t listed)
+{
+    return joinFirstOf(items, separator, listed);
+}
+
+std::wstring joinFirst(const std::vector<std::wstring>& items, std::wstring_view separator, size_t listed)
+{
+    return joinFirstOf(items, separator, listed);
+}
+
 std::vector<std::string> separateIntoLines(const std::string& text)
 {
     std::string s = text;

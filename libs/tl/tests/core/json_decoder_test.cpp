@@ -50,6 +50,10 @@ void* makeLongNode(int64_t)
 {
     return makeNode();
 }
+void* makeBigIntegerNode(const char*, const char*)
+{
+    return makeNode();
+}
 void* makeDoubleNode(double)
 {
     return makeNode();
@@ -87,6 +91,7 @@ struct TrackedDecode
         table.new_true = table.new_false = table.new_null = table.new_object = table.new_array = makeNode;
         table.new_int = makeIntNode;
         table.new_long = makeLongNode;
+        table.new_big_integer = makeBigIntegerNode;
         table.new_double = makeDoubleNode;
         table.release_object = releaseNode;
         table.malloc = std::malloc;
@@ -125,6 +130,7 @@ void expectSameTree(const json_value& actual, const json_value& expected)
     ASSERT_EQ(actual.is_string(), expected.is_string());
     ASSERT_EQ(actual.is_array(), expected.is_array());
     ASSERT_EQ(actual.is_object(), expected.is_object());
+    ASSERT_EQ(actual.is_big_integer(), expected.is_big_integer());
     if (expected.is_double()) {
         double a = 0, e = 0;
         actual.get_double(a, false);
@@ -162,6 +168,13 @@ json_value ints(std::initializer_list<int32_t> values)
     return v;
 }
 
+json_value big(const std::string& digits)
+{
+    json_value v;
+    v.set_big_integer(digits);
+    return v;
+}
+
 json_value member(const char* key, json_value value)
 {
     json_value v;
@@ -195,10 +208,18 @@ TEST(JsonDecoder, AcceptedTexts)
         {"largest int", "2147483647", json_value(int32_t(2147483647))},
         {"one past the int range", "2147483648", json_value(uint32_t(2147483648u))},
         {"negative int", "-2147483647", json_value(int32_t(-2147483647))},
-        {"int minimum becomes unsigned", "-2147483648", json_value(uint32_t(2147483648u))},
+        {"int minimum", "-2147483648", json_value(int32_t(INT32_MIN))},
         {"unsigned maximum", "4294967295", json_value(uint32_t(4294967295u))},
-        {"low 32 bits kept", "4294967296", json_value(uint32_t(0))},
-        {"magnitude wraps at 64 bits", "18446744073709551617", json_value(int32_t(1))},
+        // Integers neither 32-bit form holds keep their text, never a
+        // wrapped value that reads as a small number.
+        {"one past the unsigned range", "4294967296", big("4294967296")},
+        {"one below the int range", "-2147483649", big("-2147483649")},
+        {"negative whose low bits are 1", "-4294967295", big("-4294967295")},
+        {"past 64 bits", "18446744073709551617", big("18446744073709551617")},
+        {"leading zeros kept", "-0004294967297", big("-0004294967297")},
+        {"leading zeros of a small int", "000000000000000000000007", json_value(int32_t(7))},
+        {"double past 63 bits", "10000000000000000000.000000", json_value(1e19)},
+        {"double past 64 bits", "-100000000000000000000000.5", json_value(-1e23)},
         {"written double", "-123.456789", json_value(-123.456789)},
         {"trailing comma in array", "[1,2,]", ints({1, 2})},
         {"empty array with blanks", "[ \t\r\n]", ints({})},
@@ -411,6 +432,7 @@ TEST(JsonDecoder, WrittenTextReadsBack)
     doc["intmin"].set_int(INT32_MIN);
     doc["uint top bit"].set_uint(2147483648u);
     doc["uint max"].set_uint(4294967295u);
+    doc["big"].set_big_integer("-98765432109876543210");
     doc["double"].set_double(0.1234567);
     doc["whole"].set_double(2.0);
     doc["text"].set_string("q\"b\\s/\n\t\xC3\xA9");
@@ -425,9 +447,10 @@ TEST(JsonDecoder, WrittenTextReadsBack)
 
     json_value expected;
     expected["int"].set_int(-42);
-    expected["intmin"].set_uint(2147483648u);
-    expected["uint top bit"].set_uint(2147483648u);
+    expected["intmin"].set_int(INT32_MIN);
+    expected["uint top bit"].set_int(INT32_MIN);
     expected["uint max"].set_int(-1);
+    expected["big"].set_big_integer("-98765432109876543210");
     expected["double"].set_double(0.123457);
     expected["whole"].set_double(2.0);
     expected["text"].set_string("q\"b\\s/\n\t\xC3\xA9");
@@ -451,6 +474,36 @@ TEST(JsonDecoder, WrittenTextReadsBack)
         ASSERT_TRUE(back.parse(text));
         expectSameTree(back, expected);
     }
+}
+
+// A caller that cannot take an item writes back the text it came from, so
+// each item's text is exactly its bytes in the input.
+TEST(JsonDecoder, ParseGivesTheTextOfEachItemOfARootArray)
+{
+    const std::string text = "[ 1 ,{\"rpm\" : 1e300, \"serial\":12345678901234567890123 }\n,\"a, ]\""
+                             ",[1, [2]],\t-0.50 , null,]";
+    std::vector<std::string> items = {"stale"};
+    json_value v;
+    ASSERT_TRUE(v.parse(text, items));
+    ASSERT_EQ(v.size(), 6);
+    const std::vector<std::string> expected = {
+        "1",   "{\"rpm\" : 1e300, \"serial\":12345678901234567890123 }", "\"a, ]\"", "[1, [2]]", "-0.50",
+        "null"};
+    EXPECT_EQ(items, expected);
+    for (size_t i = 0; i < items.size(); ++i) {
+        SCOPED_TRACE(items[i]);
+        json_value alone;
+        ASSERT_TRUE(alone.parse(items[i]));
+        expectSameTree(alone, v.item(static_cast<int>(i)));
+    }
+
+    // Another root gives no item texts; a failure leaves them as they were.
+    ASSERT_TRUE(v.parse("{\"a\":[1,2]}", items));
+    EXPECT_TRUE(items.empty());
+    items = {"kept"};
+    EXPECT_FALSE(v.parse("[1,", items));
+    EXPECT_EQ(items, std::vector<std::string>{"kept"});
+    EXPECT_TRUE(v.is_object());
 }
 
 } // namespace

@@ -383,6 +383,44 @@ TEST(JsonValue, LengthsAreStoredWithFourDecimalsAndAUnit)
     }
 }
 
+// An integer the decoder met that neither 32-bit form holds: every reader
+// refuses it as it refuses a missing value, never a wrapped or cut number.
+TEST(JsonValue, BigIntegersReadAsNothing)
+{
+    for (const char* digits : {"4294967297", "-4294967295", "18446744073709551617", "-2147483649"}) {
+        SCOPED_TRACE(digits);
+        json_value big;
+        big.set_big_integer(digits);
+        const json_value copy(big);
+        for (const json_value* node : {static_cast<const json_value*>(&big), &copy}) {
+            EXPECT_TRUE(node->is_big_integer());
+            EXPECT_TRUE(node->is_valid());
+            EXPECT_FALSE(node->is_int() || node->is_uint() || node->is_double() || node->is_string());
+            for (const bool convert : {false, true}) {
+                int32_t i = 7;
+                uint32_t u = 7;
+                double d = 7.0;
+                bool b = true;
+                EXPECT_FALSE(node->get_int(i, convert));
+                EXPECT_FALSE(node->get_uint(u, convert));
+                EXPECT_FALSE(node->get_double(d, convert));
+                EXPECT_FALSE(node->get_bool(b, convert));
+                EXPECT_EQ(i, 7);
+                EXPECT_EQ(u, 7u);
+                EXPECT_EQ(d, 7.0);
+                EXPECT_TRUE(b);
+            }
+            std::string text;
+            EXPECT_FALSE(node->get_string(text));
+        }
+        int32_t i = 7;
+        EXPECT_FALSE(big.serialize(1, i));
+        EXPECT_FALSE(big.serialize_expect(1, 0));
+        EXPECT_EQ(i, 7);
+        EXPECT_TRUE(big.is_big_integer()) << "a failed read leaves the node";
+    }
+}
+
 TEST(JsonValueDeathTest, InvariantBreachesAssert)
 {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -394,6 +432,8 @@ TEST(JsonValueDeathTest, InvariantBreachesAssert)
     json_value v;
     EXPECT_DEATH(v.set_dimension(Dimension()), "val_ != TL_UNSET_VALUE");
     EXPECT_DEATH(list.set_member("k", std::make_unique<json_value>(true)), "TYPE_OBJECT");
+    for (const char* notDigits : {"", "-", "12a", "1.5", " 1"})
+        EXPECT_DEATH(v.set_big_integer(notDigits), "find_first_not_of");
 }
 
 } // namespace

@@ -55,6 +55,13 @@ TEST(JsonWriter, ScalarsAreWrittenAlikeByBothWriters)
         {"UTF-8 goes out unchanged", json_value("\xC3\xA9\xED\xA0\xBD"), "\"\xC3\xA9\xED\xA0\xBD\""},
         {"zero byte is escaped", json_value(std::string("a\0b", 3)), "\"a\\u0000b\""},
         {"slash is not escaped", json_value("a/b"), "\"a/b\""},
+        {"big integer as it was spelled",
+         [] {
+             json_value v;
+             v.set_big_integer("-0012345678901234567890123");
+             return v;
+         }(),
+         "-0012345678901234567890123"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

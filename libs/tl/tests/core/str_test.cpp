@@ -354,6 +354,18 @@ TEST(StrHelpers, ExcerptForMessageCutsLongInputOnACharacterBoundary)
     }
 }
 
+TEST(Str, JoinFirstListsAtMostTheFirstItems)
+{
+    const std::vector<std::string> items = {"a", "b", "c"};
+    EXPECT_EQ(joinFirst(items, ", ", 5), "a, b, c");
+    EXPECT_EQ(joinFirst(items, ", ", 3), "a, b, c");
+    EXPECT_EQ(joinFirst(items, ", ", 2), "a, b");
+    EXPECT_EQ(joinFirst(items, ", ", 0), "");
+    EXPECT_EQ(joinFirst(std::vector<std::string>{}, ", ", 5), "");
+    EXPECT_EQ(joinFirst(std::vector<std::wstring>{L"x", L"y"}, L"\n\n", 1), L"x");
+    EXPECT_EQ(joinFirst(std::vector<std::wstring>{L"x", L"y"}, L"\n\n", 9), L"x\n\ny");
+}
+
 TEST(Translate, IdentityUntilAHookIsInstalled)
 {
     const std::string text = toNarrow(units({'C', 'a', 'f', 0xE9}));

@@ -425,11 +425,7 @@ std::string unsupportedElements(const std::string& text)
     for (const auto& [name, count] : invalid)
         kinds.push_back(
             fmt::format("{} <{}> with an invalid transform (ignored)", count, excerptForMessage(name)));
-    std::string report;
-    for (size_t i = 0; i < kinds.size() && i < kListedKinds; ++i) {
-        if (!report.empty()) report += ", ";
-        report += kinds[i];
-    }
+    std::string report = joinFirst(kinds, ", ", kListedKinds);
     if (kinds.size() > kListedKinds) report += fmt::format(", and {} more", kinds.size() - kListedKinds);
     return report;
 }

@@ -268,6 +268,13 @@ TEST_F(JobFile, ZeroModesThatAreMissingOrBadLeaveTheSavedPoint)
         {"a mode of the wrong kind", [](json_value& r) { r["programZeroModes"]["z"].set_string("top"); }},
         {"a fractional mode", [](json_value& r) { r["programZeroModes"]["z"].set_double(1.5); }},
         {"not an object", [](json_value& r) { r["programZeroModes"].set_int(1); }},
+        // Integers no 32-bit form holds, whose low bits spell mode 1.
+        {"a mode past 32 bits",
+         [](json_value& r) { EXPECT_TRUE(r["programZeroModes"]["x"].parse("4294967297")); }},
+        {"a mode below the int range",
+         [](json_value& r) { EXPECT_TRUE(r["programZeroModes"]["x"].parse("-4294967295")); }},
+        {"a mode past 64 bits",
+         [](json_value& r) { EXPECT_TRUE(r["programZeroModes"]["x"].parse("18446744073709551617")); }},
     };
     for (const BadFile& c : cases) {
         SCOPED_TRACE(c.name);

@@ -98,7 +98,7 @@ public:
     /// Writes the JSON tool file to the remembered path through a temporary
     /// file in the same folder that replaces the old file only when it is
     /// complete: the tools, then the entries the last Load or FromJson kept
-    /// aside, as they were read. True without writing when no path is
+    /// aside, byte for byte as they were read. True without writing when no path is
     /// remembered; false when any step fails (the old file is then left as
     /// it was).
     bool Save() const;
@@ -115,8 +115,11 @@ public:
     /// Replaces the list from a JSON array (duplicates dropped, two cutters
     /// under one number kept, entries that are no valid tool kept aside for
     /// Save), and the load problems with what it found; false, list, kept
-    /// entries and problems unchanged, for any other value.
-    bool FromJson(const json_value& value);
+    /// entries and problems unchanged, for any other value. `entryTexts`,
+    /// one per item of `value` as json_value::parse gives them, are what
+    /// Save writes for the entries kept aside; without them (another count)
+    /// an entry is written as the node holds it.
+    bool FromJson(const json_value& value, const std::vector<std::string>& entryTexts = {});
     /// What the last Load or FromJson left out or kept only with a clash, in
     /// the order of the file; empty before any.
     const std::vector<ToolLoadProblem>& GetLoadProblems() const { return m_loadProblems; }
@@ -127,7 +130,8 @@ private:
     std::vector<std::shared_ptr<CTool>> m_tools;
     std::vector<ToolLoadProblem> m_loadProblems;
     /// Entries of the tool file the list does not hold because they are no
-    /// valid tool; only the user may delete them from the file.
-    std::vector<json_value> m_keptEntries;
+    /// valid tool, each as the text it was read from; only the user may
+    /// delete them from the file.
+    std::vector<std::string> m_keptEntries;
     std::wstring m_jsonPath;
 };

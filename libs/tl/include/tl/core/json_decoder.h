@@ -38,9 +38,14 @@ struct __JSONObjectDecoder
     void* (*new_null)();
     void* (*new_object)();
     void* (*new_array)();
+    /// An integer from -2147483648 to 2147483647.
     void* (*new_int)(int32_t value);
-    /// An integer that does not fit the 32-bit form.
+    /// An integer from 2147483648 to 4294967295.
     void* (*new_long)(int64_t value);
+    /// Any other integer, as the bytes [first, last) of the text that
+    /// spelled it (an optional "-" and digits). No 32- or 64-bit value can
+    /// stand for it, so it is never handed on wrapped or cut.
+    void* (*new_big_integer)(const char* first, const char* last);
     void* (*new_double)(double value);
     /// Hands back a value abandoned after a failure, with everything in it.
     void (*release_object)(void* value);
@@ -48,6 +53,13 @@ struct __JSONObjectDecoder
     void* (*malloc)(size_t size);
     void (*free)(void* block);
     void* (*realloc)(void* block, size_t size);
+    /// Optional (null: not called): after array_add_item of an item of the
+    /// outermost array (the root, when it is one), the bytes [first, last)
+    /// of the text the item was decoded from, white space around it left
+    /// out.
+    void (*root_item_text)(void* context, const char* first, const char* last);
+    /// Handed to root_item_text as it is.
+    void* context;
     /// Null on success; the message on failure.
     const char* error_text;
     /// Null on success; on failure the read position minus one (clamped to

@@ -85,6 +85,11 @@ public:
     bool is_string() const { return m_type == TYPE_STRING; }
     bool is_array() const { return m_type == TYPE_ARRAY; }
     bool is_object() const { return m_type == TYPE_OBJECT; }
+    /// An integer of a decoded text that neither 32-bit form holds (below
+    /// -2147483648 or above 4294967295). No getter reads it, as none reads
+    /// a missing value, so no caller takes a wrapped or cut number for it;
+    /// it is written back as the text it was read from.
+    bool is_big_integer() const { return m_type == TYPE_BIG_INTEGER; }
     /// False only for an undefined node.
     bool is_valid() const { return m_type != TYPE_UNDEFINED; }
 
@@ -98,6 +103,9 @@ public:
     /// Stores the bit pattern in the signed integer field, tagged unsigned.
     void set_uint(uint32_t value);
     void set_double(double value);
+    /// A big integer (is_big_integer) spelled by `digits`: an optional "-"
+    /// and one or more decimal digits, asserted.
+    void set_big_integer(const std::string& digits);
     /// Stores the bytes unchanged (any bytes, zero included).
     void set_string(const std::string& value);
     void set_string(const char* value);
@@ -111,7 +119,8 @@ public:
     void set_dimension(const Dimension& value);
 
     // Getters: true on success; on failure false with `dst` untouched. With
-    // `convert` the numeric getters also accept the other scalar kinds.
+    // `convert` the numeric getters also accept the other scalar kinds, but
+    // never a big integer.
     bool get_bool(bool& dst, bool convert) const;
     bool get_int(int32_t& dst, bool convert) const;
     bool get_uint(uint32_t& dst, bool convert) const;
@@ -266,6 +275,12 @@ public:
     /// Replaces the content with the document decoded from `text` (UTF-8);
     /// on failure returns false and leaves the node unchanged.
     bool parse(const std::string& text);
+    /// As parse(text); besides, when the document is an array, `itemTexts`
+    /// becomes the text each of its items was decoded from, byte for byte
+    /// (white space around an item left out), so that an item the caller
+    /// cannot take can be written back as it was read; empty for any other
+    /// document. On failure `itemTexts` is unchanged.
+    bool parse(const std::string& text, std::vector<std::string>& itemTexts);
     /// As above; on failure `error` becomes "No JSON decoded".
     bool parse(const std::string& text, std::wstring& error);
     /// Parses the low byte of every unit of `text`.
@@ -284,6 +299,7 @@ private:
         TYPE_ARRAY = 6,
         TYPE_OBJECT = 7,
         TYPE_UNDEFINED = 8,
+        TYPE_BIG_INTEGER = 9,
     };
 
     void write_scalar(std::string& out) const;

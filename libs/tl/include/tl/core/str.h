@@ -63,6 +63,11 @@ constexpr size_t kMessageExcerptLength = 80;
 /// units, a UTF-16 surrogate pair counting as one; the cut never splits one.
 std::string excerptForMessage(std::string_view text, size_t limit = kMessageExcerptLength);
 std::wstring excerptForMessage(std::wstring_view text, size_t limit = kMessageExcerptLength);
+/// The first `listed` of `items` joined with `separator`, so that a message
+/// listing what a file holds stays short however much the file holds; the
+/// caller says in its own words how many more there are.
+std::string joinFirst(const std::vector<std::string>& items, std::string_view separator, size_t listed);
+std::wstring joinFirst(const std::vector<std::wstring>& items, std::wstring_view separator, size_t listed);
 /// Splits at line feeds after dropping every carriage return; a final line
 /// feed makes no empty last line.
 std::vector<std::string> separateIntoLines(const std::string& text);
