@@ -377,13 +377,13 @@ bool isValidTransform(std::string_view value)
 }
 
 // NanoSVG expands no clones (<use>), draws no text or images, and applies
-// transforms only on groups and shapes; the children of other elements with
-// a transform are drawn untransformed. It ignores an invalid transform of a
-// group or shape, in an attribute or a style. The elements so passed over,
-// by name, with their counts.
+// transforms only on <svg> elements, groups and shapes; the children of other
+// elements with a transform are drawn untransformed. It ignores an invalid
+// transform of those, in an attribute or a style. The elements so passed
+// over, by name, with their counts.
 std::string unsupportedElements(const std::string& text)
 {
-    static constexpr std::string_view kTransformed[] = {"g",       "path", "rect",     "circle",
+    static constexpr std::string_view kTransformed[] = {"svg",     "g",    "path",     "rect",   "circle",
                                                         "ellipse", "line", "polyline", "polygon"};
     static constexpr std::string_view kNotDrawn[] = {"text", "image", "flowRoot"};
     std::map<std::string, int> clones, notDrawn, transformed, invalid;

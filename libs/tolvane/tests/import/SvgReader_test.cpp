@@ -414,6 +414,24 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     testing::internal::CaptureStdout();
     ASSERT_TRUE(LoadSvgPolylines(kShapes, closed, open));
     EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+
+    // NanoSVG applies the transform of an <svg> element to what it holds, so
+    // it is drawn transformed and no warning says otherwise; an invalid one
+    // is ignored and named, as on a group.
+    const std::string rect = R"(<rect x="0" y="0" width="10" height="5"/></svg>)";
+    const std::string svgOpen = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="80" )";
+    std::vector<CPolyline> c3, o3;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(
+        LoadSvgPolylines(tempSvg("root_scaled.svg", svgOpen + R"x(transform="scale(2)">)x" + rect), c3, o3));
+    EXPECT_EQ(testing::internal::GetCapturedStdout().find("not imported"), std::string::npos);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(
+        LoadSvgPolylines(tempSvg("root_invalid.svg", svgOpen + R"x(transform="scale()">)x" + rect), c3, o3));
+    const std::string invalidRoot = testing::internal::GetCapturedStdout();
+    EXPECT_NE(invalidRoot.find("1 <svg> with an invalid transform (ignored)"), std::string::npos)
+        << invalidRoot;
+    EXPECT_EQ(invalidRoot.find("untransformed"), std::string::npos) << invalidRoot;
 }
 
 // A transform with a count of numbers its kind does not take once read
