@@ -103,6 +103,19 @@ protected:
         return true;
     }
     std::string SavedForm() { return command_fixtures::SavedJobText(*Doc()); }
+    // Edit in List Tools: the library's `tool` selected, its flute diameter
+    // typed as `diameter` in the editor, OK.
+    void EditFluteDiameterInTheList(const std::shared_ptr<CTool>& tool, const char* diameter)
+    {
+        CdlgPickTool2 list(nullptr, -1, &Controller());
+        DialogAnswerer answerer;
+        answerer.Answer(wxID_OK,
+                        [diameter](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", diameter); });
+        ASSERT_TRUE(list.SelectItem(Doc()->GetToolLibrary()->IndexOfObject(tool)));
+        wxCommandEvent click;
+        list.OnEdit(click);
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
 };
 
 // Where two saved forms first differ, with a little of each around it, so a
@@ -433,15 +446,7 @@ TEST_F(DocumentChangesTest, AToolEditGivesItsOperationsTheCuttingDataSelectToolG
     MarkCalculated();
     Doc()->ClearModified();
 
-    {
-        CdlgPickTool2 list(nullptr, -1, &Controller());
-        DialogAnswerer answerer;
-        answerer.Answer(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", "0.05"); });
-        ASSERT_TRUE(list.SelectItem(library->IndexOfObject(tool)));
-        wxCommandEvent click;
-        list.OnEdit(click);
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
+    EditFluteDiameterInTheList(tool, "0.05");
     ASSERT_DOUBLE_EQ(tool->GetDiameter(), 0.05);
     const MachineDefinition machine = Controller().GetMachineStore().GetCurrentMachine();
     const Material material = Doc()->GetMaterial();
@@ -503,15 +508,7 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListReachesTheOperationsOfAReopenedJ
     MarkCalculated();
     Doc()->ClearModified();
 
-    {
-        CdlgPickTool2 list(nullptr, -1, &Controller());
-        DialogAnswerer answerer;
-        answerer.Answer(wxID_OK, [](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", "5"); });
-        ASSERT_TRUE(list.SelectItem(library->IndexOfObject(tool)));
-        wxCommandEvent click;
-        list.OnEdit(click);
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
+    EditFluteDiameterInTheList(tool, "5");
     EXPECT_DOUBLE_EQ(tool->GetDiameter(), 5.0);
     EXPECT_EQ(ops[0]->GetToolConst()->GetShortName(), tool->GetShortName());
     EXPECT_DOUBLE_EQ(ops[0]->GetToolConst()->GetDiameter(), 5.0);
