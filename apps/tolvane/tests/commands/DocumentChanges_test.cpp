@@ -103,6 +103,20 @@ protected:
         return true;
     }
     std::string SavedForm() { return command_fixtures::SavedJobText(*Doc()); }
+    // Writes the job's G-code where it is to be refused: what the refusal
+    // said (on the console, or in the boxes shown), with no post or file
+    // asked for.
+    std::wstring RefusedGcodeOutput()
+    {
+        DialogAnswerer answerer;
+        testing::internal::CaptureStdout();
+        WriteJobGcode(*Job(), Doc()->GetUnits());
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
+        std::wstring said = std::wstring(printed.begin(), printed.end());
+        for (const auto& seen : answerer.seen()) said += seen.message;
+        return said;
+    }
     // Edit in List Tools: the library's `tool` selected, its flute diameter
     // typed as `diameter` in the editor, OK.
     void EditFluteDiameterInTheList(const std::shared_ptr<CTool>& tool, const char* diameter)
@@ -317,13 +331,7 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
     ASSERT_TRUE(Job()->AddMachineOp(drilling));
     MarkCalculated();
 
-    DialogAnswerer answerer;
-    testing::internal::CaptureStdout();
-    WriteJobGcode(*Job(), Doc()->GetUnits());
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
-    std::wstring said = std::wstring(printed.begin(), printed.end());
-    for (const auto& seen : answerer.seen()) said += seen.message;
+    const std::wstring said = RefusedGcodeOutput();
     // Each cutter as the program's header would describe it, and where each
     // kind of operation has its number set.
     for (const std::wstring part :
@@ -333,7 +341,7 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
           L"\n    \"Spot Drill\": Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=2\n",
           L"open the operation, press Select Tool and edit the tool",
           L"in the Select Drills list of Toolpaths > Drilling", L"No G-code was written."})
-        EXPECT_NE(said.find(part), std::wstring::npos) << printed;
+        EXPECT_NE(said.find(part), std::wstring::npos) << testing::PrintToString(said);
 }
 
 // A flip job's two programs run on one machine with one tool table: a
@@ -355,19 +363,13 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForAFlipJobWithTwoCuttersUnderOneToo
     }
     MarkCalculated();
 
-    DialogAnswerer answerer;
-    testing::internal::CaptureStdout();
-    WriteJobGcode(*Job(), Doc()->GetUnits());
-    const std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(answerer.unexpected(), 0) << "no post or file is asked for";
-    std::wstring said = std::wstring(printed.begin(), printed.end());
-    for (const auto& seen : answerer.seen()) said += seen.message;
+    const std::wstring said = RefusedGcodeOutput();
     for (const std::wstring part :
          {L"Tool number 3 is used for different cutters in \"Top Setup\" and \"Bottom Setup\"",
           L"\n    \"Top Setup\" > \"Roughing\": End Mill Diameter=6.000, Length=50.000, Index=3\n",
           L"\n    \"Bottom Setup\" > \"Roughing\": End Mill Diameter=8.000, Length=50.000, Index=3\n",
           L"No G-code was written."})
-        EXPECT_NE(said.find(part), std::wstring::npos) << printed;
+        EXPECT_NE(said.find(part), std::wstring::npos) << testing::PrintToString(said);
 }
 
 TEST_F(DocumentChangesTest, AToolEditedInTheListMakesItsOperationsStaleAndTheirGcodeWaitsForThem)
