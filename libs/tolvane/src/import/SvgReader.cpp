@@ -176,22 +176,23 @@ double largestNumber(std::string_view value)
 }
 
 // Calls `visit(name, value)` for each declaration of a style attribute as
-// NanoSVG splits it: at ';', white space trimmed, name and value each cut
-// to 511 characters, the value past any run of ':' and white space. A
-// declaration named "style" is read as a style again, as NanoSVG does.
+// NanoSVG splits it: at ';', white space trimmed, empty ones passed over,
+// name and value each cut to 511 characters, the value past any run of ':'
+// and white space. A declaration named "style" is read as a style again, as
+// NanoSVG does.
 template <typename Visit>
 void forEachStyleDeclaration(const std::string& style, Visit& visit)
 {
     auto isSpace = [](char c) { return nsvg__isspace(c) != 0; };
-    // NanoSVG's trims may look one character past an empty last
-    // declaration; there it finds the rest of the document, here a NUL.
-    std::string padded = style;
-    padded.push_back('\0');
-    const char* str = padded.c_str();
+    const char* str = style.c_str();
     while (*str != '\0') {
         while (*str != '\0' && isSpace(*str)) ++str;
         const char* start = str;
         while (*str != '\0' && *str != ';') ++str;
+        if (str == start) {
+            if (*str != '\0') ++str;
+            continue;
+        }
         // The trims read the character at the end, as NanoSVG's do; the
         // terminating NUL counts as white space there.
         const char* end = str;

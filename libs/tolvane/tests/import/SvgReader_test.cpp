@@ -170,6 +170,32 @@ TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
     }
 }
 
+// A root style whose last declaration is empty, after a ';' and white space,
+// once made the unit check read past its copy of the attribute (shown under
+// the sanitizers). The style has no say in the unit or the outlines.
+TEST(SvgReaderTest, ARootStyleEndingInAnEmptyDeclarationIsReadWithinItsText)
+{
+    const char* const styles[] = {
+        "fill:none;stroke:red; ",
+        "fill:none;stroke:red;\t",
+        "fill:none; ; stroke:red;  ;  ",
+    };
+    for (const char* style : styles) {
+        SCOPED_TRACE(style);
+        const std::string text = fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" style="{}" )"
+                                             R"(width="100mm" height="50mm" viewBox="0 0 100 50">)"
+                                             R"(<path d="M0 0 L10 0 L0 10 Z"/></svg>)",
+                                             style);
+        EXPECT_EQ(SvgRootDeclaredUnit(text), SvgDrawingUnit::Metric);
+        SvgDrawingUnit read = SvgDrawingUnit::Undeclared;
+        std::vector<CPolyline> closed, open;
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("root_style.svg", text), closed, open, &read));
+        EXPECT_EQ(read, SvgDrawingUnit::Metric);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_NEAR(closed[0].GetBounds().GetSize().x, 10.0 / 25.4, 1e-6);
+    }
+}
+
 TEST(SvgReaderTest, AppendsToTheCallersLists)
 {
     std::vector<CPolyline> closed = {line({{100, 100, 0}, {101, 100, 0}, {101, 101, 0}, {100, 100, 0}})};
