@@ -489,8 +489,9 @@ SvgDrawingUnit unitFamily(std::string_view value)
 // The family of the unit of length with which NanoSVG scales a drawing whose
 // root element has `attributes`. The root's width maps the viewBox's width
 // onto itself only when both are above zero, and so for the height; where
-// it does not, the user units stay pixels. With preserveAspectRatio meet or
-// slice both directions take the smaller or the larger of the two scales.
+// it does not, the user units stay pixels. With meet (also where the root
+// names no preserveAspectRatio) or slice both directions take the smaller or
+// the larger of the two scales.
 // A unit counts only when it scales both directions; of two, the one given
 // first names the family.
 SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
