@@ -424,8 +424,8 @@ std::string unsupportedElements(const std::string& text)
         kinds.push_back(
             fmt::format("{} <{}> with a transform (drawn untransformed)", count, excerptForMessage(name)));
     for (const auto& [name, count] : invalid)
-        kinds.push_back(
-            fmt::format("{} <{}> with an invalid transform (ignored)", count, excerptForMessage(name)));
+        kinds.push_back(fmt::format("{} <{}> with an invalid transform (drawn without it)", count,
+                                    excerptForMessage(name)));
     std::string report = joinFirst(kinds, ", ", kListedKinds);
     if (kinds.size() > kListedKinds) report += fmt::format(", and {} more", kinds.size() - kListedKinds);
     return report;
@@ -692,8 +692,9 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
                                           kMaxModelCoordinate));
     }
     if (!notDrawn.empty()) {
-        logWarn(fmt::format("SVG file {} holds elements that are not imported: {}", path, notDrawn));
-        GuiPlatform::Get().Warning(toWide(fmt::format("Parts of {} are not imported: {}", path, notDrawn)));
+        logWarn(fmt::format("SVG file {} holds elements that are not imported as drawn: {}", path, notDrawn));
+        GuiPlatform::Get().Warning(
+            toWide(fmt::format("Parts of {} are not imported as drawn: {}", path, notDrawn)));
     }
     const size_t firstClosed = closed.size(), firstOpen = open.size();
     for (const NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {

@@ -503,7 +503,7 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     ASSERT_TRUE(
         LoadSvgPolylines(tempSvg("root_invalid.svg", svgOpen + R"x(transform="scale()">)x" + rect), c3, o3));
     const std::string invalidRoot = testing::internal::GetCapturedStdout();
-    EXPECT_NE(invalidRoot.find("1 <svg> with an invalid transform (ignored)"), std::string::npos)
+    EXPECT_NE(invalidRoot.find("1 <svg> with an invalid transform (drawn without it)"), std::string::npos)
         << invalidRoot;
     EXPECT_EQ(invalidRoot.find("untransformed"), std::string::npos) << invalidRoot;
 }
@@ -567,7 +567,9 @@ TEST(SvgReaderTest, InvalidTransformsAreIgnoredAndNamed)
                 const size_t line = output.find(report);
                 ASSERT_NE(line, std::string::npos) << output;
                 const std::string rest = output.substr(line, output.find('\n', line) - line);
-                EXPECT_NE(rest.find("1 <path> with an invalid transform (ignored)"), std::string::npos)
+                EXPECT_NE(
+                    rest.find("not imported as drawn: 1 <path> with an invalid transform (drawn without it)"),
+                    std::string::npos)
                     << rest;
             }
         }

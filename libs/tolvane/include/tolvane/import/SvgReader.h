@@ -36,20 +36,20 @@ enum class SvgDrawingUnit
 /// and shapes, which it does not apply, and invalid transforms of those,
 /// which it ignores as browsers do (a transform with a count of numbers its
 /// kind does not take, as "rotate(90, 36)" or "scale"), are named with their
-/// counts in the log and in a warning to the user (`GuiPlatform`): the first
-/// five kinds, each name cut as `excerptForMessage` cuts it, and how many
-/// more. A drawing without shapes, such as an empty root element (<svg
-/// .../>), gives true and both lists unchanged. Returns false, with both
-/// lists unchanged, when the file cannot be read, inflated or parsed, when it
-/// ends before the closing tag of its root element (a truncated file), when a
-/// number of its geometry, read the way NanoSVG reads it, lies beyond the
-/// model's coordinate limit (1e7) or is not a number, or when a point of a
-/// drawn shape lies beyond that limit once the drawing's transforms are
-/// applied; the last four are also reported to the user through
-/// `GuiPlatform`, which may be called from a worker. When `declaredUnit` is
-/// given it is set to the family of the unit of length with which NanoSVG
-/// scaled the drawing (`SvgRootDeclaredUnit`); with a declared unit the
-/// inches read are the drawing's true size.
+/// counts in the log and in a warning to the user (`GuiPlatform`), each with
+/// what became of it: the first five kinds, each name cut as
+/// `excerptForMessage` cuts it, and how many more. A drawing without shapes,
+/// such as an empty root element (<svg .../>), gives true and both lists
+/// unchanged. Returns false, with both lists unchanged, when the file cannot
+/// be read, inflated or parsed, when it ends before the closing tag of its
+/// root element (a truncated file), when a number of its geometry, read the
+/// way NanoSVG reads it, lies beyond the model's coordinate limit (1e7) or is
+/// not a number, or when a point of a drawn shape lies beyond that limit once
+/// the drawing's transforms are applied; the last four are also reported to
+/// the user through `GuiPlatform`, which may be called from a worker. When
+/// `declaredUnit` is given it is set to the family of the unit of length with
+/// which NanoSVG scaled the drawing (`SvgRootDeclaredUnit`); with a declared
+/// unit the inches read are the drawing's true size.
 bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, std::vector<CPolyline>& open,
                       SvgDrawingUnit* declaredUnit = nullptr);
 
