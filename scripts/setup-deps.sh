@@ -154,7 +154,8 @@ fi
 # run gets the mends it lacks; one that takes neither a mend nor its reverse
 # is brought again and mended from the start.
 nanosvg_dir=$third/nanosvg
-nanosvg_mends=(nanosvg-url-and-opacity.patch nanosvg-transform-arguments.patch)
+nanosvg_mends=(nanosvg-url-and-opacity.patch nanosvg-transform-arguments.patch
+  nanosvg-empty-style-declaration.patch nanosvg-aspect-ratio-default.patch)
 extract_nanosvg() {
   fetch_source wxwidgets3.2
   local tmpd

@@ -176,22 +176,23 @@ double largestNumber(std::string_view value)
 }
 
 // Calls `visit(name, value)` for each declaration of a style attribute as
-// NanoSVG splits it: at ';', white space trimmed, name and value each cut
-// to 511 characters, the value past any run of ':' and white space. A
-// declaration named "style" is read as a style again, as NanoSVG does.
+// NanoSVG splits it: at ';', white space trimmed, empty ones passed over,
+// name and value each cut to 511 characters, the value past any run of ':'
+// and white space. A declaration named "style" is read as a style again, as
+// NanoSVG does.
 template <typename Visit>
 void forEachStyleDeclaration(const std::string& style, Visit& visit)
 {
     auto isSpace = [](char c) { return nsvg__isspace(c) != 0; };
-    // NanoSVG's trims may look one character past an empty last
-    // declaration; there it finds the rest of the document, here a NUL.
-    std::string padded = style;
-    padded.push_back('\0');
-    const char* str = padded.c_str();
+    const char* str = style.c_str();
     while (*str != '\0') {
         while (*str != '\0' && isSpace(*str)) ++str;
         const char* start = str;
         while (*str != '\0' && *str != ';') ++str;
+        if (str == start) {
+            if (*str != '\0') ++str;
+            continue;
+        }
         // The trims read the character at the end, as NanoSVG's do; the
         // terminating NUL counts as white space there.
         const char* end = str;
@@ -423,8 +424,8 @@ std::string unsupportedElements(const std::string& text)
         kinds.push_back(
             fmt::format("{} <{}> with a transform (drawn untransformed)", count, excerptForMessage(name)));
     for (const auto& [name, count] : invalid)
-        kinds.push_back(
-            fmt::format("{} <{}> with an invalid transform (ignored)", count, excerptForMessage(name)));
+        kinds.push_back(fmt::format("{} <{}> with an invalid transform (drawn without it)", count,
+                                    excerptForMessage(name)));
     std::string report = joinFirst(kinds, ", ", kListedKinds);
     if (kinds.size() > kListedKinds) report += fmt::format(", and {} more", kinds.size() - kListedKinds);
     return report;
@@ -488,8 +489,9 @@ SvgDrawingUnit unitFamily(std::string_view value)
 // The family of the unit of length with which NanoSVG scales a drawing whose
 // root element has `attributes`. The root's width maps the viewBox's width
 // onto itself only when both are above zero, and so for the height; where
-// it does not, the user units stay pixels. With preserveAspectRatio meet or
-// slice both directions take the smaller or the larger of the two scales.
+// it does not, the user units stay pixels. With meet (also where the root
+// names no preserveAspectRatio) or slice both directions take the smaller or
+// the larger of the two scales.
 // A unit counts only when it scales both directions; of two, the one given
 // first names the family.
 SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
@@ -690,8 +692,9 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
                                           kMaxModelCoordinate));
     }
     if (!notDrawn.empty()) {
-        logWarn(fmt::format("SVG file {} holds elements that are not imported: {}", path, notDrawn));
-        GuiPlatform::Get().Warning(toWide(fmt::format("Parts of {} are not imported: {}", path, notDrawn)));
+        logWarn(fmt::format("SVG file {} holds elements that are not imported as drawn: {}", path, notDrawn));
+        GuiPlatform::Get().Warning(
+            toWide(fmt::format("Parts of {} are not imported as drawn: {}", path, notDrawn)));
     }
     const size_t firstClosed = closed.size(), firstOpen = open.size();
     for (const NSVGshape* shape = image->shapes; shape != nullptr; shape = shape->next) {

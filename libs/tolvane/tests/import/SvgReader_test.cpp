@@ -5,6 +5,7 @@
 
 #include "tl/core/file_utils.h"
 #include "tl/core/str.h"
+#include "tl/geometry/Bounds.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -134,8 +135,10 @@ TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
         {R"(width="4in" height="2in" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
         {R"(width="288pt" height="144pt" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
         {R"(width="24pc" height="12pc" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
-        {R"(width="100mm" height="2in" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
-        {R"(height="2in" width="100mm" viewBox="0 0 100 50")", SvgDrawingUnit::Inch},
+        {R"(width="100mm" height="2in" viewBox="0 0 100 50" preserveAspectRatio="none")",
+         SvgDrawingUnit::Metric},
+        {R"(height="2in" width="100mm" viewBox="0 0 100 50" preserveAspectRatio="none")",
+         SvgDrawingUnit::Inch},
         {R"(width="400Q" height="200Q" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
         {R"(width="100MM" height="50MM" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
         {R"(width="4IN" height="2IN" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
@@ -145,8 +148,11 @@ TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
         {R"(width="100mm" height="50mm")", SvgDrawingUnit::Undeclared},
         {R"(width="100mm" height="50mm" viewBox="0 0 100")", SvgDrawingUnit::Undeclared},
         {R"(width="0mm" height="0mm" viewBox="0 0 100 50")", SvgDrawingUnit::Undeclared},
-        // With meet the smaller scale, with slice the larger, is the one
-        // both directions take.
+        // With meet (also where the root names no preserveAspectRatio) the
+        // smaller scale, with slice the larger, is the one both directions
+        // take.
+        {R"(height="2in" width="100mm" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
+        {R"(width="100mm" height="500" viewBox="0 0 100 50")", SvgDrawingUnit::Metric},
         {R"(width="100mm" height="500" viewBox="0 0 100 50" preserveAspectRatio="xMidYMid meet")",
          SvgDrawingUnit::Metric},
         {R"(width="100mm" height="50" viewBox="0 0 100 50" preserveAspectRatio="xMidYMid meet")",
@@ -167,6 +173,74 @@ TEST(SvgReaderTest, TheRootsUnitOfLengthIsNamedByItsFamily)
         std::vector<CPolyline> closed, open;
         ASSERT_TRUE(LoadSvgPolylines(tempSvg("unit.svg", text), closed, open, &read));
         EXPECT_EQ(read, c.unit);
+    }
+}
+
+// A viewBox whose shape differs from the root's width and height is fitted
+// whole and centred unless preserveAspectRatio says otherwise, as viewers
+// draw it: a rectangle filling the viewBox shows where it lands.
+TEST(SvgReaderTest, AViewBoxOfAnotherShapeIsFittedAndCentredByDefault)
+{
+    struct Case
+    {
+        const char* name;
+        const char* root;      // the root's attributes besides its namespace
+        double x0, y0, x1, y1; // where the viewBox lands, mm, y down the page
+    };
+    const Case cases[] = {
+        {"wider than the viewBox", R"(width="200mm" height="50mm")", 50, 0, 150, 50},
+        {"taller than the viewBox", R"(width="100mm" height="200mm")", 0, 75, 100, 125},
+        {"same shape", R"(width="300mm" height="150mm")", 0, 0, 300, 150},
+        {"meet alone aligns the middles", R"(width="200mm" height="50mm" preserveAspectRatio="meet")", 50, 0,
+         150, 50},
+        {"slice alone aligns the middles", R"(width="200mm" height="50mm" preserveAspectRatio="slice")", 0,
+         -25, 200, 75},
+        {"aligned to the corner", R"(width="200mm" height="50mm" preserveAspectRatio="xMinYMin meet")", 0, 0,
+         100, 50},
+        {"stretched on request", R"(width="200mm" height="50mm" preserveAspectRatio="none")", 0, 0, 200, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" {} viewBox="0 0 100 50">)"
+                        R"(<rect width="100" height="50"/></svg>)",
+                        c.root);
+        std::vector<CPolyline> closed, open;
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("aspect.svg", text), closed, open));
+        ASSERT_EQ(closed.size(), 1u);
+        // Upright, the outline stays within the same box.
+        const tl::Bounds box = closed[0].GetBounds();
+        const double tol = 1e-3;
+        EXPECT_NEAR(box.GetMin().x * 25.4, c.x0, tol);
+        EXPECT_NEAR(box.GetMin().y * 25.4, c.y0, tol);
+        EXPECT_NEAR(box.GetMax().x * 25.4, c.x1, tol);
+        EXPECT_NEAR(box.GetMax().y * 25.4, c.y1, tol);
+    }
+}
+
+// A root style whose last declaration is empty, after a ';' and white space,
+// once made the unit check read past its copy of the attribute (shown under
+// the sanitizers). The style has no say in the unit or the outlines.
+TEST(SvgReaderTest, ARootStyleEndingInAnEmptyDeclarationIsReadWithinItsText)
+{
+    const char* const styles[] = {
+        "fill:none;stroke:red; ",
+        "fill:none;stroke:red;\t",
+        "fill:none; ; stroke:red;  ;  ",
+    };
+    for (const char* style : styles) {
+        SCOPED_TRACE(style);
+        const std::string text = fmt::format(R"(<svg xmlns="http://www.w3.org/2000/svg" style="{}" )"
+                                             R"(width="100mm" height="50mm" viewBox="0 0 100 50">)"
+                                             R"(<path d="M0 0 L10 0 L0 10 Z"/></svg>)",
+                                             style);
+        EXPECT_EQ(SvgRootDeclaredUnit(text), SvgDrawingUnit::Metric);
+        SvgDrawingUnit read = SvgDrawingUnit::Undeclared;
+        std::vector<CPolyline> closed, open;
+        ASSERT_TRUE(LoadSvgPolylines(tempSvg("root_style.svg", text), closed, open, &read));
+        EXPECT_EQ(read, SvgDrawingUnit::Metric);
+        ASSERT_EQ(closed.size(), 1u);
+        EXPECT_NEAR(closed[0].GetBounds().GetSize().x, 10.0 / 25.4, 1e-6);
     }
 }
 
@@ -429,7 +503,7 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
     ASSERT_TRUE(
         LoadSvgPolylines(tempSvg("root_invalid.svg", svgOpen + R"x(transform="scale()">)x" + rect), c3, o3));
     const std::string invalidRoot = testing::internal::GetCapturedStdout();
-    EXPECT_NE(invalidRoot.find("1 <svg> with an invalid transform (ignored)"), std::string::npos)
+    EXPECT_NE(invalidRoot.find("1 <svg> with an invalid transform (drawn without it)"), std::string::npos)
         << invalidRoot;
     EXPECT_EQ(invalidRoot.find("untransformed"), std::string::npos) << invalidRoot;
 }
@@ -493,7 +567,9 @@ TEST(SvgReaderTest, InvalidTransformsAreIgnoredAndNamed)
                 const size_t line = output.find(report);
                 ASSERT_NE(line, std::string::npos) << output;
                 const std::string rest = output.substr(line, output.find('\n', line) - line);
-                EXPECT_NE(rest.find("1 <path> with an invalid transform (ignored)"), std::string::npos)
+                EXPECT_NE(
+                    rest.find("not imported as drawn: 1 <path> with an invalid transform (drawn without it)"),
+                    std::string::npos)
                     << rest;
             }
         }

@@ -27,24 +27,26 @@ enum class SvgDrawingUnit
 /// Reads the SVG file at `path` and appends its closed paths to `closed` and
 /// its open paths to `open`, in inches. A gzip-compressed file (.svgz) is
 /// inflated first (to at most 256 MB of text); comments are removed before
-/// NanoSVG parses the text. Shapes hidden with display:none are left out.
-/// Closed polylines that repeat an earlier one within 0.02 inch are dropped.
-/// Clones (<use>), text, images and flowed text, which NanoSVG does not
-/// draw, transforms on elements other than groups and shapes, which it
-/// does not apply, and invalid transforms of groups and shapes, which it
-/// ignores as browsers do (a transform with a count of numbers its kind does
-/// not take, as "rotate(90, 36)" or "scale"), are named with their counts in
-/// the log and in a warning to the user (`GuiPlatform`): the first five
-/// kinds, each name cut as `excerptForMessage` cuts it, and how many more. A
-/// drawing without shapes, such as an empty root element (<svg .../>), gives
-/// true and both lists unchanged. Returns
-/// false, with both lists unchanged, when the file cannot be read, inflated
-/// or parsed, when it ends before the closing tag of its root element (a
-/// truncated file), when a number of its geometry, read the way NanoSVG reads
-/// it, lies beyond the model's coordinate limit (1e7) or is not a number, or
-/// when a point of a drawn shape lies beyond that limit once the drawing's
-/// transforms are applied; the last four are also reported to the user
-/// through `GuiPlatform`, which may be called from a worker. When
+/// NanoSVG parses the text. A viewBox whose shape differs from the root's
+/// width and height is fitted whole and centred ("xMidYMid meet") unless the
+/// root's preserveAspectRatio says otherwise. Shapes hidden with display:none
+/// are left out. Closed polylines that repeat an earlier one within 0.02 inch
+/// are dropped. Clones (<use>), text, images and flowed text, which NanoSVG
+/// does not draw, transforms on elements other than <svg> elements, groups
+/// and shapes, which it does not apply, and invalid transforms of those,
+/// which it ignores as browsers do (a transform with a count of numbers its
+/// kind does not take, as "rotate(90, 36)" or "scale"), are named with their
+/// counts in the log and in a warning to the user (`GuiPlatform`), each with
+/// what became of it: the first five kinds, each name cut as
+/// `excerptForMessage` cuts it, and how many more. A drawing without shapes,
+/// such as an empty root element (<svg .../>), gives true and both lists
+/// unchanged. Returns false, with both lists unchanged, when the file cannot
+/// be read, inflated or parsed, when it ends before the closing tag of its
+/// root element (a truncated file), when a number of its geometry, read the
+/// way NanoSVG reads it, lies beyond the model's coordinate limit (1e7) or is
+/// not a number, or when a point of a drawn shape lies beyond that limit once
+/// the drawing's transforms are applied; the last four are also reported to
+/// the user through `GuiPlatform`, which may be called from a worker. When
 /// `declaredUnit` is given it is set to the family of the unit of length with
 /// which NanoSVG scaled the drawing (`SvgRootDeclaredUnit`); with a declared
 /// unit the inches read are the drawing's true size.
@@ -54,11 +56,12 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
 /// The family of the unit of length with which NanoSVG scales the drawing:
 /// that of the root <svg> element's width and height where, as NanoSVG reads
 /// them, both are above zero and map a viewBox onto themselves in units of
-/// length (after preserveAspectRatio's meet or slice, where given), the
-/// first of the two naming it. mm and cm are metric; in, pt and pc are inch
-/// units. Px, a percentage, no unit, a unit NanoSVG does not know (q, MM, a
-/// unit after a space) and a size without a viewBox, whose user units stay
-/// pixels, are undeclared.
+/// length: with preserveAspectRatio meet (also where none is given) or slice
+/// the one whose scale both directions take, with "none" the first of the
+/// two. mm and cm are metric; in, pt and pc are inch units. Px, a
+/// percentage, no unit, a unit NanoSVG does not know (q, MM, a unit after a
+/// space) and a size without a viewBox, whose user units stay pixels, are
+/// undeclared.
 SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text);
 
 /// Flattens a NanoSVG path: `points` holds `count` x, y pairs forming
