@@ -482,6 +482,11 @@ void CMainFrame::OnNewFile()
     doc->ClearModified();
     doc->ClearUndo();
     BuildMenus();
+    // The new document is read from its first value on. At the top, the rows
+    // the new geometry hides take nothing away above the view, so hiding
+    // them scrolls nothing: the toolkit complains of every hidden control a
+    // scroll moves.
+    if (m_sidePanel) m_sidePanel->Scroll(0, 0);
     if (m_view) {
         m_view->GetEngine()->SetRenderController(CRenderStandard::Create());
         FocusView();

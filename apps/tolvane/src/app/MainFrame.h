@@ -86,8 +86,9 @@ public:
     std::string CommandForLabel(const wxString& label) const;
 
     /// After a model or job was opened: clears the job path, the modified
-    /// flag and the undo list, rebuilds the menus, shows the part from the
-    /// iso view fitted and retitles the window.
+    /// flag and the undo list, rebuilds the menus, scrolls the side panel to
+    /// its top, shows the part from the iso view fitted and retitles the
+    /// window.
     void OnNewFile() override;
     void UpdateTitle() override;
     /// Normalises `path` and puts it first in the recent files.

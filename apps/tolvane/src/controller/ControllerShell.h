@@ -74,8 +74,9 @@ public:
 
     // ---- The loaded file ---------------------------------------------------
     /// After a model or job was opened: clears the job path, the modified
-    /// mark and the undo list, rebuilds the menus, shows the part from the
-    /// iso view fitted and retitles the window.
+    /// mark and the undo list, rebuilds the menus, scrolls the side panel to
+    /// its top, shows the part from the iso view fitted and retitles the
+    /// window.
     virtual void OnNewFile() {}
     /// The file the shown part was opened from (empty for the built-in
     /// sample part); the title names it while no job file is.

@@ -271,9 +271,15 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     const auto op = std::make_shared<tlOpRough>();
     ASSERT_TRUE(job->AddMachineOp(op));
     frame->UpdateToolpathList();
-    viewtest::Pump(300);
-
     LeftPane* panel = frame->GetSidePanel();
+    // The X server answers the resize in its own time; the panel is laid
+    // out once it stands as high as the window's new client area.
+    ASSERT_TRUE(PumpUntil([frame, panel] {
+        return frame->GetSize() == wxSize(1024, 775) && panel->GetSize().y == frame->GetClientSize().y;
+    })) << "the window stands at "
+        << frame->GetSize().x << " x " << frame->GetSize().y << ", its panel " << panel->GetSize().y
+        << " high in a client area " << frame->GetClientSize().y << " high";
+
     const wxRect client(frame->ClientToScreen(wxPoint(0, 0)), frame->GetClientSize());
     const wxRect shown = panel->GetScreenRect();
     EXPECT_TRUE(client.Contains(shown)) << "the panel ends inside the window: panel " << shown.y << "+"
@@ -292,15 +298,17 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
             if (shown.Contains(child->GetScreenRect())) whole = true;
     };
     panel->Scroll(0, 0);
-    viewtest::Pump(50);
+    ASSERT_TRUE(PumpUntil([panel] { return panel->GetViewStart().y == 0; })) << "the panel at its top";
     look();
 
     // A user's wheel, one notch at a time through the X server, with the
     // pointer on the panel's left border, to the end of the scroll.
     wxButton* calculate = panel->GetCalculateButton();
     wxUIActionSimulator hand;
-    hand.MouseMove(shown.GetLeft() + 1, shown.GetTop() + shown.GetHeight() / 2);
-    viewtest::Pump(50);
+    const wxPoint onBorder(shown.GetLeft() + 1, shown.GetTop() + shown.GetHeight() / 2);
+    hand.MouseMove(onBorder);
+    ASSERT_TRUE(PumpUntil([onBorder] { return wxGetMousePosition() == onBorder; }))
+        << "the pointer stands at " << wxGetMousePosition().x << ", " << wxGetMousePosition().y;
     int notches = 0;
     int lastY = 0;
     int smallestStep = std::numeric_limits<int>::max();
@@ -340,7 +348,8 @@ TEST(MainWindow, EverySidePanelControlIsReachableByScrollingAtTheDefaultSize)
     job->RemoveMachineOp(op);
     frame->UpdateToolpathList();
     frame->SetSize(before);
-    viewtest::Pump(50);
+    EXPECT_TRUE(PumpUntil([frame, before] { return frame->GetSize() == before; }))
+        << "the window's size put back";
 }
 
 TEST(MainWindow, TheTitleNamesWhatIsLoadedNotTheNewestRecentFile)

@@ -14,6 +14,7 @@
 #include "controller/Tolvane.h"
 #include "dialogs/InspectDialog.h"
 #include "dialogs/OrientDialog.h"
+#include "gui/LeftPane.h"
 
 #include "commands/inspect_fixtures.h"
 #include "commands/road_steps.h"
@@ -28,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/button.h>
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
 #include <wx/image.h>
@@ -74,7 +76,9 @@ protected:
     {
         if (auto* box = dynamic_cast<wxMessageDialogBase*>(dialog)) {
             boxes.push_back((box->GetTitle() + ": " + box->GetMessage()).utf8_string());
-            return box->HasFlag(wxYES_NO) ? wxID_NO : wxID_OK;
+            // The box keeps its buttons in a style of its own, not in the
+            // window's.
+            return (box->GetMessageDialogStyle() & wxYES_NO) ? wxID_NO : wxID_OK;
         }
         if (auto* file = dynamic_cast<wxFileDialog*>(dialog)) {
             // GTK's file chooser is the toolkit's own window, placed by the
@@ -279,6 +283,60 @@ TEST(ShownRoad, EveryWindowStandsCentredWithoutToolkitComplaints)
     for (const std::string& box : answers.boxes) seen += "(box) " + box + "\n";
     RecordProperty("dialogs", seen);
     std::printf("Dialogs on the road:\n%s", seen.c_str());
+}
+
+// A picture opened over a job whose toolpaths were calculated with the side
+// panel scrolled to its foot: the panel loses the operations' rows and
+// buttons while it stands scrolled, and must neither be laid out at a size
+// the toolkit refuses nor stay scrolled past its headings.
+TEST(ShownRoad, APictureReplacingACalculatedJobShowsThePanelFromItsTop)
+{
+    ASSERT_TRUE(mainframe::PumpUntil(Settled));
+    CMainFrame* frame = CMainFrame::Get();
+    const wxSize before = frame->GetSize();
+    frame->SetSize(1024, 775);
+    ASSERT_TRUE(mainframe::PumpUntil([frame] { return frame->GetSize() == wxSize(1024, 775); }))
+        << "the window stands at " << frame->GetSize().x << " x " << frame->GetSize().y;
+    const fs::path folder = mainframe::Home() / "shownroad";
+    fs::create_directories(folder);
+    const fs::path picture = WritePicture(folder);
+    const fs::path part = fs::path(TOLVANE_LIB_TEST_DATA_DIR) / "plate_hole_binary.stl";
+
+    CapturedErrorStream output;
+    ShownAnswers answers;
+    ShownModeless modeless;
+    for (const char* title : {"Select Units", "Roughing Toolpath", "Image Settings"})
+        answers.byTitle[title] = [](wxDialog& dialog) { Press(dialog, wxID_OK); };
+    ASSERT_NO_FATAL_FAILURE(Open(part));
+    ASSERT_TRUE(GetController()->RunCommand("roughing_toolpath"));
+    ASSERT_TRUE(mainframe::PumpUntil(Settled));
+    ASSERT_EQ(OperationCount(), 1u);
+
+    LeftPane* panel = frame->GetSidePanel();
+    panel->Scroll(0, panel->GetScrollRange(wxVERTICAL));
+    ASSERT_TRUE(mainframe::PumpUntil([panel] { return panel->GetViewStart().y > 0; }))
+        << "the panel scrolled towards its foot";
+    {
+        inspect_fixtures::WhenInspecting done([](InspectDialog& dialog) {
+            EXPECT_TRUE(tl::test::WaitUntilPlaced(dialog)) << "the inspection showed";
+        });
+        tl::test::Click(panel->GetCalculateButton());
+        ASSERT_TRUE(mainframe::PumpUntil([&done] { return done.ran() && Settled(); }, 60000))
+            << "the toolpaths were calculated and the inspection ended";
+    }
+    ASSERT_TRUE(GetController()->GetDoc()->IsModified());
+    // The unsaved job is given up ("Don't Save").
+    ASSERT_NO_FATAL_FAILURE(Open(picture));
+    EXPECT_EQ(answers.boxes.size(), 1u) << "the question whether to save the job";
+    EXPECT_FALSE(mainframe::PartLoaded()) << "the picture replaced the part";
+    EXPECT_TRUE(mainframe::PumpUntil([panel] { return panel->GetViewStart().y == 0; }))
+        << "the panel stands scrolled by " << panel->GetViewStart().y << " rows";
+    road::Screenshot("side_panel_after_a_picture_replaced_a_job");
+    EXPECT_EQ(CapturedErrorStream::ToolkitComplaints(output.Release()), std::vector<std::string>{});
+    EXPECT_EQ(answers.unshown, 0);
+
+    frame->SetSize(before);
+    mainframe::PumpUntil([frame, before] { return frame->GetSize() == before; });
 }
 
 } // namespace

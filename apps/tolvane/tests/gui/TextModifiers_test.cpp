@@ -1,7 +1,7 @@
-#include "view/gl_fixture.h"
-
 #include "gui/TextModifiers.h"
 #include "platform/CallbackTimer.h"
+
+#include "gui/DialogAnswerer.h"
 
 #include "tl/core/Exception.h"
 
@@ -93,7 +93,7 @@ TEST(CallbackTimer, TicksCallTheFunction)
 
     tlGUI::wxCallbackTimer real(nullptr, [&calls] { ++calls; });
     real.StartOnce(10);
-    viewtest::Pump(200);
+    EXPECT_TRUE(tl::test::YieldUntil([&calls] { return calls >= 3; })) << "the timer never fired";
     EXPECT_EQ(calls, 3);
 }
 

@@ -4,6 +4,8 @@
 
 #include "view/ViewServices.h"
 
+#include "gui/DialogAnswerer.h"
+
 #include "camlib/tools/Stock.h"
 #include "core/test_temp.h"
 #include "tl/mesh/FileWriter3d.h"
@@ -68,10 +70,13 @@ ViewWindow::ViewWindow(std::shared_ptr<CTolvaneDoc> doc)
     m_view = new GLView(m_frame, attributes);
     m_frame->SetClientSize(kViewWidth, kViewHeight);
     m_frame->Show();
-    const wxStopWatch watch;
-    while (watch.Time() < 5000 &&
-           (!m_view->IsShownOnScreen() || m_view->GetClientSize() != wxSize(kViewWidth, kViewHeight)))
-        Pump(20);
+    // The X server maps and sizes the window in its own time.
+    const bool placed = tl::test::YieldUntil([this] {
+        return m_view->IsShownOnScreen() && m_view->GetClientSize() == wxSize(kViewWidth, kViewHeight);
+    });
+    EXPECT_TRUE(placed) << "the view " << (m_view->IsShownOnScreen() ? "is shown" : "is not shown") << " at "
+                        << m_view->GetClientSize().x << " x " << m_view->GetClientSize().y << ", not "
+                        << kViewWidth << " x " << kViewHeight;
 }
 
 ViewWindow::~ViewWindow()
