@@ -145,6 +145,13 @@ std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& na
     return RangeMessage(name, std::to_wstring(min), std::to_wstring(max));
 }
 
+std::wstring IntEntryMessage(const std::wstring& text, int min, int max, const std::wstring& name)
+{
+    int value = 0;
+    if (!ParseInt(text, value)) return RangeMessage(name, std::to_wstring(min), std::to_wstring(max));
+    return IntRangeMessage(value, min, max, name);
+}
+
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name)
 {
     if (mm > 0) return {};

@@ -55,6 +55,9 @@ std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minM
 /// `decimals`.
 std::wstring NumberEntryMessage(const std::wstring& text, int decimals, double min, double max,
                                 const std::wstring& name);
+/// As LengthEntryMessage for an integer: text that ParseInt does not read
+/// whole is refused with the range message, an integer by IntRangeMessage.
+std::wstring IntEntryMessage(const std::wstring& text, int min, int max, const std::wstring& name);
 /// The message for a length that is not greater than zero, else empty.
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name);
 

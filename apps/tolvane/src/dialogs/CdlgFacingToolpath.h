@@ -33,4 +33,5 @@ protected:
     double ShownDistance() override { return settings.extraDistance; }
     void StoreDistance(double mm) override { settings.extraDistance = mm; }
     const char* DistanceName() const override { return "Distance Around Stock"; }
+    const LengthRule& StepRule() const override { return tlOpFace::kStepRule; }
 };

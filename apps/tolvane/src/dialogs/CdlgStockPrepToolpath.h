@@ -42,4 +42,5 @@ protected:
     // One distance is edited, so the margins along X and Y always match.
     void StoreDistance(double mm) override { settings.xMargin = settings.yMargin = mm; }
     const char* DistanceName() const override { return "Distance to Remove"; }
+    const LengthRule& StepRule() const override { return tlOpStockEdgePrep::kStepRule; }
 };

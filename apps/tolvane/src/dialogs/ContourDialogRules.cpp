@@ -1,6 +1,8 @@
 #include "dialogs/ContourDialogRules.h"
 
 #include "camlib/ops/CMachineOp.h"
+#include "camlib/ops/tlOpContour.h"
+#include "camlib/ops/tlOpPocket.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/FeedsAndSpeeds.h"
 #include "tl/core/dimension.h"
@@ -53,8 +55,8 @@ std::vector<RangeEntry> RangeEntries(const ContourValues& values)
 {
     std::vector<RangeEntry> entries{OperationRules::RpmRange(values)};
     if (values.isPocket) entries.push_back(OperationRules::StepoverRange(values.stepoverPercent));
-    entries.push_back(
-        {"idDepthPerPass", "Step Down", RangeEntry::Kind::Length, values.stepdown, 0, 50, 0, 2});
+    entries.push_back(OperationRules::StepdownRange(
+        values.stepdown, values.isPocket ? tlOpPocket::kStepdownRule : tlOpContour::kStepdownRule));
     entries.push_back(OperationRules::FeedrateRange(values));
     entries.push_back(OperationRules::PlungeRateRange(values));
     return entries;

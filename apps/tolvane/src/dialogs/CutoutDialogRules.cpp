@@ -52,7 +52,7 @@ std::vector<RangeEntry> RangeEntries(const CutoutValues& values)
     return {
         {"idAngle", "Angle", RangeEntry::Kind::Number, values.rampAngle, 0.5, 90},
         OperationRules::RpmRange(values),
-        {"idDepthPerPass", "Step Down", RangeEntry::Kind::Length, values.stepdown, 0, 50, 0, 2},
+        OperationRules::StepdownRange(values.stepdown, tlOp2D::kStepdownRule),
         OperationRules::FeedrateRange(values),
         OperationRules::PlungeRateRange(values),
     };

@@ -112,7 +112,10 @@ bool OperationDialog::ValidateValues(bool check)
     if (!check) return true;
     if (!CheckBeforeRanges()) return false;
     const std::vector<OperationRules::RangeEntry> entries = RangeEntries();
-    const auto failure = OperationRules::FirstRangeFailure(entries, values.displayMM);
+    std::vector<std::wstring> texts(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        tlGUI::GetCtrlText(Find<wxTextCtrl>(entries[i].control, entries[i].name), texts[i]);
+    const auto failure = OperationRules::FirstRangeFailure(entries, values.displayMM, texts);
     if (!failure) return true;
     return tlGUI::RefuseEntry(Find<wxTextCtrl>(entries[failure->index].control, entries[failure->index].name),
                               failure->message);

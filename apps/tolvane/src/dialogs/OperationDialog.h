@@ -54,7 +54,8 @@ public:
     void UpdateControls();
     /// Reads the controls into the value members. With `check`: first a tool
     /// must be present ("No tool selected"), then the kind's range checks in
-    /// order; the first failure is reported, its field focused, and the
+    /// order over the values and the fields' texts; the first failure is
+    /// reported, its field focused with the user's text left in it, and the
     /// result is false. Without `check` the result is true.
     bool ValidateValues(bool check);
     /// The Select Tool button: the picker, then the kind's calculation for

@@ -4,6 +4,7 @@
 #include "platform/TranslatedText.h"
 
 #include "camlib/ops/CMachineOp.h"
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/FeedsAndSpeeds.h"
 #include "tl/core/dimension.h"
@@ -79,26 +80,64 @@ RangeEntry StepoverRange(double stepoverPercent)
     return {"idStepover", "Stepover", RangeEntry::Kind::Number, stepoverPercent, 1, 100};
 }
 
-std::optional<RangeFailure> FirstRangeFailure(std::span<const RangeEntry> entries, bool isMM)
+RangeEntry StepdownRange(double stepdown, const LengthRule& rule)
+{
+    RangeEntry entry{"idDepthPerPass", "Step Down", RangeEntry::Kind::Length, stepdown, 0, 50, 0, 2};
+    entry.rule = &rule;
+    return entry;
+}
+
+std::wstring RuleMessage(const LengthRule& rule, double mm, const std::wstring& name)
+{
+    if (rule.Keeps(Dimension::FromMM(mm))) return {};
+    // Within a dialog's range a rule refuses only lengths of zero and below.
+    return tlGUI::PositiveLengthMessage(std::min(mm, 0.0), name);
+}
+
+namespace {
+
+// The message refusing the entry's value, or an empty text. `text` is the
+// field's text, or null when only the value is checked: the value was read
+// from that text, or from the value the field was filled with while it still
+// shows it, so text without a number (read as 0, or left unread) is told
+// apart here.
+std::wstring EntryMessage(const RangeEntry& entry, bool isMM, const std::wstring* text)
+{
+    const std::wstring name = tlGUI::Translate(entry.name);
+    switch (entry.kind) {
+    case RangeEntry::Kind::Int:
+        if (text)
+            return tlGUI::IntEntryMessage(*text, static_cast<int>(entry.min), static_cast<int>(entry.max),
+                                          name);
+        return tlGUI::IntRangeMessage(static_cast<int>(entry.value), static_cast<int>(entry.min),
+                                      static_cast<int>(entry.max), name);
+    case RangeEntry::Kind::Number:
+        if (text && !tlGUI::HasLeadingNumber(*text))
+            return tlGUI::NumberEntryMessage(*text, entry.decimals, entry.min, entry.max, name);
+        return tlGUI::NumberRangeMessage(entry.value, entry.decimals, entry.min, entry.max, name);
+    case RangeEntry::Kind::Length:
+        break;
+    }
+    if (text && !tlGUI::HasLeadingNumber(*text))
+        return tlGUI::LengthEntryMessage(*text, isMM, entry.min, entry.max, entry.minInch, entry.maxInch,
+                                         name);
+    std::wstring message = tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch,
+                                                     entry.maxInch, name);
+    // Within the range the setter may still refuse the length (a step of
+    // zero); it would then keep its old one without a word.
+    if (message.empty() && entry.rule) message = RuleMessage(*entry.rule, entry.value, name);
+    return message;
+}
+
+} // namespace
+
+std::optional<RangeFailure> FirstRangeFailure(std::span<const RangeEntry> entries, bool isMM,
+                                              std::span<const std::wstring> texts)
 {
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const RangeEntry& entry = entries[i];
-        const std::wstring name = tlGUI::Translate(entry.name);
-        std::wstring message;
-        switch (entry.kind) {
-        case RangeEntry::Kind::Int:
-            message = tlGUI::IntRangeMessage(static_cast<int>(entry.value), static_cast<int>(entry.min),
-                                             static_cast<int>(entry.max), name);
-            break;
-        case RangeEntry::Kind::Length:
-            message = tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch,
-                                                entry.maxInch, name);
-            break;
-        case RangeEntry::Kind::Number:
-            message = tlGUI::NumberRangeMessage(entry.value, entry.decimals, entry.min, entry.max, name);
-            break;
-        }
-        if (!message.empty()) return RangeFailure{i, message};
+        const std::wstring* text = i < texts.size() ? &texts[i] : nullptr;
+        std::wstring message = EntryMessage(entries[i], isMM, text);
+        if (!message.empty()) return RangeFailure{i, std::move(message)};
     }
     return std::nullopt;
 }

@@ -3,7 +3,9 @@
 /// the values the command and the dialog exchange (lengths in millimetres,
 /// rates in millimetres per minute, whatever the display unit), the stepover
 /// shown as a percentage of the tool diameter, and the ordered range checks
-/// run when OK is pressed.
+/// run when OK is pressed. A check refuses what the operation's setter would
+/// leave unstored as well, and text that holds no number, so that OK never
+/// closes the dialog over a value the operation silently drops.
 ///
 /// Thread rules: plain values and functions; any thread (the messages are
 /// translated, so build them on the user-interface thread).
@@ -17,6 +19,7 @@
 class CMachineOp;
 class CTool;
 struct FeedsAndSpeeds;
+struct LengthRule;
 
 /// The values every operation dialog shows.
 struct OperationValues
@@ -67,6 +70,10 @@ struct RangeEntry
     double minInch = 0.0; ///< lengths only
     double maxInch = 0.0;
     int decimals = 1; ///< plain numbers only
+    /// Lengths only: the rule of the operation's setter the value goes to
+    /// (a static member of the operation's class); null when the range is
+    /// all the setter asks.
+    const LengthRule* rule = nullptr;
 };
 
 /// The checks every kind shares, with their limits.
@@ -74,14 +81,26 @@ RangeEntry RpmRange(const OperationValues& values);
 RangeEntry FeedrateRange(const OperationValues& values);
 RangeEntry PlungeRateRange(const OperationValues& values);
 RangeEntry StepoverRange(double stepoverPercent);
+/// The "Step Down" field ("idDepthPerPass", 0 to 50 mm or 0 to 2 in) whose
+/// value goes to a setter storing under `rule`.
+RangeEntry StepdownRange(double stepdown, const LengthRule& rule);
+
+/// The refusal of a length `rule` does not keep, "{} must be greater than
+/// zero" (what a rule refuses within a dialog's range); empty when kept.
+std::wstring RuleMessage(const LengthRule& rule, double mm, const std::wstring& name);
 
 /// The first failing check of `entries` in order, as its index and its
-/// message; nothing when all pass. Limits are inclusive.
+/// message; nothing when all pass. Limits are inclusive. Each entry's checks,
+/// in order: its field's text, when `texts` (one per entry) is given, must
+/// hold a number (an integer for `Kind::Int`), else the range message; the
+/// value must be within the range; a length must be one its `rule` keeps,
+/// else "{} must be greater than zero".
 struct RangeFailure
 {
     std::size_t index;
     std::wstring message;
 };
-std::optional<RangeFailure> FirstRangeFailure(std::span<const RangeEntry> entries, bool isMM);
+std::optional<RangeFailure> FirstRangeFailure(std::span<const RangeEntry> entries, bool isMM,
+                                              std::span<const std::wstring> texts = {});
 
 } // namespace OperationRules

@@ -62,7 +62,7 @@ std::vector<RangeEntry> RangeEntries(const RoughValues& values)
         OperationRules::RpmRange(values),
         {"idStockToLeave", "Stock To Leave", RangeEntry::Kind::Length, values.stockToLeave, 0, 25, 0, 1},
         OperationRules::StepoverRange(values.stepoverPercent),
-        {"idDepthPerPass", "Step Down", RangeEntry::Kind::Length, values.stepdown, 0, 50, 0, 2},
+        OperationRules::StepdownRange(values.stepdown, tlOpRough::kStepRule),
         OperationRules::FeedrateRange(values),
         OperationRules::PlungeRateRange(values),
     };

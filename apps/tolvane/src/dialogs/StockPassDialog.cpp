@@ -137,7 +137,7 @@ bool StockPassDialog::ValidateValues(bool report)
     for (size_t i = 0; i < fields.size(); ++i) texts[i] = fields[i]->GetValue().ToStdWstring();
     double distance = ShownDistance();
     const EntryFailure failure =
-        ReadStockPassEntries(texts, displayMM, report, DistanceName(), PassSettings(), distance);
+        ReadStockPassEntries(texts, displayMM, report, DistanceName(), StepRule(), PassSettings(), distance);
     const bool nothingRead = failure.Failed() && failure.field < 0;
     if (!nothingRead) StoreDistance(distance);
     if (!failure.Failed()) return true;

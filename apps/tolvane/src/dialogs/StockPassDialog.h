@@ -82,6 +82,8 @@ protected:
     /// The distance field's label and its name in range messages
     /// (untranslated).
     virtual const char* DistanceName() const = 0;
+    /// The rule the operation stores its steps under.
+    virtual const LengthRule& StepRule() const = 0;
 
     void OnIdle(wxIdleEvent& event);
     void OnButtonPassOn(wxCommandEvent& event);

@@ -1,5 +1,6 @@
 #include "dialogs/StockPassDialogRules.h"
 
+#include "dialogs/OperationDialogRules.h"
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
@@ -48,7 +49,8 @@ double StockPassStepoverPercent(const StockPassSettings& settings)
 }
 
 EntryFailure ReadStockPassEntries(const StockPassTexts& texts, bool isMM, bool report,
-                                  const char* distanceName, StockPassSettings& settings, double& distance)
+                                  const char* distanceName, const LengthRule& stepRule,
+                                  StockPassSettings& settings, double& distance)
 {
     if (report && !settings.tool) return {-1, tlGUI::Translate("No tool selected")};
     settings.stepdown = tlGUI::ParseLength(texts[kPassStepdown], isMM);
@@ -84,8 +86,13 @@ EntryFailure ReadStockPassEntries(const StockPassTexts& texts, bool isMM, bool r
         {kPassMaxDepth, 0.0, 75.0, 0.0, 3.0, "Max Depth"},
     };
     for (const LengthCheck& c : checks) {
-        std::wstring m = tlGUI::LengthEntryMessage(texts[c.field], isMM, c.minMM, c.maxMM, c.minIn, c.maxIn,
-                                                   tlGUI::Translate(c.name));
+        const std::wstring name = tlGUI::Translate(c.name);
+        std::wstring m =
+            tlGUI::LengthEntryMessage(texts[c.field], isMM, c.minMM, c.maxMM, c.minIn, c.maxIn, name);
+        // The operation would keep its old step down in place of one its
+        // rule refuses, without a word.
+        if (m.empty() && c.field == kPassStepdown)
+            m = OperationRules::RuleMessage(stepRule, settings.stepdown, name);
         if (!m.empty()) return {c.field, std::move(m)};
     }
     return {};

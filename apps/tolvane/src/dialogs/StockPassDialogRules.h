@@ -49,9 +49,12 @@ double StockPassStepoverPercent(const StockPassSettings& settings);
 /// in/min), Plunge Rate 0..10000 mm/min (0..1000 in/min), the distance
 /// 0..200 mm (0..8 in) under `distanceName` (untranslated), Max Depth 0..75
 /// mm (0..3 in); a text without a number is refused with its range message
-/// rather than read as 0. The first refusal is returned.
+/// rather than read as 0, and a step down within its range that `stepRule`
+/// (the operation's rule for its steps) does not keep with "Step Down must
+/// be greater than zero". The first refusal is returned.
 EntryFailure ReadStockPassEntries(const StockPassTexts& texts, bool isMM, bool report,
-                                  const char* distanceName, StockPassSettings& settings, double& distance);
+                                  const char* distanceName, const LengthRule& stepRule,
+                                  StockPassSettings& settings, double& distance);
 
 /// Takes the proposal for a newly picked tool: rates, spindle speed
 /// (truncated), step down, and the stepover limited to 1..100 % of the

@@ -18,9 +18,12 @@
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
 
+#include "camlib/ops/tlOp2D.h"
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpParallelFinish.h"
+#include "camlib/ops/tlOpPencil.h"
 #include "camlib/ops/tlOpRough.h"
+#include "camlib/ops/tlOpWaterline.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/FeedsAndSpeeds.h"
@@ -38,6 +41,7 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -541,6 +545,103 @@ TEST_F(OperationCommandsTest, OkWithoutAToolIsRefusedBeforeAnyRange)
     EXPECT_EQ(Errors()[0], L"No tool selected");
     EXPECT_TRUE(dialog.ValidateValues(false));
     dialog.Destroy();
+}
+
+// Text an operation cannot take is refused at OK in every operation dialog,
+// where before letters or a step down of 0 closed the dialog and the edited
+// operation silently kept its old value: the message names the field and
+// what it takes, the dialog stays open with the text, the operation is
+// untouched, and a good value typed over it then goes through.
+TEST_F(OperationCommandsTest, OkRefusesTextTheOperationCannotTakeAndLetsAGoodValueThrough)
+{
+    SetDisplayMM(*CTolvane::GetPreferences(), true);
+    LoadBox();
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        std::function<std::shared_ptr<CMachineOp>()> make;
+        const char* field;
+        const char* bad;
+        const wchar_t* message;
+        const char* good;
+        std::function<double(CMachineOp&)> read; // what the good text sets, mm or plain
+        double expected;
+    };
+    const auto rough = [] {
+        auto op = std::make_shared<tlOpRough>();
+        op->SetStepdown(Dimension::Millimetres(1.774));
+        return op;
+    };
+    const auto roughStepdown = [](CMachineOp& op) {
+        return dynamic_cast<tlOpRough&>(op).GetStepdown().GetMM();
+    };
+    const auto rpm = [](CMachineOp& op) { return double(op.GetRPM()); };
+    const auto feed = [](CMachineOp& op) { return op.GetFeedRate().GetMM(); };
+    const std::vector<Case> cases = {
+        {"roughing step down letters", "roughing_toolpath", rough, "idDepthPerPass", "abc",
+         L"Step Down must be between '0.000' and '50.000'", "1.5", roughStepdown, 1.5},
+        {"roughing step down 0", "roughing_toolpath", rough, "idDepthPerPass", "0",
+         L"Step Down must be greater than zero", "0.25", roughStepdown, 0.25},
+        {"roughing step down negative", "roughing_toolpath", rough, "idDepthPerPass", "-1",
+         L"Step Down must be between '0.000' and '50.000'", "50", roughStepdown, 50},
+        {"roughing RPM letters", "roughing_toolpath", rough, "idRPM", "fast",
+         L"RPM must be between '100' and '100000'", "12000", rpm, 12000},
+        {"roughing RPM with decimals", "roughing_toolpath", rough, "idRPM", "12000.5",
+         L"RPM must be between '100' and '100000'", "100000", rpm, 100000},
+        {"roughing stock to leave empty", "roughing_toolpath", rough, "idStockToLeave", "",
+         L"Stock To Leave must be between '0.000' and '25.000'", "0",
+         [](CMachineOp& op) { return dynamic_cast<tlOpRough&>(op).GetStockToLeave().GetMM(); }, 0},
+        {"3-D finishing depth per pass letters", "finishing3d_toolpath",
+         [] { return std::make_shared<tlOpFinish>(); }, "idStepdown", "x",
+         L"Depth per Pass must be between '0.000' and '50.000'", "0.8",
+         [](CMachineOp& op) { return dynamic_cast<tlOpFinish&>(op).GetStepdown().GetMM(); }, 0.8},
+        {"parallel finishing stepover letters", "parallel_finish_toolpath",
+         [] { return std::make_shared<tlOpParallelFinish>(); }, "idStepover", "%",
+         L"Stepover must be between '1.0' and '100.0'", "100",
+         [](CMachineOp& op) { return dynamic_cast<tlOpParallelFinish&>(op).GetStepover().GetMM(); },
+         CTool::MakeDefault()->GetDiameterMM()},
+        {"pencil feed rate letters", "pencil_finish_toolpath", [] { return std::make_shared<tlOpPencil>(); },
+         "idFeedrate", "slow", L"Feedrate must be between '1.000' and '10000.000'", "600", feed, 600},
+        {"waterline step down letters", "waterline_finish_toolpath",
+         [] { return std::make_shared<tlOpWaterline>(); }, "idStepdown", "abc",
+         L"Step Down must be between '0.001' and '100.000'", "0.3",
+         [](CMachineOp& op) { return dynamic_cast<tlOpWaterline&>(op).GetStepdown().GetMM(); }, 0.3},
+        {"cutout step down 0", "cutout_toolpath", [] { return std::make_shared<tlOp2D>(); }, "idDepthPerPass",
+         "0", L"Step Down must be greater than zero", "2",
+         [](CMachineOp& op) { return dynamic_cast<tlOp2D&>(op).GetStepdown().GetMM(); }, 2},
+        {"cutout angle letters", "cutout_toolpath", [] { return std::make_shared<tlOp2D>(); }, "idAngle",
+         "steep", L"Angle must be between '0.5' and '90.0'", "30",
+         [](CMachineOp& op) { return dynamic_cast<tlOp2D&>(op).GetRampAngle(); }, 30},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::shared_ptr<CMachineOp> op = c.make();
+        op->SetTolerance(Dimension::Millimetres(Doc()->GetJob()->GetTolerance()));
+        ASSERT_TRUE(Doc()->GetJob()->AddMachineOp(op));
+        std::string before;
+        op->ToJson().write_compact(before);
+        Errors().clear();
+        DialogAnswerer answerer;
+        answerer.Within([&](wxDialog& dialog) {
+            Type(dialog, c.field, c.bad);
+            tl::test::Click(dialog, wxID_OK);
+            ASSERT_TRUE(dialog.IsModal()) << "the dialog stays open";
+            EXPECT_EQ(Text(dialog, c.field), c.bad) << "with the user's text";
+            ASSERT_EQ(Errors().size(), 1u);
+            EXPECT_EQ(Errors()[0], c.message);
+            std::string during;
+            op->ToJson().write_compact(during);
+            EXPECT_EQ(during, before) << "the operation is untouched";
+            Type(dialog, c.field, c.good);
+            tl::test::Click(dialog, wxID_OK);
+            EXPECT_FALSE(dialog.IsModal()) << "a good value goes through";
+        });
+        ASSERT_TRUE(Edit(c.command, op));
+        EXPECT_TRUE(answerer.done());
+        EXPECT_EQ(Errors().size(), 1u);
+        EXPECT_NEAR(c.read(*op), c.expected, 1e-9);
+    }
 }
 
 } // namespace

@@ -394,8 +394,6 @@ TEST_F(OperationKindCommandTest, TheCutoutsEntryTypeGovernsTheRampAngleWhichIsSt
         Select(dialog, "idPlungeType", 1);
         EXPECT_TRUE(angle->IsEnabled()) << "Ramp";
         Select(dialog, "idPlungeType", 0);
-        // A step down of 0 passes; the operation keeps its own.
-        TextCtrl(dialog, "idDepthPerPass")->SetValue("0");
         TextCtrl(dialog, "idFeedrate")->SetValue("640");
         ClickNamed(dialog, "wxID_OK");
     });

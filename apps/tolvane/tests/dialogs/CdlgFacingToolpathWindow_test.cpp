@@ -150,4 +150,42 @@ TEST(FacingWindow, OkWithoutAToolIsRefusedBeforeAnyRangeCheck)
     EXPECT_EQ(dialog.settings.rpm, 12000);
 }
 
+// Facing keeps its old step down in place of 0, so OK refuses it, and text
+// without a number, which reads as 0, where before both closed the dialog.
+TEST(FacingWindow, OkRefusesAStepDownFacingCannotTakeKeepingTheText)
+{
+    RecordingPlatform& platform = RecordedErrors();
+    struct Case
+    {
+        const char* name;
+        wxString typed;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"zero", "0", L"Step Down must be greater than zero"},
+        {"zero with a unit's decimals", "0.0000", L"Step Down must be greater than zero"},
+        {"letters", "abc", L"Step Down must be between '0.000' and '50.000'"},
+        {"empty", "", L"Step Down must be between '0.000' and '50.000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.errors.clear();
+        CdlgFacingToolpath dialog(nullptr);
+        dialog.settings.tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2.5, 2);
+        DialogAnswerer answerer;
+        answerer.Within([&](wxDialog&) {
+            Type(dialog, CdlgFacingToolpath::ID_STEPDOWN, c.typed);
+            Click(dialog, wxID_OK);
+            EXPECT_TRUE(dialog.IsModal());
+            EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_STEPDOWN), c.typed);
+            Type(dialog, CdlgFacingToolpath::ID_STEPDOWN, "0.5");
+            Click(dialog, wxID_OK);
+            EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
+        });
+        EXPECT_TRUE(dialog.Run());
+        EXPECT_NEAR(dialog.settings.stepdown, 0.5, 1e-9);
+    }
+}
+
 } // namespace

@@ -2,9 +2,12 @@
 // percentage, what OK applies (and in which order that matters), a new
 // operation's calculated values, Select Tool's recalculation, and the order
 // and limits of the range checks in both display units.
+#include "dialogs/ContourDialogRules.h"
+#include "dialogs/CutoutDialogRules.h"
 #include "dialogs/FinishDialogRules.h"
 #include "dialogs/ParallelDialogRules.h"
 #include "dialogs/RoughDialogRules.h"
+#include "gui/EntryHelpers.h"
 
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpParallelFinish.h"
@@ -405,6 +408,107 @@ TEST(OperationDialogRules, RangeChecksRunInTheKindsOrderWithEachUnitsLimits)
         if (!c.control) {
             EXPECT_FALSE(failure.has_value())
                 << (failure ? std::string(entries[failure->index].control) : "");
+            continue;
+        }
+        ASSERT_TRUE(failure.has_value());
+        EXPECT_STREQ(entries[failure->index].control, c.control);
+        EXPECT_EQ(failure->message, c.message);
+    }
+}
+
+// OK reads each field's text as well as its value: text without a number
+// reads as 0 (or, for an integer, leaves the old value), and a step the
+// operation's setter refuses would be dropped without a word.
+TEST(OperationDialogRules, TextWithoutANumberAndAStepTheOperationRefusesAreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        bool isMM;
+        std::function<std::vector<RangeEntry>()> entries;
+        const char* typedControl; // the field whose text is typed
+        const wchar_t* typed;     // also read into the value, as the dialog does
+        const char* control;      // null: everything passes
+        std::wstring message;
+    };
+    const auto rough = [] { return RoughRules::RangeEntries(GoodRough()); };
+    const auto cutout = [] {
+        CutoutValues v;
+        v.tool = CTool::MakeDefault();
+        v.rpm = 18000;
+        v.feedrate = 1000;
+        v.plungerate = 250;
+        v.stepdown = 1;
+        v.rampAngle = 10;
+        return CutoutRules::RangeEntries(v);
+    };
+    const auto contour = [](bool pocket) {
+        return [pocket] {
+            ContourValues v;
+            v.tool = CTool::MakeDefault();
+            v.isPocket = pocket;
+            v.rpm = 18000;
+            v.feedrate = 1000;
+            v.plungerate = 250;
+            v.stepdown = 1;
+            v.stepoverPercent = 40;
+            return ContourRules::RangeEntries(v);
+        };
+    };
+    const Case cases[] = {
+        {"roughing: step down letters", true, rough, "idDepthPerPass", L"abc", "idDepthPerPass",
+         L"Step Down must be between '0.000' and '50.000'"},
+        {"roughing: step down empty, in inches", false, rough, "idDepthPerPass", L"", "idDepthPerPass",
+         L"Step Down must be between '0.0000' and '2.0000'"},
+        {"roughing: step down 0", true, rough, "idDepthPerPass", L"0", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
+        {"roughing: step down -1 gets the range", true, rough, "idDepthPerPass", L"-1", "idDepthPerPass",
+         L"Step Down must be between '0.000' and '50.000'"},
+        {"roughing: step down 0.001 kept", true, rough, "idDepthPerPass", L"0.001", nullptr, L""},
+        {"roughing: RPM letters", true, rough, "idRPM", L"abc", "idRPM",
+         L"RPM must be between '100' and '100000'"},
+        {"roughing: RPM with decimals", true, rough, "idRPM", L"12000.5", "idRPM",
+         L"RPM must be between '100' and '100000'"},
+        {"roughing: stepover letters", true, rough, "idStepover", L"%", "idStepover",
+         L"Stepover must be between '1.0' and '100.0'"},
+        {"roughing: stock to leave letters", true, rough, "idStockToLeave", L"x", "idStockToLeave",
+         L"Stock To Leave must be between '0.000' and '25.000'"},
+        {"roughing: stock to leave 0 kept", true, rough, "idStockToLeave", L"0", nullptr, L""},
+        {"roughing: plunge rate letters", true, rough, "idPlungeRate", L"fast", "idPlungeRate",
+         L"Plunge Rate must be between '0.000' and '10000.000'"},
+        {"roughing: a number with a comma passes", true, rough, "idDepthPerPass", L"1,5", nullptr, L""},
+        {"cutout: step down 0", true, cutout, "idDepthPerPass", L"0", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
+        {"cutout: angle letters", true, cutout, "idAngle", L"steep", "idAngle",
+         L"Angle must be between '0.5' and '90.0'"},
+        {"contour: step down 0", true, contour(false), "idDepthPerPass", L"0", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
+        {"pocket: step down 0", true, contour(true), "idDepthPerPass", L"0", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<RangeEntry> entries = c.entries();
+        std::vector<std::wstring> texts;
+        for (RangeEntry& entry : entries) {
+            if (std::string(entry.control) == c.typedControl) {
+                texts.emplace_back(c.typed);
+                int typedInt = 0;
+                entry.value = entry.kind == RangeEntry::Kind::Length ? tlGUI::ParseLength(c.typed, c.isMM)
+                              : entry.kind == RangeEntry::Kind::Number
+                                  ? tlGUI::ParseNumber(c.typed)
+                                  : (tlGUI::ParseInt(c.typed, typedInt) ? typedInt : entry.value);
+                continue;
+            }
+            texts.push_back(entry.kind == RangeEntry::Kind::Int
+                                ? std::to_wstring(static_cast<int>(entry.value))
+                            : entry.kind == RangeEntry::Kind::Number
+                                ? tlGUI::FormatNumberW(entry.value, 3)
+                                : tlGUI::FormatNumberW(entry.value / (c.isMM ? 1 : 25.4), 4));
+        }
+        const auto failure = FirstRangeFailure(entries, c.isMM, texts);
+        if (!c.control) {
+            EXPECT_FALSE(failure.has_value()) << (failure ? failure->message : L"");
             continue;
         }
         ASSERT_TRUE(failure.has_value());

@@ -170,7 +170,9 @@ TEST(PencilWaterlineCutoutRules, EachKindChecksItsFieldsInItsOrderWithTheDisplay
              v.rampAngle = 0;
          }),
          true, "idAngle", L"Angle must be between '0.5' and '90.0'"},
-        {"cutout step 0", cutout([](auto& v) { v.stepdown = 0; }), true, "", L""},
+        // The cutout keeps its old step down in place of 0.
+        {"cutout step 0", cutout([](auto& v) { v.stepdown = 0; }), true, "idDepthPerPass",
+         L"Step Down must be greater than zero"},
         {"cutout step 2.5 in", cutout([in](auto& v) { v.stepdown = 2.5 * in; }), false, "idDepthPerPass",
          L"Step Down must be between '0.0000' and '2.0000'"},
         {"cutout step 50 mm", cutout([](auto& v) { v.stepdown = 50; }), true, "", L""},

@@ -6,6 +6,7 @@
 #include "core/test_locale.h"
 
 #include "camlib/ops/tlOpFace.h"
+#include "camlib/ops/tlOpStockEdgePrep.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/FeedsAndSpeeds.h"
 
@@ -64,6 +65,8 @@ TEST(StockPassRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
         int field;
         std::wstring message;
         const char* distanceName = "Distance Around Stock";
+        // Facing's unless a case says otherwise.
+        const LengthRule* stepRule = &tlOpFace::kStepRule;
     };
     const StockPassTexts good = {L"1000", L"300", L"10000", L"47.2", L"1", L"0", L"2"};
     auto with = [&good](StockPassField field, const wchar_t* text) {
@@ -96,19 +99,27 @@ TEST(StockPassRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
         {"step down 51 mm", with(kPassStepdown, L"51"), true, true, readWith(kPassStepdown, 51),
          kPassStepdown, L"Step Down must be between '0.000' and '50.000'"},
         {"feed 0.05 in/min",
-         {L"0.05", L"0", L"10000", L"50", L"0", L"0", L"0"},
+         {L"0.05", L"0", L"10000", L"50", L"0.04", L"0", L"0"},
          false,
          true,
-         {1.27, 0, 10000, 3.175, 0, 0, 0},
+         {1.27, 0, 10000, 3.175, 1.016, 0, 0},
          kPassFeedrate,
          L"Feedrate must be between '0.1000' and '1000.0000'"},
-        {"feed 0.1 in/min and zeros accepted",
+        {"feed 0.1 in/min and zeros accepted where the operation keeps them",
          {L"0.1", L"0", L"10000", L"50", L"0", L"0", L"0"},
          false,
          true,
          {2.54, 0, 10000, 3.175, 0, 0, 0},
          -1,
-         L""},
+         L"",
+         "Distance to Remove",
+         &tlOpStockEdgePrep::kStepRule},
+        // Facing would keep its old step down in place of 0 (or of text
+        // read as 0) without a word.
+        {"step down 0 refused where the operation refuses it", with(kPassStepdown, L"0"), true, true,
+         readWith(kPassStepdown, 0), kPassStepdown, L"Step Down must be greater than zero"},
+        {"step down text refused before the operation's rule", with(kPassStepdown, L"abc"), true, true,
+         readWith(kPassStepdown, 0), kPassStepdown, L"Step Down must be between '0.000' and '50.000'"},
         {"RPM 99", with(kPassRpm, L"99"), true, true, readWith(kPassRpm, 99), kPassRpm,
          L"RPM must be between '100' and '100000'"},
         {"RPM 100001", with(kPassRpm, L"100001"), true, true, readWith(kPassRpm, 100001), kPassRpm,
@@ -157,7 +168,7 @@ TEST(StockPassRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
         settings.tool = QuarterInchTool();
         double distance = -1;
         const EntryFailure failure =
-            ReadStockPassEntries(c.texts, c.isMM, c.report, c.distanceName, settings, distance);
+            ReadStockPassEntries(c.texts, c.isMM, c.report, c.distanceName, *c.stepRule, settings, distance);
         const std::array<double, 7> read = {settings.feedrate, settings.plungerate, double(settings.rpm),
                                             settings.stepover, settings.stepdown,   distance,
                                             settings.maxDepth};
@@ -170,15 +181,17 @@ TEST(StockPassRules, ReadsTheFieldsAndRefusesTheFirstValueOutOfRange)
     StockPassSettings settings;
     const StockPassSettings untouched = settings;
     double distance = -1;
-    const EntryFailure failure = ReadStockPassEntries(with(kPassStepdown, L"99"), true, true,
-                                                      "Distance Around Stock", settings, distance);
+    const EntryFailure failure =
+        ReadStockPassEntries(with(kPassStepdown, L"99"), true, true, "Distance Around Stock",
+                             tlOpFace::kStepRule, settings, distance);
     EXPECT_EQ(failure.field, -1);
     EXPECT_EQ(failure.message, L"No tool selected") << "before any range message";
     EXPECT_EQ(settings.stepdown, untouched.stepdown) << "nothing is read";
     EXPECT_EQ(distance, -1);
     EXPECT_EQ(settings.feedrate, untouched.feedrate);
-    EXPECT_TRUE(
-        ReadStockPassEntries(good, true, false, "Distance Around Stock", settings, distance).message.empty());
+    EXPECT_TRUE(ReadStockPassEntries(good, true, false, "Distance Around Stock", tlOpFace::kStepRule,
+                                     settings, distance)
+                    .message.empty());
     EXPECT_EQ(settings.stepover, untouched.stepover) << "no tool, no diameter to take the percentage of";
     EXPECT_EQ(settings.feedrate, 1000);
 }

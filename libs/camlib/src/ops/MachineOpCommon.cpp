@@ -68,17 +68,23 @@ void MachineOpCommon<Kind>::SetTolerance(Dimension tolerance)
     this->SetDirty();
 }
 
+bool LengthRule::Keeps(const Dimension& value) const
+{
+    if (!value.IsSet()) return kind == PositiveOrUnset;
+    const double mm = value.GetMM();
+    if (!tl::IsInCoordinateRange(mm)) return false;
+    return kind == Any || mm > 0.0;
+}
+
 template <class Kind>
 bool MachineOpCommon<Kind>::StoreLength(Dimension& field, const Dimension& value, LengthRule rule)
 {
+    if (!rule.Keeps(value)) return false;
     if (!value.IsSet()) {
-        if (rule.kind != LengthRule::PositiveOrUnset) return false;
         field = value;
         return true;
     }
     const double mm = value.GetMM();
-    if (!tl::IsInCoordinateRange(mm)) return false;
-    if (rule.kind != LengthRule::Any && !(mm > 0.0)) return false;
     if (mm < rule.minMM && (rule.raiseAll || mm > 0.0)) {
         field = Dimension::FromMM(rule.minMM);
         return true;

@@ -237,7 +237,7 @@ std::shared_ptr<CMachineOp> tlOp2D::Clone() const
 
 void tlOp2D::SetStepdown(Dimension stepdown)
 {
-    if (StoreLength(m_stepdown, stepdown, LengthRule::Step())) SetDirty();
+    if (StoreLength(m_stepdown, stepdown, kStepdownRule)) SetDirty();
 }
 
 void tlOp2D::SetRampAngle(double degrees)

@@ -122,7 +122,7 @@ bool tlOpContour::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl
 
 void tlOpContour::SetStepdown(Dimension stepdown)
 {
-    StoreLength(m_stepdown, stepdown, LengthRule::StepOrUnset());
+    StoreLength(m_stepdown, stepdown, kStepdownRule);
     SetDirty();
 }
 

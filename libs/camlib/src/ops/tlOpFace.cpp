@@ -11,7 +11,7 @@
 #include <cmath>
 #include <utility>
 
-tlOpFace::tlOpFace() : StockPassOp(FaceSettings(), LengthRule::Step()) {}
+tlOpFace::tlOpFace() : StockPassOp(FaceSettings(), kStepRule) {}
 
 std::shared_ptr<CMachineOp> tlOpFace::Create()
 {

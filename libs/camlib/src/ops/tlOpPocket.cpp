@@ -123,7 +123,7 @@ bool tlOpPocket::Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl:
 
 void tlOpPocket::SetStepdown(Dimension stepdown)
 {
-    StoreLength(m_stepdown, stepdown, LengthRule::StepOrUnset());
+    StoreLength(m_stepdown, stepdown, kStepdownRule);
     SetDirty();
 }
 

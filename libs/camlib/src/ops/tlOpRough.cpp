@@ -54,13 +54,13 @@ std::shared_ptr<CMachineOp> tlOpRough::Clone() const
 
 void tlOpRough::SetStepover(Dimension stepover)
 {
-    StoreLength(m_stepover, stepover, LengthRule::Step());
+    StoreLength(m_stepover, stepover, kStepRule);
     SetDirty();
 }
 
 void tlOpRough::SetStepdown(Dimension stepdown)
 {
-    StoreLength(m_stepdown, stepdown, LengthRule::Step());
+    StoreLength(m_stepdown, stepdown, kStepRule);
     SetDirty();
 }
 

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <utility>
 
-tlOpStockEdgePrep::tlOpStockEdgePrep() : StockPassOp(StockEdgePrepSettings(), LengthRule::AnyStep()) {}
+tlOpStockEdgePrep::tlOpStockEdgePrep() : StockPassOp(StockEdgePrepSettings(), kStepRule) {}
 
 std::shared_ptr<CMachineOp> tlOpStockEdgePrep::Create()
 {

@@ -76,6 +76,11 @@ struct LengthRule
     static constexpr LengthRule AnyLength() { return {Any, 0.0, false}; }
     /// A finite length raised to at least `mm`.
     static constexpr LengthRule AtLeast(double mm) { return {Any, mm, true}; }
+
+    /// True when a setter under this rule stores `value` (raised where the
+    /// rule says); false when it leaves the stored length. Dialogs ask this
+    /// before they hand a typed length over, so that it is refused there.
+    bool Keeps(const Dimension& value) const;
 };
 
 /// The constructor values of the common settings of one class.

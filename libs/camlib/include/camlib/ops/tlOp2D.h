@@ -115,6 +115,9 @@ public:
     /// default tool and its spindle speed.
     tlOp2D();
 
+    /// The rule the step down is stored under.
+    static constexpr LengthRule kStepdownRule = LengthRule::Step();
+
     /// The registry's factory.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -158,7 +161,7 @@ public:
     // ---- parameters (setters that store a value mark dirty) ----
 
     Dimension GetStepdown() const { return m_stepdown; }
-    /// Ignores a length `LengthRule::Step` refuses, without marking dirty.
+    /// Ignores a length `kStepdownRule` refuses, without marking dirty.
     void SetStepdown(Dimension stepdown);
     double GetRampAngle() const { return m_rampAngle; }
     /// Degrees, kept to [1, 89]; a value that is not a number is ignored.

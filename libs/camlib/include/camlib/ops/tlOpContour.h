@@ -29,6 +29,9 @@ public:
     /// each path's height).
     tlOpContour();
 
+    /// The rule the step down is stored under.
+    static constexpr LengthRule kStepdownRule = LengthRule::StepOrUnset();
+
     /// The registry's factory: a new contour operation.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -57,7 +60,7 @@ public:
     /// operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// Stores the step down under `kStepdownRule` and marks dirty:
     /// the unset length (one pass per path) or a positive length.
     void SetStepdown(Dimension stepdown) override;
     Dimension GetStepdown() const override { return m_stepdown; }

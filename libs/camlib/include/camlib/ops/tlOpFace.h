@@ -35,6 +35,9 @@ public:
     /// default tool (`CTool::MakeDefault`).
     tlOpFace();
 
+    /// The rule the step over and the step down are stored under.
+    static constexpr LengthRule kStepRule = LengthRule::Step();
+
     /// The registry's factory: a new facing operation.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -57,7 +60,7 @@ public:
     bool FromJson(const json_value& value) override;
     const char* GetTypeName() const override { return "face"; }
 
-    /// Step over and step down keep `LengthRule::Step`. Faces the box
+    /// Step over and step down keep `kStepRule`. Faces the box
     /// (setup frame, mm) from its top down to the facing depth,
     /// never below its bottom. False, with no moves and the operation dirty,
     /// when there is no usable tool (logged) or the progress tree was killed.

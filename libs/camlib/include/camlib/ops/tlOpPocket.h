@@ -31,6 +31,9 @@ public:
     /// unset (one pass down to the outlines' depth).
     tlOpPocket();
 
+    /// The rule the step down is stored under.
+    static constexpr LengthRule kStepdownRule = LengthRule::StepOrUnset();
+
     /// The registry's factory: a new pocket operation.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -59,7 +62,7 @@ public:
     /// operation dirty, when there is no usable tool (logged), the clearing
     /// fails or the progress tree was killed.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Stores the step down under `LengthRule::StepOrUnset` and marks dirty:
+    /// Stores the step down under `kStepdownRule` and marks dirty:
     /// the unset length (one pass to full depth) or a positive length.
     void SetStepdown(Dimension stepdown) override;
     Dimension GetStepdown() const override { return m_stepdown; }

@@ -48,6 +48,9 @@ public:
     /// (`CTool::MakeDefault`).
     tlOpRough();
 
+    /// The rule the step over and the step down are stored under.
+    static constexpr LengthRule kStepRule = LengthRule::Step();
+
     /// The registry's factory: a new roughing operation.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -106,11 +109,11 @@ public:
 
     /// Distance between neighbouring passes or rings.
     Dimension GetStepover() const { return m_stepover; }
-    /// Stored under `LengthRule::Step`.
+    /// Stored under `kStepRule`.
     void SetStepover(Dimension stepover);
     /// Largest height between two levels.
     Dimension GetStepdown() const { return m_stepdown; }
-    /// Stored under `LengthRule::Step`.
+    /// Stored under `kStepRule`.
     void SetStepdown(Dimension stepdown);
     /// Material left on the part.
     Dimension GetStockToLeave() const { return m_stockToLeave; }

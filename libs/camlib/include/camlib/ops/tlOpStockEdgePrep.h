@@ -42,6 +42,9 @@ public:
     /// with the default tool (`CTool::MakeDefault`).
     tlOpStockEdgePrep();
 
+    /// The rule the step over and the step down are stored under.
+    static constexpr LengthRule kStepRule = LengthRule::AnyStep();
+
     /// The registry's factory: a new stock-edge preparation.
     static std::shared_ptr<CMachineOp> Create();
 
@@ -69,7 +72,7 @@ public:
     /// and the operation dirty, when there is no usable tool (logged) or the
     /// progress tree was killed by the time it is done. `zero` is not used.
     bool Calculate(tl::Bounds box, Point zero, const std::shared_ptr<tl::progress>& progress) override;
-    /// Step over and step down keep `LengthRule::AnyStep`. The contours,
+    /// Step over and step down keep `kStepRule`. The contours,
     /// which the calculation does not use, are stored with the operation.
     /// Stores both margins (mm) and marks dirty; values that are not finite
     /// numbers are ignored.
