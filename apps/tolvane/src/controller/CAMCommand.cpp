@@ -19,6 +19,7 @@
 #include <cctype>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -245,8 +246,15 @@ void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
 {
     // Made before the busy box, which therefore stays enabled.
     const CTolvane::WorkerScope working;
+    // The busy box stays above every other window: what the task reports
+    // (a reader's warning) waits until the box is gone, or the box would
+    // cover it.
+    std::optional<CTolvane::MessageHold> held;
     std::unique_ptr<wxBusyInfo> busy;
-    if (!text.empty()) busy = ShowBusyInfo(wxString(text.c_str(), *wxConvCurrent));
+    if (!text.empty()) {
+        held.emplace();
+        busy = ShowBusyInfo(wxString(text.c_str(), *wxConvCurrent));
+    }
     WorkerRun worker(std::move(task));
     ReportStarted(wxString(text.c_str(), *wxConvCurrent).ToStdWstring());
     RunModalLoop([&worker] { return worker.IsRunning(); });
@@ -255,6 +263,7 @@ void CCAMCommand::RunWithBusyInfo(std::function<void()> task, std::string text)
         busy.reset();
         YieldOnce();
     }
+    if (held) held->Release();
     worker.RethrowFailure();
 }
 

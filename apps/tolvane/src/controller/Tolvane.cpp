@@ -23,9 +23,12 @@
 
 #include <filesystem>
 #include <future>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -201,6 +204,64 @@ CTolvane::WorkerScope::~WorkerScope()
     s_workers.fetch_sub(1);
 }
 
+namespace {
+
+// The messages kept back by the open holds, in the order they were sent.
+struct HeldMessages
+{
+    std::mutex mutex;
+    int holds = 0;
+    std::vector<std::pair<std::wstring, std::wstring>> messages; // text, caption
+};
+
+HeldMessages& Held()
+{
+    static HeldMessages held;
+    return held;
+}
+
+void ShowMessageBox(const std::wstring& message, const std::wstring& caption)
+{
+    wxMessageBox(wxString(message), wxString(caption), wxOK | wxCENTRE, nullptr);
+}
+
+// True when the message was kept for later.
+bool KeepWhileHeld(std::wstring& message, std::wstring& caption)
+{
+    if (wxThread::IsMain()) return false;
+    HeldMessages& held = Held();
+    const std::lock_guard lock(held.mutex);
+    if (held.holds == 0) return false;
+    held.messages.emplace_back(std::move(message), std::move(caption));
+    return true;
+}
+
+} // namespace
+
+CTolvane::MessageHold::MessageHold()
+{
+    const std::lock_guard lock(Held().mutex);
+    ++Held().holds;
+}
+
+CTolvane::MessageHold::~MessageHold()
+{
+    Release();
+}
+
+void CTolvane::MessageHold::Release()
+{
+    if (!std::exchange(m_holding, false)) return;
+    std::vector<std::pair<std::wstring, std::wstring>> kept;
+    {
+        HeldMessages& held = Held();
+        const std::lock_guard lock(held.mutex);
+        if (--held.holds > 0) return;
+        kept.swap(held.messages);
+    }
+    for (const auto& [message, caption] : kept) ShowMessageBox(message, caption);
+}
+
 CTolvane::SaveAnswer CTolvane::AskSaveChanges(const std::wstring& question)
 {
     wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
@@ -357,7 +418,8 @@ void CTolvane::Warning(std::wstring message)
 
 void CTolvane::ShowMessage(std::wstring message, std::wstring caption)
 {
-    OnGuiThread([&] { wxMessageBox(wxString(message), wxString(caption), wxOK | wxCENTRE, nullptr); });
+    if (KeepWhileHeld(message, caption)) return;
+    OnGuiThread([&] { ShowMessageBox(message, caption); });
 }
 
 bool CTolvane::AskYesNo(std::wstring message, std::wstring caption)

@@ -132,6 +132,26 @@ public:
         struct Disabled;
         std::unique_ptr<Disabled> m_disabled;
     };
+    /// Keeps back, while some hold lives, every message (`Error`, `Warning`,
+    /// `ShowMessage`) that a thread other than the user-interface thread
+    /// sends: the sender goes on at once, and the messages are shown in
+    /// order, on the user-interface thread, when the last hold ends. A busy
+    /// box stays above every other window and would cover them. Nests.
+    /// User-interface thread.
+    class MessageHold
+    {
+    public:
+        MessageHold();
+        /// Ends the hold unless `Release` did.
+        ~MessageHold();
+        MessageHold(const MessageHold&) = delete;
+        MessageHold& operator=(const MessageHold&) = delete;
+        /// Ends the hold; when it was the last one, shows what was kept.
+        void Release();
+
+    private:
+        bool m_holding = true;
+    };
     /// True while some worker scope is open, in any controller; any thread.
     static bool IsWorking() { return s_workers.load() > 0; }
     /// True while the document takes no edit from the main window itself

@@ -19,6 +19,7 @@
 #include "commands/opener_checks.h"
 #include "core/test_file_limit.h"
 #include "gui/DialogAnswerer.h"
+#include "gui/ScopedPlatform.h"
 
 #include "tolvane/job/EventWatcher.h"
 #include "tolvane/job/Job.h"
@@ -40,8 +41,12 @@
 
 #include <wx/choicdlg.h>
 #include <wx/filedlg.h>
+#include <wx/frame.h>
+#include <wx/modalhook.h>
+#include <wx/msgdlg.h>
 #include <wx/thread.h>
 #include <wx/timer.h>
+#include <wx/toplevel.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -734,6 +739,104 @@ TEST_F(FileCommandsTest, ADamagedJobFileIsReportedAndChangesNothing)
         EXPECT_EQ(Doc()->GetGeometry(), geometry);
         EXPECT_EQ(Doc()->GetJob(), job);
         EXPECT_TRUE(Doc()->IsModified());
+    }
+}
+
+// True while a busy box stands on the screen (the toolkit's busy window is
+// the one tool window these programs show).
+bool BusyBoxShown()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+        if (window->IsShown() && !window->IsBeingDeleted() && window->HasFlag(wxFRAME_TOOL_WINDOW))
+            return true;
+    return false;
+}
+
+// What the user met while a file was read: each dialog (ended with Cancel)
+// and each error the command reported, with whether a busy box stood on the
+// screen when it came. The test's own stand-in for the main window comes
+// back however the test ends.
+class MessagesMet : public wxModalDialogHook, public tl::test::RecordingShell
+{
+public:
+    struct Met
+    {
+        std::wstring text;
+        bool underBusyBox;
+    };
+
+    MessagesMet(CTolvane& controller, ControllerShell& previous)
+        : m_controller(controller), m_previous(previous)
+    {
+        Register();
+        m_controller.SetShell(this);
+    }
+    ~MessagesMet() override
+    {
+        m_controller.SetShell(&m_previous);
+        Unregister();
+    }
+    MessagesMet(const MessagesMet&) = delete;
+    MessagesMet& operator=(const MessagesMet&) = delete;
+
+    void ShowError(const std::string& text) override { met.push_back({toWide(text), BusyBoxShown()}); }
+
+    std::vector<Met> met;
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        std::wstring text = dialog->GetTitle().ToStdWstring();
+        if (auto* message = dynamic_cast<wxMessageDialogBase*>(dialog))
+            text += L": " + message->GetMessage().ToStdWstring();
+        met.push_back({text, BusyBoxShown()});
+        return wxID_CANCEL;
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    CTolvane& m_controller;
+    ControllerShell& m_previous;
+};
+
+// The busy box stays above every other window: a reader's warning opened
+// while it stood was covered by it. Whatever reader runs behind the box,
+// what it and its command report comes once the box is gone.
+TEST_F(FileCommandsTest, WhatAReadingReportsComesAfterTheBusyBoxIsGone)
+{
+    const std::string svgHead = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100" height="100">)";
+    const std::string leftOut =
+        svgHead + R"(<path d="M0 0 L10 0 L10 10 Z"/>)" +
+        R"svg(<path transform="rotate(90, 36)" d="M20 20 L30 20 L30 30 Z"/></svg>)svg";
+    struct Case
+    {
+        const char* name;
+        const char* command;
+        fs::path file;
+        const wchar_t* first; // in the first message met
+    };
+    const Case cases[] = {
+        {"SVG with a transform left out", "Extrude2D", Write("left-out.svg", leftOut), L"Warning: Parts of "},
+        {"SVG cut short", "Extrude2D", Write("cut.svg", svgHead + "<rect width=\"5\""), L"Error: "},
+        {"DXF that is no drawing", "Extrude2D", Write("junk.dxf", "0\nSECTION\n2\n"),
+         L"Error reading DXF file."},
+        {"ASCII STL without facets", "open_stl_file", Write("junk.stl", "solid part\nendsolid\n"),
+         L"Error loading"},
+        {"STEP that is no model", "open_step_file", Write("junk.step", "ISO-10303-21;\nno model\n"),
+         L"The file contained no geometry"},
+        {"picture that is no picture", "open_image_file", Write("junk.png", "no picture"),
+         L"File could not be oppened"},
+        {"damaged job file", "open_tlf_file", Write("junk.tlf", std::string(100, '\x7f')),
+         L"The job file could not be opened: "},
+    };
+    tl::test::ScopedPlatform front(Controller());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessagesMet seen(Controller(), shell);
+        Controller().RunCommand(c.command, Args("filename", c.file.string()));
+        ASSERT_FALSE(seen.met.empty());
+        EXPECT_EQ(seen.met[0].text.find(c.first), 0u) << seen.met[0].text;
+        for (const MessagesMet::Met& met : seen.met) EXPECT_FALSE(met.underBusyBox) << met.text;
     }
 }
 

@@ -430,9 +430,10 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
     EXPECT_EQ(library->GetCount(), 2);
     const auto rough = std::dynamic_pointer_cast<tlOpRough>(Ops()[0]);
     ASSERT_TRUE(rough);
-    // As OK reads it back from the dialog's field.
+    // As OK reads them back from the dialog's fields: the stepover's
+    // percentage has one decimal.
     EXPECT_NEAR(rough->GetStepdown().GetMM(), roughing.stepdown, 5e-4);
-    EXPECT_LE(rough->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
+    EXPECT_NEAR(rough->GetStepover().GetMM(), roughing.stepover, 5e-4 * libraryTool->GetDiameterMM());
 
     // Remembered settings whose #102 is the library's cutter stay as they
     // were, with the library's object.
@@ -461,7 +462,7 @@ TEST_F(OperationCommandsTest, ANewOperationCutsWithTheLibrarysToolOfItsNumber)
     const FeedsAndSpeeds small = CalculateFeedsAndSpeedsForTool(
         Controller().GetMachineStore().GetCurrentMachine(), Doc()->GetMaterial(), libraryTool, false);
     EXPECT_NEAR(other->GetStepdown().GetMM(), small.stepdown, 5e-4);
-    EXPECT_LE(other->GetStepover().GetMM(), libraryTool->GetDiameterMM() + 1e-9);
+    EXPECT_NEAR(other->GetStepover().GetMM(), small.stepover, 5e-4 * libraryTool->GetDiameterMM());
     EXPECT_EQ(library->GetCount(), 2);
     while (library->GetCount() > 0) library->RemoveTool(0);
 }
