@@ -15,6 +15,7 @@
 
 #include "app/controller_fixture.h"
 #include "commands/command_fixtures.h"
+#include "commands/inspect_fixtures.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "relief/relief_fixtures.h"
@@ -37,6 +38,8 @@
 #include "camlib/tools/Stock.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
+#include "tl/core/progress.h"
+#include "tl/core/str.h"
 
 #include <gtest/gtest.h>
 
@@ -52,6 +55,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -313,11 +317,11 @@ std::shared_ptr<CTool> EndMillMM(int number, double diameter)
 TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolNumber)
 {
     Load();
-    const auto ops = Job()->GetSetup(0)->GetMachineOps();
-    const std::vector<std::pair<const wchar_t*, double>> named = {{L"Roughing 6", 6.0}, {L"Roughing 8", 8.0}};
-    for (std::size_t i = 0; i < ops.size(); ++i) {
-        ops[i]->SetTool(EndMillMM(2, named[i].second));
-        ops[i]->SetName(named[i].first);
+    for (const auto& op : Job()->GetSetup(0)->GetMachineOps()) Job()->RemoveMachineOp(op);
+    for (const auto& [name, diameter] : {std::pair{L"Roughing 6", 6.0}, std::pair{L"Roughing 8", 8.0}}) {
+        const auto op = inspect_fixtures::Op(name, 1000, 300, inspect_fixtures::Cuts(-5, -5, 5, {{105, -5}}));
+        op->SetTool(EndMillMM(2, diameter));
+        ASSERT_TRUE(Job()->AddMachineOp(op));
     }
     // A spot drill on the same number, made as the drill command makes it.
     DrillGroup spot;
@@ -329,7 +333,9 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForASetupWithTwoCuttersUnderOneToolN
     drilling->SetTool(MakeDrillTool(spot, 1));
     drilling->SetSpotDrill(true);
     ASSERT_TRUE(Job()->AddMachineOp(drilling));
-    MarkCalculated();
+    // Only operations that move in a program take part in its check.
+    std::wstring error;
+    ASSERT_TRUE(Job()->Calculate(Doc()->GetGeometry(), tl::make_progress(), error)) << toNarrow(error);
 
     const std::wstring said = RefusedGcodeOutput();
     // Each cutter as the program's header would describe it, and where each
@@ -354,14 +360,17 @@ TEST_F(DocumentChangesTest, NoGcodeIsWrittenForAFlipJobWithTwoCuttersUnderOneToo
     Doc()->SetJob(CJob::Create());
     Job()->MakeFlipSetups();
     Job()->SetStock(CRectStock::Make(Point(-10, -10, -10), Point(110, 60, 30)));
-    ASSERT_TRUE(Job()->AddMachineOp(std::make_shared<tlOpRough>()));
+    ASSERT_TRUE(Job()->AddMachineOp(
+        inspect_fixtures::Op(L"Roughing", 1000, 300, inspect_fixtures::Cuts(-5, -5, 5, {{105, -5}}))));
     ASSERT_EQ(Job()->GetSetupCount(), 2u);
     for (unsigned i = 0; i < 2; ++i) {
         const auto op = Job()->GetSetup(i)->GetMachineOps().at(0);
         op->SetTool(EndMillMM(3, i == 0 ? 6.0 : 8.0));
         op->SetName(L"Roughing");
     }
-    MarkCalculated();
+    // Only operations that move in a program take part in its check.
+    std::wstring error;
+    ASSERT_TRUE(Job()->Calculate(Doc()->GetGeometry(), tl::make_progress(), error)) << toNarrow(error);
 
     const std::wstring said = RefusedGcodeOutput();
     for (const std::wstring part :

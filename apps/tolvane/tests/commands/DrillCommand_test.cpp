@@ -26,6 +26,7 @@
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "paths/recording_output.h"
+#include "post/gcode_reader.h"
 #include "post/scripted_post_dialogs.h"
 
 #include "camlib/ops/tlOpDrilling.h"
@@ -57,6 +58,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -529,50 +531,11 @@ private:
     std::wstring m_exeDir;
 };
 
-TEST_F(DrillCommandTest, DrillingWithTheListsDefaultsBesideARoughingOnToolOneIsWritten)
+// Each tool change of a program: the number of the T word and the cutter's
+// description line before it.
+std::vector<std::pair<int, std::string>> ToolChangesOf(const std::string& program)
 {
-    CTolvaneDoc* doc = Controller().GetDoc();
-    doc->SetGeometry(TwoSizePlate());
-    document_actions::FitStockToGeometry(doc->shared_from_this());
-    const std::shared_ptr<CJob> job = doc->GetJob();
-    const auto roughing = inspect_fixtures::Op(L"Roughing", 1000, 300,
-                                               inspect_fixtures::Cuts(-5, -5, 5, {{65, -5}, {65, 35}}), 6.0);
-    ASSERT_EQ(roughing->GetTool()->GetToolNumber(), 1);
-    ASSERT_TRUE(job->AddMachineOp(roughing));
-
-    // Both lists taken as they come up, OK pressed as a user presses it.
-    DialogAnswerer answers;
-    answers.Within([](wxDialog& dialog) {
-        tl::test::Click(dialog, wxID_OK);
-        EXPECT_FALSE(dialog.IsModal()) << "OK ends the drill list";
-    });
-    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
-    EXPECT_TRUE(answers.done());
-    EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
-    ASSERT_EQ(Ops().size(), 4u) << "the roughing, the spot drill and two drills";
-
-    std::wstring error;
-    ASSERT_TRUE(job->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
-    post_test::ScriptedDialogs dialogs;
-    ShippedPostsInPlace posts(dialogs);
-    const int linuxcnc = ShippedPostsInPlace::PostIndex(L"LinuxCNC RS-274 mill (mm)");
-    ASSERT_GE(linuxcnc, 0);
-    const std::filesystem::path folder = tl::test::TempPath("drill_defaults");
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    dialogs.saves.push_back({PostDialogs::kOk, linuxcnc, (folder / "plate").wstring()});
-    tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
-    reports.errors.clear();
-    WriteJobGcode(*job, doc->GetUnits());
-    EXPECT_TRUE(reports.errors.empty()) << toNarrow(reports.errors.front());
-    EXPECT_TRUE(dialogs.messages.empty()) << toNarrow(dialogs.messages.front());
-
-    // Read back: each tool change's description and T word; one number per
-    // cutter, every drill its own.
-    std::string program;
-    ASSERT_TRUE(readFile((folder / "plate.ngc").wstring(), program));
-    std::filesystem::remove_all(folder);
-    std::map<int, std::string> cutters;
+    std::vector<std::pair<int, std::string>> changes;
     std::istringstream lines(program);
     std::string line;
     std::string description;
@@ -580,8 +543,85 @@ TEST_F(DrillCommandTest, DrillingWithTheListsDefaultsBesideARoughingOnToolOneIsW
     while (std::getline(lines, line)) {
         std::smatch match;
         if (line.starts_with("(") && line.find("Diameter=") != std::string::npos) description = line;
-        if (!std::regex_match(line, match, toolWord)) continue;
-        const int number = std::stoi(match[1]);
+        if (std::regex_match(line, match, toolWord)) changes.emplace_back(std::stoi(match[1]), description);
+    }
+    return changes;
+}
+
+class DrillThePlateTest : public DrillCommandTest
+{
+protected:
+    // The two-size plate in a fitted stock, as a one-sided or a flip job,
+    // with a roughing on tool 1 and the drilling that the lists' defaults
+    // give, calculated.
+    void DrillWithTheListsDefaultsBesideARoughing(bool flip)
+    {
+        CTolvaneDoc* doc = Controller().GetDoc();
+        doc->SetGeometry(TwoSizePlate());
+        if (flip) doc->GetJob()->MakeFlipSetups();
+        document_actions::FitStockToGeometry(doc->shared_from_this());
+        const std::shared_ptr<CJob> job = doc->GetJob();
+        const auto roughing = inspect_fixtures::Op(
+            L"Roughing", 1000, 300, inspect_fixtures::Cuts(-5, -5, 5, {{65, -5}, {65, 35}}), 6.0);
+        ASSERT_EQ(roughing->GetTool()->GetToolNumber(), 1);
+        ASSERT_TRUE(job->AddMachineOp(roughing));
+
+        // Both lists taken as they come up, OK pressed as a user presses it.
+        DialogAnswerer answers;
+        answers.Within([](wxDialog& dialog) {
+            tl::test::Click(dialog, wxID_OK);
+            EXPECT_FALSE(dialog.IsModal()) << "OK ends the drill list";
+        });
+        ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+        ASSERT_EQ(Ops().size(), 4u) << "the roughing, the spot drill and two drills";
+
+        std::wstring error;
+        ASSERT_TRUE(job->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
+    }
+
+    // The job's G-code as the user saves it with the LinuxCNC post: one
+    // program per setup, read back as text.
+    void WriteWithLinuxCNC(std::vector<std::string>& programs)
+    {
+        CTolvaneDoc* doc = Controller().GetDoc();
+        const std::shared_ptr<CJob> job = doc->GetJob();
+        post_test::ScriptedDialogs dialogs;
+        ShippedPostsInPlace posts(dialogs);
+        const int linuxcnc = ShippedPostsInPlace::PostIndex(L"LinuxCNC RS-274 mill (mm)");
+        ASSERT_GE(linuxcnc, 0);
+        const std::filesystem::path folder = tl::test::TempPath("drill_defaults");
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        const unsigned count = job->GetSetupCount();
+        for (unsigned i = 0; i < count; ++i)
+            dialogs.saves.push_back(
+                {PostDialogs::kOk, linuxcnc, (folder / ("setup" + std::to_string(i))).wstring()});
+        tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
+        reports.errors.clear();
+        WriteJobGcode(*job, doc->GetUnits());
+        EXPECT_TRUE(reports.errors.empty()) << toNarrow(reports.errors.front());
+        EXPECT_TRUE(dialogs.messages.empty()) << toNarrow(dialogs.messages.front());
+        programs.assign(count, std::string());
+        for (unsigned i = 0; i < count; ++i)
+            EXPECT_TRUE(readFile((folder / ("setup" + std::to_string(i) + ".ngc")).wstring(), programs[i]))
+                << "setup " << i;
+        std::filesystem::remove_all(folder);
+    }
+};
+
+TEST_F(DrillThePlateTest, DrillingWithTheListsDefaultsBesideARoughingOnToolOneIsWritten)
+{
+    ASSERT_NO_FATAL_FAILURE(DrillWithTheListsDefaultsBesideARoughing(false));
+    std::vector<std::string> programs;
+    ASSERT_NO_FATAL_FAILURE(WriteWithLinuxCNC(programs));
+    ASSERT_EQ(programs.size(), 1u);
+
+    // Read back: each tool change's description and T word; one number per
+    // cutter, every drill its own.
+    std::map<int, std::string> cutters;
+    for (const auto& [number, description] : ToolChangesOf(programs[0])) {
         EXPECT_TRUE(cutters.emplace(number, description).second || cutters[number] == description)
             << "tool " << number << " is asked for as " << cutters[number] << " and as " << description;
     }
@@ -591,7 +631,39 @@ TEST_F(DrillCommandTest, DrillingWithTheListsDefaultsBesideARoughingOnToolOneIsW
         {3, "(Drill Diameter=10.000, Point Angle=180, Length=0.000, Index=3)"},
         {4, "(Drill Diameter=6.000, Point Angle=180, Length=0.000, Index=4)"},
     };
-    EXPECT_EQ(cutters, expected) << program;
+    EXPECT_EQ(cutters, expected) << programs[0];
+}
+
+// A flip job drills its through holes from the top: the bottom setup's
+// copies of the drilling have no hole to drill there. Its program changes
+// to the roughing's tool alone, the operator is never asked to fit a drill
+// that does not cut, and the program reads back whole.
+TEST_F(DrillThePlateTest, AFlipJobsBottomProgramChangesOnlyToTheToolsThatCutThere)
+{
+    ASSERT_NO_FATAL_FAILURE(DrillWithTheListsDefaultsBesideARoughing(true));
+    const std::shared_ptr<CJob> job = Controller().GetDoc()->GetJob();
+    ASSERT_EQ(job->GetSetupCount(), 2u);
+    std::vector<std::string> programs;
+    ASSERT_NO_FATAL_FAILURE(WriteWithLinuxCNC(programs));
+    ASSERT_EQ(programs.size(), 2u);
+
+    const std::vector<std::vector<int>> expected = {{1, 2, 3, 4}, {1}};
+    for (unsigned i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i == 0 ? "top" : "bottom");
+        std::vector<int> numbers;
+        for (const auto& change : ToolChangesOf(programs[i])) numbers.push_back(change.first);
+        EXPECT_EQ(numbers, expected[i]) << programs[i];
+        gcode::Program program;
+        std::string error;
+        const double safe = job->GetRetractZ(job->GetSetup(i)->GetProgramZero());
+        ASSERT_TRUE(gcode::Read(programs[i], program, error, safe)) << error << "\n" << programs[i];
+        EXPECT_TRUE(program.ended);
+        EXPECT_EQ(program.toolChanges.size(), expected[i].size()) << programs[i];
+        // Every tool the program starts moves after its change: the last
+        // change is followed by moves of its own before the program ends.
+        ASSERT_FALSE(program.toolChanges.empty());
+        EXPECT_GT(program.moves.size(), program.toolChanges.back().move + 2) << programs[i];
+    }
 }
 
 } // namespace

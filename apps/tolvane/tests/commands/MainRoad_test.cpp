@@ -394,16 +394,16 @@ TEST(MainRoad, FromAStlToGcodeThatNeverCutsThePart)
     ASSERT_TRUE(fs::exists(gcodeFile));
 
     // The file read back: the setup's moves, in the setup's frame.
-    gcode::Program program;
-    {
-        std::string error;
-        ASSERT_TRUE(gcode::Read(ReadText(gcodeFile), program, error)) << error;
-        EXPECT_TRUE(program.ended);
-    }
     const std::shared_ptr<CJob> job = Doc()->GetJob();
     gcode::MoveRecorder sent;
     ASSERT_TRUE(job->Output(0, &sent, tl::make_progress()));
     sent.Retract();
+    gcode::Program program;
+    {
+        std::string error;
+        ASSERT_TRUE(gcode::Read(ReadText(gcodeFile), program, error, sent.GetRetractHeight())) << error;
+        EXPECT_TRUE(program.ended);
+    }
     const double eps = 0.005, rounding = 0.0005;
     const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, eps, rounding);
     ASSERT_TRUE(same.Same()) << same.Describe();

@@ -74,12 +74,15 @@ TEST(ShippedPosts, EveryPostLoadsWithArcsAndAnExtension)
     EXPECT_GE(inch, 3);
 }
 
+/// The retract height of the programs sent here.
+constexpr double kRetractMM = 10.0;
+
 /// The header, then tool 1 from (5, 5) to (25, 5) at a depth of 1.5; the
-/// retract height is 10.
+/// retract height is `kRetractMM`.
 void SendFirstToolsCut(COutput& out)
 {
     out.Begin();
-    out.SetRetractHeight(10.0);
+    out.SetRetractHeight(kRetractMM);
     out.SetFeedrate(800.0);
     out.SetPlungeRate(300.0);
     std::shared_ptr<CTool> first = setup_fixture::FlatEndMillMM(6.0);
@@ -139,7 +142,7 @@ TEST(ShippedPosts, ToolChangesRiseStopTheSpindleAndComeDownOverTheNextCut)
 
         gcode::Program program;
         std::string error;
-        ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+        ASSERT_TRUE(gcode::Read(text, program, error, kRetractMM)) << error << "\n" << text;
         ASSERT_EQ(program.toolChanges.size(), 2u) << text;
         const double rounding = out.GetPost().GetUnits() == 0 ? 0.00005 * 25.4 : 0.0005;
         for (size_t c = 0; c < program.toolChanges.size(); ++c) {
@@ -187,7 +190,7 @@ TEST(UserPosts, AToolChangeWithoutXAndYGoesToTheRetractHeightBeforeItMovesOver)
 
     gcode::Program program;
     std::string error;
-    ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+    ASSERT_TRUE(gcode::Read(text, program, error, kRetractMM)) << error << "\n" << text;
     ASSERT_EQ(program.toolChanges.size(), 2u) << text;
     // Where each tool's first cut starts, at the retract height.
     const Point over[] = {Point(5, 5, 10), Point(30, 30, 10)};
@@ -234,7 +237,7 @@ TEST(UserPosts, AFirstCutWhereTheToolStoodGoesBackOverItAfterTheChange)
 
         gcode::Program program;
         std::string error;
-        ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+        ASSERT_TRUE(gcode::Read(text, program, error, kRetractMM)) << error << "\n" << text;
         ASSERT_EQ(program.toolChanges.size(), 2u) << text;
         const size_t change = program.toolChanges[1].move;
         ASSERT_EQ(program.moves.size(), change + 5) << text;
@@ -285,7 +288,7 @@ TEST_P(GcodeFromStl, RepeatsTheSetupsMovesAndNeverCutsThePart)
         const double rounding = out.GetPost().GetUnits() == 0 ? 0.00005 * 25.4 : 0.0005;
         gcode::Program program;
         std::string error;
-        ASSERT_TRUE(gcode::Read(text, program, error)) << error;
+        ASSERT_TRUE(gcode::Read(text, program, error, retract)) << error;
         EXPECT_TRUE(program.ended);
         const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, eps, rounding);
         EXPECT_TRUE(same.Same()) << same.Describe();

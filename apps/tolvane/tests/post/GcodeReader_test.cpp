@@ -72,7 +72,7 @@ TEST(GcodeReader, ReadsWhatTheShippedPostsWrite)
         sent.Retract();
         gcode::Program program;
         std::string error;
-        ASSERT_TRUE(gcode::Read(text, program, error)) << error << "\n" << text;
+        ASSERT_TRUE(gcode::Read(text, program, error, sent.GetRetractHeight())) << error << "\n" << text;
         EXPECT_TRUE(program.ended);
         EXPECT_EQ(program.toolStarts.size(), 1u);
         const gcode::Comparison same = gcode::Compare(program.moves, sent.moves, 0.005, c.rounding);
@@ -80,7 +80,9 @@ TEST(GcodeReader, ReadsWhatTheShippedPostsWrite)
         EXPECT_EQ(same.read, 11u) << same.Describe();
 
         // A program cut short: the moves it has, but no end.
-        ASSERT_TRUE(gcode::Read(text.substr(0, text.find("\nG2 ") + 1), program, error)) << error;
+        ASSERT_TRUE(
+            gcode::Read(text.substr(0, text.find("\nG2 ") + 1), program, error, sent.GetRetractHeight()))
+            << error;
         EXPECT_FALSE(program.ended);
         EXPECT_FALSE(gcode::Compare(program.moves, sent.moves, 0.005, c.rounding).Same());
     }
@@ -126,26 +128,70 @@ TEST(GcodeReader, RefusesWhatItDoesNotUnderstand)
         {"over at another height than the rise", "G0 X4 Y7 Z5\nT2 M6\nG0 Z5\nG0 X1 Y2 Z4\n",
          "line 4: a move over the next cut after a tool change that is not level"},
     };
+    // Low enough for the moves down in Z alone above to pass: each case
+    // shows a fault of its own.
+    const double safe = 3.0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         gcode::Program program;
         std::string error;
-        EXPECT_FALSE(gcode::Read(c.text, program, error));
+        EXPECT_FALSE(gcode::Read(c.text, program, error, safe));
         EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
     }
     // Comments, blank lines and either centre mode are understood.
     gcode::Program program;
     std::string error;
-    ASSERT_TRUE(
-        gcode::Read("(start; here)\n\nG20 G90.1\nG0 X1 Y0 Z0 ; go\nG3 X0 Y1 I0 J0\nM30\n", program, error))
+    ASSERT_TRUE(gcode::Read("(start; here)\n\nG20 G90.1\nG0 X1 Y0 Z0 ; go\nG3 X0 Y1 I0 J0\nM30\n", program,
+                            error, safe))
         << error;
     ASSERT_EQ(program.moves.size(), 2u);
     EXPECT_LT(program.moves[1].end.Distance(Point(0, 25.4, 0)), 1e-12);
     EXPECT_LT(program.moves[1].centre.Distance(Point(0, 0, 0)), 1e-12);
     // After a change: up in Z alone, over stating X and Y, then the cut.
-    ASSERT_TRUE(gcode::Read("G0 X4 Y7 Z5\nT2 M6\nG0 Z8\nG0 X4 Y7 Z8\nG0 Z5\nG1 X1 Z-1\n", program, error))
+    ASSERT_TRUE(
+        gcode::Read("G0 X4 Y7 Z5\nT2 M6\nG0 Z8\nG0 X4 Y7 Z8\nG0 Z5\nG1 X1 Z-1\n", program, error, safe))
         << error;
     EXPECT_EQ(program.moves.size(), 5u);
+}
+
+// After a tool change the tool may stand over anything: until the program
+// states X and Y, a move in Z alone may only rise, or come down no lower
+// than the safe height (10 here). A feed there is a cut at an unknown place.
+TEST(GcodeReader, BeforeXAndYAreStatedAfterAChangeZAloneOnlyRisesOrStaysAtTheSafeHeight)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* error; // empty: read
+    };
+    const char* const down =
+        "line 3: a move down in Z alone before the program states X and Y after a tool change";
+    const char* const cut = "line 3: a cut before the program states X and Y after a tool change";
+    const Case cases[] = {
+        {"a descent after M6", "G0 X4 Y7 Z12\nT2 M6\nG0 Z2\n", down},
+        {"a descent after M0 to just below the safe height", "G0 X4 Y7 Z12\nM0\nG0 Z9.99\n", down},
+        {"any height below it after a rise in machine coordinates", "G0 X4 Y7 Z5\nG53 G0 Z0\nM0\nG0 Z6\n",
+         "line 4: a move down in Z alone before the program states X and Y after a tool change"},
+        {"a second move that comes down", "G0 X4 Y7 Z5\nT2 M6\nG0 Z12\nG0 Z9\n",
+         "line 4: a move down in Z alone before the program states X and Y after a tool change"},
+        {"a feed down after M6", "G0 X4 Y7 Z12\nT2 M6\nG1 Z-1 F100\n", cut},
+        {"a feed up after M0", "G0 X4 Y7 Z5\nM0\nG1 Z8 F100\n", cut},
+        {"a rise below the safe height", "G0 X4 Y7 Z2\nT2 M6\nG0 Z5\nG0 X1 Y2 Z5\nG1 X1 Y2 Z-1 F100\n", ""},
+        {"down to the safe height", "G0 X4 Y7 Z20\nM0\nG0 Z10\nG0 X1 Y2 Z10\n", ""},
+        {"down to it after a rise in machine coordinates",
+         "G0 X4 Y7 Z5\nG53 G0 Z0\nT2 M6\nG0 Z10\nG0 X1 Y2 Z10\nG1 X1 Y2 Z-1 F100\n", ""},
+        {"the safe height as an inch post rounds it", "G20\nG0 X0 Y0 Z1\nG53 G0 Z0\nT2 M6\nG0 Z0.3937\n", ""},
+        {"down anywhere once X and Y are stated", "G0 X4 Y7 Z5\nT2 M6\nG0 Z12\nG0 X1 Y2 Z12\nG0 Z2\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gcode::Program program;
+        std::string error;
+        const bool read = gcode::Read(c.text, program, error, 10.0);
+        EXPECT_EQ(read, *c.error == '\0') << error;
+        EXPECT_EQ(error.rfind(c.error, 0), 0u) << error;
+    }
 }
 
 TEST(GcodeReader, ArcsBecomeChordsWithinTheTolerance)

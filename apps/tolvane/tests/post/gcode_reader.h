@@ -11,8 +11,9 @@
 // machine coordinates, or a move down from there that is not straight down
 // (the tool goes to the next cut's X and Y first, up there). After a tool
 // change (M6, or the pause M0 where a person changes it) X and Y are
-// unknown: a move in Z alone may come first, then one states both, level,
-// before anything cuts.
+// unknown: a rapid in Z alone may come first, but only one that rises or
+// stays at or above the program's safe height (the tool may stand over
+// anything), then one states both, level, before anything cuts.
 //
 // Beside the reader: `MoveRecorder`, the moves a setup sends an output, in
 // the form a post writes them; `Compare`, which matches the two lists; and
@@ -120,10 +121,15 @@ inline bool IsNumber(const std::string& s)
 /// after a rise a move in X and Y that is no rapid or one with Z that moves
 /// X or Y as well, after a tool change a move that states one of X and Y
 /// without the other, a cut before both are stated or a move stating them
-/// at a height other than the one stated since the change, or anything after
-/// M30.
-inline bool Read(const std::string& text, Program& program, std::string& error)
+/// at a height other than the one stated since the change, before both are
+/// stated a move in Z alone that comes down below `safeHeight` (the height,
+/// in millimetres in the program's frame, that clears the part and its
+/// clamps; after a rise in machine coordinates every such move comes down),
+/// or anything after M30.
+inline bool Read(const std::string& text, Program& program, std::string& error, double safeHeight)
 {
+    // An inch post rounds the safe height to 0.00127 mm.
+    constexpr double kRounding = 0.002;
     program = Program();
     double scale = 1.0;
     int mode = -1;
@@ -256,7 +262,11 @@ inline bool Read(const std::string& text, Program& program, std::string& error)
                 return fail("a move over the next cut after a tool change that is not level");
             xyUnknown = false;
         }
-        if (xyUnknown && centred) return fail("a cut before the program states X and Y after a tool change");
+        // Still unknown: this move is in Z alone.
+        if (xyUnknown && (centred || mode != 0))
+            return fail("a cut before the program states X and Y after a tool change");
+        if (xyUnknown && (raised || target.z < pos.z) && target.z < safeHeight - kRounding)
+            return fail("a move down in Z alone before the program states X and Y after a tool change");
         heightSinceChange = heightSinceChange || movedZ;
         if (raised && !movedZ) {
             if (mode != 0 || centred) return fail("a cut at the tool-change height");

@@ -40,30 +40,33 @@ bool FailureMessage(int code, const std::string& error, std::wstring& message)
     return false;
 }
 
-/// The operations OutputSetup writes: moves without their tool must never
-/// reach a machine.
-bool IsWritten(const CMachineOp& op)
+/// What `HoldsMove` looks for among an operation's moves.
+enum class Sought
 {
-    return op.IsVisible() && op.IsEnabled() && op.GetToolConst();
-}
+    Cut,
+    CutOrRapid,
+};
 
-// Takes an operation's moves and notes whether one of them cuts; the first
-// cut kills `progress`, which ends the operation's writing there.
-class CutFinder final : public COutput
+// Takes an operation's moves and notes whether one of them is sought; the
+// first one found kills `progress`, which ends the operation's writing
+// there.
+class MoveFinder final : public COutput
 {
 public:
-    explicit CutFinder(std::shared_ptr<tl::progress> progress) : m_progress(std::move(progress)) {}
+    MoveFinder(Sought sought, std::shared_ptr<tl::progress> progress)
+        : m_sought(sought), m_progress(std::move(progress))
+    {}
 
     bool Found() const { return m_found; }
 
     void Retract() override {}
-    void Plunge(double) override { Cut(); }
-    void Rapid(const Point&) override {}
-    void RapidXY(Point) override {}
-    void RapidZ(double) override {}
-    void Feed(Point) override { Cut(); }
-    void Arc(Point, Point, Point, bool) override { Cut(); }
-    void Drill(double) override { Cut(); }
+    void Plunge(double) override { Find(); }
+    void Rapid(const Point&) override { FindRapid(); }
+    void RapidXY(Point) override { FindRapid(); }
+    void RapidZ(double) override { FindRapid(); }
+    void Feed(Point) override { Find(); }
+    void Arc(Point, Point, Point, bool) override { Find(); }
+    void Drill(double) override { Find(); }
     void Rotate(double) override {}
     void SetSpindleSpeed(int32_t) override {}
     bool SupportsRotary() override { return false; }
@@ -75,15 +78,38 @@ public:
     bool WantsHeader() override { return false; }
 
 private:
-    void Cut()
+    void FindRapid()
+    {
+        if (m_sought == Sought::CutOrRapid) Find();
+    }
+    void Find()
     {
         m_found = true;
         m_progress->kill();
     }
 
+    Sought m_sought;
     std::shared_ptr<tl::progress> m_progress;
     bool m_found = false;
 };
+
+/// True when the stored moves of `op` hold a move of the sought kind.
+bool HoldsMove(CMachineOp& op, Sought sought)
+{
+    const std::shared_ptr<tl::progress> progress = tl::make_progress();
+    MoveFinder finder(sought, progress);
+    op.Output(&finder, progress);
+    return finder.Found();
+}
+
+/// The operations OutputSetup writes: moves without their tool must never
+/// reach a machine, and an operation that does not move in this setup (a
+/// drilling whose holes the other side reaches) must not have the operator
+/// fit a tool that never cuts, nor count in the setup's checks.
+bool IsWritten(CMachineOp& op)
+{
+    return op.IsVisible() && op.IsEnabled() && op.GetToolConst() && HoldsMove(op, Sought::CutOrRapid);
+}
 
 bool WriteSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                 tl::progress& progress)
@@ -184,13 +210,8 @@ C3AxisSetup::FindToolNumberClash(const std::vector<std::shared_ptr<cam_setup>>& 
 
 bool C3AxisSetup::WritesACut(cam_setup& setup)
 {
-    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps()) {
-        if (!IsWritten(*op)) continue;
-        const std::shared_ptr<tl::progress> progress = tl::make_progress();
-        CutFinder finder(progress);
-        op->Output(&finder, progress);
-        if (finder.Found()) return true;
-    }
+    for (const std::shared_ptr<CMachineOp>& op : setup.GetMachineOps())
+        if (IsWritten(*op) && HoldsMove(*op, Sought::Cut)) return true;
     return false;
 }
 

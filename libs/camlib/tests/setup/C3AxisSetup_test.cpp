@@ -304,6 +304,12 @@ TEST(OutputSetup, ADrillingOperationsToolIsWrittenAsADrill)
     spot->SetToolNumber(2);
     auto drilling = std::make_shared<tlOpDrilling>();
     drilling->SetTool(spot);
+    // One hole inside the setup's region, so the drill has a move to make.
+    drilling->AddLocation(10, 10, 15);
+    const CPolylinef region(Pointf(0, 0, 0), Pointf(60, 0, 0), Pointf(60, 40, 0), Pointf(0, 40, 0),
+                            Pointf(0, 0, 0));
+    ASSERT_TRUE(drilling->Calculate(nullptr, nullptr, tl::Bounds(), MachineRegion::Polylines({region}),
+                                    Point(0, 0, 0), tl::make_progress()));
     setup->AddMachineOp(drilling);
     setup->AddMachineOp(WrittenOp("A", 6, 1000, 300, 18000, -1));
     FullRecorder out(false);
@@ -358,6 +364,56 @@ TEST(OutputSetup, WhatIsLeftOutAndWhen)
         FullRecorder out(c.wantsHeader);
         EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, c.header, c.indexing, tl::make_progress()));
         EXPECT_EQ(out.calls, c.expected);
+    }
+}
+
+// An operation that does not move in this setup (a flip job's drilling
+// whose holes only the other side reaches) gets no tool change: the
+// operator would fit its tool for nothing. A move of any kind, a rapid
+// alone included, keeps it. The first retract goes with the first tool
+// that is written.
+TEST(OutputSetup, AnOperationWithoutMovesHereChangesToNoTool)
+{
+    struct Case
+    {
+        std::string name;
+        std::vector<std::shared_ptr<CMove>> moves;
+        bool written;
+    };
+    const std::vector<Case> cases = {
+        {"no moves", {}, false},
+        {"a retract only", {CRetractMove::Make()}, false},
+        {"a rapid only", {CXYRapidMove::Make(Pointf(10, 0, 5))}, true},
+        {"a drilling move", {CXYRapidMove::Make(Pointf(10, 0, 5)), CDrillMove::Make(-3)}, true},
+    };
+    for (const Case& c : cases) {
+        for (const bool first : {true, false}) {
+            SCOPED_TRACE(c.name + (first ? ", first in the list" : ", between two that cut"));
+            const auto setup = MakeThreeAxisSetup();
+            const auto idle = WrittenOp("C", 4, 400, 100, 9000, -1);
+            idle->SetMoves(c.moves);
+            if (first) setup->AddMachineOp(idle);
+            setup->AddMachineOp(WrittenOp("A", 6, 1000, 300, 18000, -1));
+            if (!first) setup->AddMachineOp(idle);
+            setup->AddMachineOp(WrittenOp("B", 3, 800, 200, 24000, -2));
+            FullRecorder out(false);
+            const auto progress = tl::make_progress();
+            EXPECT_TRUE(C3AxisSetup::OutputSetup(*setup, &out, 5.0, true, false, progress));
+
+            std::vector<double> diameters;
+            for (const auto& tool : out.tools) diameters.push_back(tool->GetDiameterMM());
+            std::vector<double> expected = {6, 3};
+            if (c.written) expected.insert(expected.begin() + (first ? 0 : 1), 4);
+            EXPECT_EQ(diameters, expected);
+            const auto change = std::find_if(out.calls.begin(), out.calls.end(), [](const std::string& call) {
+                return call.starts_with("SetTool");
+            });
+            ASSERT_LT(change + 1, out.calls.end());
+            EXPECT_EQ(change[1], "Retract");
+            EXPECT_EQ(std::count(out.calls.begin(), out.calls.end(), "Retract"), 1);
+            tl::progress::name_ptr name;
+            EXPECT_EQ(progress->fraction(name), 1.0) << "every operation's share is done";
+        }
     }
 }
 
@@ -469,6 +525,7 @@ TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
         bool secondEnabled;
         bool secondInInches; // the same cutter kept in another unit
         int clashNumber;     // 0: none
+        bool secondMoves = true;
     };
     const std::vector<Case> cases = {
         {"6 mm and 8 mm both as tool 2", 8, 2, true, false, 2},
@@ -476,6 +533,7 @@ TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
         {"the same cutter in inches", 6, 2, true, true, 0},
         {"different numbers", 8, 3, true, false, 0},
         {"the second one is not written", 8, 2, false, false, 0},
+        {"the second one does not move there", 8, 2, true, false, 0, false},
     };
     for (const Case& c : cases) {
         for (const bool flipped : {false, true}) {
@@ -486,6 +544,7 @@ TEST(OutputSetup, ToolNumberClashNamesTheNumberAndEveryOperationThatUsesIt)
             const auto second = numbered(WrittenOp("B", c.secondDiameter, 1000, 300, 18000, -1), L"Finishing",
                                          c.secondNumber);
             second->SetEnabled(c.secondEnabled);
+            if (!c.secondMoves) second->SetMoves({});
             if (c.secondInInches) {
                 const std::shared_ptr<CTool> tool = second->GetTool();
                 tool->SetUnits(Dimension::INCH);

@@ -84,7 +84,9 @@ public:
     /// speed, before the first one a `Retract` (and, with `indexing`, the
     /// comment "Indexing 4th axis to {} degrees" and `Rotate` to the frame's
     /// angle), its rates and its moves; finally spindle speed 0. An
-    /// operation without a tool is not written. `progress` is split into one
+    /// operation without a tool is not written, nor one whose moves hold no
+    /// cutting or rapid move (its tool would be fitted for nothing), such as
+    /// a drilling whose holes this side does not reach. `progress` is split into one
     /// child per operation. False when the setup has no operations (nothing
     /// is written) or the progress tree was killed (writing stops after the
     /// current operation, without the spindle stop).
@@ -93,7 +95,7 @@ public:
     static bool OutputSetup(cam_setup& setup, COutput* out, double retractHeight, bool header, bool indexing,
                             const std::shared_ptr<tl::progress>& progress);
     /// True when `OutputSetup` would write a cut: an operation it writes
-    /// (visible, enabled, with a tool) holds at least one feed, arc, plunge
+    /// (see `OutputSetup`) holds at least one feed, arc, plunge
     /// or drilling move. Without one the program would be a header and a
     /// spindle stop. Reads the stored moves only and stops at the first
     /// cut; caller's thread, while nothing changes the setup.
@@ -107,7 +109,8 @@ public:
     /// The first tool number (in the order of the setups and their
     /// operations) under which OutputSetup would write two different cutters
     /// (CTool::IsSameCutter) into the programs of `setups`; none when every
-    /// number names one cutter. Only operations it writes count; each use
+    /// number names one cutter. Only operations it writes count (an
+    /// operation without moves in a setup does not count there); each use
     /// holds the tool as written (`WrittenTool`).
     static std::optional<ToolNumberClash>
     FindToolNumberClash(const std::vector<std::shared_ptr<cam_setup>>& setups);
