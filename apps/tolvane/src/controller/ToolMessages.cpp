@@ -67,6 +67,17 @@ bool IsSharedNumber(const ToolLoadProblem& problem)
            problem.refusal.holder;
 }
 
+// The number as the file spells it, of either sign; empty when it is none a
+// 32-bit integer holds.
+std::wstring StoredToolNumber(const json_value& stored)
+{
+    int32_t number = 0;
+    if (stored.get_int(number, true)) return std::to_wstring(number);
+    uint32_t large = 0;
+    if (stored.get_uint(large, true)) return std::to_wstring(large);
+    return std::wstring();
+}
+
 std::wstring ProblemParagraph(const ToolLoadProblem& problem)
 {
     const std::wstring keptInFile =
@@ -75,12 +86,11 @@ std::wstring ProblemParagraph(const ToolLoadProblem& problem)
         // The entry's number, when it has one, is how the user finds it in
         // the file.
         const std::wstring entry = std::to_wstring(problem.position + 1);
-        uint32_t number = 0;
+        const std::wstring number = StoredToolNumber(problem.entry.get("toolNumber"));
         const std::wstring what =
-            problem.entry.get("toolNumber").get_uint(number, true)
-                ? tlGUI::FormatTranslated("Entry {} of the tool file (tool number {})",
-                                          {entry, std::to_wstring(static_cast<int32_t>(number))})
-                : tlGUI::FormatTranslated("Entry {} of the tool file", {entry});
+            number.empty()
+                ? tlGUI::FormatTranslated("Entry {} of the tool file", {entry})
+                : tlGUI::FormatTranslated("Entry {} of the tool file (tool number {})", {entry, number});
         return tlGUI::FormatTranslated(
                    "{} cannot be read as a tool: a value is missing or is no number, or the "
                    "diameter is not above 0.",

@@ -227,6 +227,37 @@ TEST_F(PreferencesFile, NegativeIntegerReadsBackBeforeAndAfterSaving)
     EXPECT_EQ(y, -8);
 }
 
+// Integers the signed 32-bit form cannot hold read as what the file says and
+// are written back so.
+TEST_F(PreferencesFile, IntegersBeyondTheSignedRangeKeepTheirValue)
+{
+    Put("{\"GLOBAL_PREFS\":{\"big\":3000000000,\"largest\":4294967295,\"small\":-8}}");
+    Preferences prefs;
+    prefs.Load(Path());
+    struct Case
+    {
+        const char* key;
+        bool intOk;
+        double value;
+    };
+    const std::vector<Case> cases = {
+        {"big", false, 3e9}, {"largest", false, 4294967295.0}, {"small", true, -8.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        int32_t i = 0;
+        EXPECT_EQ(prefs.GetInt(c.key, i), c.intOk);
+        EXPECT_EQ(i, c.intOk ? int32_t(c.value) : 0);
+        double d = 0.0;
+        EXPECT_TRUE(prefs.GetDouble(c.key, d));
+        EXPECT_EQ(d, c.value);
+    }
+    prefs.SetDirty();
+    ASSERT_TRUE(prefs.Save());
+    const std::string text = Read();
+    for (const char* written : {"\"big\":3000000000", "\"largest\":4294967295", "\"small\":-8"})
+        EXPECT_NE(text.find(written), std::string::npos) << text;
+}
+
 TEST_F(PreferencesFile, EmptyPathNeitherReadsNorWrites)
 {
     Preferences prefs;

@@ -1092,6 +1092,8 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
     zeroDiameter["diameter"].set_double(0);
     json_value noNumber = flat(4, 8, 0);
     noNumber.remove_member("toolNumber");
+    json_value numberNoToolHolds = flat(6, 8, 0);
+    numberNoToolHolds["toolNumber"].set_uint(3000000000u);
     const fs::path path = UserDataPath().parent_path() / "report_tools.json";
     auto write = [&path](const std::vector<json_value>& entries) {
         json_value tools(json_value::array_tag{});
@@ -1100,7 +1102,7 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
         tools.write_compact(text);
         std::ofstream(path) << text;
     };
-    write({flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85), zeroDiameter, noNumber});
+    write({flat(2, 8, 0), flat(2, 6, 0), flat(3, 8, 85), zeroDiameter, noNumber, numberNoToolHolds});
     ToolLibrary* library = Doc()->GetToolLibrary();
     ASSERT_TRUE(library->Load(path.wstring()));
     ASSERT_EQ(library->GetCount(), 2);
@@ -1115,7 +1117,8 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
               L"Entry 4 of the tool file (tool number 9) cannot be read as a tool: a value is missing or is "
               L"no "
               L"number, or the diameter is not above 0. It was left out",
-              L"\n\nEntry 5 of the tool file cannot be read as a tool"})
+              L"\n\nEntry 5 of the tool file cannot be read as a tool",
+              L"\n\nEntry 6 of the tool file (tool number 3000000000) cannot be read as a tool"})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
     }
     {

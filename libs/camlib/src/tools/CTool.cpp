@@ -32,10 +32,22 @@ int32_t RpmFromFile(double rpm)
     return static_cast<int32_t>(std::ceil(std::clamp(rpm, 100.0, 100000.0)));
 }
 
-// The number is stored unsigned but holds the bits of a signed one.
-int32_t ToolNumberFromFile(uint32_t number)
+// The tool number as the file says it. One the member cannot hold (above
+// 2147483647) fails the read: limited, it would name another tool, and
+// wrapped, a negative one.
+bool ReadToolNumber(const json_value& value, int32_t& out)
 {
-    return std::clamp(static_cast<int32_t>(number), 1, 10000);
+    return value.get("toolNumber").get_int(out, true);
+}
+
+// An inch tool's numbers to seven decimals of an inch. The file keeps
+// millimetres to six decimals, finer than a ten-millionth of an inch, so
+// these are the numbers that were typed (converted as they stood, a 1/16 in
+// flute came back a hair short and the list showed it as "0.062 in"), and a
+// number so rounded reads back from the file as itself.
+double RoundedInch(double inches)
+{
+    return std::round(inches * 1e7) / 1e7;
 }
 
 } // namespace
@@ -395,7 +407,7 @@ bool CTool::FromJson(const json_value& value)
 
     double d = 0, cr = 0, ta = 0, fl = 0, sd = 0, ol = 0, fr = 0, pr = 0, so = 0, dpp = 0, r = 0;
     int32_t nf = 0;
-    uint32_t tn = 0;
+    int32_t tn = 0;
     std::string id;
     bool ok = ReadDouble(value, "diameter", d);
     ok = ReadDouble(value, "cornerRadius", cr) && ok;
@@ -404,7 +416,7 @@ bool CTool::FromJson(const json_value& value)
     ok = ReadDouble(value, "fluteLength", fl) && ok;
     ok = ReadDouble(value, "shaftDiameter", sd) && ok;
     ok = ReadDouble(value, "overallLength", ol) && ok;
-    ok = value.get("toolNumber").get_uint(tn, true) && ok;
+    ok = ReadToolNumber(value, tn) && ok;
     ok = ReadDouble(value, "feedrate", fr) && ok;
     ok = ReadDouble(value, "plungerate", pr) && ok;
     ok = ReadDouble(value, "stepover", so) && ok;
@@ -421,12 +433,7 @@ bool CTool::FromJson(const json_value& value)
 
     CTool tool(*this);
     tool.units = inch ? Dimension::INCH : Dimension::MM;
-    // The file keeps millimetres to six decimals, finer than a ten-millionth
-    // of an inch: an inch tool's numbers are rounded to seven decimals of an
-    // inch, which gives back the numbers that were typed. Converted as they
-    // stood, a 1/16 in flute came back a hair short and the list showed it as
-    // "0.062 in".
-    const auto fromFile = [inch](double v) { return inch ? std::round(v / 25.4 * 1e7) / 1e7 : v; };
+    const auto fromFile = [inch](double v) { return inch ? v / 25.4 : v; };
     tool.diameter = fromFile(d);
     tool.cornerRadius = fromFile(cr);
     tool.fluteLength = fromFile(fl);
@@ -438,14 +445,27 @@ bool CTool::FromJson(const json_value& value)
     tool.stepover = fromFile(so);
     tool.taperAngle = ta;
     tool.numFlutes = nf;
-    tool.toolNumber = ToolNumberFromFile(tn);
+    tool.toolNumber = tn;
     tool.rpm = RpmFromFile(r);
     tool.automaticParameters = automatic;
     if (id.size() > 4) tool.uuid = id;
     if (!tool.ClampToFileLimits()) return false;
+    // Rounded after the limits, so that a limited or derived number is one
+    // the next read gives back: a flute limited to 200 mm was written as
+    // 200.000000 and read back as 199.999999.
+    if (inch)
+        for (double* v :
+             {&tool.diameter, &tool.cornerRadius, &tool.fluteLength, &tool.shaftDiameter, &tool.overallLength,
+              &tool.feedrate, &tool.plungerate, &tool.depthPerPass, &tool.stepover})
+            *v = RoundedInch(*v);
+    // A ball mill's corner radius is written to the file's six decimals,
+    // which may miss half the diameter by more than the test of a ball mill
+    // allows (always for an inch diameter whose seventh decimal is odd): a
+    // corner radius the file cannot tell from half the diameter is one.
+    constexpr double kFileResolutionMM = 0.501e-6;
     if (tool.IsFlat())
         tool.cornerRadius = 0.0;
-    else if (tool.IsBallMill())
+    else if (tool.IsBallMill() || cr >= tool.diameter * tool.JsonFactor() / 2.0 - kFileResolutionMM)
         tool.cornerRadius = tool.diameter / 2.0;
     *this = tool;
     return true;
@@ -477,14 +497,14 @@ bool CTool::FromLegacyJson(const json_value& value)
     bool inch = false;
     bool ok = value.get("isInch").get_bool(inch, true);
     double d = 0, cr = 0, ta = 0, fl = 0, sd = 0, ol = 0, fr = 0, pr = 0, so = 0, dpp = 0, r = 0;
-    uint32_t tn = 0;
+    int32_t tn = 0;
     ok = ReadDouble(value, "diameter", d) && ok;
     ok = ReadDouble(value, "cornerRadius", cr) && ok;
     ok = ReadDouble(value, "taperAngle", ta) && ok;
     ok = ReadDouble(value, "fluteLength", fl) && ok;
     ok = ReadDouble(value, "shaftDiameter", sd) && ok;
     ok = ReadDouble(value, "overallLength", ol) && ok;
-    ok = value.get("toolNumber").get_uint(tn, true) && ok;
+    ok = ReadToolNumber(value, tn) && ok;
     ok = ReadDouble(value, "feedrate", fr) && ok;
     ok = ReadDouble(value, "plungerate", pr) && ok;
     ok = ReadDouble(value, "stepover", so) && ok;
@@ -506,7 +526,7 @@ bool CTool::FromLegacyJson(const json_value& value)
     tool.fluteLength = fl;
     tool.shaftDiameter = sd;
     tool.overallLength = ol;
-    tool.toolNumber = ToolNumberFromFile(tn);
+    tool.toolNumber = tn;
     tool.feedrate = fr;
     tool.plungerate = pr;
     tool.stepover = so;

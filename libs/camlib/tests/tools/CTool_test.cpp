@@ -640,6 +640,8 @@ TEST(CTool, FromJsonClampsOutsideValues)
          [](const CTool& t) { return double(t.GetToolNumber()); }, 1.0},
         {"tool number 20000", "toolNumber", json_value(20000u),
          [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        {"largest tool number a member holds", "toolNumber", json_value(int32_t(2147483647)),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
         {"feed 0", "feedrate", json_value(0.0), [](const CTool& t) { return t.GetFeedrate().GetVal(); }, 1.0},
         {"plunge 0", "plungerate", json_value(0.0), [](const CTool& t) { return t.GetPlungeRate().GetVal(); },
          1.0},
@@ -651,6 +653,8 @@ TEST(CTool, FromJsonClampsOutsideValues)
          [](const CTool& t) { return t.GetStepover().GetVal(); }, 6.0},
         {"rpm 0", "rpm", json_value(0.0), [](const CTool& t) { return double(t.GetRPM()); }, 100.0},
         {"rpm 1e20", "rpm", json_value(1e20), [](const CTool& t) { return double(t.GetRPM()); }, 100000.0},
+        {"rpm 3000000000 written as an integer", "rpm", json_value(uint32_t(3000000000u)),
+         [](const CTool& t) { return double(t.GetRPM()); }, 100000.0},
     };
     const json_value base = MakeMetricTool().ToJson();
     for (const auto& c : cases) {
@@ -662,33 +666,38 @@ TEST(CTool, FromJsonClampsOutsideValues)
         EXPECT_NEAR(c.read(tool), c.expected, 1e-12);
     }
 
-    // Inch tools are limited by their millimetre size: 100 mm is the largest.
+    // Inch tools are limited by their millimetre size: 100 mm is the largest,
+    // rounded to seven decimals of an inch as the tool's other numbers.
     json_value inchEntry = base;
     inchEntry["displayInch"].set_bool(true);
     inchEntry["diameter"].set_double(500.0);
     CTool inch;
     ASSERT_TRUE(inch.FromJson(inchEntry));
-    EXPECT_NEAR(inch.GetDiameterMM(), 100.0, 1e-12);
+    EXPECT_EQ(inch.GetDiameter(), 3.9370079);
 
-    // No diameter, or a number that is not finite, cannot be repaired.
+    // No diameter, a number that is not finite, or a tool number no tool
+    // can carry cannot be repaired: limited, that number would name another
+    // tool.
     struct Bad
     {
         const char* name;
         const char* key;
-        double stored;
+        json_value stored;
     };
     const std::vector<Bad> bad = {
-        {"diameter 0", "diameter", 0.0},
-        {"negative diameter", "diameter", -6.0},
-        {"NaN diameter", "diameter", kNaN},
-        {"NaN feed", "feedrate", kNaN},
-        {"infinite stepover", "stepover", std::numeric_limits<double>::infinity()},
-        {"NaN rpm", "rpm", kNaN},
+        {"diameter 0", "diameter", json_value(0.0)},
+        {"negative diameter", "diameter", json_value(-6.0)},
+        {"NaN diameter", "diameter", json_value(kNaN)},
+        {"NaN feed", "feedrate", json_value(kNaN)},
+        {"infinite stepover", "stepover", json_value(std::numeric_limits<double>::infinity())},
+        {"NaN rpm", "rpm", json_value(kNaN)},
+        {"tool number 2147483648", "toolNumber", json_value(uint32_t(2147483648u))},
+        {"tool number 3000000000", "toolNumber", json_value(uint32_t(3000000000u))},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);
         json_value entry = base;
-        entry[c.key].set_double(c.stored);
+        entry[c.key] = c.stored;
         CTool tool = *CTool::MakeDefault();
         EXPECT_FALSE(tool.FromJson(entry));
         EXPECT_EQ(tool.GetDiameter(), 0.125);

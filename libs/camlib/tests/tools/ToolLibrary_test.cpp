@@ -461,6 +461,7 @@ TEST(ToolLibrary, EntriesKeptAsideAreWrittenBackByteForByte)
         withMember(ToText(MetricBull(3, 8.0)->ToJson()), "numFlutes", "4294967295"),
         withMember(ToText(MetricBull(4, 8.0)->ToJson()), "numFlutes", "18446744073709551617"),
         withMember(ToText(MetricBull(5, 8.0)->ToJson()), "diameter", "0.00000000001"),
+        withMember(ToText(MetricBull(6, 8.0)->ToJson()), "toolNumber", "3000000000"),
         "[1 ,\t2.50000000001]",
     };
     std::string file = "[\n  " + toolText;
@@ -531,6 +532,51 @@ TEST(ToolLibrary, SaveThenLoadGivesAnEqualLibrary)
     // Saving what was loaded writes the same text again.
     ASSERT_TRUE(loaded.Save());
     EXPECT_EQ(ReadAll(path), text);
+    fs::remove(path);
+}
+
+// An inch tool whose numbers the reader limits or derives is written with
+// them rounded as the rest, so the next save writes the same file and the
+// cutter keeps its shape.
+TEST(ToolLibrary, InchToolsTheReaderLimitsSaveTheSameFileTwice)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<const char*, double>> stored; // millimetres
+        bool ball;
+    };
+    // 3.135800 mm is 0.1234567 in, whose half has an eighth decimal.
+    const std::vector<Case> cases = {
+        {"flute and overall length of 300 mm", {{"fluteLength", 300.0}, {"overallLength", 300.0}}, false},
+        {"corner radius above half a diameter limited to 100 mm",
+         {{"diameter", 150.0}, {"cornerRadius", 100.0}},
+         true},
+        {"ball of an odd seventh decimal", {{"diameter", 3.1358}, {"cornerRadius", 1.5679}}, true},
+        {"stepover from its percentage", {{"diameter", 3.1358}, {"stepover", 0.0}}, false},
+        {"diameter below 0.01 mm", {{"diameter", 0.001}, {"stepover", 0.0}}, false},
+    };
+    const fs::path path = tl::test::TempPath("inch_limited_tools.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value entry = CTool::MakeInch(7, 0.25, 1.0, 0.25, 2.0, 2)->ToJson();
+        for (const auto& [key, mm] : c.stored) entry[key].set_double(mm);
+        json_value file(json_value::array_tag{});
+        file.push_back(entry);
+        WriteAll(path, ToText(file));
+
+        std::vector<std::string> saves;
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            ToolLibrary library;
+            ASSERT_TRUE(library.Load(path.wstring()));
+            ASSERT_EQ(library.GetCount(), 1);
+            EXPECT_EQ(library.GetTool(0)->IsBallMill(), c.ball);
+            ASSERT_TRUE(library.Save());
+            saves.push_back(ReadAll(path));
+        }
+        EXPECT_EQ(saves[1], saves[0]);
+    }
     fs::remove(path);
 }
 

@@ -2,6 +2,7 @@
 
 #include "tl/core/json_value.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -67,6 +68,21 @@ constexpr std::array<ByteClass, 256> makeByteClasses()
 constexpr std::array<ByteClass, 256> BYTE_CLASSES = makeByteClasses();
 
 constexpr double POWERS_OF_TEN[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// value × 10^exponent for a value that is neither 0 nor NaN. A power of ten
+// beyond the double range would turn the product into infinity or 0 even
+// when the value brings it back into range (many digits, then e-400), so
+// such a power is applied in steps that each stay inside the range.
+double scaledByPowerOfTen(double value, double exponent)
+{
+    // Past this no finite non-zero value gives anything but infinity or 0.
+    constexpr double WIDEST_EXPONENT = 1000.0;
+    constexpr double STEP = 300.0;
+    exponent = std::clamp(exponent, -WIDEST_EXPONENT, WIDEST_EXPONENT);
+    for (; exponent > STEP; exponent -= STEP) value *= 1e300;
+    for (; exponent < -STEP; exponent += STEP) value *= 1e-300;
+    return value * std::pow(10.0, exponent);
+}
 
 struct Decoder
 {
@@ -217,7 +233,7 @@ void* Decoder::decodeNumber()
 
     const double integerPart = past64Bits ? wide : static_cast<double>(magnitude);
     double result = (integerPart + fraction / POWERS_OF_TEN[kept]) * (negative ? -1.0 : 1.0);
-    if (hasExponent) result *= std::pow(10.0, exponentSign * exponent);
+    if (hasExponent && result != 0.0) result = scaledByPowerOfTen(result, exponentSign * exponent);
     kind = KIND_DOUBLE;
     void* value = table->new_double(result);
     return value ? value : fail(MSG_OUT_OF_MEMORY);

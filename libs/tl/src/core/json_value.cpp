@@ -303,8 +303,10 @@ bool json_value::get_double(double& dst, bool convert) const
     switch (m_type) {
     case TYPE_BOOL:
     case TYPE_INT:
-    case TYPE_UINT:
         dst = double(m_integer);
+        return true;
+    case TYPE_UINT:
+        dst = double(uint32_t(m_integer));
         return true;
     case TYPE_STRING:
         dst = leadingNumberC(m_text.c_str());

@@ -35,8 +35,10 @@ void json_value::write_scalar(std::string& out) const
         out += m_integer != 0 ? "true" : "false";
         break;
     case TYPE_INT:
-    case TYPE_UINT:
         fmt::format_to(std::back_inserter(out), "{}", m_integer);
+        break;
+    case TYPE_UINT:
+        fmt::format_to(std::back_inserter(out), "{}", uint32_t(m_integer));
         break;
     case TYPE_DOUBLE:
         // The decoder reads no spelling of NaN or infinity; null keeps the

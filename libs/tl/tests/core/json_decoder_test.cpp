@@ -202,6 +202,13 @@ TEST(JsonDecoder, AcceptedTexts)
         {"signed upper-case exponent", "1E+2", json_value(100.0)},
         {"negative exponent", "2e-1", json_value(0.2)},
         {"exponent without digits", "3e", json_value(3.0)},
+        // Zero stays zero however far the exponent reaches.
+        {"zero with an exponent past the range", "0e999", json_value(0.0)},
+        {"minus zero with an exponent past the range", "-0.0e999", json_value(-0.0)},
+        {"zero with an exponent below the range", "0e-999", json_value(0.0)},
+        {"zero with more exponent digits than a double holds", "0e" + std::string(400, '9'), json_value(0.0)},
+        {"exponent past the range", "1e400", json_value(HUGE_VAL)},
+        {"exponent below the range", "-1e-400", json_value(-0.0)},
         {"minus zero int", "-0", json_value(int32_t(0))},
         {"minus zero double", "-0.0", json_value(-0.0)},
         {"tenth fraction digit ignored", "0.1234567891", json_value(0.123456789)},
@@ -256,6 +263,31 @@ TEST(JsonDecoder, AcceptedTexts)
         json_value v(int32_t(99));
         ASSERT_TRUE(v.parse(c.text));
         expectSameTree(v, c.expected);
+    }
+}
+
+// Digits and an exponent that bring each other back into the double range
+// give that number, not the infinity or zero of the exponent alone.
+TEST(JsonDecoder, ExponentBeyondTheRangeMeetsItsDigits)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double expected;
+    };
+    const std::vector<Case> cases = {
+        {"many integer digits, exponent below the range", "1" + std::string(300, '0') + "e-330", 1e-30},
+        {"small fraction, exponent past the range", "-0.000000001e316", -1e307},
+        {"exponent just past one step", "2.5e-301", 2.5e-301},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value v;
+        ASSERT_TRUE(v.parse(c.text));
+        double got = 0.0;
+        ASSERT_TRUE(v.get_double(got, false));
+        EXPECT_NEAR(got / c.expected, 1.0, 1e-12);
     }
 }
 
@@ -448,8 +480,8 @@ TEST(JsonDecoder, WrittenTextReadsBack)
     json_value expected;
     expected["int"].set_int(-42);
     expected["intmin"].set_int(INT32_MIN);
-    expected["uint top bit"].set_int(INT32_MIN);
-    expected["uint max"].set_int(-1);
+    expected["uint top bit"].set_uint(2147483648u);
+    expected["uint max"].set_uint(4294967295u);
     expected["big"].set_big_integer("-98765432109876543210");
     expected["double"].set_double(0.123457);
     expected["whole"].set_double(2.0);

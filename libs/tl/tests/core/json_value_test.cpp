@@ -173,7 +173,9 @@ TEST(JsonValue, GetDoubleConversions)
     const std::vector<Case> cases = {
         {"double without conversion", json_value(0.25), false, true, 0.25},
         {"int refused without conversion", json_value(int32_t(1)), false, false, 0},
-        {"unsigned reads as signed", json_value(uint32_t(4294967295u)), true, true, -1.0},
+        {"unsigned above the int range as it is", json_value(uint32_t(3000000000u)), true, true,
+         3000000000.0},
+        {"unsigned maximum as it is", json_value(uint32_t(4294967295u)), true, true, 4294967295.0},
         {"bool", json_value(true), true, true, 1.0},
         {"int", json_value(int32_t(-3)), true, true, -3.0},
         {"leading number of text", json_value("7abc"), true, true, 7.0},

@@ -181,9 +181,13 @@ public:
     json_value ToJson() const;
     /// Fills the tool from the form of ToJson. False, leaving the numbers,
     /// unit, flag and id unchanged, when a required member is missing or
-    /// unreadable, a number is not finite or the diameter is not above 0.
-    /// Values outside the ranges of a tool file are clamped into them (see
-    /// ClampToFileLimits). "description" is taken whenever present.
+    /// unreadable, a number is not finite, the diameter is not above 0 or
+    /// the tool number is beyond 2147483647. Values outside the ranges of a
+    /// tool file are clamped into them (see ClampToFileLimits), then an inch
+    /// tool's numbers are rounded to seven decimals of an inch, so that the
+    /// tool writes the same file again. A corner radius within the file's
+    /// six decimals of half the diameter makes a ball mill. "description" is
+    /// taken whenever present.
     bool FromJson(const json_value& value);
     /// The older form: lengths and rates in the tool's unit, "isInch", no
     /// flute count and no id.

@@ -120,7 +120,10 @@ public:
 
     // Getters: true on success; on failure false with `dst` untouched. With
     // `convert` the numeric getters also accept the other scalar kinds, but
-    // never a big integer.
+    // never a big integer. An unsigned node holds an unsigned value: get_int
+    // refuses one above 2147483647 and get_double gives it as it is, so a
+    // caller that limits a number limits the one the file says, never one
+    // read as negative.
     bool get_bool(bool& dst, bool convert) const;
     bool get_int(int32_t& dst, bool convert) const;
     bool get_uint(uint32_t& dst, bool convert) const;
@@ -267,7 +270,9 @@ public:
     bool serialize_base64(int direction, std::vector<uint8_t>& bytes);
 
     /// Appends the indented text of the node to `out` (members one per line,
-    /// TAB indentation). False, with nothing appended, for an undefined node.
+    /// TAB indentation); an unsigned node is written as its unsigned value,
+    /// so a decoded 3000000000 is written back as it was read. False, with
+    /// nothing appended, for an undefined node.
     bool write(std::string& out, int level = 0) const;
     /// Appends the one-line text of the node to `out`; false when undefined.
     bool write_compact(std::string& out) const;
