@@ -121,17 +121,40 @@ protected:
         for (const auto& seen : answerer.seen()) said += seen.message;
         return said;
     }
-    // Edit in List Tools: the library's `tool` selected, its flute diameter
-    // typed as `diameter` in the editor, OK.
-    void EditFluteDiameterInTheList(const std::shared_ptr<CTool>& tool, const char* diameter)
+    // Edit in List Tools: the library's `tool` selected, each field of
+    // `typed` given its text in the editor, OK.
+    void EditInTheList(const std::shared_ptr<CTool>& tool,
+                       const std::vector<std::pair<const char*, const char*>>& typed)
     {
         CdlgPickTool2 list(nullptr, -1, &Controller());
         DialogAnswerer answerer;
-        answerer.Answer(wxID_OK,
-                        [diameter](wxDialog& d) { DialogAnswerer::SetText(d, "idFluteDiameter", diameter); });
+        answerer.Answer(wxID_OK, [&typed](wxDialog& d) {
+            for (const auto& [field, text] : typed) DialogAnswerer::SetText(d, field, text);
+        });
         ASSERT_TRUE(list.SelectItem(Doc()->GetToolLibrary()->IndexOfObject(tool)));
         wxCommandEvent click;
         list.OnEdit(click);
+        EXPECT_EQ(answerer.unexpected(), 0);
+    }
+    void EditFluteDiameterInTheList(const std::shared_ptr<CTool>& tool, const char* diameter)
+    {
+        EditInTheList(tool, {{"idFluteDiameter", diameter}});
+    }
+    // Saves the job to a job file and opens it again, as the user would in
+    // the same session; the operations then hold the tools of the file.
+    void SaveAndReopen()
+    {
+        std::string pattern = (std::filesystem::path(testing::TempDir()) / "reopened_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        const std::filesystem::path file = std::filesystem::path(pattern) / "job.tlf";
+        ASSERT_TRUE(SaveJobFile(*Doc(), file.wstring()));
+        Doc()->ClearModified();
+        json_value args;
+        args["filename"].set_string(file.string());
+        DialogAnswerer answerer;
+        const bool opened = Controller().RunCommand("open_tlf_file", args);
+        std::filesystem::remove_all(pattern);
+        ASSERT_TRUE(opened);
         EXPECT_EQ(answerer.unexpected(), 0);
     }
 };
@@ -500,19 +523,7 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListReachesTheOperationsOfAReopenedJ
     ASSERT_TRUE(library->AddTool(tool));
     Job()->GetSetup(0)->GetMachineOps()[0]->SetTool(tool);
 
-    std::string pattern = (std::filesystem::path(testing::TempDir()) / "reopened_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path file = std::filesystem::path(pattern) / "job.tlf";
-    ASSERT_TRUE(SaveJobFile(*Doc(), file.wstring()));
-    Doc()->ClearModified();
-    json_value args;
-    args["filename"].set_string(file.string());
-    {
-        DialogAnswerer answerer;
-        ASSERT_TRUE(Controller().RunCommand("open_tlf_file", args));
-        EXPECT_EQ(answerer.unexpected(), 0);
-    }
-    std::filesystem::remove_all(pattern);
+    ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
     const auto ops = Job()->GetSetup(0)->GetMachineOps();
     ASSERT_EQ(ops.size(), 2u);
     ASSERT_NE(ops[0]->GetToolConst(), tool) << "the job holds the tools of its file";
@@ -528,6 +539,90 @@ TEST_F(DocumentChangesTest, AToolEditedInTheListReachesTheOperationsOfAReopenedJ
     EXPECT_TRUE(Doc()->IsModified());
 
     while (library->GetCount() > rows) library->RemoveTool(library->GetCount() - 1);
+}
+
+// Only an edit that changes what Select Tool gives replaces an operation's
+// cutting data: a new number or description must leave a hand-typed
+// finishing stepover as it is. The same holds for the copy a reopened job
+// holds, whose inch numbers the file rounded (33.33 % of 3/16 in is stored
+// as 1.587341 mm and comes back as 1.587340 mm): the edit still finds it.
+TEST_F(DocumentChangesTest, AToolEditReplacesTheOperationsCuttingDataOnlyWhereSelectToolWouldGiveOther)
+{
+    struct Case
+    {
+        const char* name;
+        bool automatic;
+        std::vector<std::pair<const char*, const char*>> typed;
+        bool retakes;
+    };
+    const std::vector<Case> cases = {
+        {"number and description", true, {{"idToolNumber", "77"}, {"idDescription", "finisher"}}, false},
+        {"number and description, automatic parameters off",
+         false,
+         {{"idToolNumber", "77"}, {"idDescription", "finisher"}},
+         false},
+        {"diameter", true, {{"idFluteDiameter", "0.125"}}, true},
+        {"own feed rate, automatic parameters off", false, {{"idFeedrate", "40"}}, true},
+    };
+    constexpr double kTol = 1e-6;
+    const MachineDefinition machine = Controller().GetMachineStore().GetCurrentMachine();
+    for (const Case& c : cases) {
+        for (const bool reopened : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (reopened ? ", job reopened" : ", job as made"));
+            Load();
+            ToolLibrary* library = Doc()->GetToolLibrary();
+            const std::shared_ptr<CTool> tool = CTool::MakeInch(3, 3.0 / 16, 0.5, 3.0 / 16, 1.5, 2);
+            tool->SetStepoverPercent(33.33);
+            tool->SetAutomaticParameters(c.automatic);
+            ASSERT_TRUE(library->AddTool(tool));
+            {
+                const auto made = Job()->GetSetup(0)->GetMachineOps();
+                const auto rough = std::dynamic_pointer_cast<tlOpRough>(made[0]);
+                ASSERT_TRUE(rough);
+                rough->SetTool(tool);
+                // 8 % of 3/16 in, typed by hand.
+                rough->SetStepover(Dimension::Millimetres(0.381));
+                rough->SetStepdown(Dimension::Millimetres(0.5));
+                rough->SetFeedRateMM(700);
+                rough->SetPlungeRateMM(150);
+                rough->SetRPM(15000);
+            }
+            if (reopened) {
+                ASSERT_NO_FATAL_FAILURE(SaveAndReopen());
+            }
+            const auto ops = Job()->GetSetup(0)->GetMachineOps();
+            ASSERT_EQ(ops.size(), 2u);
+            MarkCalculated();
+            Doc()->ClearModified();
+
+            EditInTheList(tool, c.typed);
+            const std::shared_ptr<CTool> held = ops[0]->GetToolConst();
+            EXPECT_EQ(held->GetToolNumber(), tool->GetToolNumber());
+            EXPECT_EQ(held->GetUserDescription(), tool->GetUserDescription());
+            EXPECT_NEAR(held->GetDiameterMM(), tool->GetDiameterMM(), kTol);
+            EXPECT_NEAR(held->GetFeedrate().GetMM(), tool->GetFeedrate().GetMM(), kTol);
+            EXPECT_TRUE(ops[0]->IsDirty());
+            EXPECT_FALSE(ops[1]->IsDirty());
+            EXPECT_TRUE(Doc()->IsModified());
+
+            const auto rough = std::dynamic_pointer_cast<tlOpRough>(ops[0]);
+            ASSERT_TRUE(rough);
+            FeedsAndSpeeds expected;
+            expected.stepover = 0.381;
+            expected.stepdown = 0.5;
+            expected.feedrate = 700;
+            expected.plungerate = 150;
+            expected.rpm = 15000;
+            if (c.retakes)
+                expected = CalculateFeedsAndSpeedsForTool(machine, Doc()->GetMaterial(), held, false);
+            EXPECT_NEAR(rough->GetStepover().GetMM(), expected.stepover, kTol);
+            EXPECT_NEAR(rough->GetStepdown().GetMM(), expected.stepdown, kTol);
+            EXPECT_NEAR(rough->GetFeedRate().GetMM(), expected.feedrate, kTol);
+            EXPECT_NEAR(rough->GetPlungeRate().GetMM(), expected.plungerate, kTol);
+            EXPECT_EQ(rough->GetRPM(), static_cast<int>(expected.rpm));
+            library->RemoveTool(library->IndexOfObject(tool));
+        }
+    }
 }
 
 } // namespace

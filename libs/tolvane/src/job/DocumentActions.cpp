@@ -4,6 +4,7 @@
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/Stock.h"
+#include "camlib/tools/StoredTool.h"
 #include "camlib/tools/ToolLibrary.h"
 #include "tl/core/translate.h"
 #include "tl/geometry/Transform.h"
@@ -304,17 +305,20 @@ int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const C
     if (!tool || !job) return 0;
     // A job read from a file holds copies of the library's tools, no longer
     // the library's objects: a copy that is the tool as it was before the
-    // edit, in every stored field (id included), is that same tool.
-    std::string was;
-    before.ToJson().write_compact(was);
+    // edit, in every stored field (id included), is that same tool. The file
+    // rounds an inch tool's numbers, so they are compared within that.
     // Another entry of the library (a copy of the tool, say) stays as it is.
     ToolLibrary* library = doc.GetToolLibrary();
     const auto isBefore = [&](const std::shared_ptr<CTool>& held) {
-        if (held->IsDrill() != before.IsDrill() || library->IndexOfObject(held) >= 0) return false;
-        std::string text;
-        held->ToJson().write_compact(text);
-        return text == was;
+        return held->IsDrill() == before.IsDrill() && library->IndexOfObject(held) < 0 &&
+               IsSameStoredTool(*held, before);
     };
+    // Select Tool's data follow from the cutter, and from the tool's own data
+    // where automatic parameters are off; a new number or description must
+    // not replace what the user typed into the operation.
+    const bool dataChanged = !tool->IsSameCutter(before) ||
+                             tool->GetAutomaticParameters() != before.GetAutomaticParameters() ||
+                             (!tool->GetAutomaticParameters() && !HasSameCuttingData(*tool, before));
     // All are found before any copy changes: operations may share one copy
     // (a flip job's bottom setup holds clones of the top setup's operations).
     std::vector<std::pair<std::shared_ptr<CMachineOp>, std::shared_ptr<CTool>>> users;
@@ -328,7 +332,7 @@ int CommitToolEdit(CTolvaneDoc& doc, const std::shared_ptr<CTool>& tool, const C
         // In place, as an edit of the library's object reaches the operations
         // holding it.
         if (held != tool) *held = *tool;
-        if (retake) retake(*op, held);
+        if (retake && dataChanged) retake(*op, held);
         op->SetDirty();
     }
     if (!users.empty()) doc.Commit(CTolvaneDoc::Stale::Nothing);

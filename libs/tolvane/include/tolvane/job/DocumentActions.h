@@ -93,13 +93,17 @@ std::shared_ptr<undo::tlUndo> UndoRemoveRegion(const std::shared_ptr<CTolvaneDoc
 /// taken before the edit. The operations hold the tool objects they were
 /// given, so every operation holding that very object now cuts with the
 /// edited tool. An operation of a job read from a file holds a copy instead:
-/// a copy equal to `before` in every stored field (id included) and in the
-/// drill flag, and no entry of the document's tool library itself, is the
-/// same tool and takes the edited values in place. Each of these
-/// operations then gets `retake(op, itsTool)` when `retake` is given (the
-/// cutting data the edited cutter calls for: an old cutter's stepover and
-/// step down may leave stock uncut with a smaller one), and is marked for
-/// recalculation; when there is one, the document is modified (the job file
+/// a copy that is `before` in every stored field (`IsSameStoredTool`,
+/// so whatever rounding its numbers took through the file) and in the drill
+/// flag, and no entry of the document's tool library itself, is the same
+/// tool and takes the edited values in place. Each of these operations is
+/// marked for recalculation and, where the edit changes what Select Tool
+/// gives, gets `retake(op, itsTool)` when `retake` is given: where the cutter
+/// changed (an old cutter's stepover and step down may leave stock uncut
+/// with a smaller one), or the automatic parameters flag, or the tool's own
+/// cutting data while that flag is off. Any other edit (number, description)
+/// leaves each operation's cutting data as they are, typed by hand or not.
+/// When an operation is marked, the document is modified (the job file
 /// stores each operation's tool). A tool no operation uses is the library's
 /// alone and leaves the document as it is. Returns the number of operations
 /// marked.
