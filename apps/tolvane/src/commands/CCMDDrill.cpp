@@ -9,6 +9,7 @@
 #include "platform/TranslatedText.h"
 
 #include "camlib/tools/GuiPlatform.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -90,15 +91,19 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     json_value& drills = (*prefs)["drills"];
     LoadDrillSettings(drills, groups);
     // Every drill is a cutter of its own: a number the job's other cutters
-    // or another drill already carry would have the program refused.
+    // or another drill already carry would have the program refused, and
+    // one the library gives another cutter would have a machine whose tool
+    // table follows the library load that cutter for the drill.
     const std::vector<ToolUse> cutters = JobCutters(*job);
-    NumberDrillGroups(groups, cutters, doc->GetUnits());
+    const ToolLibrary* library = doc->GetToolLibrary();
+    NumberDrillGroups(groups, cutters, library, doc->GetUnits());
 
     dlgSelectDrills drillDialog(GetShellWindow(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
                                 wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     drillDialog.metric = controller->IsDisplayMM();
     drillDialog.groups = &groups;
     drillDialog.cutters = &cutters;
+    drillDialog.library = library;
     drillDialog.units = doc->GetUnits();
     if (drillDialog.ShowModal() != wxID_OK) return Result::Cancelled();
 

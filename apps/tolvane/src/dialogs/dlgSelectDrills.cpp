@@ -5,7 +5,9 @@
 #include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
+#include "camlib/tools/CTool.h"
 #include "tl/core/dimension.h"
+#include "tl/core/str.h"
 
 #include <fmt/format.h>
 #include <wx/button.h>
@@ -96,16 +98,25 @@ std::wstring DrillNumberClashMessage(const DrillNumberClash& clash, const std::v
         rows += L"\"" + DrillRowLabel(groups[clash.groups[k]], metric) + L"\"";
     }
     const std::wstring number = std::to_wstring(clash.number);
-    if (clash.cutters.empty())
+    if (clash.cutters.empty() && !clash.libraryTool)
         return tlGUI::FormatTranslated(
             "The drills {} have tool number {}, but they are different drills: the machine would drill with "
             "the wrong one. Give each drill its own tool number.",
             {rows, number});
     const int unit = metric ? Dimension::MM : Dimension::INCH;
-    return tlGUI::FormatTranslated(
-        "Tool number {} of {} is already the number of another cutter of the job (lengths in {}):{}\n\n"
-        "Give each drill a tool number no other cutter uses.",
-        {number, rows, std::wstring(metric ? L"mm" : L"in"), ToolUseLines(clash.cutters, unit)});
+    const std::wstring lengths = metric ? L"mm" : L"in";
+    std::vector<std::wstring> paragraphs;
+    if (!clash.cutters.empty())
+        paragraphs.push_back(tlGUI::FormatTranslated(
+            "Tool number {} of {} is already the number of another cutter of the job (lengths in {}):{}",
+            {number, rows, lengths, ToolUseLines(clash.cutters, unit)}));
+    if (clash.libraryTool)
+        paragraphs.push_back(tlGUI::FormatTranslated(
+            "Tool number {} of {} is already the number of another cutter of the tool library (lengths in "
+            "{}):\n    {}",
+            {number, rows, lengths, clash.libraryTool->GetDescription(unit)}));
+    paragraphs.push_back(tlGUI::Translate("Give each drill a tool number no other cutter uses."));
+    return joinFirst(paragraphs, L"\n\n", paragraphs.size());
 }
 
 const std::vector<std::wstring>& DrillTipAngleItems()
@@ -327,7 +338,7 @@ bool dlgSelectDrills::AcceptValues()
     if (currentRow >= 0) StoreRow();
     if (!groups) return true;
     const std::optional<DrillNumberClash> clash =
-        FindDrillNumberClash(*groups, cutters ? *cutters : std::vector<ToolUse>(), units);
+        FindDrillNumberClash(*groups, cutters ? *cutters : std::vector<ToolUse>(), library, units);
     if (!clash) return true;
     wxMessageBox(wxString(DrillNumberClashMessage(*clash, *groups, metric)), T("Error"), wxOK | wxCENTRE);
     return false;

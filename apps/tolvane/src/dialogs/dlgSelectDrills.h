@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class ToolLibrary;
 class wxCheckBox;
 class wxChoice;
 class wxListCtrl;
@@ -57,8 +58,9 @@ void StoreDrillRow(const DrillRowValues& values, DrillGroup& group);
 std::wstring DrillRowLabel(const DrillGroup& group, bool metric);
 
 /// Why OK is refused for `clash` among `groups`: the rows by their list
-/// text, and the job's cutters with that number described as the program
-/// describes them, lengths in the display unit. Translated.
+/// text, and the job's cutters and the library's tool with that number
+/// described as the program describes them, lengths in the display unit.
+/// Translated.
 std::wstring DrillNumberClashMessage(const DrillNumberClash& clash, const std::vector<DrillGroup>& groups,
                                      bool metric);
 
@@ -102,8 +104,8 @@ public:
 
     /// OK's work: validates, reads, checks, stores the current row, then
     /// refuses a tool number that two different drills of the list, or a
-    /// drill and a different cutter of `cutters`, would share. False, with
-    /// the reason shown, when the dialog is to stay open.
+    /// drill and a different cutter of `cutters` or of `library`, would
+    /// share. False, with the reason shown, when the dialog is to stay open.
     bool AcceptValues();
 
     int GetCurrentRow() const { return currentRow; }
@@ -119,6 +121,9 @@ public:
     /// Set by the caller: the cutters of the job's operations, whose tool
     /// numbers the drills must not take; not owned; may stay null.
     const std::vector<ToolUse>* cutters = nullptr;
+    /// Set by the caller: the tool library, whose numbers the drills must
+    /// not take from other cutters; not owned; may stay null.
+    const ToolLibrary* library = nullptr;
     /// Set by the caller: the document's unit (0 inch, 1 millimetre) the
     /// drills are made in, so that they compare with `cutters` as they will
     /// be.

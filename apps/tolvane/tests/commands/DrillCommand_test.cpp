@@ -4,7 +4,8 @@
 // calculated with the job and plunge at each hole's centre to its depth.
 // Cancel in either dialog adds nothing. A plate drilled with the lists'
 // defaults beside a roughing gets its program written, each drill under a
-// tool number of its own.
+// tool number of its own; none is proposed under a number the tool library
+// gives another cutter.
 #include "commands/CCMDDrill.h"
 #include "commands/JobGcodeOutput.h"
 #include "dialogs/dlgHoles.h"
@@ -32,6 +33,7 @@
 #include "camlib/ops/tlOpDrilling.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/file_utils.h"
 #include "tl/core/json_value.h"
 #include "tl/core/progress.h"
@@ -664,6 +666,33 @@ TEST_F(DrillThePlateTest, AFlipJobsBottomProgramChangesOnlyToTheToolsThatCutTher
         ASSERT_FALSE(program.toolChanges.empty());
         EXPECT_GT(program.moves.size(), program.toolChanges.back().move + 2) << programs[i];
     }
+}
+
+TEST_F(DrillCommandTest, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutter)
+{
+    CTolvaneDoc* doc = Controller().GetDoc();
+    doc->SetGeometry(TwoSizePlate());
+    document_actions::FitStockToGeometry(doc->shared_from_this());
+    // The job has no operation yet; the library's tool 1 is an end mill.
+    ASSERT_TRUE(doc->GetToolLibrary()->AddTool(CTool::MakeInch(1, 0.25, 1.0, 0.25, 2.0, 2)));
+
+    DialogAnswerer answers;
+    std::vector<std::string> proposed;
+    answers.Within([&proposed](wxDialog& dialog) {
+        auto& drillsDialog = dynamic_cast<dlgSelectDrills&>(dialog);
+        for (int row = 0; row < 3; ++row) {
+            ASSERT_TRUE(drillsDialog.SelectRow(row));
+            proposed.push_back(tl::test::TextField(dialog, kToolField)->GetValue().ToStdString());
+        }
+        tl::test::Click(dialog, wxID_OK);
+    });
+    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+    EXPECT_EQ(proposed, (std::vector<std::string>{"2", "3", "4"}));
+    std::vector<int> numbers;
+    for (const auto& op : Ops()) numbers.push_back(op->GetTool()->GetToolNumber());
+    EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4})) << "the spot drill, the 10 mm and the 6 mm drill";
 }
 
 } // namespace

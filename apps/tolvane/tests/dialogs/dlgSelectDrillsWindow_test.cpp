@@ -1,12 +1,13 @@
 // The drill list on screen: rows and fields in inches, moving between rows
 // stores the row left, refused values keep the dialog open, tool numbers
-// that two drills or a drill and another cutter share refuse OK, OK and
-// Cancel.
+// that two drills or a drill and another cutter of the job or the tool
+// library share refuse OK, OK and Cancel.
 #include "dialogs/dlgSelectDrills.h"
 
 #include "commands/DrillPlan.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
@@ -44,6 +45,23 @@ std::vector<DrillGroup> Groups()
     groups[1].breakThru = 0.5;
     groups[2].diameter = 8;
     groups[2].tipAngle = 118;
+    return groups;
+}
+
+// The plan of a plate with 10 and 6 mm holes, every drill still on the
+// first tool number.
+std::vector<DrillGroup> PlateGroups()
+{
+    std::vector<DrillGroup> groups(3);
+    groups[0].spotDrill = true;
+    groups[0].tipAngle = 118;
+    groups[1].diameter = 10;
+    groups[2].diameter = 6;
+    for (DrillGroup& group : groups) {
+        hole h;
+        h.diameter = group.diameter;
+        group.holes.push_back(h);
+    }
     return groups;
 }
 
@@ -225,18 +243,8 @@ TEST_F(DrillListWindowTest, OKInInchesKeepsEveryValueThatWasNotTyped)
 
 TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberNamesAnotherCutter)
 {
-    // The plan of a plate with 10 and 6 mm holes, every drill still on the
-    // first tool number, beside a roughing whose inch end mill is tool 1.
-    std::vector<DrillGroup> groups(3);
-    groups[0].spotDrill = true;
-    groups[0].tipAngle = 118;
-    groups[1].diameter = 10;
-    groups[2].diameter = 6;
-    for (DrillGroup& group : groups) {
-        hole h;
-        h.diameter = group.diameter;
-        group.holes.push_back(h);
-    }
+    // The plate's plan beside a roughing whose inch end mill is tool 1.
+    std::vector<DrillGroup> groups = PlateGroups();
     const std::vector<ToolUse> cutters = {{L"Roughing", CTool::MakeInch(1, 0.25, 1.0, 0.25, 2.0, 2)}};
     dialog->groups = &groups;
     dialog->cutters = &cutters;
@@ -275,6 +283,48 @@ TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberNamesAnotherCutter)
     std::vector<int> numbers;
     for (const DrillGroup& group : groups) numbers.push_back(group.toolNumber);
     EXPECT_EQ(numbers, (std::vector<int>{2, 4, 3}));
+}
+
+TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberIsTheLibrarysForAnotherCutter)
+{
+    // The plate's plan numbered 1 to 3 in an empty job, with a library whose
+    // tool 4 is an inch end mill; the user types 4 for the 6 mm drill.
+    std::vector<DrillGroup> groups = PlateGroups();
+    for (std::size_t i = 0; i < groups.size(); ++i) groups[i].toolNumber = static_cast<int>(i) + 1;
+    ToolLibrary library;
+    ASSERT_TRUE(library.AddTool(CTool::MakeInch(4, 0.25, 1.0, 0.25, 2.0, 2)));
+    dialog->groups = &groups;
+    dialog->library = &library;
+    dialog->metric = true;
+    std::vector<std::wstring> boxes;
+    bool stayed = false;
+    wxString shown;
+    int row = -1;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        ASSERT_TRUE(dialog->SelectRow(2));
+        Type(kTool, "4");
+        DialogAnswerer answers;
+        answers.Answer(wxID_OK);
+        Click(*dialog, wxID_OK);
+        stayed = dialog->IsModal();
+        shown = Text(kTool);
+        row = dialog->GetCurrentRow();
+        for (const auto& seen : answers.seen()) boxes.push_back(seen.title + L": " + seen.message);
+        Type(kTool, "5");
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    EXPECT_TRUE(stayed) << "OK is refused";
+    EXPECT_EQ(shown, "4") << "the typed number is still shown";
+    EXPECT_EQ(row, 2);
+    const std::vector<std::wstring> expected = {
+        L"Error: Tool number 4 of \"6.000\" is already the number of another cutter of the tool library "
+        L"(lengths in mm):\n    End Mill Diameter=6.350, Length=50.800, Index=4\n\nGive each drill a tool "
+        L"number no other cutter uses.",
+    };
+    EXPECT_EQ(boxes, expected);
+    EXPECT_EQ(groups[2].toolNumber, 5);
 }
 
 TEST_F(DrillListWindowTest, CancelLeavesTheGroupsAsTheyWere)

@@ -1,8 +1,10 @@
-// The drill list dialog's row checks and what a row stores, without a
-// window.
+// The drill list dialog's row checks, what a row stores and why OK is
+// refused for a tool number, without a window.
 #include "dialogs/dlgSelectDrills.h"
 
 #include "core/test_locale.h"
+
+#include "camlib/tools/CTool.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,45 @@ TEST(DrillListRules, RowsAndTipAnglesAsShown)
     for (const auto& a : angles) EXPECT_EQ(DrillTipAngleIndex(a.angle), a.index) << a.angle;
     EXPECT_EQ(DrillTipAngleOf(L"flat"), 0);
     EXPECT_EQ(DrillTipAngleOf(L"135"), 135);
+}
+
+TEST(DrillListRules, ANumberClashNamesTheLibrarysToolBesideTheJobs)
+{
+    std::vector<DrillGroup> groups(2);
+    groups[0].spotDrill = true;
+    groups[1].diameter = 6.35;
+    const std::shared_ptr<const CTool> libraryMill = CTool::MakeInch(2, 0.5, 1.0, 0.5, 3.0, 2);
+    const ToolUse roughing = {L"Roughing", CTool::MakeInch(2, 0.25, 1.0, 0.25, 2.0, 2)};
+    struct Case
+    {
+        const char* name;
+        DrillNumberClash clash;
+        bool metric;
+        std::wstring expected;
+    };
+    const Case cases[] = {
+        {"the library's tool only, in inches",
+         {2, {1}, {}, libraryMill},
+         false,
+         L"Tool number 2 of \"0.250\" is already the number of another cutter of the tool library (lengths "
+         L"in "
+         L"in):\n    End Mill Diameter=0.500, Length=3.000, Index=2\n\nGive each drill a tool number no "
+         L"other "
+         L"cutter uses."},
+        {"a cutter of the job and the library's tool",
+         {2, {0, 1}, {roughing}, libraryMill},
+         true,
+         L"Tool number 2 of \"Spot Drill\" and \"6.350\" is already the number of another cutter of the job "
+         L"(lengths in mm):\n    \"Roughing\": End Mill Diameter=6.350, Length=50.800, Index=2\n\nTool "
+         L"number "
+         L"2 of \"Spot Drill\" and \"6.350\" is already the number of another cutter of the tool library "
+         L"(lengths in mm):\n    End Mill Diameter=12.700, Length=76.200, Index=2\n\nGive each drill a tool "
+         L"number no other cutter uses."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DrillNumberClashMessage(c.clash, groups, c.metric), c.expected);
+    }
 }
 
 } // namespace

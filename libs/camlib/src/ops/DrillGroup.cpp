@@ -1,6 +1,7 @@
 #include "camlib/ops/DrillGroup.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/dimension.h"
 #include "tl/core/num_utils.h"
 
@@ -17,12 +18,28 @@ constexpr std::uint32_t kGroupSeed = 5489u;
 // A pointed tool needs a tip of some width: 0.001 inch.
 constexpr double kPointTipDiameter = 0.0254;
 
-/// A cutter other than `tool` carries `number`: among `cutters`, or among
-/// the groups marked in `numbered` (whose drills are `drills`).
-bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
-                     const std::vector<DrillGroup>& groups, const std::vector<std::shared_ptr<CTool>>& drills,
-                     const std::vector<bool>& numbered)
+/// The library's tool under `number` when it is a cutter other than
+/// `drill`: a machine whose tool table follows the library would load it,
+/// and its length offset, for the drill. Empty without a library.
+std::shared_ptr<const CTool> LibraryCutterOtherThan(const ToolLibrary* library, std::int32_t number,
+                                                    const CTool& drill)
 {
+    if (!library) return {};
+    CTool numbered(drill);
+    numbered.SetToolNumber(number);
+    std::shared_ptr<const CTool> held = library->GetTool(library->IndexOfNumber(numbered));
+    if (!held || held->IsSameCutter(drill)) return {};
+    return held;
+}
+
+/// A cutter other than `tool` carries `number`: among `cutters`, in the
+/// library, or among the groups marked in `numbered` (whose drills are
+/// `drills`).
+bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
+                     const ToolLibrary* library, const std::vector<DrillGroup>& groups,
+                     const std::vector<std::shared_ptr<CTool>>& drills, const std::vector<bool>& numbered)
+{
+    if (LibraryCutterOtherThan(library, number, tool)) return true;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number && !use.tool->IsSameCutter(tool)) return true;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -30,10 +47,13 @@ bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<T
     return false;
 }
 
-/// Nothing at all carries `number`.
-bool NumberFree(std::int32_t number, const std::vector<ToolUse>& cutters,
-                const std::vector<DrillGroup>& groups, const std::vector<bool>& numbered)
+/// Nothing of the job or the list carries `number`, and the library gives
+/// it to no cutter other than `drill`.
+bool NumberFree(std::int32_t number, const CTool& drill, const std::vector<ToolUse>& cutters,
+                const ToolLibrary* library, const std::vector<DrillGroup>& groups,
+                const std::vector<bool>& numbered)
 {
+    if (LibraryCutterOtherThan(library, number, drill)) return false;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number) return false;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -174,14 +194,15 @@ std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units)
     return tool;
 }
 
-void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters, int units)
+void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters,
+                       const ToolLibrary* library, int units)
 {
     std::vector<std::shared_ptr<CTool>> drills;
     for (const DrillGroup& group : groups) drills.push_back(MakeDrillTool(group, units));
     std::vector<bool> numbered(groups.size(), false);
     for (std::size_t i = 0; i < groups.size(); ++i)
-        numbered[i] = groups[i].toolNumber > 0 &&
-                      !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters, groups, drills, numbered);
+        numbered[i] = groups[i].toolNumber > 0 && !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters,
+                                                                   library, groups, drills, numbered);
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (numbered[i]) continue;
         std::int32_t number = 0;
@@ -190,11 +211,12 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
         for (const ToolUse& use : cutters)
             if (number == 0 && use.tool && use.tool->IsSameCutter(*drills[i]) &&
                 use.tool->GetToolNumber() > 0 &&
-                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, groups, drills, numbered))
+                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, library, groups, drills,
+                                 numbered))
                 number = use.tool->GetToolNumber();
         if (number == 0) {
             number = 1;
-            while (!NumberFree(number, cutters, groups, numbered)) ++number;
+            while (!NumberFree(number, *drills[i], cutters, library, groups, numbered)) ++number;
         }
         groups[i].toolNumber = number;
         drills[i]->SetToolNumber(number);
@@ -203,7 +225,8 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
 }
 
 std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGroup>& groups,
-                                                     const std::vector<ToolUse>& cutters, int units)
+                                                     const std::vector<ToolUse>& cutters,
+                                                     const ToolLibrary* library, int units)
 {
     std::vector<std::shared_ptr<CTool>> drills(groups.size());
     for (std::size_t i = 0; i < groups.size(); ++i)
@@ -221,7 +244,8 @@ std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGrou
         for (const ToolUse& use : cutters)
             if (use.tool && use.tool->GetToolNumber() == clash.number && !use.tool->IsSameCutter(*drills[i]))
                 clash.cutters.push_back(use);
-        if (differs || !clash.cutters.empty()) return clash;
+        clash.libraryTool = LibraryCutterOtherThan(library, clash.number, *drills[i]);
+        if (differs || !clash.cutters.empty() || clash.libraryTool) return clash;
     }
     return std::nullopt;
 }

@@ -1,11 +1,14 @@
 #include "camlib/ops/DrillGroup.h"
 
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
+#include "tl/core/json_value.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -382,6 +385,38 @@ ToolUse EarlierTenMillimetreDrill(std::int32_t number)
     return {L"10.000 Drill", MakeDrillTool(ten, 1)};
 }
 
+// The plan's spot drill, under `number`.
+std::shared_ptr<const CTool> SpotDrill(std::int32_t number)
+{
+    DrillGroup spot = PlateDrillPlan({1, 1, 1})[0];
+    spot.toolNumber = number;
+    return MakeDrillTool(spot, 1);
+}
+
+std::shared_ptr<const CTool> LibraryMill(std::int32_t number, double diameter)
+{
+    auto mill = std::make_shared<CTool>();
+    mill->SetMetric(true);
+    mill->SetDiameter(diameter);
+    mill->SetFluteLength(3 * diameter);
+    mill->SetShaftDiameter(diameter);
+    mill->SetOverallLength(60.0);
+    mill->SetToolNumber(number);
+    return mill;
+}
+
+// A tool library holding `tools` as read from a tool file, so that two
+// cutters under one number are kept as such a file may hold them.
+std::unique_ptr<ToolLibrary> LibraryOf(const std::vector<std::shared_ptr<const CTool>>& tools)
+{
+    json_value file(json_value::array_tag{});
+    for (const auto& tool : tools) file.push_back(tool->ToJson());
+    auto library = std::make_unique<ToolLibrary>();
+    EXPECT_TRUE(library->FromJson(file));
+    EXPECT_EQ(library->GetCount(), static_cast<int>(tools.size())) << "every tool is kept";
+    return library;
+}
+
 } // namespace
 
 TEST(DrillToolNumbers, EachDrillGetsANumberNoOtherCutterCarries)
@@ -415,9 +450,10 @@ TEST(DrillToolNumbers, EachDrillGetsANumberNoOtherCutterCarries)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<DrillGroup> groups = PlateDrillPlan(c.stored);
-        NumberDrillGroups(groups, c.cutters, 1);
+        NumberDrillGroups(groups, c.cutters, nullptr, 1);
         EXPECT_EQ(PlanNumbers(groups), c.expected);
-        EXPECT_FALSE(FindDrillNumberClash(groups, c.cutters, 1)) << "the numbered list passes the check";
+        EXPECT_FALSE(FindDrillNumberClash(groups, c.cutters, nullptr, 1))
+            << "the numbered list passes the check";
     }
 }
 
@@ -425,7 +461,7 @@ TEST(DrillToolNumbers, AClashNamesTheDrillsAndTheOtherCutters)
 {
     {
         SCOPED_TRACE("two different drills");
-        const auto clash = FindDrillNumberClash(PlateDrillPlan({3, 2, 3}), {RoughingMill(1)}, 1);
+        const auto clash = FindDrillNumberClash(PlateDrillPlan({3, 2, 3}), {RoughingMill(1)}, nullptr, 1);
         ASSERT_TRUE(clash);
         EXPECT_EQ(clash->number, 3);
         EXPECT_EQ(clash->groups, (std::vector<std::size_t>{0, 2}));
@@ -434,7 +470,7 @@ TEST(DrillToolNumbers, AClashNamesTheDrillsAndTheOtherCutters)
     {
         SCOPED_TRACE("a drill on the roughing's number");
         const auto clash = FindDrillNumberClash(PlateDrillPlan({2, 3, 1}),
-                                                {RoughingMill(1), EarlierTenMillimetreDrill(1)}, 1);
+                                                {RoughingMill(1), EarlierTenMillimetreDrill(1)}, nullptr, 1);
         ASSERT_TRUE(clash);
         EXPECT_EQ(clash->number, 1);
         EXPECT_EQ(clash->groups, std::vector<std::size_t>{2});
@@ -445,11 +481,69 @@ TEST(DrillToolNumbers, AClashNamesTheDrillsAndTheOtherCutters)
         SCOPED_TRACE("only drills that are drilled count");
         std::vector<DrillGroup> groups = PlateDrillPlan({1, 2, 1});
         groups[2].enabled = false;
-        EXPECT_FALSE(FindDrillNumberClash(groups, {}, 1));
+        EXPECT_FALSE(FindDrillNumberClash(groups, {}, nullptr, 1));
         groups[2].enabled = true;
         groups[2].holes.clear();
-        EXPECT_FALSE(FindDrillNumberClash(groups, {}, 1));
+        EXPECT_FALSE(FindDrillNumberClash(groups, {}, nullptr, 1));
     }
-    EXPECT_FALSE(FindDrillNumberClash(PlateDrillPlan({1, 7, 2}), {EarlierTenMillimetreDrill(7)}, 1))
+    EXPECT_FALSE(FindDrillNumberClash(PlateDrillPlan({1, 7, 2}), {EarlierTenMillimetreDrill(7)}, nullptr, 1))
         << "the same drill";
+}
+
+TEST(DrillToolNumbers, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutter)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> stored;
+        std::vector<ToolUse> cutters;
+        std::vector<std::shared_ptr<const CTool>> library;
+        std::vector<std::int32_t> expected;
+    };
+    const Case cases[] = {
+        {"the library's tool 1 is an end mill, the job is empty",
+         {1, 1, 1},
+         {},
+         {LibraryMill(1, 8)},
+         {2, 3, 4}},
+        {"stored numbers the library gives end mills",
+         {5, 9, 2},
+         {RoughingMill(1)},
+         {LibraryMill(5, 8), LibraryMill(9, 3)},
+         {3, 4, 2}},
+        {"the library's tool 1 is this spot drill", {1, 1, 1}, {}, {SpotDrill(1)}, {1, 2, 3}},
+        {"the library holds an end mill and the 10 mm drill under 1",
+         {1, 1, 1},
+         {},
+         {LibraryMill(1, 8), EarlierTenMillimetreDrill(1).tool},
+         {2, 1, 3}},
+        {"the job's 10 mm drill is on a number the library gives an end mill",
+         {1, 1, 1},
+         {EarlierTenMillimetreDrill(7)},
+         {LibraryMill(7, 8)},
+         {1, 2, 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ToolLibrary> library = LibraryOf(c.library);
+        std::vector<DrillGroup> groups = PlateDrillPlan(c.stored);
+        NumberDrillGroups(groups, c.cutters, library.get(), 1);
+        EXPECT_EQ(PlanNumbers(groups), c.expected);
+        EXPECT_FALSE(FindDrillNumberClash(groups, c.cutters, library.get(), 1))
+            << "the numbered list passes the check";
+    }
+}
+
+TEST(DrillToolNumbers, AClashNamesTheLibrarysOtherCutter)
+{
+    const std::unique_ptr<ToolLibrary> library = LibraryOf({LibraryMill(2, 8), SpotDrill(1)});
+    const auto clash = FindDrillNumberClash(PlateDrillPlan({1, 2, 3}), {}, library.get(), 1);
+    ASSERT_TRUE(clash);
+    EXPECT_EQ(clash->number, 2);
+    EXPECT_EQ(clash->groups, std::vector<std::size_t>{1});
+    EXPECT_TRUE(clash->cutters.empty());
+    ASSERT_TRUE(clash->libraryTool);
+    EXPECT_EQ(clash->libraryTool->GetToolNumber(), 2);
+    EXPECT_DOUBLE_EQ(clash->libraryTool->GetDiameterMM(), 8);
+    EXPECT_FALSE(FindDrillNumberClash(PlateDrillPlan({1, 2, 3}), {}, nullptr, 1)) << "without a library";
 }

@@ -2,7 +2,7 @@
 /// Drill sizes: the holes of a part grouped by diameter, one `DrillGroup`
 /// per drill, with the cutting data the drilling operation is made from,
 /// the drill each group's operation carries, and the tool numbers that keep
-/// every drill apart from the other cutters of the job.
+/// every drill apart from the other cutters of the job and the tool library.
 ///
 /// Lengths are in the model's unit (millimetres in a job); the holes are
 /// copies of the hole finder's records (camlib/hole.h). Plain values and
@@ -20,6 +20,7 @@
 #include <vector>
 
 class CTool;
+class ToolLibrary;
 
 struct DrillGroup
 {
@@ -84,17 +85,22 @@ double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<Dr
 std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units);
 
 /// Gives each group a tool number that neither a different cutter of
-/// `cutters` (the job's operations) nor a different drill of the list
-/// carries. A group keeps its number when that holds and the number is
-/// above 0 (the first of two different drills on one number keeps it);
-/// any other group takes the number of the same drill in `cutters` when
-/// that one is free for it, else the lowest number from 1 up that nothing
-/// of `cutters` or the list carries. Drills are compared as made by
-/// `MakeDrillTool` in `units`, cutters by `CTool::IsSameCutter`.
-void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters, int units);
+/// `cutters` (the job's operations), nor the library's tool under that
+/// number (`ToolLibrary::IndexOfNumber`) when it is a different cutter, nor
+/// a different drill of the list carries. A group keeps its number when
+/// that holds and the number is above 0 (the first of two different drills
+/// on one number keeps it); any other group takes the number of the same
+/// drill in `cutters` when that one is free for it, else the lowest number
+/// from 1 up that nothing of `cutters` or the list carries and the library
+/// gives no different cutter. Drills are compared as made by
+/// `MakeDrillTool` in `units`, cutters by `CTool::IsSameCutter`. `library`
+/// is not owned and may be null (no library).
+void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters,
+                       const ToolLibrary* library, int units);
 
 /// A tool number the drills of the list would share with a different drill
-/// of the list or a different cutter of the job.
+/// of the list, a different cutter of the job or a different cutter of the
+/// tool library.
 struct DrillNumberClash
 {
     std::int32_t number = 0;
@@ -103,11 +109,15 @@ struct DrillNumberClash
     /// The cutters of the job with that number that differ from the first
     /// of `groups`.
     std::vector<ToolUse> cutters;
+    /// The library's tool under that number when it is a different cutter
+    /// than the first of `groups`; empty otherwise.
+    std::shared_ptr<const CTool> libraryTool;
 };
 
 /// The first clash (in list order) among the groups that are drilled
-/// (enabled, with holes), each compared with the other drilled groups and
-/// with `cutters` as `NumberDrillGroups` compares them; none when every
-/// number names one cutter.
+/// (enabled, with holes), each compared with the other drilled groups, with
+/// `cutters` and with `library` (may be null) as `NumberDrillGroups`
+/// compares them; none when every number names one cutter.
 std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGroup>& groups,
-                                                     const std::vector<ToolUse>& cutters, int units);
+                                                     const std::vector<ToolUse>& cutters,
+                                                     const ToolLibrary* library, int units);
