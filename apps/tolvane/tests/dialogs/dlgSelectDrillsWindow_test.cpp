@@ -308,6 +308,7 @@ TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberIsTheLibrarysForAnother
         answers.Answer(wxID_OK);
         Click(*dialog, wxID_OK);
         stayed = dialog->IsModal();
+        if (!stayed) return;
         shown = Text(kTool);
         row = dialog->GetCurrentRow();
         for (const auto& seen : answers.seen()) boxes.push_back(seen.title + L": " + seen.message);
@@ -315,7 +316,7 @@ TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberIsTheLibrarysForAnother
         Click(*dialog, wxID_OK);
     });
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
-    EXPECT_TRUE(stayed) << "OK is refused";
+    ASSERT_TRUE(stayed) << "OK is refused";
     EXPECT_EQ(shown, "4") << "the typed number is still shown";
     EXPECT_EQ(row, 2);
     const std::vector<std::wstring> expected = {
