@@ -21,14 +21,14 @@ using setup_fixture::Segment;
 
 // A block 20 x 10 x 10 mm standing in a stock 40 x 30 x 12 mm.
 const tl::Bounds kStockBlock(Point(-10, -10, 0), Point(30, 20, 12));
-droptest::Mesh Block()
+droptest::Mesh SimBlock()
 {
     return droptest::BoxMesh(Point(0, 0, 0), Point(20, 10, 10));
 }
 
 TEST(PartTop, IsTheHighestFaceAboveAPoint)
 {
-    const simcheck::PartTop top(Block());
+    const simcheck::PartTop top(SimBlock());
     EXPECT_DOUBLE_EQ(top.At(5, 5), 10.0);
     EXPECT_DOUBLE_EQ(top.At(20, 10), 10.0) << "a corner belongs to the top";
     EXPECT_TRUE(std::isinf(top.At(-0.5, 5)));
@@ -69,7 +69,7 @@ TEST(SimCutCheck, FindsCutsBelowThePartAndOnlyThose)
         run.motion = {{Point(-20, c.y, 20), Point(-20, c.y, c.z), Segment::Plunge},
                       {Point(-20, c.y, c.z), Point(40, c.y, c.z), Segment::Feed},
                       {Point(40, c.y, c.z), Point(40, c.y, 20), Segment::Rapid}};
-        const simcheck::Report report = simcheck::CutBelowPart(Block(), kStockBlock, {run}, c.leave, kTol);
+        const simcheck::Report report = simcheck::CutBelowPart(SimBlock(), kStockBlock, {run}, c.leave, kTol);
         ASSERT_TRUE(report.error.empty()) << report.error;
         EXPECT_GT(report.measured, 10000) << report.Describe();
         EXPECT_EQ(report.cut > 0, c.cutsOverPart) << report.Describe();
@@ -95,7 +95,7 @@ TEST(SimCutCheck, RapidsCutOnlyWhereTheyMeetTheStock)
         simcheck::ToolRun run{setup_fixture::FlatEndMillMM(6.0), {{c.from, c.to, Segment::Rapid}}};
         // An empty run after it changes nothing.
         const simcheck::Report report =
-            simcheck::CutBelowPart(Block(), kStockBlock, {run, {run.tool, {}}}, 0.0, 0.02);
+            simcheck::CutBelowPart(SimBlock(), kStockBlock, {run, {run.tool, {}}}, 0.0, 0.02);
         ASSERT_TRUE(report.error.empty()) << report.error;
         EXPECT_EQ(report.cut > 0, c.cuts) << report.Describe();
         if (c.cuts)

@@ -37,7 +37,7 @@ using op2d_test::MakeMMTool;
 using op2d_test::Square;
 using setup_fixture::Setup;
 
-constexpr double kTolerance = 0.05;
+constexpr double kCancelTolerance = 0.05;
 const tl::Bounds kStock(Point(0, 0, 0), Point(60, 40, 20));
 const tl::Bounds kBox2D(Point(-10, -10, -10), Point(70, 70, 0));
 
@@ -98,9 +98,9 @@ CalcRun Calculate(const std::function<bool(const std::shared_ptr<tl::progress>&)
 const Setup& PocketSetup(bool ball)
 {
     static const Setup flat = setup_fixture::MakeSetup(setup_fixture::PocketIslandMesh(), kStock,
-                                                       *setup_fixture::FlatEndMillMM(3.0), kTolerance);
+                                                       *setup_fixture::FlatEndMillMM(3.0), kCancelTolerance);
     static const Setup round = setup_fixture::MakeSetup(setup_fixture::PocketIslandMesh(), kStock,
-                                                        *setup_fixture::BallEndMillMM(3.0), kTolerance);
+                                                        *setup_fixture::BallEndMillMM(3.0), kCancelTolerance);
     return ball ? round : flat;
 }
 
@@ -115,7 +115,7 @@ std::shared_ptr<CMachineOp> Rough(bool conformal, bool contourPath)
 {
     auto op = std::make_shared<tlOpRough>();
     op->SetTool(setup_fixture::FlatEndMillMM(3.0));
-    op->SetTolerance(Dimension::FromMM(kTolerance));
+    op->SetTolerance(Dimension::FromMM(kCancelTolerance));
     op->SetStepover(Dimension::FromMM(1.2));
     op->SetStepdown(Dimension::FromMM(3.0));
     op->SetConformal(conformal);
@@ -128,7 +128,7 @@ std::shared_ptr<Op> Finishing()
 {
     auto op = std::make_shared<Op>();
     op->SetTool(setup_fixture::BallEndMillMM(3.0));
-    op->SetTolerance(Dimension::FromMM(kTolerance));
+    op->SetTolerance(Dimension::FromMM(kCancelTolerance));
     return op;
 }
 
@@ -165,7 +165,7 @@ const std::vector<OpCase>& Cases()
          [] {
              auto op = std::make_shared<tlOp2D>();
              op->SetTool(setup_fixture::FlatEndMillMM(3.0));
-             op->SetTolerance(Dimension::FromMM(kTolerance));
+             op->SetTolerance(Dimension::FromMM(kCancelTolerance));
              op->SetStepdown(Dimension::FromMM(2.0));
              return op;
          }},

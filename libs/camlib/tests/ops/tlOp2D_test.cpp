@@ -35,7 +35,7 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kTolerance = 0.02;
 constexpr double kToolDiameter = 3.0;
 
-std::string Text(const json_value& value)
+std::string Op2DText(const json_value& value)
 {
     std::string text;
     value.write(text);
@@ -275,7 +275,7 @@ TEST(CutoutOperation, JsonRoundTripKeepsEverySetting)
 
     const json_value stored = original.ToJson();
     EXPECT_TRUE(stored.get("displayMM").is_valid());
-    const std::string text = Text(stored);
+    const std::string text = Op2DText(stored);
     EXPECT_NE(text.find("\"type\":\"twod\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"stepdown\":0.75"), std::string::npos) << text;
 
@@ -302,7 +302,7 @@ TEST(CutoutOperation, JsonRoundTripKeepsEverySetting)
     EXPECT_FALSE(copy->IsEnabled());
     ASSERT_TRUE(copy->GetToolConst());
     EXPECT_NEAR(copy->GetToolConst()->GetDiameterMM(), 4.0, 1e-12);
-    EXPECT_EQ(Text(copy->ToJson()), text);
+    EXPECT_EQ(Op2DText(copy->ToJson()), text);
 }
 
 TEST(CutoutOperation, ReadingKeepsUnusableValuesOutAndReportsMissingMembers)
@@ -334,7 +334,7 @@ TEST(CutoutOperation, ReadingKeepsUnusableValuesOutAndReportsMissingMembers)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         json_value value;
-        ASSERT_TRUE(value.parse(Text(full)));
+        ASSERT_TRUE(value.parse(Op2DText(full)));
         if (c.replacement.empty()) {
             value.remove_member(c.key);
         } else {

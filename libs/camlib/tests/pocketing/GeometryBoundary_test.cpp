@@ -16,7 +16,7 @@ using pocket_test::AreaOf;
 using pocket_test::Fraction;
 using pocket_test::Rect2d;
 
-constexpr double kTolerance = 0.01;
+constexpr double kBoundaryTolerance = 0.01;
 
 // Area of a square of side s grown by r with round corners.
 double GrownSquareArea(double s, double r)
@@ -42,7 +42,7 @@ void CheckLoops(std::vector<CPolyline> loops, std::vector<ExpectedLoop> expected
         const CPolyline& loop = loops[i];
         // Round joins stay within tolerance / 6 of the arc, and the result is
         // simplified at tolerance / 3: allow that much along the perimeter.
-        EXPECT_NEAR(AreaOf(loop), expected[i].area, 0.5 * kTolerance * loop.LengthXY());
+        EXPECT_NEAR(AreaOf(loop), expected[i].area, 0.5 * kBoundaryTolerance * loop.LengthXY());
         EXPECT_EQ(loop.GetOrientation(), expected[i].orientation);
         ASSERT_GE(loop.Size(), 4);
         EXPECT_EQ(loop.Front(), loop.Back());
@@ -89,7 +89,7 @@ TEST(GeometryBoundaryTest, BuildGrowsOrShrinksTheOutlineByTheMargin)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GeometryBoundary boundary(kTolerance);
+        GeometryBoundary boundary(kBoundaryTolerance);
         for (const CPolyline2d& outline : c.outlines) boundary.AddOutline(outline);
         auto progress = tl::make_progress();
         EXPECT_TRUE(boundary.Build(c.margin, progress));
@@ -100,7 +100,7 @@ TEST(GeometryBoundaryTest, BuildGrowsOrShrinksTheOutlineByTheMargin)
 
 TEST(GeometryBoundaryTest, CoordinatesAreTruncatedTowardZero)
 {
-    GeometryBoundary boundary(kTolerance);
+    GeometryBoundary boundary(kBoundaryTolerance);
     boundary.AddOutline(Rect2d(-1.0009, -1.0009, 1.0009, 1.0009));
     boundary.Build(0.0, nullptr);
     ASSERT_EQ(boundary.GetPolylines().size(), 1u);
@@ -113,7 +113,7 @@ TEST(GeometryBoundaryTest, CoordinatesAreTruncatedTowardZero)
 
 TEST(GeometryBoundaryTest, SharpCornersKeepSquareCorners)
 {
-    GeometryBoundary boundary(kTolerance);
+    GeometryBoundary boundary(kBoundaryTolerance);
     boundary.AddOutline(Rect2d(0, 0, 10, 10));
     boundary.SetSharpCorners(true);
     boundary.Build(1.0, nullptr);
@@ -141,7 +141,7 @@ TEST(GeometryBoundaryTest, RegionsAreOuterContoursWithTheirHoles)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GeometryBoundary boundary(kTolerance);
+        GeometryBoundary boundary(kBoundaryTolerance);
         boundary.AddOutline(Rect2d(0, 0, 30, 30));
         boundary.AddOutline(Rect2d(5, 5, 25, 25));
         boundary.AddOutline(Rect2d(10, 10, 20, 20));
@@ -161,7 +161,7 @@ TEST(GeometryBoundaryTest, RegionsAreOuterContoursWithTheirHoles)
 
 TEST(GeometryBoundaryTest, RegionsFollowTheLastBuild)
 {
-    GeometryBoundary boundary(kTolerance);
+    GeometryBoundary boundary(kBoundaryTolerance);
     EXPECT_TRUE(boundary.GetRegions().empty());
     boundary.AddOutline(Rect2d(0, 0, 10, 10));
     boundary.Build(0.0, nullptr);
@@ -199,12 +199,12 @@ TEST(GeometryBoundaryTest, OffsetOutline2dAppendsInwardLoops)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<CPolyline2d> results{Rect2d(100, 100, 101, 101)};
-        OffsetOutline2d(c.offset, kTolerance, c.outline, results);
+        OffsetOutline2d(c.offset, kBoundaryTolerance, c.outline, results);
         ASSERT_EQ(results.size(), c.loops.size() + 1);
         EXPECT_NEAR(AreaOf(results[0]), 1.0, 1e-9);
         for (std::size_t i = 0; i < c.loops.size(); ++i) {
             const CPolyline2d& loop = results[i + 1];
-            EXPECT_NEAR(AreaOf(loop), c.loops[i].area, 0.5 * kTolerance * loop.Length());
+            EXPECT_NEAR(AreaOf(loop), c.loops[i].area, 0.5 * kBoundaryTolerance * loop.Length());
             EXPECT_EQ(loop.GetOrientation(), c.loops[i].orientation);
             EXPECT_EQ(loop.Front(), loop.Back());
         }

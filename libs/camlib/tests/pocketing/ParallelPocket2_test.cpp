@@ -16,16 +16,16 @@
 
 namespace {
 
-CPolyline Poly(const std::vector<Point>& points)
+CPolyline Pocket2Poly(const std::vector<Point>& points)
 {
     CPolyline p;
     for (const Point& q : points) p.push_back(q);
     return p;
 }
 
-CPolyline Square(double x0, double y0, double x1, double y1)
+CPolyline Pocket2Square(double x0, double y0, double x1, double y1)
 {
-    return Poly({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
+    return Pocket2Poly({{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}});
 }
 
 cam::ParallelPocket2Data MakeData(const CPolyline& outer, const std::vector<CPolyline>& islands)
@@ -89,8 +89,8 @@ TEST(ParallelPocket2, WorkedSquares)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        cam::ParallelPocket2Data data = MakeData(Square(0, 0, 10, 10), {});
-        data.paths.push_back(Square(50, 50, 60, 60));
+        cam::ParallelPocket2Data data = MakeData(Pocket2Square(0, 0, 10, 10), {});
+        data.paths.push_back(Pocket2Square(50, 50, 60, 60));
         EXPECT_EQ(RunPocket(data, c.stepover, c.angle), 1u);
         EXPECT_EQ(data.GetPathCount(), 1);
         if (data.GetPathCount() != 1) continue;
@@ -106,9 +106,9 @@ TEST(ParallelPocket2, WorkedSquares)
 
 TEST(ParallelPocket2, MatchesParallelPocketWhenPassesStartOnTheEdge)
 {
-    const CPolyline outer = Poly(
+    const CPolyline outer = Pocket2Poly(
         {{0, 0, 0}, {30, 0, 0}, {30, 30, 0}, {20, 30, 0}, {20, 10, 0}, {10, 10, 0}, {10, 30, 0}, {0, 30, 0}});
-    const CPolyline island = Square(22, 2, 28, 6);
+    const CPolyline island = Pocket2Square(22, 2, 28, 6);
     cam::ParallelPocket2Data data = MakeData(outer, {island});
     ParallelPocketData reference;
     AppendCounterClockwise(reference.outlines, outer);
@@ -126,9 +126,9 @@ TEST(ParallelPocket2, MatchesParallelPocketWhenPassesStartOnTheEdge)
 
 TEST(ParallelPocket2, InclinedPassesStayInsideAndCutEverything)
 {
-    const CPolyline outer = Poly(
+    const CPolyline outer = Pocket2Poly(
         {{0, 0, 0}, {40, 0, 0}, {40, 25, 0}, {25, 25, 0}, {25, 12, 0}, {15, 12, 0}, {15, 25, 0}, {0, 25, 0}});
-    const std::vector<CPolyline> islands = {Square(4, 4, 9, 9), Square(30, 14, 35, 20)};
+    const std::vector<CPolyline> islands = {Pocket2Square(4, 4, 9, 9), Pocket2Square(30, 14, 35, 20)};
     const double stepover = 1.7;
     for (double angle : {0.0, 17.0, 45.0, 90.0, 137.0, -30.0}) {
         SCOPED_TRACE(angle);
@@ -150,9 +150,9 @@ TEST(ParallelPocket2, AppendDropsOutlinesWithoutArea)
         std::size_t added;
     };
     const std::vector<Case> cases = {
-        {"two points", Poly({{0, 0, 0}, {5, 0, 0}}), 0},
-        {"collinear points", Poly({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}), 0},
-        {"triangle", Poly({{0, 0, 0}, {5, 0, 0}, {0, 5, 0}}), 1},
+        {"two points", Pocket2Poly({{0, 0, 0}, {5, 0, 0}}), 0},
+        {"collinear points", Pocket2Poly({{0, 0, 0}, {5, 0, 0}, {10, 0, 0}}), 0},
+        {"triangle", Pocket2Poly({{0, 0, 0}, {5, 0, 0}, {0, 5, 0}}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,7 +169,7 @@ TEST(ParallelPocket2, AppendDropsOutlinesWithoutArea)
 
 TEST(ParallelPocket2, ReportsProgressAndTime)
 {
-    cam::ParallelPocket2Data data = MakeData(Square(0, 0, 10, 10), {});
+    cam::ParallelPocket2Data data = MakeData(Pocket2Square(0, 0, 10, 10), {});
     auto progress = tl::make_progress();
     testing::internal::CaptureStdout();
     EXPECT_EQ(cam::ParallelPocket2(data, 2.0, 0.0, progress), 1u);
@@ -195,21 +195,21 @@ TEST(ParallelPocket2, NothingToClear)
         std::vector<CPolyline> outlines;
         double stepover;
     };
-    CPolyline clockwise = Square(0, 0, 10, 10);
+    CPolyline clockwise = Pocket2Square(0, 0, 10, 10);
     clockwise.Reverse();
     const std::vector<Case> cases = {
         {"islands only", {clockwise}, 2.0},
         {"no outlines", {}, 2.0},
         // A step that cannot advance would lay passes forever.
-        {"zero stepover", {Square(0, 0, 10, 10)}, 0.0},
-        {"negative stepover", {Square(0, 0, 10, 10)}, -1.0},
-        {"NaN stepover", {Square(0, 0, 10, 10)}, std::numeric_limits<double>::quiet_NaN()},
+        {"zero stepover", {Pocket2Square(0, 0, 10, 10)}, 0.0},
+        {"negative stepover", {Pocket2Square(0, 0, 10, 10)}, -1.0},
+        {"NaN stepover", {Pocket2Square(0, 0, 10, 10)}, std::numeric_limits<double>::quiet_NaN()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         cam::ParallelPocket2Data data;
         data.outlines = c.outlines;
-        data.paths.push_back(Square(0, 0, 1, 1));
+        data.paths.push_back(Pocket2Square(0, 0, 1, 1));
         EXPECT_EQ(RunPocket(data, c.stepover, 0.0), 0u);
         EXPECT_EQ(data.GetPathCount(), 0);
     }
@@ -219,7 +219,7 @@ TEST(ParallelPocket2, NothingToClear)
 // 20,000 segment and pass tests, built in chunks that each take one step.
 TEST(CrossingGraph, BuildStepsOncePerChunkAndStopsWhenAStepFails)
 {
-    const std::vector<CPolyline> square = {Square(0, 0, 100, 100)};
+    const std::vector<CPolyline> square = {Pocket2Square(0, 0, 100, 100)};
     const auto makeScan = [](const Point& start, const Point& end) {
         cam::ScanLine scan;
         scan.start = start;
