@@ -391,7 +391,11 @@ std::string unsupportedElements(const std::string& text)
     forEachStartTag(text, [&](std::string_view name, const std::vector<Attribute>& attributes) {
         const size_t colon = name.rfind(':');
         if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-        if (name == "use") ++clones[std::string(name)];
+        // A clone is not drawn at all, so its transform loses nothing more.
+        if (name == "use") {
+            ++clones[std::string(name)];
+            return;
+        }
         if (std::find(std::begin(kNotDrawn), std::end(kNotDrawn), name) != std::end(kNotDrawn)) {
             ++notDrawn[std::string(name)];
             return;

@@ -469,6 +469,9 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
         const std::string rest = output.substr(line, output.find('\n', line) - line);
         EXPECT_NE(rest.find("3 <use> (clones, not drawn)"), std::string::npos) << rest;
         EXPECT_NE(rest.find("1 <a> with a transform"), std::string::npos) << rest;
+        // A clone with a transform is not drawn at all, so it is named once,
+        // as a clone.
+        EXPECT_EQ(rest.find("<use> with a transform"), std::string::npos) << rest;
     }
     // What NanoSVG does draw still comes in: the base triangle and the one
     // inside the link, untransformed (so the same, and dropped as a repeat).
