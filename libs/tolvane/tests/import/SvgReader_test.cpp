@@ -197,6 +197,14 @@ TEST(SvgReaderTest, AViewBoxOfAnotherShapeIsFittedAndCentredByDefault)
          -25, 200, 75},
         {"aligned to the corner", R"(width="200mm" height="50mm" preserveAspectRatio="xMinYMin meet")", 0, 0,
          100, 50},
+        {"at the top of a taller page", R"(width="100mm" height="100mm" preserveAspectRatio="xMinYMin meet")",
+         0, 0, 100, 50},
+        {"at the foot of a taller page",
+         R"(width="100mm" height="100mm" preserveAspectRatio="xMidYMax meet")", 0, 50, 100, 100},
+        {"sliced from the top of a wider page",
+         R"(width="200mm" height="50mm" preserveAspectRatio="xMaxYMin slice")", 0, 0, 200, 100},
+        {"sliced from the right of a taller page",
+         R"(width="100mm" height="100mm" preserveAspectRatio="xMaxYMax slice")", -100, 0, 100, 100},
         {"stretched on request", R"(width="200mm" height="50mm" preserveAspectRatio="none")", 0, 0, 200, 50},
     };
     for (const Case& c : cases) {
