@@ -155,7 +155,8 @@ fi
 # is brought again and mended from the start.
 nanosvg_dir=$third/nanosvg
 nanosvg_mends=(nanosvg-url-and-opacity.patch nanosvg-transform-arguments.patch
-  nanosvg-empty-style-declaration.patch nanosvg-aspect-ratio-default.patch)
+  nanosvg-empty-style-declaration.patch nanosvg-aspect-ratio-default.patch
+  nanosvg-aspect-ratio-y-keyword.patch)
 extract_nanosvg() {
   fetch_source wxwidgets3.2
   local tmpd

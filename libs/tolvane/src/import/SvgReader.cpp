@@ -29,6 +29,7 @@
 #include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -391,7 +392,11 @@ std::string unsupportedElements(const std::string& text)
     forEachStartTag(text, [&](std::string_view name, const std::vector<Attribute>& attributes) {
         const size_t colon = name.rfind(':');
         if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
-        if (name == "use") ++clones[std::string(name)];
+        // A clone is not drawn at all, so its transform loses nothing more.
+        if (name == "use") {
+            ++clones[std::string(name)];
+            return;
+        }
         if (std::find(std::begin(kNotDrawn), std::end(kNotDrawn), name) != std::end(kNotDrawn)) {
             ++notDrawn[std::string(name)];
             return;
@@ -486,6 +491,107 @@ SvgDrawingUnit unitFamily(std::string_view value)
     }
 }
 
+// NanoSVG's own reading of a root element's size, viewBox and aspect ratio:
+// width and height in pixels (0 where not given or a percentage), the
+// viewBox's width and height in user units (NaN where it gives none).
+struct RootReading
+{
+    float width = 0.0f, height = 0.0f;
+    float viewWidth = std::numeric_limits<float>::quiet_NaN();
+    float viewHeight = std::numeric_limits<float>::quiet_NaN();
+    int alignType = NSVG_ALIGN_MEET;
+};
+
+RootReading readRoot(const std::vector<Attribute>& attributes)
+{
+    std::vector<std::string> texts;
+    for (const Attribute& a : attributes) {
+        texts.emplace_back(a.name);
+        texts.emplace_back(a.value);
+    }
+    std::vector<const char*> attr;
+    for (const std::string& t : texts) attr.push_back(t.c_str());
+    attr.push_back(nullptr);
+    RootReading reading;
+    const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
+    if (!parser) return reading;
+    parser->dpi = 72.0f;
+    parser->viewWidth = reading.viewWidth;
+    parser->viewHeight = reading.viewHeight;
+    nsvg__parseSVG(parser.get(), attr.data());
+    reading.width = parser->image->width;
+    reading.height = parser->image->height;
+    reading.viewWidth = parser->viewWidth;
+    reading.viewHeight = parser->viewHeight;
+    reading.alignType = parser->alignType;
+    return reading;
+}
+
+// Calls `visit(attributes)` for the root <svg> element of the text, the
+// first element NanoSVG reads as one.
+template <typename Visit>
+void forRootElement(const std::string& text, Visit visit)
+{
+    bool seenRoot = false;
+    forEachStartTag(text, [&](std::string_view name, const std::vector<Attribute>& attributes) {
+        if (seenRoot || name != "svg") return;
+        seenRoot = true;
+        visit(attributes);
+    });
+}
+
+struct RootSizeFault
+{
+    std::string why;
+    bool drawsNothing; // a size of zero, else a negative one
+};
+
+// SVG calls a negative width, height or viewBox size of the root an error;
+// NanoSVG would draw the drawing mirrored. A size of zero draws nothing in
+// any viewer; NanoSVG would take it as not given and draw the drawing at the
+// size of the rest. Width and height are judged by their number as written,
+// whatever its unit; a value that starts with no number is no size of zero.
+// Of several faults the first error is named, else the first zero size.
+std::optional<RootSizeFault> rootSizeFault(const std::vector<Attribute>& attributes)
+{
+    const std::string_view kEmpty = "so the drawing shows nothing and nothing is imported";
+    const std::string_view kError = "which is no drawing size";
+    std::vector<RootSizeFault> faults;
+    std::string_view width, height, viewBox;
+    for (const Attribute& a : attributes) {
+        if (a.name == "width") width = a.value;
+        if (a.name == "height") height = a.value;
+        if (a.name == "viewBox") viewBox = a.value;
+    }
+    for (const auto& [name, value] : {std::pair{"width", width}, std::pair{"height", height}}) {
+        const std::string text(value);
+        if (!nsvg__isCoordinate(text.c_str())) continue;
+        const float size = nsvg__parseCoordinateRaw(text.c_str()).value;
+        if (size < 0.0f || size == 0.0f)
+            faults.push_back(
+                {fmt::format("the <svg> element's {}, \"{}\", is {}, {}", name, excerptForMessage(value),
+                             size < 0.0f ? "negative" : "zero", size < 0.0f ? kError : kEmpty),
+                 size == 0.0f});
+    }
+    const RootReading reading = readRoot(attributes);
+    for (const auto& [name, size] :
+         {std::pair{"width", reading.viewWidth}, std::pair{"height", reading.viewHeight}}) {
+        if (size < 0.0f)
+            faults.push_back({fmt::format("the <svg> element's viewBox, \"{}\", gives a negative {}, {}",
+                                          excerptForMessage(viewBox), name, kError),
+                              false});
+        else if (size == 0.0f)
+            faults.push_back({fmt::format("the <svg> element's viewBox, \"{}\", gives a {} of zero, {}",
+                                          excerptForMessage(viewBox), name, kEmpty),
+                              true});
+    }
+    const auto error =
+        std::find_if(faults.begin(), faults.end(), [](const RootSizeFault& f) { return !f.drawsNothing; });
+    if (error != faults.end()) return *error;
+    if (!faults.empty()) return faults.front();
+    return std::nullopt;
+}
+
 // The family of the unit of length with which NanoSVG scales a drawing whose
 // root element has `attributes`. The root's width maps the viewBox's width
 // onto itself only when both are above zero, and so for the height; where
@@ -496,7 +602,6 @@ SvgDrawingUnit unitFamily(std::string_view value)
 // first names the family.
 SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
 {
-    std::vector<std::string> texts;
     SvgDrawingUnit widthUnit = SvgDrawingUnit::Undeclared, heightUnit = SvgDrawingUnit::Undeclared;
     bool seenWidth = false, heightFirst = false;
     for (const Attribute& a : attributes) {
@@ -507,17 +612,8 @@ SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
             heightUnit = unitFamily(a.value);
             heightFirst = !seenWidth;
         }
-        texts.emplace_back(a.name);
-        texts.emplace_back(a.value);
     }
-    // NanoSVG's own reading of the root's size, viewBox and aspect ratio.
-    std::vector<const char*> attr;
-    for (const std::string& t : texts) attr.push_back(t.c_str());
-    attr.push_back(nullptr);
-    const std::unique_ptr<NSVGparser, void (*)(NSVGparser*)> parser(nsvg__createParser(), nsvg__deleteParser);
-    if (!parser) return SvgDrawingUnit::Undeclared;
-    parser->dpi = 72.0f;
-    nsvg__parseSVG(parser.get(), attr.data());
+    const RootReading root = readRoot(attributes);
     struct Scale
     {
         SvgDrawingUnit unit;
@@ -527,11 +623,11 @@ SvgDrawingUnit scalingUnit(const std::vector<Attribute>& attributes)
         return size > 0.0f && view > 0.0f ? Scale{unit, size / view}
                                           : Scale{SvgDrawingUnit::Undeclared, 1.0f};
     };
-    Scale x = scale(parser->image->width, parser->viewWidth, widthUnit);
-    Scale y = scale(parser->image->height, parser->viewHeight, heightUnit);
-    if (parser->alignType == NSVG_ALIGN_MEET || parser->alignType == NSVG_ALIGN_SLICE) {
+    Scale x = scale(root.width, root.viewWidth, widthUnit);
+    Scale y = scale(root.height, root.viewHeight, heightUnit);
+    if (root.alignType == NSVG_ALIGN_MEET || root.alignType == NSVG_ALIGN_SLICE) {
         const bool smallerX = x.factor <= y.factor;
-        const Scale kept = smallerX == (parser->alignType == NSVG_ALIGN_MEET) ? x : y;
+        const Scale kept = smallerX == (root.alignType == NSVG_ALIGN_MEET) ? x : y;
         x = y = kept;
     }
     if (x.unit == SvgDrawingUnit::Undeclared || y.unit == SvgDrawingUnit::Undeclared)
@@ -637,13 +733,9 @@ bool RemoveDuplicateSvgPolylines(std::vector<CPolyline>& polylines, double toler
 
 SvgDrawingUnit SvgRootDeclaredUnit(std::string_view text)
 {
-    bool seenRoot = false;
     SvgDrawingUnit declared = SvgDrawingUnit::Undeclared;
-    forEachStartTag(std::string(text), [&](std::string_view name, const std::vector<Attribute>& attributes) {
-        if (seenRoot || name != "svg") return;
-        seenRoot = true;
-        declared = scalingUnit(attributes);
-    });
+    forRootElement(std::string(text),
+                   [&](const std::vector<Attribute>& attributes) { declared = scalingUnit(attributes); });
     return declared;
 }
 
@@ -671,6 +763,17 @@ bool LoadSvgPolylines(const std::string& path, std::vector<CPolyline>& closed, s
     if (!(largestGeometricNumber(text) <= kMaxModelCoordinate))
         return refuse(fmt::format("the drawing holds numbers beyond {:g}, which is no drawing size",
                                   kMaxModelCoordinate));
+
+    std::optional<RootSizeFault> sizeFault;
+    forRootElement(text,
+                   [&](const std::vector<Attribute>& attributes) { sizeFault = rootSizeFault(attributes); });
+    if (sizeFault && !sizeFault->drawsNothing) return refuse(sizeFault->why);
+    if (sizeFault) {
+        logWarn(fmt::format("SVG file {}: {}", path, sizeFault->why));
+        GuiPlatform::Get().Warning(toWide(fmt::format("{}: {}", path, sizeFault->why)));
+        if (declaredUnit) *declaredUnit = SvgDrawingUnit::Undeclared;
+        return true;
+    }
 
     if (!pathsAreDrawable(text))
         return refuse(fmt::format("a path of the drawing runs beyond {:g} or bends an arc out of all "

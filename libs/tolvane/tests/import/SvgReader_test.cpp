@@ -197,6 +197,14 @@ TEST(SvgReaderTest, AViewBoxOfAnotherShapeIsFittedAndCentredByDefault)
          -25, 200, 75},
         {"aligned to the corner", R"(width="200mm" height="50mm" preserveAspectRatio="xMinYMin meet")", 0, 0,
          100, 50},
+        {"at the top of a taller page", R"(width="100mm" height="100mm" preserveAspectRatio="xMinYMin meet")",
+         0, 0, 100, 50},
+        {"at the foot of a taller page",
+         R"(width="100mm" height="100mm" preserveAspectRatio="xMidYMax meet")", 0, 50, 100, 100},
+        {"sliced from the top of a wider page",
+         R"(width="200mm" height="50mm" preserveAspectRatio="xMaxYMin slice")", 0, 0, 200, 100},
+        {"sliced from the right of a taller page",
+         R"(width="100mm" height="100mm" preserveAspectRatio="xMaxYMax slice")", -100, 0, 100, 100},
         {"stretched on request", R"(width="200mm" height="50mm" preserveAspectRatio="none")", 0, 0, 200, 50},
     };
     for (const Case& c : cases) {
@@ -215,6 +223,85 @@ TEST(SvgReaderTest, AViewBoxOfAnotherShapeIsFittedAndCentredByDefault)
         EXPECT_NEAR(box.GetMin().y * 25.4, c.y0, tol);
         EXPECT_NEAR(box.GetMax().x * 25.4, c.x1, tol);
         EXPECT_NEAR(box.GetMax().y * 25.4, c.y1, tol);
+    }
+}
+
+// A negative size is an error in SVG and a zero one draws nothing; NanoSVG
+// took the first as a drawing mirrored into negative coordinates and the
+// second as no size given.
+TEST(SvgReaderTest, NegativeOrZeroRootSizesAreNamed)
+{
+    enum class Outcome
+    {
+        Read,
+        Empty,
+        Refused,
+    };
+    struct Case
+    {
+        const char* name;
+        const char* root; // the root's attributes besides its namespace
+        Outcome outcome;
+        const char* named; // what the message says, attribute first
+    };
+    const Case cases[] = {
+        {"negative width", R"(width="-100mm" height="50mm" viewBox="0 0 100 50")", Outcome::Refused,
+         R"(width, "-100mm", is negative)"},
+        {"negative height", R"(width="100mm" height="-50" viewBox="0 0 100 50")", Outcome::Refused,
+         R"(height, "-50", is negative)"},
+        {"negative percentage", R"(width="-50%" height="50mm" viewBox="0 0 100 50")", Outcome::Refused,
+         R"(width, "-50%", is negative)"},
+        {"viewBox of negative width", R"(width="100mm" height="50mm" viewBox="0 0 -100 50")",
+         Outcome::Refused, R"(viewBox, "0 0 -100 50", gives a negative width)"},
+        {"viewBox of negative height", R"(width="100mm" height="50mm" viewBox="0,0,100,-50")",
+         Outcome::Refused, R"(viewBox, "0,0,100,-50", gives a negative height)"},
+        {"zero width", R"(width="0" height="50mm" viewBox="0 0 100 50")", Outcome::Empty,
+         R"(width, "0", is zero)"},
+        {"zero height in a unit", R"(width="100mm" height="0.0mm" viewBox="0 0 100 50")", Outcome::Empty,
+         R"(height, "0.0mm", is zero)"},
+        {"viewBox of zero width", R"(width="100mm" height="50mm" viewBox="0 0 0 50")", Outcome::Empty,
+         R"(viewBox, "0 0 0 50", gives a width of zero)"},
+        {"viewBox of zero height", R"(viewBox="0 0 100 0")", Outcome::Empty,
+         R"(viewBox, "0 0 100 0", gives a height of zero)"},
+        // A viewBox may start anywhere; a size that is no number is no size
+        // below one.
+        {"viewBox at negative coordinates", R"(width="100mm" height="50mm" viewBox="-100 -50 100 50")",
+         Outcome::Read, ""},
+        {"percentage sizes", R"(width="100%" height="100%" viewBox="0 0 100 50")", Outcome::Read, ""},
+        {"automatic size", R"(width="auto" height="50mm" viewBox="0 0 100 50")", Outcome::Read, ""},
+        {"viewBox of three numbers", R"(width="100mm" height="50mm" viewBox="0 0 100")", Outcome::Read, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = fmt::format(
+            R"(<svg xmlns="http://www.w3.org/2000/svg" {}><rect x="-100" y="-50" width="200" height="100"/></svg>)",
+            c.root);
+        std::vector<CPolyline> closed = {line({{1, 1, 0}})};
+        std::vector<CPolyline> open;
+        testing::internal::CaptureStdout();
+        const bool read = LoadSvgPolylines(tempSvg("root_size.svg", text), closed, open);
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(read, c.outcome != Outcome::Refused) << output;
+        EXPECT_TRUE(open.empty());
+        if (c.outcome == Outcome::Read) {
+            EXPECT_EQ(closed.size(), 2u) << output;
+            EXPECT_EQ(output.find("<svg> element's"), std::string::npos) << output;
+            continue;
+        }
+        // Nothing is taken from the drawing, and both the log and the user
+        // are told which attribute and why.
+        EXPECT_EQ(closed.size(), 1u);
+        const std::string named = fmt::format("the <svg> element's {}", c.named);
+        const char* reports[] = {"Warn: SVG file", c.outcome == Outcome::Empty ? "Warning:" : "Error:"};
+        for (const char* report : reports) {
+            const size_t at = output.find(report);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << "no \"" << report << "\" in: " << output;
+                continue;
+            }
+            const std::string rest = output.substr(at, output.find('\n', at) - at);
+            EXPECT_NE(rest.find(named), std::string::npos) << rest;
+        }
     }
 }
 
@@ -469,6 +556,9 @@ TEST(SvgReaderTest, ClonesAndTransformedContainersAreReported)
         const std::string rest = output.substr(line, output.find('\n', line) - line);
         EXPECT_NE(rest.find("3 <use> (clones, not drawn)"), std::string::npos) << rest;
         EXPECT_NE(rest.find("1 <a> with a transform"), std::string::npos) << rest;
+        // A clone with a transform is not drawn at all, so it is named once,
+        // as a clone.
+        EXPECT_EQ(rest.find("<use> with a transform"), std::string::npos) << rest;
     }
     // What NanoSVG does draw still comes in: the base triangle and the one
     // inside the link, untransformed (so the same, and dropped as a repeat).

@@ -40,13 +40,17 @@ enum class SvgDrawingUnit
 /// what became of it: the first five kinds, each name cut as
 /// `excerptForMessage` cuts it, and how many more. A drawing without shapes,
 /// such as an empty root element (<svg .../>), gives true and both lists
-/// unchanged. Returns false, with both lists unchanged, when the file cannot
-/// be read, inflated or parsed, when it ends before the closing tag of its
-/// root element (a truncated file), when a number of its geometry, read the
-/// way NanoSVG reads it, lies beyond the model's coordinate limit (1e7) or is
-/// not a number, or when a point of a drawn shape lies beyond that limit once
-/// the drawing's transforms are applied; the last four are also reported to
-/// the user through `GuiPlatform`, which may be called from a worker. When
+/// unchanged; so does a root whose width, height or viewBox width or height
+/// is zero, which any viewer shows as nothing, with the attribute named in
+/// the log and in a warning to the user. Returns false, with both lists
+/// unchanged, when the file cannot be read, inflated or parsed, when it ends
+/// before the closing tag of its root element (a truncated file), when one
+/// of those four sizes of the root is negative (an error in SVG), when a
+/// number of its geometry, read the way NanoSVG reads it, lies beyond the
+/// model's coordinate limit (1e7) or is not a number, or when a point of a
+/// drawn shape lies beyond that limit once the drawing's transforms are
+/// applied; each but a file that cannot be read or parsed is also reported
+/// to the user through `GuiPlatform`, which may be called from a worker. When
 /// `declaredUnit` is given it is set to the family of the unit of length with
 /// which NanoSVG scaled the drawing (`SvgRootDeclaredUnit`); with a declared
 /// unit the inches read are the drawing's true size.
