@@ -22,6 +22,7 @@
 #include "app/controller_fixture.h"
 #include "app/long_work_watch.h"
 #include "commands/command_fixtures.h"
+#include "commands/hole_fixtures.h"
 #include "commands/inspect_fixtures.h"
 #include "core/test_temp.h"
 #include "dialogs/dialog_window_helpers.h"
@@ -73,39 +74,12 @@ constexpr int kToolField = 10198;
 constexpr int kExtraField = 10200;
 constexpr int kEnabledBox = 10201;
 
-CPolyline Circle(double cx, double cy, double diameter)
-{
-    // Clockwise, as a hole in an outline; 64 corners on the circle.
-    CPolyline loop;
-    const int n = 64;
-    for (int i = 0; i < n; ++i) {
-        const double a = -2.0 * std::numbers::pi * i / n;
-        loop.AddPoint(cx + diameter / 2 * std::cos(a), cy + diameter / 2 * std::sin(a), 0);
-    }
-    return loop;
-}
-
-CPolyline Rectangle(double sx, double sy)
-{
-    CPolyline loop;
-    loop.AddPoint(0, 0, 0);
-    loop.AddPoint(sx, 0, 0);
-    loop.AddPoint(sx, sy, 0);
-    loop.AddPoint(0, sy, 0);
-    return loop;
-}
-
-struct Bore
-{
-    double x;
-    double y;
-    double diameter;
-    bool through;
-};
+using hole_fixtures::Bore;
+using hole_fixtures::Circle;
+using hole_fixtures::Rectangle;
 
 // A plate 100 x 40 x 10: two bores of 10 and one of 6 go through, one of 4
-// ends 5 deep. The lower half and the upper half are two mesh objects, so
-// the through bores are found in both and the blind one in the upper only.
+// ends 5 deep.
 const std::vector<Bore> kBores = {
     {15, 20, 10, true},
     {40, 20, 6, true},
@@ -115,16 +89,7 @@ const std::vector<Bore> kBores = {
 
 std::shared_ptr<CPolygonModel2> BoredPlate()
 {
-    std::vector<CPolyline> lower = {Rectangle(100, 40)};
-    std::vector<CPolyline> upper = {Rectangle(100, 40)};
-    for (const Bore& b : kBores) {
-        if (b.through) lower.push_back(Circle(b.x, b.y, b.diameter));
-        upper.push_back(Circle(b.x, b.y, b.diameter));
-    }
-    auto model = std::make_shared<CPolygonModel2>();
-    model->AddObject(ExtrudeLoops(lower, 5.0f, 0.0f));
-    model->AddObject(ExtrudeLoops(upper, 10.0f, 5.0f));
-    return model;
+    return hole_fixtures::BoredPlate(100, 40, kBores);
 }
 
 // Records the drill cycles of an operation and anything else that moves the

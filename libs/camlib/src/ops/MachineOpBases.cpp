@@ -1,6 +1,7 @@
 #include "camlib/ops/MachineOpBases.h"
 
 #include "camlib/dropcutter/clGeometry.h"
+#include "tl/geometry/Transform.h"
 #include "tl/geometry/clipper_poly2.h"
 #include "tl/geometry/coordinate_limits.h"
 
@@ -42,6 +43,14 @@ bool ContourRef::FromJson(const json_value& value)
 void MachiningContext::SetTarget(std::shared_ptr<tl::cl_geometry> target)
 {
     m_target = std::move(target);
+}
+
+bool CMachineOp3D::CalculateInFrame(const std::shared_ptr<tl::cl_geometry>& geometry,
+                                    const std::shared_ptr<tl::cl_net>& net, tl::Bounds box,
+                                    const MachineRegion::Polylines& region, const CTransform& frame,
+                                    const std::shared_ptr<tl::progress>& progress)
+{
+    return Calculate(geometry, net, box, region, frame.GetOrigin(), progress);
 }
 
 void CMachineOp2D::SetStepdown(Dimension) {}

@@ -8,6 +8,7 @@
 #include "tl/core/assert.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
+#include "tl/geometry/Transform.h"
 
 #include <fmt/format.h>
 
@@ -15,6 +16,10 @@
 #include <utility>
 
 namespace {
+
+// How far from the setup's Z axis the model's Z axis may lean, as a
+// direction's sideways part, and still be the same axis: rounding only.
+constexpr double kDrillingAxisSlack = 1e-9;
 
 double DistanceXY(const Point& a, const Point& b)
 {
@@ -50,6 +55,14 @@ bool OrderHoles(std::vector<Point>& w, tl::progress& progress)
         }
     }
     return true;
+}
+
+// True when the setup's cutter comes down the model's Z axis: the model's
+// +Z seen in `frame` is the frame's own +Z.
+bool DrillingAxisIsModelZ(const CTransform& frame)
+{
+    const Point up = frame.ApplyInverse(frame.GetOrigin() + Point(0, 0, 1));
+    return up.z > 0.0 && std::hypot(up.x, up.y) <= kDrillingAxisSlack * up.z;
 }
 
 } // namespace
@@ -133,9 +146,20 @@ bool tlOpDrilling::FromJson(const json_value& value)
     return true;
 }
 
-bool tlOpDrilling::Calculate(const std::shared_ptr<tl::cl_geometry>&, const std::shared_ptr<tl::cl_net>&,
-                             tl::Bounds, const MachineRegion::Polylines& region, Point zero,
+bool tlOpDrilling::Calculate(const std::shared_ptr<tl::cl_geometry>& geometry,
+                             const std::shared_ptr<tl::cl_net>& net, tl::Bounds box,
+                             const MachineRegion::Polylines& region, Point zero,
                              const std::shared_ptr<tl::progress>& progress)
+{
+    CTransform frame;
+    frame.SetOrigin(zero);
+    return CalculateInFrame(geometry, net, box, region, frame, progress);
+}
+
+bool tlOpDrilling::CalculateInFrame(const std::shared_ptr<tl::cl_geometry>&,
+                                    const std::shared_ptr<tl::cl_net>&, tl::Bounds,
+                                    const MachineRegion::Polylines& region, const CTransform& frame,
+                                    const std::shared_ptr<tl::progress>& progress)
 {
     TL_ASSERT(progress);
     SetDirty();
@@ -146,12 +170,20 @@ bool tlOpDrilling::Calculate(const std::shared_ptr<tl::cl_geometry>&, const std:
     progress->set_steps(static_cast<int>(m_locations.size()),
                         GetTranslatedText("Offsetting Drill Locations"));
 
-    const Point offset = zero * -1.0;
+    // Every location is the bottom of a cycle straight down the model's Z,
+    // in a hole the hole finder saw open upwards. A setup whose cutter comes
+    // down another axis has none of them open towards it: turned over, a
+    // blind hole's cycle would plunge into solid material and a through
+    // hole's through the air above it. A through hole does open there, but
+    // the top setup's copy of this operation drills it through, with its
+    // break-through, before the stock is turned.
+    const bool opensTowardsCutter = DrillingAxisIsModelZ(frame);
     std::vector<Point> work;
     work.reserve(m_locations.size());
     for (const DrillLocation& l : m_locations) {
-        const Point v = Point(l.x, l.y, l.z) + offset;
         if (!progress->step()) return false;
+        if (!opensTowardsCutter) continue;
+        const Point v = frame.ApplyInverse(Point(l.x, l.y, l.z));
         if (region.Inside(v)) work.push_back(v);
     }
     if (!OrderHoles(work, *progress)) return false;

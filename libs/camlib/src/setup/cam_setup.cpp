@@ -334,7 +334,7 @@ bool cam_setup::CalculateStages(const std::shared_ptr<CAMGeometry>& geometry,
         op->ClearResults();
         try {
             if (auto* op3D = dynamic_cast<CMachineOp3D*>(op.get())) {
-                if (!op3D->Calculate(target, net, box, region, origin, node)) success = false;
+                if (!op3D->CalculateInFrame(target, net, box, region, frame, node)) success = false;
             } else if (auto* op2D = dynamic_cast<CMachineOp2D*>(op.get())) {
                 if (!op2D->Calculate(box, origin, node)) success = false;
             } else {

@@ -9,6 +9,7 @@
 #include "tl/core/json_value.h"
 #include "tl/core/progress.h"
 #include "tl/core/translate.h"
+#include "tl/geometry/Transform.h"
 
 #include <gtest/gtest.h>
 
@@ -335,6 +336,46 @@ TEST(tlOpDrilling, MovesInTheProgramFrameInsideTheRegion)
     EXPECT_EQ(Written(op), std::vector<std::string>{"Comment 'Spot Drilling'"});
     ASSERT_TRUE(Calculate(op, MachineRegion::Polylines()));
     EXPECT_EQ(Written(op).size(), 1u);
+}
+
+// A location is the bottom of a cycle straight down the model's Z into a
+// hole that opens upwards. It goes through the setup's whole frame, not only
+// its origin; a setup whose cutter comes down another axis (the bottom setup
+// of a flip job, a quarter turn of a 4th axis) has no hole of it open
+// towards the cutter and drills nothing: the spot shifted by the origin
+// alone would lie beside the hole, in solid material or in the air.
+TEST(tlOpDrilling, LocationsGoThroughTheSetupsWholeFrame)
+{
+    const Point origin(10, 20, 5);
+    struct Case
+    {
+        std::string name;
+        CProgramZero zero;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"shifted only",
+         CProgramZero::FromOrigin(origin),
+         {"Comment 'Drilling'", "RapidXY (5, 5, -8)", "Drill -8", "Retract"}},
+        {"turned a quarter about Z",
+         CProgramZero::FromAxes(origin, Point(0, 1, 0), Point(-1, 0, 0)),
+         {"Comment 'Drilling'", "RapidXY (5, -5, -8)", "Drill -8", "Retract"}},
+        {"turned over about X",
+         CProgramZero::FromAxes(origin, Point(1, 0, 0), Point(0, -1, 0)),
+         {"Comment 'Drilling'"}},
+        {"indexed a quarter turn about X", CProgramZero::FromAngle(90, origin), {"Comment 'Drilling'"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tlOpDrilling op;
+        op.AddLocation(15, 25, -3);
+        ASSERT_TRUE(op.CalculateInFrame(nullptr, nullptr, tl::Bounds(), Square(-10, 10),
+                                        c.zero.GetTransform(), tl::make_progress()));
+        EXPECT_FALSE(op.IsDirty());
+        EXPECT_EQ(Written(op), c.expected);
+        ASSERT_EQ(op.GetLocations().size(), 1u);
+        EXPECT_EQ(op.GetLocations()[0].y, 25);
+    }
 }
 
 TEST(tlOpDrilling, CancelledCalculationStaysDirtyWithoutMoves)

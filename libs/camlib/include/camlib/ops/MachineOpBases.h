@@ -5,9 +5,10 @@
 /// setup's cutter-location geometry and net, the machining box, the setup's
 /// machining region and the program-zero origin; a class may keep a region of
 /// its own (in job coordinates, without the program-zero offset) that
-/// narrows where it cuts. `CMachineOp2D` works on the stock box and on
-/// outlines the user picked (`ContourRef`); its `Calculate` receives only the
-/// box and the origin.
+/// narrows where it cuts. The setup calls it through `CalculateInFrame`,
+/// which hands over the setup's whole program-zero frame. `CMachineOp2D`
+/// works on the stock box and on outlines the user picked (`ContourRef`); its
+/// `Calculate` receives only the box and the origin.
 ///
 /// Calculation contract (both forms): mark dirty and drop the previous
 /// moves; return false when the operation cannot work; compute the moves in
@@ -33,6 +34,7 @@
 #include <string>
 #include <vector>
 
+class CTransform;
 namespace tl {
 class cl_geometry;
 class cl_net;
@@ -123,6 +125,16 @@ public:
                            const std::shared_ptr<tl::cl_net>& net, tl::Bounds box,
                            const MachineRegion::Polylines& region, Point zero,
                            const std::shared_ptr<tl::progress>& progress) = 0;
+    /// The setup's call: `Calculate` in the setup's program-zero frame
+    /// `frame`, which takes a point p of the job to `frame.ApplyInverse(p)`.
+    /// The geometry, net, box and region come in that frame already, so this
+    /// base hands `Calculate` only the frame's origin as `zero`; an operation
+    /// that holds points of the job of its own overrides it to take them
+    /// through the whole frame (a turned-over setup mirrors Y and Z).
+    virtual bool CalculateInFrame(const std::shared_ptr<tl::cl_geometry>& geometry,
+                                  const std::shared_ptr<tl::cl_net>& net, tl::Bounds box,
+                                  const MachineRegion::Polylines& region, const CTransform& frame,
+                                  const std::shared_ptr<tl::progress>& progress);
     /// Copies both polyline lists into the operation's own region (a region
     /// without outer polylines restricts nothing), marks dirty, returns true.
     virtual bool SetRegion(const MachineRegion::Polylines& region) = 0;

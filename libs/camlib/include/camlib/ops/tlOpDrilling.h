@@ -6,8 +6,11 @@
 /// farthest left and low, then each time the nearest of those left.
 ///
 /// The locations are kept in model coordinates (millimetres, the frame of
-/// the part), the depth being the bottom of the drill cycle; the calculation
-/// moves them into the setup's program frame. The plunge rate serves as both
+/// the part), the depth being the bottom of the drill cycle; each is a hole
+/// that opens upwards, drilled straight down the model's Z axis. The
+/// calculation takes them through the setup's whole program-zero frame, and
+/// a setup whose cutter does not come down that axis (a flip job's bottom
+/// setup) drills none of them. The plunge rate serves as both
 /// feed rate and plunge rate. The calculation does not use the
 /// cutter-location geometry, the net or the machining box, and needs no tool.
 ///
@@ -73,14 +76,22 @@ public:
     /// "drilling".
     const char* GetTypeName() const override { return "drilling"; }
 
-    /// Shifts the locations by minus `zero`, keeps those inside `region`
-    /// (setup frame), orders them and makes the moves. The geometry, net and
-    /// box are not used. On cancel the moves are dropped, the operation
-    /// stays dirty and the result is false; otherwise true (also when no
-    /// location lies inside). `progress` must not be null.
+    /// `CalculateInFrame` in the frame of a setup that is not turned, with
+    /// its origin at `zero`: the locations shifted by minus `zero`.
     bool Calculate(const std::shared_ptr<tl::cl_geometry>& geometry, const std::shared_ptr<tl::cl_net>& net,
                    tl::Bounds box, const MachineRegion::Polylines& region, Point zero,
                    const std::shared_ptr<tl::progress>& progress) override;
+    /// Takes the locations through `frame` (`CTransform::ApplyInverse`),
+    /// keeps those inside `region` (setup frame), orders them and makes the
+    /// moves. When the frame's Z axis is not the model's +Z, no hole opens
+    /// towards the setup's cutter and the moves are empty. The geometry, net
+    /// and box are not used. On cancel the moves are dropped, the operation
+    /// stays dirty and the result is false; otherwise true (also when no
+    /// location is drilled). `progress` must not be null.
+    bool CalculateInFrame(const std::shared_ptr<tl::cl_geometry>& geometry,
+                          const std::shared_ptr<tl::cl_net>& net, tl::Bounds box,
+                          const MachineRegion::Polylines& region, const CTransform& frame,
+                          const std::shared_ptr<tl::progress>& progress) override;
     /// Ignores the region and returns true; does not mark dirty.
     bool SetRegion(const MachineRegion::Polylines& region) override;
     /// Does nothing.
