@@ -60,19 +60,34 @@ void TakeCalculatedRates(const FeedsAndSpeeds& calculated, CMachineOp& op)
     op.SetRPM(static_cast<int>(calculated.rpm));
 }
 
+RangeEntry RpmRange(int rpm)
+{
+    return {"idRPM", "RPM", RangeEntry::Kind::Int, static_cast<double>(rpm), 100, 100000};
+}
+
 RangeEntry RpmRange(const OperationValues& values)
 {
-    return {"idRPM", "RPM", RangeEntry::Kind::Int, static_cast<double>(values.rpm), 100, 100000};
+    return RpmRange(values.rpm);
+}
+
+RangeEntry FeedrateRange(double feedrate)
+{
+    return {"idFeedrate", "Feedrate", RangeEntry::Kind::Length, feedrate, 1, 10000, 0.1, 1000};
 }
 
 RangeEntry FeedrateRange(const OperationValues& values)
 {
-    return {"idFeedrate", "Feedrate", RangeEntry::Kind::Length, values.feedrate, 1, 10000, 0.1, 1000};
+    return FeedrateRange(values.feedrate);
+}
+
+RangeEntry PlungeRateRange(double plungerate)
+{
+    return {"idPlungeRate", "Plunge Rate", RangeEntry::Kind::Length, plungerate, 0, 10000, 0, 1000};
 }
 
 RangeEntry PlungeRateRange(const OperationValues& values)
 {
-    return {"idPlungeRate", "Plunge Rate", RangeEntry::Kind::Length, values.plungerate, 0, 10000, 0, 1000};
+    return PlungeRateRange(values.plungerate);
 }
 
 RangeEntry StepoverRange(double stepoverPercent)
@@ -112,15 +127,12 @@ std::wstring EntryMessage(const RangeEntry& entry, bool isMM, const std::wstring
         return tlGUI::IntRangeMessage(static_cast<int>(entry.value), static_cast<int>(entry.min),
                                       static_cast<int>(entry.max), name);
     case RangeEntry::Kind::Number:
-        if (text && !tlGUI::HasLeadingNumber(*text))
-            return tlGUI::NumberEntryMessage(*text, entry.decimals, entry.min, entry.max, name);
+        if (text && !tlGUI::HasLeadingNumber(*text)) return tlGUI::NotANumberMessage(name);
         return tlGUI::NumberRangeMessage(entry.value, entry.decimals, entry.min, entry.max, name);
     case RangeEntry::Kind::Length:
         break;
     }
-    if (text && !tlGUI::HasLeadingNumber(*text))
-        return tlGUI::LengthEntryMessage(*text, isMM, entry.min, entry.max, entry.minInch, entry.maxInch,
-                                         name);
+    if (text && !tlGUI::HasLeadingNumber(*text)) return tlGUI::NotANumberMessage(name);
     std::wstring message = tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch,
                                                      entry.maxInch, name);
     // Within the range the setter may still refuse the length (a step of
