@@ -185,4 +185,10 @@ std::wstring PositiveLengthMessage(double mm, const std::wstring& name)
     return FormatTranslated("{} must be greater than zero", {name});
 }
 
+std::wstring PositiveLengthLimitMessage(bool isMM, double maxMM, double maxIn, const std::wstring& name)
+{
+    return FormatTranslated("{} must be greater than zero and at most '{}'",
+                            {name, FormatNumberW(isMM ? maxMM : maxIn, isMM ? 3 : 4)});
+}
+
 } // namespace tlGUI

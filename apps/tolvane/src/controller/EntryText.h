@@ -75,5 +75,9 @@ std::wstring IntEntryMessage(const std::wstring& text, int min, int max, const s
 std::wstring NotANumberMessage(const std::wstring& name);
 /// The message for a length that is not greater than zero, else empty.
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name);
+/// "{} must be greater than zero and at most '{}'", the limit in the display
+/// unit (3 decimals in millimetres, 4 in inches): the range of a length
+/// whose lower limit is zero but which must be greater than zero.
+std::wstring PositiveLengthLimitMessage(bool isMM, double maxMM, double maxIn, const std::wstring& name);
 
 } // namespace tlGUI

@@ -100,8 +100,12 @@ std::wstring RuleMessage(const LengthRule& rule, double mm, const std::wstring& 
 /// in order: its field's text, when `texts` (one per entry) is given, must
 /// hold a number, else "{} must be a number"; for `Kind::Int` the text must
 /// be a whole number (tlGUI::IntEntryMessage: "{} must be a whole number");
-/// the value must be within the range, else the range message; a length
-/// must be one its `rule` keeps, else "{} must be greater than zero".
+/// the value must be within the range, else the range message, except for a
+/// length whose lower limit its `rule` refuses (a step down from 0 where the
+/// step must be above zero): "{} must be greater than zero" at or below the
+/// limit and "{} must be greater than zero and at most '{}'" above the
+/// upper one; a length must be one its `rule` keeps, else "{} must be
+/// greater than zero".
 struct RangeFailure
 {
     std::size_t index;

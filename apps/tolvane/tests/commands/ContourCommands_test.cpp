@@ -608,6 +608,8 @@ TEST_F(ContourCommandsTest, OkRefusesATypedValueNamingItsFaultAndTakesAGoodOne)
         {"RPM letters", "idRPM", "fast", L"RPM must be a number", "17000", rpm, 17000},
         {"step down emptied", "idDepthPerPass", "", L"Step Down must be a number", "2", stepdown, 2},
         {"step down 0", "idDepthPerPass", "0", L"Step Down must be greater than zero", "1.5", stepdown, 1.5},
+        {"step down above the limit", "idDepthPerPass", "51",
+         L"Step Down must be greater than zero and at most '50.000'", "50", stepdown, 50},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -224,7 +224,7 @@ TEST_F(OperationCommandsTest, OkChecksTheToolAndTheRangesInTheDisplayUnit)
     ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
     ASSERT_EQ(Errors().size(), 2u);
     EXPECT_EQ(Errors()[0], L"RPM must be between '100' and '100000'");
-    EXPECT_EQ(Errors()[1], L"Step Down must be between '0.0000' and '2.0000'");
+    EXPECT_EQ(Errors()[1], L"Step Down must be greater than zero and at most '2.0000'");
     EXPECT_NEAR(OnlyOp<tlOpRough>()->GetStepdown().GetMM(), 50.8, 1e-9);
 }
 
@@ -585,7 +585,9 @@ TEST_F(OperationCommandsTest, OkRefusesTextTheOperationCannotTakeAndLetsAGoodVal
         {"roughing step down 0", "roughing_toolpath", rough, "idDepthPerPass", "0",
          L"Step Down must be greater than zero", "0.25", roughStepdown, 0.25},
         {"roughing step down negative", "roughing_toolpath", rough, "idDepthPerPass", "-1",
-         L"Step Down must be between '0.000' and '50.000'", "50", roughStepdown, 50},
+         L"Step Down must be greater than zero", "50", roughStepdown, 50},
+        {"roughing step down above the limit", "roughing_toolpath", rough, "idDepthPerPass", "50.5",
+         L"Step Down must be greater than zero and at most '50.000'", "2", roughStepdown, 2},
         {"roughing RPM letters", "roughing_toolpath", rough, "idRPM", "fast", L"RPM must be a number",
          "12000", rpm, 12000},
         {"roughing RPM with decimals", "roughing_toolpath", rough, "idRPM", "12000.5",

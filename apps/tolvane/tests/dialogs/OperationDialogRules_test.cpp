@@ -9,6 +9,7 @@
 #include "dialogs/RoughDialogRules.h"
 #include "gui/EntryHelpers.h"
 
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpParallelFinish.h"
 #include "camlib/ops/tlOpRough.h"
@@ -284,14 +285,14 @@ TEST(OperationDialogRules, RangeChecksRunInTheKindsOrderWithEachUnitsLimits)
              v.stepdown = 60;
              return RoughRules::RangeEntries(v);
          },
-         "idDepthPerPass", L"Step Down must be between '0.000' and '50.000'"},
+         "idDepthPerPass", L"Step Down must be greater than zero and at most '50.000'"},
         {"roughing: Step Down 2.5 in", false,
          [] {
              RoughValues v = GoodRough();
              v.stepdown = 2.5 * 25.4;
              return RoughRules::RangeEntries(v);
          },
-         "idDepthPerPass", L"Step Down must be between '0.0000' and '2.0000'"},
+         "idDepthPerPass", L"Step Down must be greater than zero and at most '2.0000'"},
         {"roughing: Stock To Leave before Stepover", true,
          [] {
              RoughValues v = GoodRough();
@@ -492,8 +493,8 @@ TEST(OperationDialogRules, TextWithoutANumberAndAStepTheOperationRefusesAreRefus
          L"Step Down must be a number"},
         {"roughing: step down 0", true, rough, "idDepthPerPass", L"0", "idDepthPerPass",
          L"Step Down must be greater than zero"},
-        {"roughing: step down -1 gets the range", true, rough, "idDepthPerPass", L"-1", "idDepthPerPass",
-         L"Step Down must be between '0.000' and '50.000'"},
+        {"roughing: step down -1", true, rough, "idDepthPerPass", L"-1", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
         {"roughing: step down 0.001 kept", true, rough, "idDepthPerPass", L"0.001", nullptr, L""},
         {"roughing: RPM letters", true, rough, "idRPM", L"abc", "idRPM", L"RPM must be a number"},
         {"roughing: RPM with decimals", true, rough, "idRPM", L"12000.5", "idRPM",
@@ -544,7 +545,7 @@ TEST(OperationDialogRules, EachFieldsRefusalNamesWhatIsWrongWithTheText)
     const std::wstring rpmNumber = L"RPM must be a number";
     const std::wstring rpmWhole = L"RPM must be a whole number";
     const std::wstring rpmRange = L"RPM must be between '100' and '100000'";
-    const std::wstring stepRange = L"Step Down must be between '0.000' and '50.000'";
+    const std::wstring stepAtMost = L"Step Down must be greater than zero and at most '50.000'";
     const std::wstring stepPositive = L"Step Down must be greater than zero";
     const std::wstring leaveRange = L"Stock To Leave must be between '0.000' and '25.000'";
     const std::wstring stepoverRange = L"Stepover must be between '1.0' and '100.0'";
@@ -573,11 +574,11 @@ TEST(OperationDialogRules, EachFieldsRefusalNamesWhatIsWrongWithTheText)
         {"idDepthPerPass", L"", L"Step Down must be a number", 0},
         {"idDepthPerPass", L"  ", L"Step Down must be a number", 0},
         {"idDepthPerPass", L"0", stepPositive, 0},
-        {"idDepthPerPass", L"-1", stepRange, 0},
-        {"idDepthPerPass", L"12000.5", stepRange, 0},
-        {"idDepthPerPass", L"12000 ", stepRange, 0},
-        {"idDepthPerPass", L"1e3", stepRange, 0},
-        {"idDepthPerPass", L"50.001", stepRange, 0},
+        {"idDepthPerPass", L"-1", stepPositive, 0},
+        {"idDepthPerPass", L"12000.5", stepAtMost, 0},
+        {"idDepthPerPass", L"12000 ", stepAtMost, 0},
+        {"idDepthPerPass", L"1e3", stepAtMost, 0},
+        {"idDepthPerPass", L"50.001", stepAtMost, 0},
         {"idDepthPerPass", L"50", L"", 50},
         {"idDepthPerPass", L" 1,5 ", L"", 1.5},
         {"idDepthPerPass", L"1e0", L"", 1},
@@ -610,6 +611,15 @@ TEST(OperationDialogRules, EachFieldsRefusalNamesWhatIsWrongWithTheText)
             }
         }
     }
+
+    // A step down the operation keeps from 0 (stock-edge preparation's) is
+    // offered from 0.
+    const LengthRule keepsZero = LengthRule::AnyStep();
+    std::vector<RangeEntry> fromZero = {OperationRules::StepdownRange(1, keepsZero)};
+    const auto failure = OpRulesTypedRefusal(fromZero, true, "idDepthPerPass", L"60");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, L"Step Down must be between '0.000' and '50.000'");
+    EXPECT_FALSE(OpRulesTypedRefusal(fromZero, true, "idDepthPerPass", L"0").has_value());
 }
 
 } // namespace
