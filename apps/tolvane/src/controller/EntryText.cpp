@@ -6,9 +6,8 @@
 
 #include <fmt/format.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <cwchar>
 #include <regex>
 
 namespace tlGUI {
@@ -33,6 +32,12 @@ std::wstring LengthLimitsMessage(bool isMM, double minMM, double maxMM, double m
     const int decimals = isMM ? 3 : 4;
     return RangeMessage(name, FormatNumberW(isMM ? minMM : minIn, decimals),
                         FormatNumberW(isMM ? maxMM : maxIn, decimals));
+}
+
+// What may stand around the number in a field: what a paste brings along.
+bool IsFieldBlank(wchar_t c)
+{
+    return c == L' ' || c == L'\t' || c == L'\n' || c == L'\r' || c == L'\v' || c == L'\f';
 }
 
 // Numbers are ASCII; anything else ends the number as any other stray
@@ -96,16 +101,32 @@ double ParseLength(const std::wstring& text, bool isMM)
     return isMM ? value : value * 25.4;
 }
 
+WholeNumberText ReadWholeNumber(const std::wstring& text, int& value)
+{
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsFieldBlank(text[begin])) ++begin;
+    while (end > begin && IsFieldBlank(text[end - 1])) --end;
+    std::size_t i = begin;
+    const bool negative = i < end && text[i] == L'-';
+    if (i < end && (text[i] == L'-' || text[i] == L'+')) ++i;
+    const std::size_t digits = i;
+    // Held as a magnitude one past INT_MAX at most, so that INT_MIN fits.
+    constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    for (; i < end && text[i] >= L'0' && text[i] <= L'9'; ++i)
+        magnitude = std::min(magnitude * 10 + (text[i] - L'0'), kLimit + 1);
+    if (i == digits || i != end)
+        return HasLeadingNumber(text.substr(begin, end - begin)) ? WholeNumberText::NotWhole
+                                                                 : WholeNumberText::NoNumber;
+    if (magnitude > (negative ? kLimit : kLimit - 1)) return WholeNumberText::TooLarge;
+    value = static_cast<int>(negative ? -magnitude : magnitude);
+    return WholeNumberText::Whole;
+}
+
 bool ParseInt(const std::wstring& text, int& value)
 {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long parsed = std::wcstol(begin, &end, 10);
-    if (end == begin || *end != L'\0' || errno == ERANGE || parsed < INT_MIN || parsed > INT_MAX)
-        return false;
-    value = static_cast<int>(parsed);
-    return true;
+    return ReadWholeNumber(text, value) == WholeNumberText::Whole;
 }
 
 std::wstring LengthRangeMessage(double mm, bool isMM, double minMM, double maxMM, double minIn, double maxIn,
@@ -125,14 +146,6 @@ std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minM
     return LengthRangeMessage(ParseLength(text, isMM), isMM, minMM, maxMM, minIn, maxIn, name);
 }
 
-std::wstring NumberEntryMessage(const std::wstring& text, int decimals, double min, double max,
-                                const std::wstring& name)
-{
-    if (!HasLeadingNumber(text))
-        return RangeMessage(name, FormatNumberW(min, decimals), FormatNumberW(max, decimals));
-    return NumberRangeMessage(ParseNumber(text), decimals, min, max, name);
-}
-
 std::wstring NumberRangeMessage(double value, int decimals, double min, double max, const std::wstring& name)
 {
     if (!(value < min || value > max)) return {};
@@ -148,14 +161,34 @@ std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& na
 std::wstring IntEntryMessage(const std::wstring& text, int min, int max, const std::wstring& name)
 {
     int value = 0;
-    if (!ParseInt(text, value)) return RangeMessage(name, std::to_wstring(min), std::to_wstring(max));
-    return IntRangeMessage(value, min, max, name);
+    switch (ReadWholeNumber(text, value)) {
+    case WholeNumberText::Whole:
+        return IntRangeMessage(value, min, max, name);
+    case WholeNumberText::TooLarge:
+        return RangeMessage(name, std::to_wstring(min), std::to_wstring(max));
+    case WholeNumberText::NotWhole:
+        return FormatTranslated("{} must be a whole number", {name});
+    case WholeNumberText::NoNumber:
+        break;
+    }
+    return NotANumberMessage(name);
+}
+
+std::wstring NotANumberMessage(const std::wstring& name)
+{
+    return FormatTranslated("{} must be a number", {name});
 }
 
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name)
 {
     if (mm > 0) return {};
     return FormatTranslated("{} must be greater than zero", {name});
+}
+
+std::wstring PositiveLengthLimitMessage(bool isMM, double maxMM, double maxIn, const std::wstring& name)
+{
+    return FormatTranslated("{} must be greater than zero and at most '{}'",
+                            {name, FormatNumberW(isMM ? maxMM : maxIn, isMM ? 3 : 4)});
 }
 
 } // namespace tlGUI

@@ -29,8 +29,22 @@ std::string FormatPlainNumber(double value, int decimals);
 double ParseLength(const std::wstring& text, bool isMM);
 /// A number, '.' or ',' as decimal mark; text without digits reads as 0.
 double ParseNumber(const std::wstring& text);
-/// True when the whole text (leading blanks and a sign allowed) is a
-/// base-10 integer that fits an int; `value` is left alone otherwise.
+/// What the text of a whole-number field (a spindle speed) holds. Blanks
+/// around the number are ignored; inside it nothing but a sign and base-10
+/// digits is, so no decimal mark, exponent or unit turns into a different
+/// whole number (12000,5 is neither 12000 nor 120005).
+enum class WholeNumberText
+{
+    Whole,    ///< a whole number that fits an int
+    TooLarge, ///< a whole number beyond the int range
+    NotWhole, ///< a number written otherwise: "12000.5", "12000,5", "1e3", "12000abc"
+    NoNumber, ///< no number at the start: empty, blanks, letters, a sign alone
+};
+/// Reads a whole-number field's text; `value` takes the number only when the
+/// answer is `Whole` and is left alone otherwise.
+WholeNumberText ReadWholeNumber(const std::wstring& text, int& value);
+/// True when ReadWholeNumber reads the text as a whole number; `value` as
+/// there.
 bool ParseInt(const std::wstring& text, int& value);
 
 /// The message for a length outside its limits (compared in the display
@@ -51,14 +65,19 @@ bool HasLeadingNumber(const std::wstring& text);
 /// LengthRangeMessage.
 std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minMM, double maxMM, double minIn,
                                 double maxIn, const std::wstring& name);
-/// As LengthEntryMessage for a plain number, the limits shown with
-/// `decimals`.
-std::wstring NumberEntryMessage(const std::wstring& text, int decimals, double min, double max,
-                                const std::wstring& name);
-/// As LengthEntryMessage for an integer: text that ParseInt does not read
-/// whole is refused with the range message, an integer by IntRangeMessage.
+/// The message for the text of a whole-number field, or an empty text when
+/// it passes: "{} must be a number" for text without one, "{} must be a
+/// whole number" for a number written otherwise (ReadWholeNumber), the range
+/// message for a whole number outside [`min`, `max`] (one beyond the int
+/// range included).
 std::wstring IntEntryMessage(const std::wstring& text, int min, int max, const std::wstring& name);
+/// "{} must be a number": the refusal of text that holds no number.
+std::wstring NotANumberMessage(const std::wstring& name);
 /// The message for a length that is not greater than zero, else empty.
 std::wstring PositiveLengthMessage(double mm, const std::wstring& name);
+/// "{} must be greater than zero and at most '{}'", the limit in the display
+/// unit (3 decimals in millimetres, 4 in inches): the range of a length
+/// whose lower limit is zero but which must be greater than zero.
+std::wstring PositiveLengthLimitMessage(bool isMM, double maxMM, double maxIn, const std::wstring& name);
 
 } // namespace tlGUI

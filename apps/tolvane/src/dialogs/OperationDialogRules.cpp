@@ -60,19 +60,34 @@ void TakeCalculatedRates(const FeedsAndSpeeds& calculated, CMachineOp& op)
     op.SetRPM(static_cast<int>(calculated.rpm));
 }
 
+RangeEntry RpmRange(int rpm)
+{
+    return {"idRPM", "RPM", RangeEntry::Kind::Int, static_cast<double>(rpm), 100, 100000};
+}
+
 RangeEntry RpmRange(const OperationValues& values)
 {
-    return {"idRPM", "RPM", RangeEntry::Kind::Int, static_cast<double>(values.rpm), 100, 100000};
+    return RpmRange(values.rpm);
+}
+
+RangeEntry FeedrateRange(double feedrate)
+{
+    return {"idFeedrate", "Feedrate", RangeEntry::Kind::Length, feedrate, 1, 10000, 0.1, 1000};
 }
 
 RangeEntry FeedrateRange(const OperationValues& values)
 {
-    return {"idFeedrate", "Feedrate", RangeEntry::Kind::Length, values.feedrate, 1, 10000, 0.1, 1000};
+    return FeedrateRange(values.feedrate);
+}
+
+RangeEntry PlungeRateRange(double plungerate)
+{
+    return {"idPlungeRate", "Plunge Rate", RangeEntry::Kind::Length, plungerate, 0, 10000, 0, 1000};
 }
 
 RangeEntry PlungeRateRange(const OperationValues& values)
 {
-    return {"idPlungeRate", "Plunge Rate", RangeEntry::Kind::Length, values.plungerate, 0, 10000, 0, 1000};
+    return PlungeRateRange(values.plungerate);
 }
 
 RangeEntry StepoverRange(double stepoverPercent)
@@ -96,6 +111,20 @@ std::wstring RuleMessage(const LengthRule& rule, double mm, const std::wstring& 
 
 namespace {
 
+// The message refusing a length the range refuses. A range whose lower limit
+// the setter's rule refuses itself (a step down from 0) would offer that
+// limit to the user; such a length is told it must be above zero instead.
+std::wstring LengthOutOfRangeMessage(const RangeEntry& entry, bool isMM, const std::wstring& name)
+{
+    const double lowestMM = isMM ? entry.min : entry.minInch * 25.4;
+    if (!entry.rule || entry.rule->Keeps(Dimension::FromMM(lowestMM)))
+        return tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch,
+                                         entry.maxInch, name);
+    // Below a lower limit the rule refuses lies nothing above zero.
+    if (entry.value > 0) return tlGUI::PositiveLengthLimitMessage(isMM, entry.max, entry.maxInch, name);
+    return tlGUI::PositiveLengthMessage(entry.value, name);
+}
+
 // The message refusing the entry's value, or an empty text. `text` is the
 // field's text, or null when only the value is checked: the value was read
 // from that text, or from the value the field was filled with while it still
@@ -112,21 +141,19 @@ std::wstring EntryMessage(const RangeEntry& entry, bool isMM, const std::wstring
         return tlGUI::IntRangeMessage(static_cast<int>(entry.value), static_cast<int>(entry.min),
                                       static_cast<int>(entry.max), name);
     case RangeEntry::Kind::Number:
-        if (text && !tlGUI::HasLeadingNumber(*text))
-            return tlGUI::NumberEntryMessage(*text, entry.decimals, entry.min, entry.max, name);
+        if (text && !tlGUI::HasLeadingNumber(*text)) return tlGUI::NotANumberMessage(name);
         return tlGUI::NumberRangeMessage(entry.value, entry.decimals, entry.min, entry.max, name);
     case RangeEntry::Kind::Length:
         break;
     }
-    if (text && !tlGUI::HasLeadingNumber(*text))
-        return tlGUI::LengthEntryMessage(*text, isMM, entry.min, entry.max, entry.minInch, entry.maxInch,
-                                         name);
-    std::wstring message = tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch,
-                                                     entry.maxInch, name);
-    // Within the range the setter may still refuse the length (a step of
-    // zero); it would then keep its old one without a word.
-    if (message.empty() && entry.rule) message = RuleMessage(*entry.rule, entry.value, name);
-    return message;
+    if (text && !tlGUI::HasLeadingNumber(*text)) return tlGUI::NotANumberMessage(name);
+    if (tlGUI::LengthRangeMessage(entry.value, isMM, entry.min, entry.max, entry.minInch, entry.maxInch, name)
+            .empty()) {
+        // Within the range the setter may still refuse the length (a step of
+        // zero); it would then keep its old one without a word.
+        return entry.rule ? RuleMessage(*entry.rule, entry.value, name) : std::wstring();
+    }
+    return LengthOutOfRangeMessage(entry, isMM, name);
 }
 
 } // namespace

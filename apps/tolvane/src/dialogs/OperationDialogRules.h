@@ -61,8 +61,11 @@ struct RangeEntry
         Length, ///< a length or rate in mm, compared in the display unit
         Number, ///< a plain number, the limits shown with `decimals`
     };
-    const char* control; ///< the name of the field in the layout
-    const char* name;    ///< the field's name in the message, untranslated
+    /// The name of the field in the layout; the shared checks carry the
+    /// operation dialogs' names, which a dialog finding its fields by
+    /// another key ignores.
+    const char* control;
+    const char* name; ///< the field's name in the message, untranslated
     Kind kind;
     double value; ///< mm for lengths
     double min;   ///< mm for lengths
@@ -76,9 +79,12 @@ struct RangeEntry
     const LengthRule* rule = nullptr;
 };
 
-/// The checks every kind shares, with their limits.
+/// The checks every kind shares, with their limits (rates in mm per minute).
+RangeEntry RpmRange(int rpm);
 RangeEntry RpmRange(const OperationValues& values);
+RangeEntry FeedrateRange(double feedrate);
 RangeEntry FeedrateRange(const OperationValues& values);
+RangeEntry PlungeRateRange(double plungerate);
 RangeEntry PlungeRateRange(const OperationValues& values);
 RangeEntry StepoverRange(double stepoverPercent);
 /// The "Step Down" field ("idDepthPerPass", 0 to 50 mm or 0 to 2 in) whose
@@ -92,9 +98,14 @@ std::wstring RuleMessage(const LengthRule& rule, double mm, const std::wstring& 
 /// The first failing check of `entries` in order, as its index and its
 /// message; nothing when all pass. Limits are inclusive. Each entry's checks,
 /// in order: its field's text, when `texts` (one per entry) is given, must
-/// hold a number (an integer for `Kind::Int`), else the range message; the
-/// value must be within the range; a length must be one its `rule` keeps,
-/// else "{} must be greater than zero".
+/// hold a number, else "{} must be a number"; for `Kind::Int` the text must
+/// be a whole number (tlGUI::IntEntryMessage: "{} must be a whole number");
+/// the value must be within the range, else the range message, except for a
+/// length whose lower limit its `rule` refuses (a step down from 0 where the
+/// step must be above zero): "{} must be greater than zero" at or below the
+/// limit and "{} must be greater than zero and at most '{}'" above the
+/// upper one; a length must be one its `rule` keeps, else "{} must be
+/// greater than zero".
 struct RangeFailure
 {
     std::size_t index;

@@ -40,18 +40,16 @@ double StockPassStepoverPercent(const StockPassSettings& settings);
 /// Reads the typed texts into `settings` and the dialog's own distance into
 /// `distance` (mm). With `report` and no tool: "No tool selected" (no field)
 /// and nothing read. Otherwise lengths and rates go from the display unit
-/// to mm; the RPM is the integer the text begins with (a text that begins
-/// with none leaves `rpm` as it was and, with `report`, is refused with the
-/// RPM range message); the stepover is the tool diameter times the
-/// percentage / 100 (kept as it was without a tool). With `report` the
-/// values are then checked in the order RPM 100..100000, Stepover 1..100 %,
-/// Step Down 0..50 mm (0..2 in), Feedrate 1..10000 mm/min (0.1..1000
-/// in/min), Plunge Rate 0..10000 mm/min (0..1000 in/min), the distance
-/// 0..200 mm (0..8 in) under `distanceName` (untranslated), Max Depth 0..75
-/// mm (0..3 in); a text without a number is refused with its range message
-/// rather than read as 0, and a step down within its range that `stepRule`
-/// (the operation's rule for its steps) does not keep with "Step Down must
-/// be greater than zero". The first refusal is returned.
+/// to mm; the RPM is read as a whole number (tlGUI::ReadWholeNumber: text
+/// that is not one leaves `rpm` as it was); the stepover is the tool
+/// diameter times the percentage / 100 (kept as it was without a tool).
+/// With `report` the texts and values are then checked as the operation
+/// dialogs check theirs (OperationRules::FirstRangeFailure), in the order
+/// RPM 100..100000, Stepover 1..100 %, Step Down 0..50 mm (0..2 in) under
+/// `stepRule` (the operation's rule for its steps), Feedrate 1..10000
+/// mm/min (0.1..1000 in/min), Plunge Rate 0..10000 mm/min (0..1000 in/min),
+/// the distance 0..200 mm (0..8 in) under `distanceName` (untranslated),
+/// Max Depth 0..75 mm (0..3 in). The first refusal is returned.
 EntryFailure ReadStockPassEntries(const StockPassTexts& texts, bool isMM, bool report,
                                   const char* distanceName, const LengthRule& stepRule,
                                   StockPassSettings& settings, double& distance);

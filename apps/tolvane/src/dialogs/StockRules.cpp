@@ -79,7 +79,7 @@ std::wstring StockEntryMessage(int field, const std::wstring& text, bool isMM)
     const std::wstring name = tlGUI::Translate(names[field]);
     // Text without a number is named as such: read as 0 it would be told
     // to be greater than zero, which is not what was typed.
-    if (!tlGUI::HasLeadingNumber(text)) return tlGUI::FormatTranslated("{} must be a number", {name});
+    if (!tlGUI::HasLeadingNumber(text)) return tlGUI::NotANumberMessage(name);
     // A size's range is every length above zero; one too large for the
     // machine is the machine question's, asked at OK. A margin may be any
     // length, on either side of the part.

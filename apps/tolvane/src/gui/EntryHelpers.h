@@ -69,7 +69,8 @@ bool GetCtrlLength(wxTextCtrl* control, double& mm, bool isMM);
 /// ParseNumber of the text, or the number the field was filled with while it
 /// shows that number's text; always true.
 bool GetCtrlNumber(wxTextCtrl* control, double& value);
-/// ParseInt of the text.
+/// ParseInt of the text: true with the number in `value` when the text is a
+/// whole number (blanks around it allowed), else false with `value` as it was.
 bool GetCtrlInt(wxTextCtrl* control, int& value);
 /// True in `out` when the selected item's index is above 0; true.
 bool GetChoiceBool(wxControlWithItems* choice, bool& out);

@@ -11,6 +11,7 @@
 
 #include "app/controller_fixture.h"
 #include "dialogs/dialog_screenshot.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 #include "import/dxf_fixtures.h"
 #include "ops/op2d_fixtures.h"
@@ -34,6 +35,7 @@
 
 #include <wx/checklst.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 #include <wx/timer.h>
 #include <wx/xrc/xmlres.h>
 
@@ -581,6 +583,76 @@ TEST_F(ContourCommandsTest, CancellingAnEditLeavesTheOperationAsItWas)
     pocket->ToJson().write_compact(after);
     EXPECT_EQ(after, before);
     EXPECT_EQ(Operations().size(), 1u);
+}
+
+// OK names the field and what is wrong with its text, keeps the dialog open
+// with that text and the operation as it was, and takes a good value typed
+// over it.
+TEST_F(ContourCommandsTest, OkRefusesATypedValueNamingItsFaultAndTakesAGoodOne)
+{
+    LoadPlate();
+    struct Case
+    {
+        const char* name;
+        const char* field;
+        const char* bad;
+        const wchar_t* message;
+        const char* good;
+        std::function<double(const tlOpPocket&)> read;
+        double expected;
+    };
+    const auto rpm = [](const tlOpPocket& op) { return double(op.GetRPM()); };
+    const auto stepdown = [](const tlOpPocket& op) { return op.GetStepdown().GetMM(); };
+    const Case cases[] = {
+        {"RPM with decimals", "idRPM", "12000.5", L"RPM must be a whole number", " 18000 ", rpm, 18000},
+        {"RPM letters", "idRPM", "fast", L"RPM must be a number", "17000", rpm, 17000},
+        {"step down emptied", "idDepthPerPass", "", L"Step Down must be a number", "2", stepdown, 2},
+        {"step down 0", "idDepthPerPass", "0", L"Step Down must be greater than zero", "1.5", stepdown, 1.5},
+        {"step down above the limit", "idDepthPerPass", "51",
+         L"Step Down must be greater than zero and at most '50.000'", "50", stepdown, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Doc()->GetJob()->ClearMachineOps();
+        auto pocket = std::make_shared<tlOpPocket>();
+        ContourRef ref(HoleBottom().path);
+        ref.m_uuid = HoleBottom().id;
+        pocket->AddContour(ref);
+        Doc()->GetJob()->AddMachineOp(pocket);
+        std::string before;
+        pocket->ToJson().write_compact(before);
+        json_value args;
+        args["UUID"].set_string(pocket->GetUuid());
+        bool stillOpen = false;
+        wxString kept;
+        std::string during;
+        tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+        platform.errors.clear();
+        DialogAnswerer answerer;
+        bool goodTaken = false;
+        // The dialog ends with OK or Cancel whatever happens: any other end
+        // would start the picking of outlines, which waits for the mouse.
+        answerer.Within([&](wxDialog& dialog) {
+            DialogAnswerer::SetText(dialog, c.field, c.bad);
+            Click(dialog, wxID_OK);
+            stillOpen = dialog.IsModal();
+            if (!stillOpen) return;
+            kept = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(dialog, c.field))->GetValue();
+            pocket->ToJson().write_compact(during);
+            DialogAnswerer::SetText(dialog, c.field, c.good);
+            Click(dialog, wxID_OK);
+            goodTaken = !dialog.IsModal();
+            if (!goodTaken) Click(dialog, wxID_CANCEL);
+        });
+        EXPECT_TRUE(Controller().RunCommand("toolpath_pocket", args));
+        EXPECT_TRUE(answerer.done());
+        ASSERT_TRUE(stillOpen) << "the dialog stays open";
+        EXPECT_TRUE(goodTaken) << "a good value goes through";
+        EXPECT_EQ(kept, c.bad) << "with the user's text";
+        EXPECT_EQ(during, before) << "the operation is untouched";
+        EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message}) << "one refusal";
+        EXPECT_NEAR(c.read(*pocket), c.expected, 1e-9);
+    }
 }
 
 TEST_F(ContourCommandsTest, WhilePickingNoOtherCommandChangesTheJob)

@@ -224,7 +224,7 @@ TEST_F(OperationCommandsTest, OkChecksTheToolAndTheRangesInTheDisplayUnit)
     ASSERT_TRUE(Controller().RunCommand("roughing_toolpath"));
     ASSERT_EQ(Errors().size(), 2u);
     EXPECT_EQ(Errors()[0], L"RPM must be between '100' and '100000'");
-    EXPECT_EQ(Errors()[1], L"Step Down must be between '0.0000' and '2.0000'");
+    EXPECT_EQ(Errors()[1], L"Step Down must be greater than zero and at most '2.0000'");
     EXPECT_NEAR(OnlyOp<tlOpRough>()->GetStepdown().GetMM(), 50.8, 1e-9);
 }
 
@@ -551,7 +551,7 @@ TEST_F(OperationCommandsTest, OkWithoutAToolIsRefusedBeforeAnyRange)
 // Text an operation cannot take is refused at OK in every operation dialog,
 // where before letters or a step down of 0 closed the dialog and the edited
 // operation silently kept its old value: the message names the field and
-// what it takes, the dialog stays open with the text, the operation is
+// what is wrong with the text, the dialog stays open with the text, the operation is
 // untouched, and a good value typed over it then goes through.
 TEST_F(OperationCommandsTest, OkRefusesTextTheOperationCannotTakeAndLetsAGoodValueThrough)
 {
@@ -581,38 +581,49 @@ TEST_F(OperationCommandsTest, OkRefusesTextTheOperationCannotTakeAndLetsAGoodVal
     const auto feed = [](CMachineOp& op) { return op.GetFeedRate().GetMM(); };
     const std::vector<Case> cases = {
         {"roughing step down letters", "roughing_toolpath", rough, "idDepthPerPass", "abc",
-         L"Step Down must be between '0.000' and '50.000'", "1.5", roughStepdown, 1.5},
+         L"Step Down must be a number", "1.5", roughStepdown, 1.5},
         {"roughing step down 0", "roughing_toolpath", rough, "idDepthPerPass", "0",
          L"Step Down must be greater than zero", "0.25", roughStepdown, 0.25},
         {"roughing step down negative", "roughing_toolpath", rough, "idDepthPerPass", "-1",
-         L"Step Down must be between '0.000' and '50.000'", "50", roughStepdown, 50},
-        {"roughing RPM letters", "roughing_toolpath", rough, "idRPM", "fast",
-         L"RPM must be between '100' and '100000'", "12000", rpm, 12000},
+         L"Step Down must be greater than zero", "50", roughStepdown, 50},
+        {"roughing step down above the limit", "roughing_toolpath", rough, "idDepthPerPass", "50.5",
+         L"Step Down must be greater than zero and at most '50.000'", "2", roughStepdown, 2},
+        {"roughing RPM letters", "roughing_toolpath", rough, "idRPM", "fast", L"RPM must be a number",
+         "12000", rpm, 12000},
         {"roughing RPM with decimals", "roughing_toolpath", rough, "idRPM", "12000.5",
-         L"RPM must be between '100' and '100000'", "100000", rpm, 100000},
+         L"RPM must be a whole number", "100000", rpm, 100000},
+        {"roughing RPM with a decimal comma, then pasted with a blank", "roughing_toolpath", rough, "idRPM",
+         "12000,5", L"RPM must be a whole number", "12000 ", rpm, 12000},
         {"roughing stock to leave empty", "roughing_toolpath", rough, "idStockToLeave", "",
-         L"Stock To Leave must be between '0.000' and '25.000'", "0",
+         L"Stock To Leave must be a number", "0",
          [](CMachineOp& op) { return dynamic_cast<tlOpRough&>(op).GetStockToLeave().GetMM(); }, 0},
         {"3-D finishing depth per pass letters", "finishing3d_toolpath",
-         [] { return std::make_shared<tlOpFinish>(); }, "idStepdown", "x",
-         L"Depth per Pass must be between '0.000' and '50.000'", "0.8",
-         [](CMachineOp& op) { return dynamic_cast<tlOpFinish&>(op).GetStepdown().GetMM(); }, 0.8},
+         [] { return std::make_shared<tlOpFinish>(); }, "idStepdown", "x", L"Depth per Pass must be a number",
+         "0.8", [](CMachineOp& op) { return dynamic_cast<tlOpFinish&>(op).GetStepdown().GetMM(); }, 0.8},
+        {"3-D finishing RPM with decimals", "finishing3d_toolpath",
+         [] { return std::make_shared<tlOpFinish>(); }, "idRPM", "9000.5", L"RPM must be a whole number",
+         " 9100", rpm, 9100},
         {"parallel finishing stepover letters", "parallel_finish_toolpath",
          [] { return std::make_shared<tlOpParallelFinish>(); }, "idStepover", "%",
-         L"Stepover must be between '1.0' and '100.0'", "100",
+         L"Stepover must be a number", "100",
          [](CMachineOp& op) { return dynamic_cast<tlOpParallelFinish&>(op).GetStepover().GetMM(); },
          CTool::MakeDefault()->GetDiameterMM()},
+        {"parallel finishing RPM emptied", "parallel_finish_toolpath",
+         [] { return std::make_shared<tlOpParallelFinish>(); }, "idRPM", " ", L"RPM must be a number",
+         "15500", rpm, 15500},
         {"pencil feed rate letters", "pencil_finish_toolpath", [] { return std::make_shared<tlOpPencil>(); },
-         "idFeedrate", "slow", L"Feedrate must be between '1.000' and '10000.000'", "600", feed, 600},
+         "idFeedrate", "slow", L"Feedrate must be a number", "600", feed, 600},
+        {"pencil RPM in exponent form", "pencil_finish_toolpath",
+         [] { return std::make_shared<tlOpPencil>(); }, "idRPM", "1e4", L"RPM must be a whole number",
+         "10500", rpm, 10500},
         {"waterline step down letters", "waterline_finish_toolpath",
-         [] { return std::make_shared<tlOpWaterline>(); }, "idStepdown", "abc",
-         L"Step Down must be between '0.001' and '100.000'", "0.3",
-         [](CMachineOp& op) { return dynamic_cast<tlOpWaterline&>(op).GetStepdown().GetMM(); }, 0.3},
+         [] { return std::make_shared<tlOpWaterline>(); }, "idStepdown", "abc", L"Step Down must be a number",
+         "0.3", [](CMachineOp& op) { return dynamic_cast<tlOpWaterline&>(op).GetStepdown().GetMM(); }, 0.3},
         {"cutout step down 0", "cutout_toolpath", [] { return std::make_shared<tlOp2D>(); }, "idDepthPerPass",
          "0", L"Step Down must be greater than zero", "2",
          [](CMachineOp& op) { return dynamic_cast<tlOp2D&>(op).GetStepdown().GetMM(); }, 2},
         {"cutout angle letters", "cutout_toolpath", [] { return std::make_shared<tlOp2D>(); }, "idAngle",
-         "steep", L"Angle must be between '0.5' and '90.0'", "30",
+         "steep", L"Angle must be a number", "30",
          [](CMachineOp& op) { return dynamic_cast<tlOp2D&>(op).GetRampAngle(); }, 30},
     };
     for (const Case& c : cases) {

@@ -288,7 +288,7 @@ TEST_F(OperationKindCommandTest, OkRefusesTheFirstValueOutOfRangeAndKeepsTheDial
          &kCutout,
          false,
          {{"idDepthPerPass", "2.5"}},
-         L"Step Down must be between '0.0000' and '2.0000'"},
+         L"Step Down must be greater than zero and at most '2.0000'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

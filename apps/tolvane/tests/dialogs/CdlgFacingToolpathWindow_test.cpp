@@ -152,20 +152,34 @@ TEST(FacingWindow, OkWithoutAToolIsRefusedBeforeAnyRangeCheck)
 
 // Facing keeps its old step down in place of 0, so OK refuses it, and text
 // without a number, which reads as 0, where before both closed the dialog.
-TEST(FacingWindow, OkRefusesAStepDownFacingCannotTakeKeepingTheText)
+// The spindle speed is a whole number: a decimal in either mark is refused
+// by name, where before Facing took 12000.5 as 12000, and blanks pasted
+// around a good number are no fault.
+TEST(FacingWindow, OkRefusesWhatFacingCannotTakeKeepingTheText)
 {
     RecordingPlatform& platform = RecordedErrors();
     struct Case
     {
         const char* name;
+        int field;
         wxString typed;
         std::wstring message;
     };
+    const int stepdown = CdlgFacingToolpath::ID_STEPDOWN;
+    const int rpm = CdlgFacingToolpath::ID_RPM;
     const std::vector<Case> cases = {
-        {"zero", "0", L"Step Down must be greater than zero"},
-        {"zero with a unit's decimals", "0.0000", L"Step Down must be greater than zero"},
-        {"letters", "abc", L"Step Down must be between '0.000' and '50.000'"},
-        {"empty", "", L"Step Down must be between '0.000' and '50.000'"},
+        {"step down zero", stepdown, "0", L"Step Down must be greater than zero"},
+        {"step down zero with a unit's decimals", stepdown, "0.0000", L"Step Down must be greater than zero"},
+        {"step down letters", stepdown, "abc", L"Step Down must be a number"},
+        {"step down empty", stepdown, "", L"Step Down must be a number"},
+        {"step down negative", stepdown, "-1", L"Step Down must be greater than zero"},
+        {"step down above the limit", stepdown, "51",
+         L"Step Down must be greater than zero and at most '50.000'"},
+        {"RPM with a decimal point", rpm, "12000.5", L"RPM must be a whole number"},
+        {"RPM with a decimal comma", rpm, "12000,5", L"RPM must be a whole number"},
+        {"RPM letters", rpm, "fast", L"RPM must be a number"},
+        {"RPM emptied", rpm, "", L"RPM must be a number"},
+        {"RPM beyond the limit", rpm, "100001", L"RPM must be between '100' and '100000'"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -174,17 +188,19 @@ TEST(FacingWindow, OkRefusesAStepDownFacingCannotTakeKeepingTheText)
         dialog.settings.tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2.5, 2);
         DialogAnswerer answerer;
         answerer.Within([&](wxDialog&) {
-            Type(dialog, CdlgFacingToolpath::ID_STEPDOWN, c.typed);
+            Type(dialog, c.field, c.typed);
             Click(dialog, wxID_OK);
-            EXPECT_TRUE(dialog.IsModal());
+            ASSERT_TRUE(dialog.IsModal()) << "the dialog stays open";
             EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
-            EXPECT_EQ(TextOf(dialog, CdlgFacingToolpath::ID_STEPDOWN), c.typed);
-            Type(dialog, CdlgFacingToolpath::ID_STEPDOWN, "0.5");
+            EXPECT_EQ(TextOf(dialog, c.field), c.typed);
+            Type(dialog, stepdown, "0.5");
+            Type(dialog, rpm, " 12500 ");
             Click(dialog, wxID_OK);
             EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
         });
         EXPECT_TRUE(dialog.Run());
         EXPECT_NEAR(dialog.settings.stepdown, 0.5, 1e-9);
+        EXPECT_EQ(dialog.settings.rpm, 12500);
     }
 }
 

@@ -175,7 +175,7 @@ TEST(ContourDialogRules, RangeChecksRunInOrderAndTheContourFormSkipsTheStepover)
         {"Step Down 50 mm is the limit", true, with(true, [](ContourValues& v) { v.stepdown = 50; }), nullptr,
          L""},
         {"Step Down 2.5 in", false, with(true, [](ContourValues& v) { v.stepdown = 2.5 * 25.4; }),
-         "idDepthPerPass", L"Step Down must be between '0.0000' and '2.0000'"},
+         "idDepthPerPass", L"Step Down must be greater than zero and at most '2.0000'"},
         {"inch display: feed rate 0.05", false,
          with(true, [](ContourValues& v) { v.feedrate = 0.05 * 25.4; }), "idFeedrate",
          L"Feedrate must be between '0.1000' and '1000.0000'"},

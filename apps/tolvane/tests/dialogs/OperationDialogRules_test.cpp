@@ -9,6 +9,7 @@
 #include "dialogs/RoughDialogRules.h"
 #include "gui/EntryHelpers.h"
 
+#include "camlib/ops/MachineOpCommon.h"
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpParallelFinish.h"
 #include "camlib/ops/tlOpRough.h"
@@ -20,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -283,14 +285,14 @@ TEST(OperationDialogRules, RangeChecksRunInTheKindsOrderWithEachUnitsLimits)
              v.stepdown = 60;
              return RoughRules::RangeEntries(v);
          },
-         "idDepthPerPass", L"Step Down must be between '0.000' and '50.000'"},
+         "idDepthPerPass", L"Step Down must be greater than zero and at most '50.000'"},
         {"roughing: Step Down 2.5 in", false,
          [] {
              RoughValues v = GoodRough();
              v.stepdown = 2.5 * 25.4;
              return RoughRules::RangeEntries(v);
          },
-         "idDepthPerPass", L"Step Down must be between '0.0000' and '2.0000'"},
+         "idDepthPerPass", L"Step Down must be greater than zero and at most '2.0000'"},
         {"roughing: Stock To Leave before Stepover", true,
          [] {
              RoughValues v = GoodRough();
@@ -416,6 +418,35 @@ TEST(OperationDialogRules, RangeChecksRunInTheKindsOrderWithEachUnitsLimits)
     }
 }
 
+// What OK finds wrong when `typed` is in the field `typedControl` and every
+// other field shows its value: the typed text is read into its value as the
+// dialog reads it.
+std::optional<OperationRules::RangeFailure> OpRulesTypedRefusal(std::vector<RangeEntry>& entries, bool isMM,
+                                                                const char* typedControl,
+                                                                const wchar_t* typed)
+{
+    std::vector<std::wstring> texts;
+    for (RangeEntry& entry : entries) {
+        if (std::string(entry.control) == typedControl) {
+            texts.emplace_back(typed);
+            if (entry.kind == RangeEntry::Kind::Length) {
+                entry.value = tlGUI::ParseLength(typed, isMM);
+            } else if (entry.kind == RangeEntry::Kind::Number) {
+                entry.value = tlGUI::ParseNumber(typed);
+            } else if (int typedInt = 0; tlGUI::ParseInt(typed, typedInt)) {
+                // Text that is no whole number leaves the old value.
+                entry.value = typedInt;
+            }
+            continue;
+        }
+        texts.push_back(entry.kind == RangeEntry::Kind::Int ? std::to_wstring(static_cast<int>(entry.value))
+                        : entry.kind == RangeEntry::Kind::Number
+                            ? tlGUI::FormatNumberW(entry.value, 3)
+                            : tlGUI::FormatNumberW(entry.value / (isMM ? 1 : 25.4), 4));
+    }
+    return FirstRangeFailure(entries, isMM, texts);
+}
+
 // OK reads each field's text as well as its value: text without a number
 // reads as 0 (or, for an integer, leaves the old value), and a step the
 // operation's setter refuses would be dropped without a word.
@@ -457,30 +488,28 @@ TEST(OperationDialogRules, TextWithoutANumberAndAStepTheOperationRefusesAreRefus
     };
     const Case cases[] = {
         {"roughing: step down letters", true, rough, "idDepthPerPass", L"abc", "idDepthPerPass",
-         L"Step Down must be between '0.000' and '50.000'"},
+         L"Step Down must be a number"},
         {"roughing: step down empty, in inches", false, rough, "idDepthPerPass", L"", "idDepthPerPass",
-         L"Step Down must be between '0.0000' and '2.0000'"},
+         L"Step Down must be a number"},
         {"roughing: step down 0", true, rough, "idDepthPerPass", L"0", "idDepthPerPass",
          L"Step Down must be greater than zero"},
-        {"roughing: step down -1 gets the range", true, rough, "idDepthPerPass", L"-1", "idDepthPerPass",
-         L"Step Down must be between '0.000' and '50.000'"},
+        {"roughing: step down -1", true, rough, "idDepthPerPass", L"-1", "idDepthPerPass",
+         L"Step Down must be greater than zero"},
         {"roughing: step down 0.001 kept", true, rough, "idDepthPerPass", L"0.001", nullptr, L""},
-        {"roughing: RPM letters", true, rough, "idRPM", L"abc", "idRPM",
-         L"RPM must be between '100' and '100000'"},
+        {"roughing: RPM letters", true, rough, "idRPM", L"abc", "idRPM", L"RPM must be a number"},
         {"roughing: RPM with decimals", true, rough, "idRPM", L"12000.5", "idRPM",
-         L"RPM must be between '100' and '100000'"},
+         L"RPM must be a whole number"},
         {"roughing: stepover letters", true, rough, "idStepover", L"%", "idStepover",
-         L"Stepover must be between '1.0' and '100.0'"},
+         L"Stepover must be a number"},
         {"roughing: stock to leave letters", true, rough, "idStockToLeave", L"x", "idStockToLeave",
-         L"Stock To Leave must be between '0.000' and '25.000'"},
+         L"Stock To Leave must be a number"},
         {"roughing: stock to leave 0 kept", true, rough, "idStockToLeave", L"0", nullptr, L""},
         {"roughing: plunge rate letters", true, rough, "idPlungeRate", L"fast", "idPlungeRate",
-         L"Plunge Rate must be between '0.000' and '10000.000'"},
+         L"Plunge Rate must be a number"},
         {"roughing: a number with a comma passes", true, rough, "idDepthPerPass", L"1,5", nullptr, L""},
         {"cutout: step down 0", true, cutout, "idDepthPerPass", L"0", "idDepthPerPass",
          L"Step Down must be greater than zero"},
-        {"cutout: angle letters", true, cutout, "idAngle", L"steep", "idAngle",
-         L"Angle must be between '0.5' and '90.0'"},
+        {"cutout: angle letters", true, cutout, "idAngle", L"steep", "idAngle", L"Angle must be a number"},
         {"contour: step down 0", true, contour(false), "idDepthPerPass", L"0", "idDepthPerPass",
          L"Step Down must be greater than zero"},
         {"pocket: step down 0", true, contour(true), "idDepthPerPass", L"0", "idDepthPerPass",
@@ -489,24 +518,7 @@ TEST(OperationDialogRules, TextWithoutANumberAndAStepTheOperationRefusesAreRefus
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<RangeEntry> entries = c.entries();
-        std::vector<std::wstring> texts;
-        for (RangeEntry& entry : entries) {
-            if (std::string(entry.control) == c.typedControl) {
-                texts.emplace_back(c.typed);
-                int typedInt = 0;
-                entry.value = entry.kind == RangeEntry::Kind::Length ? tlGUI::ParseLength(c.typed, c.isMM)
-                              : entry.kind == RangeEntry::Kind::Number
-                                  ? tlGUI::ParseNumber(c.typed)
-                                  : (tlGUI::ParseInt(c.typed, typedInt) ? typedInt : entry.value);
-                continue;
-            }
-            texts.push_back(entry.kind == RangeEntry::Kind::Int
-                                ? std::to_wstring(static_cast<int>(entry.value))
-                            : entry.kind == RangeEntry::Kind::Number
-                                ? tlGUI::FormatNumberW(entry.value, 3)
-                                : tlGUI::FormatNumberW(entry.value / (c.isMM ? 1 : 25.4), 4));
-        }
-        const auto failure = FirstRangeFailure(entries, c.isMM, texts);
+        const auto failure = OpRulesTypedRefusal(entries, c.isMM, c.typedControl, c.typed);
         if (!c.control) {
             EXPECT_FALSE(failure.has_value()) << (failure ? failure->message : L"");
             continue;
@@ -515,6 +527,99 @@ TEST(OperationDialogRules, TextWithoutANumberAndAStepTheOperationRefusesAreRefus
         EXPECT_STREQ(entries[failure->index].control, c.control);
         EXPECT_EQ(failure->message, c.message);
     }
+}
+
+// Each refusal names the field and what is wrong with its text: no number,
+// a number that is not whole where a whole one is asked, or a number outside
+// limits that are themselves values OK takes. A whole number may come with
+// blanks around it, as pasted.
+TEST(OperationDialogRules, EachFieldsRefusalNamesWhatIsWrongWithTheText)
+{
+    struct Case
+    {
+        const char* control;
+        const wchar_t* typed;
+        std::wstring message; // empty: OK takes it
+        double value;         // what OK takes (mm for lengths); unused when refused
+    };
+    const std::wstring rpmNumber = L"RPM must be a number";
+    const std::wstring rpmWhole = L"RPM must be a whole number";
+    const std::wstring rpmRange = L"RPM must be between '100' and '100000'";
+    const std::wstring stepAtMost = L"Step Down must be greater than zero and at most '50.000'";
+    const std::wstring stepPositive = L"Step Down must be greater than zero";
+    const std::wstring leaveRange = L"Stock To Leave must be between '0.000' and '25.000'";
+    const std::wstring stepoverRange = L"Stepover must be between '1.0' and '100.0'";
+    const Case cases[] = {
+        {"idRPM", L"abc", rpmNumber, 0},
+        {"idRPM", L"", rpmNumber, 0},
+        {"idRPM", L"  ", rpmNumber, 0},
+        {"idRPM", L"-", rpmNumber, 0},
+        {"idRPM", L"0", rpmRange, 0},
+        {"idRPM", L"-1", rpmRange, 0},
+        {"idRPM", L"12000.5", rpmWhole, 0},
+        {"idRPM", L"12000,5", rpmWhole, 0},
+        {"idRPM", L"12000.0", rpmWhole, 0},
+        {"idRPM", L"1e3", rpmWhole, 0},
+        {"idRPM", L"12000rpm", rpmWhole, 0},
+        {"idRPM", L"12 000", rpmWhole, 0},
+        {"idRPM", L"100001", rpmRange, 0},
+        {"idRPM", L"99999999999", rpmRange, 0},
+        {"idRPM", L"-99999999999", rpmRange, 0},
+        {"idRPM", L"12000 ", L"", 12000},
+        {"idRPM", L" 12000", L"", 12000},
+        {"idRPM", L"\t12000\n", L"", 12000},
+        {"idRPM", L"+100", L"", 100},
+        {"idRPM", L"100000", L"", 100000},
+        {"idDepthPerPass", L"abc", L"Step Down must be a number", 0},
+        {"idDepthPerPass", L"", L"Step Down must be a number", 0},
+        {"idDepthPerPass", L"  ", L"Step Down must be a number", 0},
+        {"idDepthPerPass", L"0", stepPositive, 0},
+        {"idDepthPerPass", L"-1", stepPositive, 0},
+        {"idDepthPerPass", L"12000.5", stepAtMost, 0},
+        {"idDepthPerPass", L"12000 ", stepAtMost, 0},
+        {"idDepthPerPass", L"1e3", stepAtMost, 0},
+        {"idDepthPerPass", L"50.001", stepAtMost, 0},
+        {"idDepthPerPass", L"50", L"", 50},
+        {"idDepthPerPass", L" 1,5 ", L"", 1.5},
+        {"idDepthPerPass", L"1e0", L"", 1},
+        {"idStockToLeave", L"", L"Stock To Leave must be a number", 0},
+        {"idStockToLeave", L"  ", L"Stock To Leave must be a number", 0},
+        {"idStockToLeave", L"-1", leaveRange, 0},
+        {"idStockToLeave", L"12000,5", leaveRange, 0},
+        {"idStockToLeave", L"0", L"", 0},
+        {"idStockToLeave", L"0,5 ", L"", 0.5},
+        {"idStepover", L"abc", L"Stepover must be a number", 0},
+        {"idStepover", L"0", stepoverRange, 0},
+        {"idStepover", L"12000,5", stepoverRange, 0},
+        {"idStepover", L"1e3", stepoverRange, 0},
+        {"idStepover", L" 40 ", L"", 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " '" << c.typed << "'");
+        std::vector<RangeEntry> entries = RoughRules::RangeEntries(GoodRough());
+        const auto failure = OpRulesTypedRefusal(entries, true, c.control, c.typed);
+        if (!c.message.empty()) {
+            ASSERT_TRUE(failure.has_value());
+            EXPECT_STREQ(entries[failure->index].control, c.control);
+            EXPECT_EQ(failure->message, c.message);
+            continue;
+        }
+        EXPECT_FALSE(failure.has_value()) << (failure ? failure->message : L"");
+        for (const RangeEntry& entry : entries) {
+            if (std::string(entry.control) == c.control) {
+                EXPECT_NEAR(entry.value, c.value, 1e-9);
+            }
+        }
+    }
+
+    // A step down the operation keeps from 0 (stock-edge preparation's) is
+    // offered from 0.
+    const LengthRule keepsZero = LengthRule::AnyStep();
+    std::vector<RangeEntry> fromZero = {OperationRules::StepdownRange(1, keepsZero)};
+    const auto failure = OpRulesTypedRefusal(fromZero, true, "idDepthPerPass", L"60");
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(failure->message, L"Step Down must be between '0.000' and '50.000'");
+    EXPECT_FALSE(OpRulesTypedRefusal(fromZero, true, "idDepthPerPass", L"0").has_value());
 }
 
 } // namespace

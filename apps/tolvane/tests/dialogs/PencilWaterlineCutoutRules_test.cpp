@@ -174,7 +174,7 @@ TEST(PencilWaterlineCutoutRules, EachKindChecksItsFieldsInItsOrderWithTheDisplay
         {"cutout step 0", cutout([](auto& v) { v.stepdown = 0; }), true, "idDepthPerPass",
          L"Step Down must be greater than zero"},
         {"cutout step 2.5 in", cutout([in](auto& v) { v.stepdown = 2.5 * in; }), false, "idDepthPerPass",
-         L"Step Down must be between '0.0000' and '2.0000'"},
+         L"Step Down must be greater than zero and at most '2.0000'"},
         {"cutout step 50 mm", cutout([](auto& v) { v.stepdown = 50; }), true, "", L""},
         {"cutout rpm before step", cutout([](auto& v) {
              v.rpm = 100001;

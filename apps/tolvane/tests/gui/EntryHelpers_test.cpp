@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -74,28 +75,51 @@ TEST_F(EntryHelpersTest, ReadsTypedTextIntoMillimetres)
 
 TEST_F(EntryHelpersTest, ReadsOnlyWholeIntegers)
 {
+    using tlGUI::WholeNumberText;
     struct Case
     {
         const char* name;
         std::wstring text;
-        bool ok;
+        WholeNumberText read;
         int value;
     };
     const std::vector<Case> cases = {
-        {"plain", L"42", true, 42},
-        {"sign and blanks", L"  -7", true, -7},
-        {"digits then letters", L"12abc", false, 99},
-        {"no digits", L"x", false, 99},
-        {"empty", L"", false, 99},
-        {"beyond int", L"99999999999", false, 99},
-        {"decimal", L"1.5", false, 99},
+        {"plain", L"42", WholeNumberText::Whole, 42},
+        {"sign and blanks", L"  -7", WholeNumberText::Whole, -7},
+        {"blanks after, as pasted", L"12000 \t\r\n", WholeNumberText::Whole, 12000},
+        {"plus sign", L"+5", WholeNumberText::Whole, 5},
+        {"the int limits", L"-2147483648", WholeNumberText::Whole, INT_MIN},
+        {"digits then letters", L"12abc", WholeNumberText::NotWhole, 99},
+        {"digits then a blank and digits", L"12 000", WholeNumberText::NotWhole, 99},
+        {"decimal point", L"1.5", WholeNumberText::NotWhole, 99},
+        {"decimal comma, neither 12000 nor 120005", L"12000,5", WholeNumberText::NotWhole, 99},
+        {"a zero fraction", L"12000.0", WholeNumberText::NotWhole, 99},
+        {"exponent", L"1e3", WholeNumberText::NotWhole, 99},
+        {"fraction only", L" .5", WholeNumberText::NotWhole, 99},
+        {"sign then a blank", L"- 5", WholeNumberText::NoNumber, 99},
+        {"no digits", L"x", WholeNumberText::NoNumber, 99},
+        {"sign only", L"-", WholeNumberText::NoNumber, 99},
+        {"empty", L"", WholeNumberText::NoNumber, 99},
+        {"blanks only", L" \t ", WholeNumberText::NoNumber, 99},
+        {"a character beyond ASCII", L"\u0661\u0662", WholeNumberText::NoNumber, 99},
+        {"one past the int limit", L"2147483648", WholeNumberText::TooLarge, 99},
+        {"one below the int limit", L"-2147483649", WholeNumberText::TooLarge, 99},
+        {"beyond any integer", L"999999999999999999999999", WholeNumberText::TooLarge, 99},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         int value = 99;
-        EXPECT_EQ(tlGUI::ParseInt(c.text, value), c.ok);
+        EXPECT_EQ(tlGUI::ReadWholeNumber(c.text, value), c.read);
         EXPECT_EQ(value, c.value);
+        int parsed = 99;
+        EXPECT_EQ(tlGUI::ParseInt(c.text, parsed), c.read == WholeNumberText::Whole);
+        EXPECT_EQ(parsed, c.value);
     }
+    EXPECT_EQ(tlGUI::IntEntryMessage(L"x", 1, 9, L"Count"), L"Count must be a number");
+    EXPECT_EQ(tlGUI::IntEntryMessage(L"1.5", 1, 9, L"Count"), L"Count must be a whole number");
+    EXPECT_EQ(tlGUI::IntEntryMessage(L"2147483648", 1, 9, L"Count"), L"Count must be between '1' and '9'");
+    EXPECT_EQ(tlGUI::IntEntryMessage(L"10", 1, 9, L"Count"), L"Count must be between '1' and '9'");
+    EXPECT_EQ(tlGUI::IntEntryMessage(L" 9 ", 1, 9, L"Count"), L"");
 }
 
 TEST_F(EntryHelpersTest, RangeChecksCompareInTheDisplayUnitAndNameTheLimits)
@@ -157,9 +181,6 @@ TEST_F(EntryHelpersTest, RefusesEnteredTextWithoutANumberRatherThanReadingItAsZe
         EXPECT_EQ(tlGUI::HasLeadingNumber(c.text), c.hasNumber);
         EXPECT_EQ(tlGUI::LengthEntryMessage(c.text, true, 0, 5, 0, 0.2, L"Depth"), c.lengthMessage);
     }
-    EXPECT_EQ(tlGUI::NumberEntryMessage(L"", 1, 1, 100, L"Stepover"),
-              L"Stepover must be between '1.0' and '100.0'");
-    EXPECT_EQ(tlGUI::NumberEntryMessage(L"100", 1, 1, 100, L"Stepover"), L"");
 }
 
 } // namespace
