@@ -5,7 +5,8 @@
 // Cancel in either dialog adds nothing. A plate drilled with the lists'
 // defaults beside a roughing gets its program written, each drill under a
 // tool number of its own; none is proposed under a number the tool library
-// gives another cutter.
+// gives another cutter, and one the library gives a cutter of the drill's
+// size is written for the drill when the user types it.
 #include "commands/CCMDDrill.h"
 #include "commands/JobGcodeOutput.h"
 #include "dialogs/dlgHoles.h"
@@ -26,6 +27,7 @@
 #include "core/test_temp.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
+#include "ops/op2d_fixtures.h"
 #include "paths/recording_output.h"
 #include "post/gcode_reader.h"
 #include "post/scripted_post_dialogs.h"
@@ -666,6 +668,41 @@ TEST_F(DrillThePlateTest, AFlipJobsBottomProgramChangesOnlyToTheToolsThatCutTher
         ASSERT_FALSE(program.toolChanges.empty());
         EXPECT_GT(program.moves.size(), program.toolChanges.back().move + 2) << programs[i];
     }
+}
+
+// The user's 6 mm drill is the library's tool 12, entered as a 6 mm end
+// mill: 12 typed for the 6 mm row is taken, and the written program asks
+// for the 6 mm drill as T12.
+TEST_F(DrillThePlateTest, TheLibrarysNumberOfACutterOfTheDrillsSizeIsWrittenForTheDrill)
+{
+    CTolvaneDoc* doc = Controller().GetDoc();
+    doc->SetGeometry(TwoSizePlate());
+    document_actions::FitStockToGeometry(doc->shared_from_this());
+    ASSERT_TRUE(doc->GetToolLibrary()->AddTool(op2d_test::MakeMMTool(6, 12)));
+
+    DialogAnswerer answers;
+    answers.Within([](wxDialog& dialog) {
+        ASSERT_TRUE(dynamic_cast<dlgSelectDrills&>(dialog).SelectRow(2));
+        ASSERT_EQ(tl::test::TextField(dialog, kDiameterField)->GetValue(), "6.000");
+        tl::test::TextField(dialog, kToolField)->ChangeValue("12");
+        tl::test::Click(dialog, wxID_OK);
+        EXPECT_FALSE(dialog.IsModal()) << "OK takes 12 for the 6 mm drill";
+    });
+    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+    std::wstring error;
+    ASSERT_TRUE(doc->GetJob()->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
+
+    std::vector<std::string> programs;
+    ASSERT_NO_FATAL_FAILURE(WriteWithLinuxCNC(programs));
+    ASSERT_EQ(programs.size(), 1u);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "(Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=1)"},
+        {2, "(Drill Diameter=10.000, Point Angle=180, Length=0.000, Index=2)"},
+        {12, "(Drill Diameter=6.000, Point Angle=180, Length=0.000, Index=12)"},
+    };
+    EXPECT_EQ(ToolChangesOf(programs[0]), expected) << programs[0];
 }
 
 TEST_F(DrillCommandTest, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutter)

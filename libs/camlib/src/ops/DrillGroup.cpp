@@ -18,28 +18,28 @@ constexpr std::uint32_t kGroupSeed = 5489u;
 // A pointed tool needs a tip of some width: 0.001 inch.
 constexpr double kPointTipDiameter = 0.0254;
 
-/// The library's tool under `number` when it is a cutter other than
-/// `drill`: a machine whose tool table follows the library would load it,
-/// and its length offset, for the drill. Empty without a library.
+/// The first of the library's tools under `number` that is not `drill` as
+/// `match` tells: a machine whose tool table follows the library would load
+/// it, and its length offset, for the drill. Empty without a library.
 std::shared_ptr<const CTool> LibraryCutterOtherThan(const ToolLibrary* library, std::int32_t number,
-                                                    const CTool& drill)
+                                                    const CTool& drill, NumberMatch match)
 {
     if (!library) return {};
     CTool numbered(drill);
     numbered.SetToolNumber(number);
-    std::shared_ptr<const CTool> held = library->GetTool(library->IndexOfNumber(numbered));
-    if (!held || held->IsSameCutter(drill)) return {};
-    return held;
+    return library->GetTool(library->IndexOfNumberClash(numbered, -1, match));
 }
 
 /// A cutter other than `tool` carries `number`: among `cutters`, in the
 /// library, or among the groups marked in `numbered` (whose drills are
-/// `drills`).
+/// `drills`). The program puts no drill forward under a number the library
+/// gives anything but this very drill, even a cutter of its size: that is
+/// the user's to choose.
 bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
                      const ToolLibrary* library, const std::vector<DrillGroup>& groups,
                      const std::vector<std::shared_ptr<CTool>>& drills, const std::vector<bool>& numbered)
 {
-    if (LibraryCutterOtherThan(library, number, tool)) return true;
+    if (LibraryCutterOtherThan(library, number, tool, NumberMatch::SameCutter)) return true;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number && !use.tool->IsSameCutter(tool)) return true;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -53,7 +53,7 @@ bool NumberFree(std::int32_t number, const CTool& drill, const std::vector<ToolU
                 const ToolLibrary* library, const std::vector<DrillGroup>& groups,
                 const std::vector<bool>& numbered)
 {
-    if (LibraryCutterOtherThan(library, number, drill)) return false;
+    if (LibraryCutterOtherThan(library, number, drill, NumberMatch::SameCutter)) return false;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number) return false;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -244,7 +244,9 @@ std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGrou
         for (const ToolUse& use : cutters)
             if (use.tool && use.tool->GetToolNumber() == clash.number && !use.tool->IsSameCutter(*drills[i]))
                 clash.cutters.push_back(use);
-        clash.libraryTool = LibraryCutterOtherThan(library, clash.number, *drills[i]);
+        // A number the user gives the drill may be the library's for a
+        // cutter of the drill's size: the hole it makes is the one asked for.
+        clash.libraryTool = LibraryCutterOtherThan(library, clash.number, *drills[i], NumberMatch::DrillSize);
         if (differs || !clash.cutters.empty() || clash.libraryTool) return clash;
     }
     return std::nullopt;
