@@ -31,15 +31,14 @@ std::shared_ptr<const CTool> LibraryCutterOtherThan(const ToolLibrary* library, 
 }
 
 /// A cutter other than `tool` carries `number`: among `cutters`, in the
-/// library, or among the groups marked in `numbered` (whose drills are
-/// `drills`). The program puts no drill forward under a number the library
-/// gives anything but this very drill, even a cutter of its size: that is
-/// the user's to choose.
+/// library (other as `libraryMatch` tells), or among the groups marked in
+/// `numbered` (whose drills are `drills`).
 bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
-                     const ToolLibrary* library, const std::vector<DrillGroup>& groups,
-                     const std::vector<std::shared_ptr<CTool>>& drills, const std::vector<bool>& numbered)
+                     const ToolLibrary* library, NumberMatch libraryMatch,
+                     const std::vector<DrillGroup>& groups, const std::vector<std::shared_ptr<CTool>>& drills,
+                     const std::vector<bool>& numbered)
 {
-    if (LibraryCutterOtherThan(library, number, tool, NumberMatch::SameCutter)) return true;
+    if (LibraryCutterOtherThan(library, number, tool, libraryMatch)) return true;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number && !use.tool->IsSameCutter(tool)) return true;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -200,9 +199,16 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
     std::vector<std::shared_ptr<CTool>> drills;
     for (const DrillGroup& group : groups) drills.push_back(MakeDrillTool(group, units));
     std::vector<bool> numbered(groups.size(), false);
+    // A number above 0 is the user's, typed now or stored for the drill's
+    // size at an earlier OK: it stands where the list's check would take it
+    // typed, so that the user need not type it again on every run.
     for (std::size_t i = 0; i < groups.size(); ++i)
-        numbered[i] = groups[i].toolNumber > 0 && !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters,
-                                                                   library, groups, drills, numbered);
+        numbered[i] =
+            groups[i].toolNumber > 0 && !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters, library,
+                                                         NumberMatch::DrillSize, groups, drills, numbered);
+    // A number the program puts forward stays clear of every number the
+    // library gives anything but this very drill, even a cutter of its
+    // size: whether that cutter is the user's drill is the user's to say.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (numbered[i]) continue;
         std::int32_t number = 0;
@@ -211,8 +217,8 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
         for (const ToolUse& use : cutters)
             if (number == 0 && use.tool && use.tool->IsSameCutter(*drills[i]) &&
                 use.tool->GetToolNumber() > 0 &&
-                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, library, groups, drills,
-                                 numbered))
+                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, library,
+                                 NumberMatch::SameCutter, groups, drills, numbered))
                 number = use.tool->GetToolNumber();
         if (number == 0) {
             number = 1;

@@ -28,7 +28,8 @@ struct DrillGroup
     double diameter = 0.1;
     /// Copies of the holes drilled with this size.
     std::vector<hole> holes;
-    /// Tool number of the drill.
+    /// Tool number of the drill; 0 when none is chosen yet, for
+    /// `NumberDrillGroups` to choose.
     std::int32_t toolNumber = 1;
     /// Extra depth below the bottom of a through hole.
     double breakThru = 0.0;
@@ -85,18 +86,18 @@ double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<Dr
 std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units);
 
 /// Gives each group a tool number that neither a different cutter of
-/// `cutters` (the job's operations), nor the library (any of its tools
-/// under the number that is a different cutter:
-/// `ToolLibrary::IndexOfNumberClash` by `NumberMatch::SameCutter`), nor a
-/// different drill of the list carries. A group keeps its number when that
-/// holds and the number is above 0 (the first of two different drills on
-/// one number keeps it); any other group takes the number of the same drill
-/// in `cutters` when that one is free for it, else the lowest number from 1
-/// up that nothing of `cutters` or the list carries and the library gives no
-/// different cutter. So no number is put forward that the library gives a
-/// cutter other than the drill itself, even one of the drill's size, which
-/// `FindDrillNumberClash` accepts when the user types it. Drills are
-/// compared as made by `MakeDrillTool` in `units`, cutters by
+/// `cutters` (the job's operations), nor the library, nor a different drill
+/// of the list carries. A number above 0 is the user's (typed, or stored
+/// for the drill's size by an earlier OK): the group keeps it where
+/// `FindDrillNumberClash` would take it typed, the library asked by
+/// `NumberMatch::DrillSize` (the first of two different drills on one
+/// number keeps it). Any other group, 0 (none chosen yet) or refused, takes
+/// the number of the same drill in `cutters` when that one is free for it,
+/// else the lowest number from 1 up that nothing of `cutters` or the list
+/// carries; either way one under which the library holds no tool but the
+/// drill itself (`ToolLibrary::IndexOfNumberClash` by
+/// `NumberMatch::SameCutter`), not even a cutter of the drill's size. Drills
+/// are compared as made by `MakeDrillTool` in `units`, cutters by
 /// `CTool::IsSameCutter`. `library` is not owned and may be null (no
 /// library).
 void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters,
