@@ -67,6 +67,9 @@ std::vector<DrillGroup> PlanDrillGroups(const std::vector<hole>& holes)
 {
     std::vector<DrillGroup> groups = GroupHolesByDiameter(holes);
     groups.insert(groups.begin(), MakeSpotDrillGroup(holes));
+    // A number above 0 is kept as the user's; a size the user never gave
+    // one is numbered clear of the tool library instead.
+    for (DrillGroup& group : groups) group.toolNumber = 0;
     return groups;
 }
 
@@ -86,7 +89,7 @@ void LoadDrillSettings(json_value& drills, std::vector<DrillGroup>& groups)
         group.rpm = CountOr(entry, "rpm", 5000);
         group.breakThru = DoubleOr(entry, "breakThru", 0.0);
         group.spotDepth = DoubleOr(entry, "spotDepth", 0.0);
-        group.toolNumber = CountOr(entry, "toolNumber", 1);
+        group.toolNumber = CountOr(entry, "toolNumber", 0);
         group.plungeRate = DoubleOr(entry, "plungeRate", 100.0);
     }
 }

@@ -36,7 +36,7 @@ std::vector<DrillGroup> GroupHolesByDiameter(const std::vector<hole>& holes);
 DrillGroup MakeSpotDrillGroup(const std::vector<hole>& holes);
 
 /// The spot group followed by the diameter groups, as the drill dialog
-/// lists them.
+/// lists them, each with tool number 0: none chosen yet.
 std::vector<DrillGroup> PlanDrillGroups(const std::vector<hole>& holes);
 
 /// The name of a group's member in "drills": its diameter with four
@@ -46,7 +46,8 @@ std::string DrillSettingsName(const DrillGroup& group);
 /// Replaces the six settings of every group that has an object member in
 /// `drills` (an object, or made one), each from its key or, when the key is
 /// missing or unusable, from its fixed default (tip angle 0, 5000 rpm,
-/// break-through 0, spot depth 0, tool 1, plunge rate 100). Lengths and
+/// break-through 0, spot depth 0, tool number 0 (none chosen), plunge rate
+/// 100). Lengths and
 /// angles are read only from double values; "rpm" and "toolNumber" from
 /// any value that converts to an unsigned integer. A group without a
 /// member, or with a member that is not an object, keeps its values; a

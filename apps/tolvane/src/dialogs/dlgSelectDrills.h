@@ -105,7 +105,9 @@ public:
     /// OK's work: validates, reads, checks, stores the current row, then
     /// refuses a tool number that two different drills of the list, or a
     /// drill and a different cutter of `cutters` or of `library`, would
-    /// share. False, with the reason shown, when the dialog is to stay open.
+    /// share (FindDrillNumberClash: a library tool of the drill's size is
+    /// no different cutter). False, with the reason shown, when the dialog
+    /// is to stay open.
     bool AcceptValues();
 
     int GetCurrentRow() const { return currentRow; }
@@ -122,7 +124,7 @@ public:
     /// numbers the drills must not take; not owned; may stay null.
     const std::vector<ToolUse>* cutters = nullptr;
     /// Set by the caller: the tool library, whose numbers the drills must
-    /// not take from other cutters; not owned; may stay null.
+    /// not take from cutters of another size; not owned; may stay null.
     const ToolLibrary* library = nullptr;
     /// Set by the caller: the document's unit (0 inch, 1 millimetre) the
     /// drills are made in, so that they compare with `cutters` as they will

@@ -5,7 +5,9 @@
 // Cancel in either dialog adds nothing. A plate drilled with the lists'
 // defaults beside a roughing gets its program written, each drill under a
 // tool number of its own; none is proposed under a number the tool library
-// gives another cutter.
+// gives another cutter, and one the library gives a cutter of the drill's
+// size is written for the drill when the user types it, and proposed again
+// the next time.
 #include "commands/CCMDDrill.h"
 #include "commands/JobGcodeOutput.h"
 #include "dialogs/dlgHoles.h"
@@ -27,6 +29,7 @@
 #include "core/test_temp.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
+#include "ops/op2d_fixtures.h"
 #include "paths/recording_output.h"
 #include "post/gcode_reader.h"
 #include "post/scripted_post_dialogs.h"
@@ -464,6 +467,36 @@ std::shared_ptr<CPolygonModel2> TwoSizePlate()
     return model;
 }
 
+// The two-size plate as the document's part, in a fitted stock.
+void LoadTwoSizePlate(CTolvaneDoc& doc)
+{
+    doc.SetGeometry(TwoSizePlate());
+    document_actions::FitStockToGeometry(doc.shared_from_this());
+}
+
+// The tool number the drill list shows for each of its first `rows` rows.
+std::vector<std::string> DrillRowsToolNumbers(wxDialog& dialog, int rows)
+{
+    auto& drillsDialog = dynamic_cast<dlgSelectDrills&>(dialog);
+    std::vector<std::string> numbers;
+    for (int row = 0; row < rows; ++row) {
+        EXPECT_TRUE(drillsDialog.SelectRow(row)) << row;
+        numbers.push_back(tl::test::TextField(dialog, kToolField)->GetValue().ToStdString());
+    }
+    return numbers;
+}
+
+// Types `number` as the tool of the drill list's 6 mm row (its third) and
+// presses OK, which is to take it.
+void TypeSixMillimetreDrillsNumberAndOK(wxDialog& dialog, const char* number)
+{
+    ASSERT_TRUE(dynamic_cast<dlgSelectDrills&>(dialog).SelectRow(2));
+    ASSERT_EQ(tl::test::TextField(dialog, kDiameterField)->GetValue(), "6.000");
+    tl::test::TextField(dialog, kToolField)->ChangeValue(number);
+    tl::test::Click(dialog, wxID_OK);
+    EXPECT_FALSE(dialog.IsModal()) << "OK takes " << number << " for the 6 mm drill";
+}
+
 // Puts the posts shipped beside the program and the scripted save dialogs
 // in place for one test, and takes them away again.
 class ShippedPostsInPlace
@@ -633,22 +666,45 @@ TEST_F(DrillThePlateTest, AFlipJobsBottomProgramChangesOnlyToTheToolsThatCutTher
     }
 }
 
+// The user's 6 mm drill is the library's tool 12, entered as a 6 mm end
+// mill: 12 typed for the 6 mm row is taken, and the written program asks
+// for the 6 mm drill as T12.
+TEST_F(DrillThePlateTest, TheLibrarysNumberOfACutterOfTheDrillsSizeIsWrittenForTheDrill)
+{
+    CTolvaneDoc* doc = Controller().GetDoc();
+    LoadTwoSizePlate(*doc);
+    ASSERT_TRUE(doc->GetToolLibrary()->AddTool(op2d_test::MakeMMTool(6, 12)));
+
+    DialogAnswerer answers;
+    answers.Within([](wxDialog& dialog) { TypeSixMillimetreDrillsNumberAndOK(dialog, "12"); });
+    ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+    std::wstring error;
+    ASSERT_TRUE(doc->GetJob()->Calculate(doc->GetGeometry(), tl::make_progress(), error)) << error;
+
+    std::vector<std::string> programs;
+    ASSERT_NO_FATAL_FAILURE(WriteWithLinuxCNC(programs));
+    ASSERT_EQ(programs.size(), 1u);
+    const std::vector<std::pair<int, std::string>> expected = {
+        {1, "(Drill Diameter=0.100, Point Angle=118, Length=0.000, Index=1)"},
+        {2, "(Drill Diameter=10.000, Point Angle=180, Length=0.000, Index=2)"},
+        {12, "(Drill Diameter=6.000, Point Angle=180, Length=0.000, Index=12)"},
+    };
+    EXPECT_EQ(ToolChangesOf(programs[0]), expected) << programs[0];
+}
+
 TEST_F(DrillCommandTest, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutter)
 {
     CTolvaneDoc* doc = Controller().GetDoc();
-    doc->SetGeometry(TwoSizePlate());
-    document_actions::FitStockToGeometry(doc->shared_from_this());
+    LoadTwoSizePlate(*doc);
     // The job has no operation yet; the library's tool 1 is an end mill.
     ASSERT_TRUE(doc->GetToolLibrary()->AddTool(CTool::MakeInch(1, 0.25, 1.0, 0.25, 2.0, 2)));
 
     DialogAnswerer answers;
     std::vector<std::string> proposed;
     answers.Within([&proposed](wxDialog& dialog) {
-        auto& drillsDialog = dynamic_cast<dlgSelectDrills&>(dialog);
-        for (int row = 0; row < 3; ++row) {
-            ASSERT_TRUE(drillsDialog.SelectRow(row));
-            proposed.push_back(tl::test::TextField(dialog, kToolField)->GetValue().ToStdString());
-        }
+        proposed = DrillRowsToolNumbers(dialog, 3);
         tl::test::Click(dialog, wxID_OK);
     });
     ASSERT_TRUE(RunWithHoleDialog([](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); }));
@@ -658,6 +714,40 @@ TEST_F(DrillCommandTest, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutt
     std::vector<int> numbers;
     for (const auto& op : Ops()) numbers.push_back(op->GetTool()->GetToolNumber());
     EXPECT_EQ(numbers, (std::vector<int>{2, 3, 4})) << "the spot drill, the 10 mm and the 6 mm drill";
+}
+
+// The user's 6 mm drill is the library's tool 12, entered as a 6 mm end
+// mill. Once 12 is typed for the 6 mm row and taken, the next drilling, on
+// a new job, puts 12 forward for that row again instead of moving it off.
+TEST_F(DrillCommandTest, ANumberTakenForTheLibrarysCutterOfTheDrillsSizeIsProposedAgain)
+{
+    CTolvaneDoc* doc = Controller().GetDoc();
+    ASSERT_TRUE(doc->GetToolLibrary()->AddTool(op2d_test::MakeMMTool(6, 12)));
+    const auto holesOK = [](dlgHoles& dialog) { tl::test::Click(dialog, wxID_OK); };
+    {
+        SCOPED_TRACE("first run: 12 typed for the 6 mm drill");
+        LoadTwoSizePlate(*doc);
+        DialogAnswerer answers;
+        answers.Within([](wxDialog& dialog) { TypeSixMillimetreDrillsNumberAndOK(dialog, "12"); });
+        ASSERT_TRUE(RunWithHoleDialog(holesOK));
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(answers.unexpected(), 0) << "no message about the tool numbers";
+    }
+    {
+        SCOPED_TRACE("second run, on a new job");
+        doc->SetJob(CJob::Create());
+        LoadTwoSizePlate(*doc);
+        DialogAnswerer answers;
+        std::vector<std::string> proposed;
+        answers.Within([&proposed](wxDialog& dialog) {
+            proposed = DrillRowsToolNumbers(dialog, 3);
+            tl::test::Click(dialog, wxID_CANCEL);
+        });
+        EXPECT_FALSE(RunWithHoleDialog(holesOK));
+        EXPECT_TRUE(answers.done());
+        EXPECT_EQ(proposed, (std::vector<std::string>{"1", "2", "12"}))
+            << "the spot drill, the 10 mm and the 6 mm drill";
+    }
 }
 
 } // namespace

@@ -1,17 +1,22 @@
 // The drilling command's plan without a window: diameter groups, the spot
-// drill, the stored per-size settings, the depths and the operations.
+// drill, the stored per-size settings, the tool numbers the drill list
+// comes up with, the depths and the operations.
 #include "commands/DrillPlan.h"
 
 #include "camlib/ops/tlOpDrilling.h"
 #include "camlib/setup/cam_setup.h"
 #include "camlib/tools/CTool.h"
+#include "camlib/tools/ToolLibrary.h"
 #include "tl/core/json_value.h"
 #include "tolvane/job/Job.h"
+
+#include "ops/op2d_fixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -123,17 +128,17 @@ TEST(DrillPlan, AStoredEntryReplacesAllSixSettingsMissingOrUnusableKeysByFixedDe
     // The group starts from tip 118, 7000 rpm, break-through 1, spot depth
     // 2, tool 5, plunge rate 10.
     const Case cases[] = {
-        {"empty entry: the fixed defaults", "{}", 0.0, 5000, 0.0, 0.0, 1, 100.0},
+        {"empty entry: the fixed defaults", "{}", 0.0, 5000, 0.0, 0.0, 0, 100.0},
         {"every key", R"({"tipAngle": 90.0, "rpm": 800, "breakThru": 0.5, "spotDepth": 1.25,
           "toolNumber": 12, "plungeRate": 55.5})",
          90.0, 800, 0.5, 1.25, 12, 55.5},
         {"lengths only from double values", R"({"tipAngle": 90, "breakThru": "2.0", "plungeRate": true})",
-         0.0, 5000, 0.0, 0.0, 1, 100.0},
+         0.0, 5000, 0.0, 0.0, 0, 100.0},
         {"counts converted from text, bool and double", R"({"rpm": "1200", "toolNumber": true})", 0.0, 1200,
          0.0, 0.0, 1, 100.0},
         {"counts converted from a double", R"({"rpm": 2500.0, "toolNumber": 3.0})", 0.0, 2500, 0.0, 0.0, 3,
          100.0},
-        {"unusable counts", R"({"rpm": [1], "toolNumber": {}})", 0.0, 5000, 0.0, 0.0, 1, 100.0},
+        {"unusable counts", R"({"rpm": [1], "toolNumber": {}})", 0.0, 5000, 0.0, 0.0, 0, 100.0},
         {"not an object: the group keeps its values", "5", 118.0, 7000, 1.0, 2.0, 5, 10.0},
         {"null: the group keeps its values", "null", 118.0, 7000, 1.0, 2.0, 5, 10.0},
     };
@@ -157,6 +162,58 @@ TEST(DrillPlan, AStoredEntryReplacesAllSixSettingsMissingOrUnusableKeysByFixedDe
         EXPECT_DOUBLE_EQ(groups[0].spotDepth, c.spotDepth);
         EXPECT_EQ(groups[0].toolNumber, c.toolNumber);
         EXPECT_DOUBLE_EQ(groups[0].plungeRate, c.plungeRate);
+    }
+}
+
+// The numbers the drill list comes up with, planned, loaded and numbered as
+// the command does: a number stored for a size by an earlier OK comes back
+// where the list's check would take it typed, even on the library's cutter
+// of the drill's size; a size without one is given a number no tool of the
+// library carries.
+TEST(DrillPlan, AStoredNumberComesBackWhereTheListTakesItAndNoneIsMadeUpOnTheLibrarys)
+{
+    struct Case
+    {
+        const char* name;
+        const char* drills;                 // the preference object "drills"
+        std::shared_ptr<CTool> libraryTool; // null: the library is empty
+        std::vector<std::int32_t> numbers;  // spot, 10 mm, 6 mm
+    };
+    const Case cases[] = {
+        {"nothing stored, an empty library", "{}", nullptr, {1, 2, 3}},
+        {"12 stored for the 6 mm drill, the library's 12 a 6 mm end mill",
+         R"({"6.0000 mm": {"toolNumber": 12}})",
+         op2d_test::MakeMMTool(6, 12),
+         {1, 2, 12}},
+        {"12 stored for the 6 mm drill, the library's 12 an 8 mm end mill",
+         R"({"6.0000 mm": {"toolNumber": 12}})",
+         op2d_test::MakeMMTool(8, 12),
+         {1, 2, 3}},
+        {"1 stored for the 6 mm drill, the library's 1 a 6 mm end mill",
+         R"({"6.0000 mm": {"toolNumber": 1}})",
+         op2d_test::MakeMMTool(6, 1),
+         {2, 3, 1}},
+        {"nothing stored, the library's 1 a 6 mm end mill", "{}", op2d_test::MakeMMTool(6, 1), {2, 3, 4}},
+        {"the 6 mm drill stored without a number, the library's 1 a 6 mm end mill",
+         R"({"6.0000 mm": {"rpm": 3000}})",
+         op2d_test::MakeMMTool(6, 1),
+         {2, 3, 4}},
+    };
+    const std::vector<hole> holes = {Hole(0, 0, 10, 0, 10), Hole(20, 0, 6, 0, 10)};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value drills;
+        ASSERT_TRUE(drills.parse(c.drills));
+        ToolLibrary library;
+        if (c.libraryTool) {
+            ASSERT_TRUE(library.AddTool(c.libraryTool));
+        }
+        std::vector<DrillGroup> groups = PlanDrillGroups(holes);
+        LoadDrillSettings(drills, groups);
+        NumberDrillGroups(groups, {}, &library, 1);
+        std::vector<std::int32_t> numbers;
+        for (const DrillGroup& g : groups) numbers.push_back(g.toolNumber);
+        EXPECT_EQ(numbers, c.numbers);
     }
 }
 

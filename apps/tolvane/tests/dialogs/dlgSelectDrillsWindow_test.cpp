@@ -1,7 +1,8 @@
 // The drill list on screen: rows and fields in inches, moving between rows
 // stores the row left, refused values keep the dialog open, tool numbers
 // that two drills or a drill and another cutter of the job or the tool
-// library share refuse OK, OK and Cancel.
+// library share refuse OK (a library cutter of the drill's size is none),
+// OK and Cancel.
 #include "dialogs/dlgSelectDrills.h"
 
 #include "commands/DrillPlan.h"
@@ -12,6 +13,7 @@
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
+#include "ops/op2d_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -326,6 +328,64 @@ TEST_F(DrillListWindowTest, OKIsRefusedWhileADrillsNumberIsTheLibrarysForAnother
     };
     EXPECT_EQ(boxes, expected);
     EXPECT_EQ(groups[2].toolNumber, 5);
+}
+
+// The user's 6 mm drill is the library's tool 12, entered as a 6 mm end
+// mill. Typed for the 5 mm drill, 12 is refused naming that tool; typed
+// for the 6 mm drill, it is taken: the hole it makes is the hole asked for.
+TEST_F(DrillListWindowTest, ANumberTheLibraryGivesACutterOfTheDrillsSizeIsTaken)
+{
+    std::vector<DrillGroup> groups = PlateGroups();
+    groups[1].diameter = 6;
+    groups[1].holes[0].diameter = 6;
+    groups[2].diameter = 5;
+    groups[2].holes[0].diameter = 5;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        groups[i].tipAngle = 118;
+        groups[i].toolNumber = static_cast<int>(i) + 1;
+    }
+    ToolLibrary library;
+    ASSERT_TRUE(library.AddTool(op2d_test::MakeMMTool(6, 12)));
+    dialog->groups = &groups;
+    dialog->library = &library;
+    dialog->metric = true;
+    std::vector<std::wstring> refusals;
+    std::vector<std::wstring> afterSix;
+    bool refusedForFive = false;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        ASSERT_TRUE(dialog->SelectRow(2));
+        Type(kTool, "12");
+        {
+            DialogAnswerer answers;
+            answers.Answer(wxID_OK);
+            Click(*dialog, wxID_OK);
+            refusedForFive = dialog->IsModal();
+            for (const auto& seen : answers.seen()) refusals.push_back(seen.title + L": " + seen.message);
+        }
+        if (!refusedForFive) return;
+        Type(kTool, "3");
+        ASSERT_TRUE(dialog->SelectRow(1));
+        Type(kTool, "12");
+        // Any message now is a refusal: it is recorded and cancelled, and
+        // the list left open ends the loop with kStillOpen.
+        DialogAnswerer none;
+        Click(*dialog, wxID_OK);
+        for (const auto& seen : none.seen()) afterSix.push_back(seen.title + L": " + seen.message);
+    });
+    const int result = dialog->ShowModal();
+    ASSERT_TRUE(refusedForFive) << "12 for the 5 mm drill is refused";
+    const std::vector<std::wstring> expected = {
+        L"Error: Tool number 12 of \"5.000\" is already the number of another cutter of the tool library "
+        L"(lengths in mm):\n    End Mill Diameter=6.000, Length=50.000, Index=12\n\nGive each drill a tool "
+        L"number no other cutter uses.",
+    };
+    EXPECT_EQ(refusals, expected);
+    EXPECT_EQ(afterSix, std::vector<std::wstring>{}) << "12 for the 6 mm drill is taken without a word";
+    EXPECT_EQ(result, wxID_OK);
+    std::vector<int> numbers;
+    for (const DrillGroup& group : groups) numbers.push_back(group.toolNumber);
+    EXPECT_EQ(numbers, (std::vector<int>{1, 12, 3}));
 }
 
 TEST_F(DrillListWindowTest, CancelLeavesTheGroupsAsTheyWere)

@@ -18,28 +18,27 @@ constexpr std::uint32_t kGroupSeed = 5489u;
 // A pointed tool needs a tip of some width: 0.001 inch.
 constexpr double kPointTipDiameter = 0.0254;
 
-/// The library's tool under `number` when it is a cutter other than
-/// `drill`: a machine whose tool table follows the library would load it,
-/// and its length offset, for the drill. Empty without a library.
+/// The first of the library's tools under `number` that is not `drill` as
+/// `match` tells: a machine whose tool table follows the library would load
+/// it, and its length offset, for the drill. Empty without a library.
 std::shared_ptr<const CTool> LibraryCutterOtherThan(const ToolLibrary* library, std::int32_t number,
-                                                    const CTool& drill)
+                                                    const CTool& drill, NumberMatch match)
 {
     if (!library) return {};
     CTool numbered(drill);
     numbered.SetToolNumber(number);
-    std::shared_ptr<const CTool> held = library->GetTool(library->IndexOfNumber(numbered));
-    if (!held || held->IsSameCutter(drill)) return {};
-    return held;
+    return library->GetTool(library->IndexOfNumberClash(numbered, -1, match));
 }
 
 /// A cutter other than `tool` carries `number`: among `cutters`, in the
-/// library, or among the groups marked in `numbered` (whose drills are
-/// `drills`).
+/// library (other as `libraryMatch` tells), or among the groups marked in
+/// `numbered` (whose drills are `drills`).
 bool NumberTakenFrom(std::int32_t number, const CTool& tool, const std::vector<ToolUse>& cutters,
-                     const ToolLibrary* library, const std::vector<DrillGroup>& groups,
-                     const std::vector<std::shared_ptr<CTool>>& drills, const std::vector<bool>& numbered)
+                     const ToolLibrary* library, NumberMatch libraryMatch,
+                     const std::vector<DrillGroup>& groups, const std::vector<std::shared_ptr<CTool>>& drills,
+                     const std::vector<bool>& numbered)
 {
-    if (LibraryCutterOtherThan(library, number, tool)) return true;
+    if (LibraryCutterOtherThan(library, number, tool, libraryMatch)) return true;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number && !use.tool->IsSameCutter(tool)) return true;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -53,7 +52,7 @@ bool NumberFree(std::int32_t number, const CTool& drill, const std::vector<ToolU
                 const ToolLibrary* library, const std::vector<DrillGroup>& groups,
                 const std::vector<bool>& numbered)
 {
-    if (LibraryCutterOtherThan(library, number, drill)) return false;
+    if (LibraryCutterOtherThan(library, number, drill, NumberMatch::SameCutter)) return false;
     for (const ToolUse& use : cutters)
         if (use.tool && use.tool->GetToolNumber() == number) return false;
     for (std::size_t j = 0; j < groups.size(); ++j)
@@ -200,9 +199,16 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
     std::vector<std::shared_ptr<CTool>> drills;
     for (const DrillGroup& group : groups) drills.push_back(MakeDrillTool(group, units));
     std::vector<bool> numbered(groups.size(), false);
+    // A number above 0 is the user's, typed now or stored for the drill's
+    // size at an earlier OK: it stands where the list's check would take it
+    // typed, so that the user need not type it again on every run.
     for (std::size_t i = 0; i < groups.size(); ++i)
-        numbered[i] = groups[i].toolNumber > 0 && !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters,
-                                                                   library, groups, drills, numbered);
+        numbered[i] =
+            groups[i].toolNumber > 0 && !NumberTakenFrom(groups[i].toolNumber, *drills[i], cutters, library,
+                                                         NumberMatch::DrillSize, groups, drills, numbered);
+    // A number the program puts forward stays clear of every number the
+    // library gives anything but this very drill, even a cutter of its
+    // size: whether that cutter is the user's drill is the user's to say.
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (numbered[i]) continue;
         std::int32_t number = 0;
@@ -211,8 +217,8 @@ void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUs
         for (const ToolUse& use : cutters)
             if (number == 0 && use.tool && use.tool->IsSameCutter(*drills[i]) &&
                 use.tool->GetToolNumber() > 0 &&
-                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, library, groups, drills,
-                                 numbered))
+                !NumberTakenFrom(use.tool->GetToolNumber(), *drills[i], cutters, library,
+                                 NumberMatch::SameCutter, groups, drills, numbered))
                 number = use.tool->GetToolNumber();
         if (number == 0) {
             number = 1;
@@ -244,7 +250,9 @@ std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGrou
         for (const ToolUse& use : cutters)
             if (use.tool && use.tool->GetToolNumber() == clash.number && !use.tool->IsSameCutter(*drills[i]))
                 clash.cutters.push_back(use);
-        clash.libraryTool = LibraryCutterOtherThan(library, clash.number, *drills[i]);
+        // A number the user gives the drill may be the library's for a
+        // cutter of the drill's size: the hole it makes is the one asked for.
+        clash.libraryTool = LibraryCutterOtherThan(library, clash.number, *drills[i], NumberMatch::DrillSize);
         if (differs || !clash.cutters.empty() || clash.libraryTool) return clash;
     }
     return std::nullopt;

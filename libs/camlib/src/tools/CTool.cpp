@@ -142,7 +142,7 @@ bool CTool::Equals(const CTool& other) const
 
 bool CTool::IsSameCutter(const CTool& other) const
 {
-    auto near = [](double a, double b) { return std::fabs(a - b) <= 0.0005; };
+    auto near = [](double a, double b) { return std::fabs(a - b) <= kSameSizeMM; };
     return near(GetDiameterMM(), other.GetDiameterMM()) &&
            near(GetCornerRadiusMM(), other.GetCornerRadiusMM()) &&
            near(GetFluteLengthMM(), other.GetFluteLengthMM()) &&

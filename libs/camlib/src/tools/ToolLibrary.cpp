@@ -6,6 +6,19 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+/// `held`, a tool of the library, is `asked` as `match` tells.
+bool LibraryToolIsAsked(const CTool& held, const CTool& asked, NumberMatch match)
+{
+    if (held.IsSameCutter(asked)) return true;
+    if (match != NumberMatch::DrillSize || held.GetTaperAngle() != 0.0) return false;
+    const double drillSize = std::max(asked.GetDiameterMM(), asked.GetShaftDiameterMM());
+    return std::fabs(held.GetDiameterMM() - drillSize) <= CTool::kSameSizeMM;
+}
+
+} // namespace
+
 ToolLibrary::ToolLibrary() = default;
 
 ToolLibrary::~ToolLibrary() = default;
@@ -36,11 +49,12 @@ std::optional<ToolRefusal> ToolLibrary::RefusalOf(const CTool& tool, int replaci
     return std::nullopt;
 }
 
-int ToolLibrary::IndexOfNumberClash(const CTool& tool, int skip) const
+int ToolLibrary::IndexOfNumberClash(const CTool& tool, int skip, NumberMatch match) const
 {
     for (size_t i = 0; i < m_tools.size(); ++i) {
         if (static_cast<int>(i) == skip || m_tools[i].get() == &tool) continue;
-        if (m_tools[i]->GetToolNumber() == tool.GetToolNumber() && !m_tools[i]->IsSameCutter(tool))
+        if (m_tools[i]->GetToolNumber() == tool.GetToolNumber() &&
+            !LibraryToolIsAsked(*m_tools[i], tool, match))
             return static_cast<int>(i);
     }
     return -1;

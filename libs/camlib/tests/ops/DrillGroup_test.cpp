@@ -516,11 +516,21 @@ TEST(DrillToolNumbers, NoDrillIsProposedUnderANumberTheLibraryGivesAnotherCutter
          {1, 1, 1},
          {},
          {LibraryMill(1, 8), EarlierTenMillimetreDrill(1).tool},
-         {2, 1, 3}},
+         {2, 3, 4}},
         {"the job's 10 mm drill is on a number the library gives an end mill",
          {1, 1, 1},
          {EarlierTenMillimetreDrill(7)},
          {LibraryMill(7, 8)},
+         {1, 2, 3}},
+        {"no number chosen yet, the library's tool 1 is an end mill of the 6 mm drill's size",
+         {0, 0, 0},
+         {},
+         {LibraryMill(1, 6)},
+         {2, 3, 4}},
+        {"the job's 10 mm drill is on a number the library gives a 10 mm end mill",
+         {1, 1, 1},
+         {EarlierTenMillimetreDrill(7)},
+         {LibraryMill(7, 10)},
          {1, 2, 3}},
     };
     for (const Case& c : cases) {
@@ -546,4 +556,66 @@ TEST(DrillToolNumbers, AClashNamesTheLibrarysOtherCutter)
     EXPECT_EQ(clash->libraryTool->GetToolNumber(), 2);
     EXPECT_DOUBLE_EQ(clash->libraryTool->GetDiameterMM(), 8);
     EXPECT_FALSE(FindDrillNumberClash(PlateDrillPlan({1, 2, 3}), {}, nullptr, 1)) << "without a library";
+}
+
+// A number the user gives a drill is the drill's where the library files a
+// straight cutter of the drill's size under it (the user's drill, entered
+// as a cutter): the hole it makes is the hole asked for. Any tool of
+// another size under the number, beside it or alone, is named instead. The
+// same number stored from an earlier OK comes back where the check takes
+// it, and is moved where the check refuses it.
+TEST(DrillToolNumbers, ATypedOrStoredNumberIsTheDrillsWhereEveryLibraryToolUnderItHasItsSize)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::int32_t> typed;
+        std::vector<std::shared_ptr<const CTool>> library;
+        double namedDiameter;               // 0: no clash
+        std::vector<std::int32_t> numbered; // the typed numbers, stored, numbered again
+    };
+    const Case cases[] = {
+        {"the 6 mm drill on the library's 6 mm end mill", {1, 2, 12}, {LibraryMill(12, 6)}, 0, {1, 2, 12}},
+        {"the 6 mm drill on the library's 8 mm end mill", {1, 2, 12}, {LibraryMill(12, 8)}, 8, {1, 2, 3}},
+        {"the 6 mm drill on the library's 1/4 inch end mill",
+         {1, 2, 12},
+         {LibraryMill(12, 6.35)},
+         6.35,
+         {1, 2, 3}},
+        {"the 6 mm drill on a 6 mm end mill in inches",
+         {1, 2, 12},
+         {CTool::MakeInch(12, 6.0 / 25.4, 0.75, 6.0 / 25.4, 2.5, 2)},
+         0,
+         {1, 2, 12}},
+        {"the 10 mm drill on the library's 6 mm end mill", {1, 12, 2}, {LibraryMill(12, 6)}, 6, {1, 3, 2}},
+        {"the library's 6 mm and 8 mm end mills under one number",
+         {1, 2, 12},
+         {LibraryMill(12, 6), LibraryMill(12, 8)},
+         8,
+         {1, 2, 3}},
+        {"the library's 8 mm and 6 mm end mills under one number",
+         {1, 2, 12},
+         {LibraryMill(12, 8), LibraryMill(12, 6)},
+         8,
+         {1, 2, 3}},
+        {"1 for the 6 mm drill on the library's 6 mm end mill", {2, 3, 1}, {LibraryMill(1, 6)}, 0, {2, 3, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::unique_ptr<ToolLibrary> library = LibraryOf(c.library);
+        std::vector<DrillGroup> groups = PlateDrillPlan(c.typed);
+        NumberDrillGroups(groups, {}, library.get(), 1);
+        EXPECT_EQ(PlanNumbers(groups), c.numbered);
+        EXPECT_FALSE(FindDrillNumberClash(groups, {}, library.get(), 1))
+            << "the numbered list passes the check";
+        const auto clash = FindDrillNumberClash(PlateDrillPlan(c.typed), {}, library.get(), 1);
+        if (c.namedDiameter == 0) {
+            EXPECT_FALSE(clash) << "the number is the drill's";
+            continue;
+        }
+        ASSERT_TRUE(clash);
+        EXPECT_EQ(clash->number, 12);
+        ASSERT_TRUE(clash->libraryTool);
+        EXPECT_NEAR(clash->libraryTool->GetDiameterMM(), c.namedDiameter, 1e-9);
+    }
 }

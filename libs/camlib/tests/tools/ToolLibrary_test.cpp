@@ -9,9 +9,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <memory>
+#include <numbers>
 #include <optional>
 #include <string>
 #include <vector>
@@ -309,6 +312,118 @@ TEST(ToolLibrary, TakesNoOtherCutterUnderATakenNumberAndNoInvalidTool)
         }
         EXPECT_EQ(library.AddTool(tapered), taken);
         if (taken) library.RemoveTool(library.IndexOfObject(tapered));
+    }
+}
+
+namespace {
+
+// A straight metric mill (or a tapered one) under `number`.
+std::shared_ptr<CTool> NumberRuleMill(int number, double diameter, double cornerRadius = 0.0,
+                                      double taper = 0.0)
+{
+    auto tool = CTool::Create();
+    tool->SetUnits(Dimension::MM);
+    tool->SetToolNumber(number);
+    tool->SetDiameter(diameter);
+    tool->SetCornerRadius(cornerRadius);
+    tool->SetTaperAngle(taper);
+    tool->SetFluteLength(20.0);
+    tool->SetShaftDiameter(diameter);
+    tool->SetOverallLength(60.0);
+    return tool;
+}
+
+// A drill under `number` as the drilling operation carries it: a flat one
+// is a flat cutter of its size, a pointed one a taper of half its point
+// angle from a tiny tip, its size held by the shaft diameter.
+std::shared_ptr<CTool> NumberRuleDrill(int number, double diameter, double pointAngle)
+{
+    auto drill = NumberRuleMill(number, diameter);
+    drill->SetFluteLength(1.0);
+    drill->SetOverallLength(0.0);
+    if (pointAngle > 0) {
+        drill->SetDiameter(0.0254);
+        drill->SetTaperAngle(pointAngle / 2);
+        drill->SetFluteLength((diameter - 0.0254) / 2 / std::tan(pointAngle / 2 * std::numbers::pi / 180));
+    }
+    drill->SetDrill(true);
+    return drill;
+}
+
+// The same cutter in inches as a tool file gives it back: seven decimals
+// of an inch.
+std::shared_ptr<CTool> NumberRuleInchMill(int number, double diameterInches)
+{
+    auto tool = NumberRuleMill(number, 1.0);
+    tool->SetUnits(Dimension::INCH);
+    tool->SetDiameter(diameterInches);
+    tool->SetShaftDiameter(diameterInches);
+    tool->SetFluteLength(0.75);
+    tool->SetOverallLength(2.5);
+    json_value entry = tool->ToJson();
+    auto read = CTool::Create();
+    EXPECT_TRUE(read->FromJson(entry));
+    return read;
+}
+
+} // namespace
+
+// Whether the library gives a number to another cutter has one answer: the
+// number is the asked tool's only while every tool under it is that tool,
+// so a file with two cutters under one number never lets one of them pass
+// for the other. Asked for a drill, a straight tool of the drill's size is
+// the drill: the hole it makes is the hole asked for.
+TEST(ToolLibrary, ANumberIsTheToolsOnlyWhileEveryToolUnderItIs)
+{
+    const auto pointed = NumberRuleDrill(12, 6.0, 118);
+    const auto flat = NumberRuleDrill(12, 6.0, 0);
+    struct Case
+    {
+        const char* name;
+        std::vector<std::shared_ptr<CTool>> library;
+        std::shared_ptr<CTool> asked;
+        int forCutter; // IndexOfNumberClash with NumberMatch::SameCutter
+        int forDrill;  // ... with NumberMatch::DrillSize
+    };
+    const Case cases[] = {
+        {"no tool under the number", {NumberRuleMill(11, 6.0), NumberRuleMill(13, 8.0)}, pointed, -1, -1},
+        {"a 6 mm end mill under it", {NumberRuleMill(11, 8.0), NumberRuleMill(12, 6.0)}, pointed, 1, -1},
+        {"a 6 mm end mill under it, asked for a flat drill", {NumberRuleMill(12, 6.0)}, flat, 0, -1},
+        {"a 6 mm ball mill under it", {NumberRuleMill(12, 6.0, 3.0)}, pointed, 0, -1},
+        {"an 8 mm end mill under it", {NumberRuleMill(12, 8.0)}, pointed, 0, 0},
+        {"a 5 mm end mill under it", {NumberRuleMill(12, 5.0)}, flat, 0, 0},
+        {"an inch tool of 6 mm, as the file rounds it", {NumberRuleInchMill(12, 6.0 / 25.4)}, pointed, 0, -1},
+        {"an inch tool 0.0005 mm and more away", {NumberRuleInchMill(12, 0.2362)}, pointed, 0, 0},
+        {"a 1/4 inch tool", {NumberRuleInchMill(12, 0.25)}, pointed, 0, 0},
+        {"a 6 mm tool with tapered flanks", {NumberRuleMill(12, 6.0, 0.0, 5.0)}, pointed, 0, 0},
+        {"the drill itself", {NumberRuleDrill(12, 6.0, 118)}, pointed, -1, -1},
+        {"the 6 mm and an 8 mm end mill under it",
+         {NumberRuleMill(12, 6.0), NumberRuleMill(12, 8.0)},
+         pointed,
+         0,
+         1},
+        {"an 8 mm and the 6 mm end mill under it",
+         {NumberRuleMill(12, 8.0), NumberRuleMill(12, 6.0)},
+         pointed,
+         0,
+         0},
+        {"the drill itself and an 8 mm end mill under it",
+         {NumberRuleDrill(12, 6.0, 118), NumberRuleMill(12, 8.0)},
+         pointed,
+         1,
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Through a tool file, which may hold two cutters under one number.
+        json_value file(json_value::array_tag{});
+        for (const auto& tool : c.library) file.push_back(tool->ToJson());
+        ToolLibrary library;
+        ASSERT_TRUE(library.FromJson(file));
+        ASSERT_EQ(library.GetCount(), static_cast<int>(c.library.size()));
+        EXPECT_EQ(library.IndexOfNumberClash(*c.asked), c.forCutter);
+        EXPECT_EQ(library.IndexOfNumberClash(*c.asked, -1, NumberMatch::SameCutter), c.forCutter);
+        EXPECT_EQ(library.IndexOfNumberClash(*c.asked, -1, NumberMatch::DrillSize), c.forDrill);
     }
 }
 

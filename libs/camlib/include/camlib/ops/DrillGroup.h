@@ -28,7 +28,8 @@ struct DrillGroup
     double diameter = 0.1;
     /// Copies of the holes drilled with this size.
     std::vector<hole> holes;
-    /// Tool number of the drill.
+    /// Tool number of the drill; 0 when none is chosen yet, for
+    /// `NumberDrillGroups` to choose.
     std::int32_t toolNumber = 1;
     /// Extra depth below the bottom of a through hole.
     double breakThru = 0.0;
@@ -85,16 +86,20 @@ double GroupHoles(const std::vector<hole>& holes, std::int32_t k, std::vector<Dr
 std::shared_ptr<CTool> MakeDrillTool(const DrillGroup& group, int units);
 
 /// Gives each group a tool number that neither a different cutter of
-/// `cutters` (the job's operations), nor the library's tool under that
-/// number (`ToolLibrary::IndexOfNumber`) when it is a different cutter, nor
-/// a different drill of the list carries. A group keeps its number when
-/// that holds and the number is above 0 (the first of two different drills
-/// on one number keeps it); any other group takes the number of the same
-/// drill in `cutters` when that one is free for it, else the lowest number
-/// from 1 up that nothing of `cutters` or the list carries and the library
-/// gives no different cutter. Drills are compared as made by
-/// `MakeDrillTool` in `units`, cutters by `CTool::IsSameCutter`. `library`
-/// is not owned and may be null (no library).
+/// `cutters` (the job's operations), nor the library, nor a different drill
+/// of the list carries. A number above 0 is the user's (typed, or stored
+/// for the drill's size by an earlier OK): the group keeps it where
+/// `FindDrillNumberClash` would take it typed, the library asked by
+/// `NumberMatch::DrillSize` (the first of two different drills on one
+/// number keeps it). Any other group, 0 (none chosen yet) or refused, takes
+/// the number of the same drill in `cutters` when that one is free for it,
+/// else the lowest number from 1 up that nothing of `cutters` or the list
+/// carries; either way one under which the library holds no tool but the
+/// drill itself (`ToolLibrary::IndexOfNumberClash` by
+/// `NumberMatch::SameCutter`), not even a cutter of the drill's size. Drills
+/// are compared as made by `MakeDrillTool` in `units`, cutters by
+/// `CTool::IsSameCutter`. `library` is not owned and may be null (no
+/// library).
 void NumberDrillGroups(std::vector<DrillGroup>& groups, const std::vector<ToolUse>& cutters,
                        const ToolLibrary* library, int units);
 
@@ -109,15 +114,20 @@ struct DrillNumberClash
     /// The cutters of the job with that number that differ from the first
     /// of `groups`.
     std::vector<ToolUse> cutters;
-    /// The library's tool under that number when it is a different cutter
-    /// than the first of `groups`; empty otherwise.
+    /// The first of the library's tools under that number that is not the
+    /// first of `groups`' drill by `NumberMatch::DrillSize`; empty when
+    /// there is none.
     std::shared_ptr<const CTool> libraryTool;
 };
 
 /// The first clash (in list order) among the groups that are drilled
-/// (enabled, with holes), each compared with the other drilled groups, with
-/// `cutters` and with `library` (may be null) as `NumberDrillGroups`
-/// compares them; none when every number names one cutter.
+/// (enabled, with holes), each compared with the other drilled groups and
+/// with `cutters` as `NumberDrillGroups` compares them, and with `library`
+/// (may be null) by `ToolLibrary::IndexOfNumberClash` with
+/// `NumberMatch::DrillSize`: a number the library gives a straight cutter
+/// of the drill's size is the drill's, one under which any of its tools is
+/// of another size or shape is not. None when every number names one
+/// cutter.
 std::optional<DrillNumberClash> FindDrillNumberClash(const std::vector<DrillGroup>& groups,
                                                      const std::vector<ToolUse>& cutters,
                                                      const ToolLibrary* library, int units);

@@ -75,9 +75,13 @@ public:
     /// stored numbers, without unit conversion). Shaft diameter, cutting data,
     /// id and description take no part.
     bool Equals(const CTool& other) const;
+    /// Two lengths in millimetres this close are one size: wider than what
+    /// a tool file's rounding does to a number (a few millionths of a
+    /// millimetre), far narrower than any size a user types.
+    static constexpr double kSameSizeMM = 0.0005;
     /// The same physical cutter, whatever unit each is kept in: diameter,
     /// corner radius, flute length, overall length and shaft diameter each
-    /// within 0.0005 mm, taper angle within 0.0005 degrees and the same flute
+    /// within kSameSizeMM, taper angle within 0.0005 degrees and the same flute
     /// count. Tool number, unit, cutting data, id and description take no
     /// part. Two tools under one number must be the same cutter: the machine
     /// knows a tool by its number alone.

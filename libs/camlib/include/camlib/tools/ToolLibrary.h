@@ -49,6 +49,21 @@ struct ToolLoadProblem
     int position = 0;
 };
 
+/// What counts as the tool asked about among the library's tools under its
+/// number (ToolLibrary::IndexOfNumberClash).
+enum class NumberMatch
+{
+    /// The same cutter (CTool::IsSameCutter).
+    SameCutter,
+    /// The tool asked about is a drill (CTool::IsDrill), whose size is the
+    /// larger of its diameter and shaft diameter: the same cutter, or a
+    /// straight tool (no taper) whose diameter is that size within
+    /// CTool::kSameSizeMM, whatever unit it is kept in. Such a tool makes the
+    /// hole the drill is asked for; a tapered one widens up its flanks and
+    /// has no one size.
+    DrillSize,
+};
+
 class ToolLibrary
 {
 public:
@@ -70,10 +85,15 @@ public:
     /// Why the library would not take `tool` as a new tool (`replacing` -1)
     /// or in place of its tool at `replacing`; none when it would.
     std::optional<ToolRefusal> RefusalOf(const CTool& tool, int replacing = -1) const;
-    /// Index of the first tool, other than the one at `skip`, that carries
-    /// `tool`'s number but is a different cutter (CTool::IsSameCutter); -1
-    /// when there is none.
-    int IndexOfNumberClash(const CTool& tool, int skip = -1) const;
+    /// Index of the first tool, other than the one at `skip` and `tool`
+    /// itself, that carries `tool`'s number but is not `tool` as `match`
+    /// tells; -1 when there is none. This is the one answer to whether the
+    /// library gives a number to another cutter: the machine loads whatever
+    /// the library files under the number, so the number is `tool`'s only
+    /// when every tool under it is, however many the file holds and
+    /// whichever of them IndexOfNumber prefers.
+    int IndexOfNumberClash(const CTool& tool, int skip = -1,
+                           NumberMatch match = NumberMatch::SameCutter) const;
     /// Removes the tool at `index`; false when out of range.
     bool RemoveTool(int index);
     /// Index of the first tool equal by CTool::Equals; -1 when none or empty.
