@@ -136,7 +136,26 @@ TEST(MainWindow, StartsWithThePartOfItsCommandLineDrawn)
     CMainFrame* frame = CMainFrame::Get();
     ASSERT_NE(frame, nullptr);
     ASSERT_TRUE(PumpUntil(PartLoaded));
-    viewtest::Pump(300);
+    // The layout follows the window's size as the X server answers it, and
+    // the fit is a request the view handles in its own time; the picture of
+    // the window at the end shows the view as it last drew itself.
+    const auto laidOut = [frame] {
+        const wxSize client = frame->GetClientSize();
+        return frame->GetSidePanel()->GetRect() == wxRect(0, 0, 300, client.y) &&
+               frame->GetView()->GetRect() == wxRect(300, 0, client.x - 300, client.y);
+    };
+    EXPECT_TRUE(PumpUntil(laidOut, viewtest::kViewLimitMilliseconds))
+        << "the side panel and the view were never laid out for the window's size";
+    ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled the fit";
+    GLView* glView = frame->GetView();
+    const auto drawnAtItsSize = [glView] {
+        int width = 0, height = 0;
+        glView->GetEngine()->GetViewportSize(width, height);
+        return wxSize(width, height) == glView->GetClientSize();
+    };
+    EXPECT_TRUE(PumpUntil(drawnAtItsSize, viewtest::kViewLimitMilliseconds))
+        << "the view never drew at its size of " << glView->GetClientSize().x << " x "
+        << glView->GetClientSize().y;
 
     wxMenuBar* bar = frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);

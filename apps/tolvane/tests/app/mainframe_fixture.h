@@ -24,6 +24,10 @@ TolvaneApp& App();
 /// Pumps events (and the controller's idle-time queue) until `done` or
 /// `milliseconds`; returns `done()`.
 bool PumpUntil(const std::function<bool()>& done, int milliseconds = 5000);
+/// Pumps until everything queued so far to the main window and to its view
+/// (a fit, a redraw) has been handled, within a limit only a fault reaches;
+/// false when it never was.
+bool PumpUntilViewCaughtUp();
 /// True when the document holds a polygon model with at least one object.
 bool PartLoaded();
 /// The window's own edits of the document as a user reaches them: Undo from

@@ -161,6 +161,16 @@ bool PumpUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
+bool PumpUntilViewCaughtUp()
+{
+    CMainFrame* frame = CMainFrame::Get();
+    if (!frame) return false;
+    // The window's own requests come first: a fit it hands on is queued to
+    // the view.
+    return PumpUntil(viewtest::HandledSoFar(*frame->GetEventHandler()), viewtest::kViewLimitMilliseconds) &&
+           PumpUntil(viewtest::HandledSoFar(*frame->GetView()), viewtest::kViewLimitMilliseconds);
+}
+
 void TryUndoTickAndDrag()
 {
     CMainFrame* frame = CMainFrame::Get();

@@ -32,7 +32,7 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
     document_actions::FitStockToGeometry(doc->shared_from_this());
     frame->ViewAbove();
     frame->FitToWindow();
-    viewtest::Pump(300);
+    ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled the fit from above";
 
     // The list comes up only after the holes were found behind the busy
     // window, whose own loop runs first: a timer asks until it is there.
@@ -43,7 +43,7 @@ TEST(CapHolesView, PreviewBesideTheListAndAHiddenMainWindowEndsWithoutCapping)
         if (reached || !dialog) return;
         reached = true;
         poll.Stop();
-        viewtest::Pump(300);
+        EXPECT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled what it was asked";
         const wxImage shown = viewtest::CaptureView(frame->GetView());
         ASSERT_TRUE(shown.IsOk());
         viewtest::SaveArtifact(shown, "capholes_view");

@@ -59,7 +59,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
     ASSERT_NE(setup, nullptr);
     job->SetMargin(20.0);
     frame->ViewAbove();
-    viewtest::Pump(300);
+    ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled the fit from above";
 
     // A loop a quarter of the way in from the stock's edges, just above its
     // top (nothing of the part hides it), in the setup's own frame.
@@ -79,7 +79,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
     viewtest::Coverage rapids;
     viewtest::Coverage partHidden;
     inspect_fixtures::WhenInspecting inspect([&](InspectDialog& dialog) {
-        viewtest::Pump(300);
+        ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled what it was asked";
         const wxImage shown = viewtest::CaptureView(frame->GetView());
         ASSERT_TRUE(shown.IsOk());
         viewtest::SaveArtifact(shown, "inspect_view");
@@ -89,7 +89,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
         // The program-zero marker is green and red too: the toolpath's pixels
         // are those that go when its operation is hidden in the list.
         SetRow(dialog, 0, false);
-        viewtest::Pump(200);
+        ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled what it was asked";
         const wxImage without = viewtest::CaptureView(frame->GetView());
         feeds = viewtest::CoverageOf(shown, [&without](const wxImage& image, int x, int y) {
             return viewtest::IsFeedGreen(image, x, y) && !viewtest::IsFeedGreen(without, x, y);
@@ -100,7 +100,7 @@ TEST(InspectView, DrawsTheFeedMovesGreenAroundThePart)
         SetRow(dialog, 0, true);
 
         SetCheck(dialog, "idShowGeometry", false);
-        viewtest::Pump(200);
+        ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled what it was asked";
         const wxImage hidden = viewtest::CaptureView(frame->GetView());
         viewtest::SaveArtifact(hidden, "inspect_view_no_part");
         partHidden = viewtest::CoverageOf(hidden, IsPartPixel);

@@ -320,7 +320,8 @@ TEST(RegionCommand, EveryShapeKindFromMouseRecordsIsStoredInItsList)
                 // Between the clicks the outline follows the mouse: kept as
                 // a picture with the prompt for a person to look at.
                 user.Then([&magenta] {
-                    viewtest::Pump(300);
+                    EXPECT_TRUE(mainframe::PumpUntilViewCaughtUp())
+                        << "the view never handled what it was asked";
                     const wxImage view = viewtest::CaptureView(CMainFrame::Get()->GetView());
                     magenta = viewtest::CoverageOf(view, IsMagenta).count;
                     // The prompt stands over the window: taken from the screen.

@@ -218,8 +218,21 @@ private:
         }
         m_drawing.pointerFollowed = true;
         CMainFrame::Get()->RefreshView();
-        Pause(100);
-        const wxImage shot = viewtest::CaptureView(view);
+        // The outline follows the pointer as the command sees its moves:
+        // frames are drawn until one shows it reaching the second corner.
+        const wxPoint corner = m_drawing.second.pixel;
+        const auto atCorner = [corner](const wxImage& image, int x, int y) {
+            return std::abs(x - corner.x) <= 3 && std::abs(y - corner.y) <= 3 && IsMagenta(image, x, y);
+        };
+        wxImage shot;
+        const bool reached = tl::test::YieldUntil(
+            [&] {
+                shot = viewtest::CaptureView(view);
+                return shot.IsOk() && viewtest::CoverageOf(shot, atCorner).count > 0;
+            },
+            viewtest::kViewLimitMilliseconds);
+        EXPECT_TRUE(reached) << "the outline never reached the second corner's pixel (" << corner.x << ", "
+                             << corner.y << ")";
         viewtest::SaveArtifact(shot, "region_road_03_drawing_view");
         road::Screenshot("region_road_03_drawing");
         EXPECT_FALSE(tl::test::SaveDialogScreenshot(prompt, "region_road_03_prompt").empty());

@@ -94,7 +94,7 @@ TEST(SupportsPlacing, ClicksAddStrutsToTheOutlineAndRightClicksTakeThemAway)
     supports_fixtures::WhenPlacing placing([&](CCMDMoveSupports& command) {
         CGLEngine* engine = frame->GetGLEngine();
         callbackInstalled = engine->GetUICallback() == &command;
-        viewtest::Pump(300); // the fit from above is drawn
+        ASSERT_TRUE(mainframe::PumpUntilViewCaughtUp()) << "the view never handled the fit from above";
         tol = 2 * PixelSize();
         const double plane = command.GetPlacementPlane().P.z;
         EXPECT_DOUBLE_EQ(plane, 5.0) << "half-way up the stock";

@@ -12,6 +12,7 @@
 
 #include "gui/DialogAnswerer.h"
 
+#include "core/test_wait.h"
 #include "ops/machine_op_fixtures.h"
 #include "ops/setup_fixture.h"
 
@@ -24,12 +25,10 @@
 #include <wx/timer.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace inspect_fixtures {
@@ -64,7 +63,10 @@ public:
         ++calculations;
         if (waitForCancel) {
             progress->set_steps(1000000);
-            while (progress->step()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Bounded, so that a cancel that never arrives fails the test
+            // instead of hanging it.
+            if (!tl::test::WaitUntil([&progress] { return !progress->step(); }))
+                ADD_FAILURE() << "the cancel never reached the operation";
             return false;
         }
         SetMoves(planned);

@@ -27,13 +27,11 @@
 #include <wx/button.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/evtloop.h>
 #include <wx/frame.h>
 #include <wx/hyperlink.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/stattext.h>
-#include <wx/stopwatch.h>
 
 #include <filesystem>
 #include <string>
@@ -42,20 +40,6 @@
 namespace {
 
 namespace ids = leftpane_ids;
-
-// Handles the toolkit's events for a while, as the program's loop would.
-void Pump(int milliseconds)
-{
-    wxGUIEventLoop loop;
-    wxEventLoopActivator active(&loop);
-    const wxStopWatch watch;
-    do {
-        wxTheApp->ProcessPendingEvents();
-        while (loop.Pending()) loop.Dispatch();
-        wxTheApp->ProcessIdle();
-        wxMilliSleep(5);
-    } while (watch.Time() < milliseconds);
-}
 
 class LeftPaneWindowTest : public tl::test::TempUserDataTest
 {
@@ -84,14 +68,22 @@ protected:
         m_frame = new wxFrame(nullptr, wxID_ANY, "Side panel", wxPoint(0, 0), wxSize(320, 900));
         m_pane =
             new LeftPane(m_frame, 10000, "Left Pane", wxDefaultPosition, wxSize(300, 500), wxTAB_TRAVERSAL);
+        m_pane->Bind(wxEVT_PAINT, [this](wxPaintEvent& event) {
+            ++m_paints;
+            event.Skip();
+        });
         m_frame->Show();
-        Pump(100);
+        ASSERT_TRUE(tl::test::YieldUntil([this] { return m_pane->IsShownOnScreen() && m_paints > 0; }))
+            << "the side panel was never shown and painted";
     }
 
     void TearDown() override
     {
-        m_frame->Destroy();
-        Pump(50);
+        wxFrame* frame = m_frame;
+        frame->Destroy();
+        // Idle time is when a destroyed window is really deleted.
+        EXPECT_TRUE(tl::test::YieldUntil([frame] { return !wxPendingDelete.Member(frame); }))
+            << "the side panel's window was never deleted";
         m_doc->SetJob(CJob::Create());
         m_doc->ClearModified();
         ::SetDisplayMM(*GetPreferences(), true);
@@ -100,10 +92,13 @@ protected:
 
     void Refresh(bool mm)
     {
+        const int paints = m_paints;
         ::SetDisplayMM(*GetPreferences(), mm);
         m_pane->UpdateFromDoc(m_doc);
         m_pane->UpdateToolpathList(m_doc);
-        Pump(100);
+        // Laid out at once; the toolkit paints it in its own time.
+        ASSERT_TRUE(tl::test::YieldUntil([this, paints] { return m_paints > paints; }))
+            << "the side panel was never painted after its update";
     }
 
     wxHyperlinkCtrl* Link(int id) const { return wxDynamicCast(m_pane->FindWindow(id), wxHyperlinkCtrl); }
@@ -140,9 +135,10 @@ protected:
         rows->GetEventHandler()->ProcessEvent(up);
     }
 
+    // What the panel shows after the last Refresh, which waited for it to
+    // be painted.
     void SaveScreenshot(const std::string& name)
     {
-        Pump(200);
         const wxSize size = m_frame->GetSize();
         wxBitmap shot(size);
         {
@@ -161,6 +157,7 @@ protected:
     std::shared_ptr<CMachineOp> m_finish;
     wxFrame* m_frame = nullptr;
     LeftPane* m_pane = nullptr;
+    int m_paints = 0;
 };
 
 TEST_F(LeftPaneWindowTest, StartsWithPlaceholderLinksAndAnEmptyList)

@@ -9,6 +9,7 @@
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
 
 namespace {
 
@@ -93,8 +94,16 @@ TEST(CallbackTimer, TicksCallTheFunction)
 
     tlGUI::wxCallbackTimer real(nullptr, [&calls] { ++calls; });
     real.StartOnce(10);
-    EXPECT_TRUE(tl::test::YieldUntil([&calls] { return calls >= 3; })) << "the timer never fired";
-    EXPECT_EQ(calls, 3);
+    ASSERT_TRUE(tl::test::YieldUntil([&calls] { return calls >= 3; })) << "the timer never fired";
+    EXPECT_FALSE(real.IsRunning()) << "a one-shot timer stops once it fired";
+    // A second tick would be due before a timer started now with a longer
+    // interval fires, so it would have come by then.
+    bool later = false;
+    wxTimer sentinel;
+    sentinel.Bind(wxEVT_TIMER, [&later](wxTimerEvent&) { later = true; });
+    sentinel.StartOnce(100);
+    ASSERT_TRUE(tl::test::YieldUntil([&later] { return later; })) << "the later timer never fired";
+    EXPECT_EQ(calls, 3) << "the one-shot timer fired again";
 }
 
 } // namespace

@@ -287,7 +287,8 @@ TEST_F(ViewTest, QueuedFitRequestFitsThePartAndStock)
     window->Capture();
     engine->Zoom(400);
     window->View()->RequestFit();
-    Pump(100);
+    ASSERT_TRUE(tl::test::YieldUntil(HandledSoFar(*window->View()), kViewLimitMilliseconds))
+        << "the view never handled the fit it was asked for";
     const wxImage fitted = window->Capture();
     const Coverage part = PartPixels(fitted);
     ASSERT_GT(part.count, 0);

@@ -122,6 +122,14 @@ void Pump(int milliseconds)
     } while (watch.Time() < milliseconds);
 }
 
+std::function<bool()> HandledSoFar(wxEvtHandler& handler)
+{
+    // Shared, so that a call that runs after the waiter gave up finds it.
+    const auto handled = std::make_shared<bool>(false);
+    handler.CallAfter([handled] { *handled = true; });
+    return [handled] { return *handled; };
+}
+
 std::string SaveArtifact(const wxImage& image, const std::string& name)
 {
     const std::filesystem::path dir = TEST_ARTIFACT_DIR;

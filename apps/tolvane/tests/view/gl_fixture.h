@@ -50,6 +50,18 @@ wxImage CaptureView(GLView* view);
 // Lets pending events run for a while (paints, sizes, timers).
 void Pump(int milliseconds);
 
+// How long the view may take to handle what it was asked (a fit, a size, a
+// frame): a sanitizer build on a loaded machine takes seconds where a quiet
+// one takes a blink. Waits end on what they wait for; only a fault reaches
+// this.
+constexpr int kViewLimitMilliseconds = 30000;
+
+// A condition that holds once everything queued to `handler` before this
+// call (a fit the view was asked for, a redraw asked from another thread)
+// has been handled: a call queued after it has run. Events must be pumped
+// for it to come.
+std::function<bool()> HandledSoFar(wxEvtHandler& handler);
+
 // Saves the image under the build tree's test artefacts folder as
 // <name>.png; returns the path.
 std::string SaveArtifact(const wxImage& image, const std::string& name);

@@ -1,3 +1,4 @@
+#include "core/test_wait.h"
 #include "setup/setup_test_ops.h"
 
 #include "camlib/dropcutter/drop_cutter.h"
@@ -8,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -574,12 +577,18 @@ TEST(CamSetupCalculate, ACancelDuringAnOperationLeavesItAndTheRestDirty)
         setup->AddMachineOp(first);
         setup->AddMachineOp(second);
         Calc calc;
+        std::atomic<bool> returned{false};
         std::thread canceller([&] {
-            while (!first->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Also ends when the calculation returned without starting the
+            // operation, and kills at the limit, so that no fault hangs the
+            // run.
+            tl::test::WaitUntil([&] { return first->started || returned; });
             calc.root->kill();
         });
         calc.Run(*setup);
+        returned = true;
         canceller.join();
+        EXPECT_TRUE(first->started) << "the first operation never started";
         EXPECT_FALSE(calc.result);
         EXPECT_EQ(calc.code, cam_setup::kOther);
         EXPECT_EQ(order, std::vector<std::string>{"first"});

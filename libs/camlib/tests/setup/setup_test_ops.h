@@ -5,6 +5,7 @@
 // cancel; a polygon source that records what the setup asked of it and can
 // refuse to build its drop target.
 
+#include "core/test_wait.h"
 #include "ops/machine_op_fixtures.h"
 #include "ops/setup_fixture.h"
 
@@ -14,13 +15,13 @@
 #include "tl/core/progress.h"
 #include "tl/mesh/IndexedPolygonObject.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace setup_test {
@@ -32,7 +33,8 @@ enum class Behaviour
     ThrowRuntimeError,
     ThrowToolkitException,
     ThrowBadAlloc,
-    // Steps its node until the tree is killed, then answers false.
+    // Steps its node until the tree is killed, then answers false; a kill
+    // that never comes fails the test.
     WaitForCancel,
     // Like WaitForCancel but answers true and clears its dirty flag, as an
     // operation that does not check the cancel would.
@@ -81,7 +83,10 @@ protected:
         case Behaviour::WaitForCancel:
         case Behaviour::IgnoreCancel:
             progress->set_steps(1000000);
-            while (progress->step()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            // Bounded, so that a cancel that never arrives fails the test
+            // instead of hanging it.
+            if (!tl::test::WaitUntil([&progress] { return !progress->step(); }))
+                ADD_FAILURE() << "the cancel never reached operation " << tag;
             if (behaviour == Behaviour::WaitForCancel) return false;
             break;
         }

@@ -1,5 +1,7 @@
 #include "tl/core/progress.h"
 
+#include "core/test_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -412,13 +414,14 @@ TEST(Progress, WorkersStepWhileThePollerReadsAndKills)
     for (int w = 0; w < kWorkers; ++w) {
         workers.emplace_back([&, w] {
             auto node = root->child(w);
-            while (node->step()) {}
-            ++stopped;
+            // Bounded, so that a kill that never arrives fails the test
+            // instead of hanging it.
+            if (tl::test::WaitUntil([&node] { return !node->step(); })) ++stopped;
         });
     }
     root->kill();
     for (auto& t : workers) t.join();
-    EXPECT_EQ(stopped.load(), kWorkers);
+    EXPECT_EQ(stopped.load(), kWorkers) << "a worker never saw the kill";
     EXPECT_TRUE(flag->is_killed());
 }
 

@@ -1,3 +1,4 @@
+#include "core/test_wait.h"
 #include "job/job_fixtures.h"
 #include "ops/machine_op_fixtures.h"
 #include "paths/recording_output.h"
@@ -9,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -274,14 +275,19 @@ TEST(Job, ACancelledCalculationLeavesEveryStaleOperationStale)
     const auto progress = tl::make_progress();
     std::wstring error;
     bool ok = true;
+    std::atomic<bool> returned{false};
     std::thread worker([&] {
         ok = job.Calculate(job_test::BlockModel(tl::Bounds(Point(0, 0, 0), Point(40, 30, 10))), progress,
                            error);
+        returned = true;
     });
-    while (!slow->started) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Also ends when the calculation returned without starting the
+    // operation, and kills at the limit, so that no fault hangs the run.
+    tl::test::WaitUntil([&] { return slow->started || returned; });
     progress->kill();
     worker.join();
 
+    EXPECT_TRUE(slow->started) << "the slow operation never started";
     EXPECT_FALSE(ok);
     EXPECT_TRUE(error.empty()) << "a cancel is no error to report";
     for (const auto& op : {slow, after, bottom}) {
