@@ -67,14 +67,16 @@ bool IsSharedNumber(const ToolLoadProblem& problem)
            problem.refusal.holder;
 }
 
-// The number as the file spells it, of either sign; empty when it is none a
-// 32-bit integer holds.
+// The number as the file spells it, of either sign; empty when it is no
+// number.
 std::wstring StoredToolNumber(const json_value& stored)
 {
     int32_t number = 0;
     if (stored.get_int(number, true)) return std::to_wstring(number);
     uint32_t large = 0;
     if (stored.get_uint(large, true)) return std::to_wstring(large);
+    double wide = 0.0;
+    if (stored.get_double(wide, true)) return fmt::format(L"{}", wide);
     return std::wstring();
 }
 
@@ -97,6 +99,12 @@ std::wstring ProblemParagraph(const ToolLoadProblem& problem)
                    {what}) +
                L" " + keptInFile;
     }
+    if (problem.tool && problem.refusal.reason == ToolRefusal::Reason::NumberBeyondRange)
+        return tlGUI::FormatTranslated("Entry {} of the tool file ({}): tool number {} is above {}.",
+                                       {std::to_wstring(problem.position + 1), problem.tool->GetCutterName(),
+                                        StoredToolNumber(problem.entry.get("toolNumber")),
+                                        std::to_wstring(CTool::kMaxFileToolNumber)}) +
+               L" " + keptInFile;
     if (IsSharedNumber(problem)) {
         const bool alike = problem.refusal.holder->GetCutterName() == problem.tool->GetCutterName();
         return tlGUI::FormatTranslated(

@@ -1118,7 +1118,9 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
               L"no "
               L"number, or the diameter is not above 0. It was left out",
               L"\n\nEntry 5 of the tool file cannot be read as a tool",
-              L"\n\nEntry 6 of the tool file (tool number 3000000000) cannot be read as a tool"})
+              L"\n\nEntry 6 of the tool file (End Mill 8.000 mm): tool number 3000000000 is above 10000. It "
+              L"was "
+              L"left out of the tool list and stays in the tool file as it was."})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
     }
     {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -32,12 +33,16 @@ int32_t RpmFromFile(double rpm)
     return static_cast<int32_t>(std::ceil(std::clamp(rpm, 100.0, 100000.0)));
 }
 
-// The tool number as the file says it. One the member cannot hold (above
-// 2147483647) fails the read: limited, it would name another tool, and
-// wrapped, a negative one.
+// The tool number as the file says it; one the member cannot hold (above
+// 2147483647, such as an unsigned 3000000000) as the largest it holds, which
+// the file limits bring down as they do any above CTool::kMaxFileToolNumber.
+// Refused, it cost an operation its whole tool; wrapped, it was negative.
 bool ReadToolNumber(const json_value& value, int32_t& out)
 {
-    return value.get("toolNumber").get_int(out, true);
+    if (value.get("toolNumber").get_int(out, true)) return true;
+    if (!CTool::IsToolNumberBeyondRange(value)) return false;
+    out = INT32_MAX;
+    return true;
 }
 
 // An inch tool's numbers to seven decimals of an inch. The file keeps
@@ -471,6 +476,12 @@ bool CTool::FromJson(const json_value& value)
     return true;
 }
 
+bool CTool::IsToolNumberBeyondRange(const json_value& value)
+{
+    double number = 0.0;
+    return value.get("toolNumber").get_double(number, true) && number > static_cast<double>(INT32_MAX);
+}
+
 json_value CTool::ToLegacyJson() const
 {
     json_value json(json_value::object_tag{});
@@ -564,7 +575,7 @@ bool CTool::ClampToFileLimits()
     numFlutes = std::clamp(numFlutes, 1, 5);
     limitMM(fluteLength, 0.0, 200.0);
     limitMM(overallLength, 0.0, 200.0);
-    toolNumber = std::clamp(toolNumber, 1, 10000);
+    toolNumber = std::clamp(toolNumber, 1, kMaxFileToolNumber);
     limitMM(feedrate, 1.0, 10000.0);
     limitMM(plungerate, 1.0, 10000.0);
     limitMM(depthPerPass, 0.01, 100.0);

@@ -246,6 +246,14 @@ bool ToolLibrary::FromJson(const json_value& value, const std::vector<std::strin
             keepAside(entry, i);
             continue;
         }
+        // Such a number would join the list as another tool's number; the
+        // entry stays in the file as written, for the user to mend.
+        if (CTool::IsToolNumberBeyondRange(entry)) {
+            m_loadProblems.push_back(ToolLoadProblem{
+                tool, ToolRefusal{ToolRefusal::Reason::NumberBeyondRange, nullptr}, entry, i});
+            keepAside(entry, i);
+            continue;
+        }
         if (IndexOf(tool) >= 0) continue;
         const std::optional<ToolRefusal> refusal = RefusalOf(*tool);
         if (refusal) m_loadProblems.push_back(ToolLoadProblem{tool, *refusal, entry, i});

@@ -642,6 +642,14 @@ TEST(CTool, FromJsonClampsOutsideValues)
          [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
         {"largest tool number a member holds", "toolNumber", json_value(int32_t(2147483647)),
          [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        // Beyond what the member holds a number is limited alike; refused, an
+        // operation so stored lost its whole tool.
+        {"tool number 2147483648", "toolNumber", json_value(uint32_t(2147483648u)),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        {"tool number 3000000000", "toolNumber", json_value(uint32_t(3000000000u)),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        {"tool number 1e300 written as a double", "toolNumber", json_value(1e300),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
         {"feed 0", "feedrate", json_value(0.0), [](const CTool& t) { return t.GetFeedrate().GetVal(); }, 1.0},
         {"plunge 0", "plungerate", json_value(0.0), [](const CTool& t) { return t.GetPlungeRate().GetVal(); },
          1.0},
@@ -675,9 +683,7 @@ TEST(CTool, FromJsonClampsOutsideValues)
     ASSERT_TRUE(inch.FromJson(inchEntry));
     EXPECT_EQ(inch.GetDiameter(), 3.9370079);
 
-    // No diameter, a number that is not finite, or a tool number no tool
-    // can carry cannot be repaired: limited, that number would name another
-    // tool.
+    // No diameter or a number that is not finite cannot be repaired.
     struct Bad
     {
         const char* name;
@@ -691,8 +697,6 @@ TEST(CTool, FromJsonClampsOutsideValues)
         {"NaN feed", "feedrate", json_value(kNaN)},
         {"infinite stepover", "stepover", json_value(std::numeric_limits<double>::infinity())},
         {"NaN rpm", "rpm", json_value(kNaN)},
-        {"tool number 2147483648", "toolNumber", json_value(uint32_t(2147483648u))},
-        {"tool number 3000000000", "toolNumber", json_value(uint32_t(3000000000u))},
     };
     for (const auto& c : bad) {
         SCOPED_TRACE(c.name);

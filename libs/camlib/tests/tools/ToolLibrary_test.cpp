@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <numbers>
@@ -148,6 +149,27 @@ void ExpectFallbackBall(const ToolLibrary& library)
     EXPECT_EQ(tool->GetRPM(), 5000);
     EXPECT_EQ(tool->GetToolNumber(), 1);
     EXPECT_EQ(tool->GetNumFlutes(), 2);
+}
+
+// Loads the tool file at `path`, which holds one tool, and saves it, twice:
+// the second save writes the file the first wrote. `check` looks at the tool
+// of each load; `firstSave`, when given, gets the first save's text.
+void ExpectTheSecondSaveWritesTheSameFile(const fs::path& path,
+                                          const std::function<void(const CTool&)>& check,
+                                          std::string* firstSave = nullptr)
+{
+    std::vector<std::string> saves;
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE(round);
+        ToolLibrary library;
+        ASSERT_TRUE(library.Load(path.wstring()));
+        ASSERT_EQ(library.GetCount(), 1);
+        check(*library.GetTool(0));
+        ASSERT_TRUE(library.Save());
+        saves.push_back(ReadAll(path));
+    }
+    EXPECT_EQ(saves[1], saves[0]);
+    if (firstSave) *firstSave = saves[0];
 }
 
 } // namespace
@@ -679,19 +701,28 @@ TEST(ToolLibrary, InchToolsTheReaderLimitsSaveTheSameFileTwice)
         json_value file(json_value::array_tag{});
         file.push_back(entry);
         WriteAll(path, ToText(file));
-
-        std::vector<std::string> saves;
-        for (int round = 1; round <= 2; ++round) {
-            SCOPED_TRACE(round);
-            ToolLibrary library;
-            ASSERT_TRUE(library.Load(path.wstring()));
-            ASSERT_EQ(library.GetCount(), 1);
-            EXPECT_EQ(library.GetTool(0)->IsBallMill(), c.ball);
-            ASSERT_TRUE(library.Save());
-            saves.push_back(ReadAll(path));
-        }
-        EXPECT_EQ(saves[1], saves[0]);
+        ExpectTheSecondSaveWritesTheSameFile(
+            path, [&c](const CTool& tool) { EXPECT_EQ(tool.IsBallMill(), c.ball); });
     }
+    fs::remove(path);
+}
+
+// A number is read as the double nearest to its text, so the first save
+// writes the number the file holds and the second the same file again: read
+// digit by digit, a shank of 1e23 mm came back one double off at each save.
+TEST(ToolLibrary, AShankOf1e23SavesTheSameFileTwice)
+{
+    std::string text = "[" + ToText(MetricBull(1, 8.0)->ToJson()) + "]";
+    const std::string shank = "\"shaftDiameter\":8.000000";
+    ASSERT_NE(text.find(shank), std::string::npos);
+    text.replace(text.find(shank), shank.size(), "\"shaftDiameter\":1e23");
+    const fs::path path = tl::test::TempPath("huge_shank_tools.json");
+    WriteAll(path, text);
+    std::string firstSave;
+    ExpectTheSecondSaveWritesTheSameFile(
+        path, [](const CTool& tool) { EXPECT_EQ(tool.GetShaftDiameter(), 1e23); }, &firstSave);
+    EXPECT_NE(firstSave.find("\"shaftDiameter\":99999999999999991611392.000000"), std::string::npos)
+        << firstSave;
     fs::remove(path);
 }
 

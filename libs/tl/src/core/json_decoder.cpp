@@ -2,8 +2,8 @@
 
 #include "tl/core/json_value.h"
 
-#include <algorithm>
 #include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -67,21 +67,21 @@ constexpr std::array<ByteClass, 256> makeByteClasses()
 
 constexpr std::array<ByteClass, 256> BYTE_CLASSES = makeByteClasses();
 
-constexpr double POWERS_OF_TEN[] = {1.0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+// Past this an exponent only grows numbers no text holds: no digit count
+// can bring it back into range.
+constexpr int64_t JSON_EXPONENT_CAP = 1000000000000000;
 
-// value × 10^exponent for a value that is neither 0 nor NaN. A power of ten
-// beyond the double range would turn the product into infinity or 0 even
-// when the value brings it back into range (many digits, then e-400), so
-// such a power is applied in steps that each stay inside the range.
-double scaledByPowerOfTen(double value, double exponent)
+// The power of ten of the first digit other than 0 of the mantissa digits
+// [first, integerEnd) "." [integerEnd + 1, last), plus `exponent`; its sign
+// tells a number past the double range from one below it. The mantissa holds
+// a digit other than 0.
+int64_t jsonLeadingPowerOfTen(const char* first, const char* integerEnd, const char* last, int64_t exponent)
 {
-    // Past this no finite non-zero value gives anything but infinity or 0.
-    constexpr double WIDEST_EXPONENT = 1000.0;
-    constexpr double STEP = 300.0;
-    exponent = std::clamp(exponent, -WIDEST_EXPONENT, WIDEST_EXPONENT);
-    for (; exponent > STEP; exponent -= STEP) value *= 1e300;
-    for (; exponent < -STEP; exponent += STEP) value *= 1e-300;
-    return value * std::pow(10.0, exponent);
+    for (const char* p = first; p < integerEnd; ++p)
+        if (*p != '0') return exponent + (integerEnd - p - 1);
+    for (const char* p = integerEnd + 1; p < last; ++p)
+        if (*p != '0') return exponent - (p - integerEnd);
+    return exponent;
 }
 
 struct Decoder
@@ -180,10 +180,10 @@ void* Decoder::decodeNumber()
     const char* const first = pos;
     const bool negative = at(pos) == '-';
     if (negative) ++pos;
-    // The magnitude never wraps: past 64 bits it is only known as a double,
-    // and an integer that large is handed on as its text.
+    const char* const mantissa = pos;
+    // The magnitude never wraps: an integer past 64 bits is handed on as its
+    // text.
     uint64_t magnitude = 0;
-    double wide = 0.0;
     bool past64Bits = false;
     for (unsigned char c = at(pos); c >= '0' && c <= '9'; c = at(++pos)) {
         const unsigned digit = c - '0';
@@ -191,8 +191,8 @@ void* Decoder::decodeNumber()
             past64Bits = true;
         else
             magnitude = magnitude * 10 + digit;
-        wide = wide * 10.0 + digit;
     }
+    const char* const integerEnd = pos;
 
     unsigned char c = at(pos);
     if (c != '.' && c != 'e' && c != 'E') {
@@ -208,34 +208,33 @@ void* Decoder::decodeNumber()
         return value ? value : fail(MSG_OUT_OF_MEMORY);
     }
 
-    double fraction = 0.0;
-    int kept = 0;
-    if (c == '.') {
-        for (c = at(++pos); c >= '0' && c <= '9'; c = at(++pos)) {
-            if (kept < 9) {
-                fraction = fraction * 10.0 + (c - '0');
-                ++kept;
-            }
-        }
-    }
-    bool hasExponent = false;
-    double exponentSign = 1.0;
-    double exponent = 0.0;
+    if (c == '.')
+        for (c = at(++pos); c >= '0' && c <= '9'; c = at(++pos)) {}
+    const char* const mantissaEnd = pos;
+    // A mantissa of no digits ("-", "-.") reads as zero.
+    const bool hasDigits = integerEnd > mantissa || mantissaEnd - integerEnd > 1;
+    const char* numberEnd = mantissaEnd;
+    int64_t exponent = 0;
     if (c == 'e' || c == 'E') {
-        hasExponent = true;
         c = at(++pos);
-        if (c == '-' || c == '+') {
-            exponentSign = c == '-' ? -1.0 : 1.0;
-            c = at(++pos);
-        }
-        for (; c >= '0' && c <= '9'; c = at(++pos)) exponent = exponent * 10.0 + (c - '0');
+        const bool negativeExponent = c == '-';
+        if (c == '-' || c == '+') c = at(++pos);
+        const char* const exponentDigits = pos;
+        for (; c >= '0' && c <= '9'; c = at(++pos))
+            if (exponent < JSON_EXPONENT_CAP) exponent = exponent * 10 + (c - '0');
+        // An exponent without digits is read as none.
+        if (pos > exponentDigits) numberEnd = pos;
+        if (negativeExponent) exponent = -exponent;
     }
 
-    const double integerPart = past64Bits ? wide : static_cast<double>(magnitude);
-    double result = (integerPart + fraction / POWERS_OF_TEN[kept]) * (negative ? -1.0 : 1.0);
-    if (hasExponent && result != 0.0) result = scaledByPowerOfTen(result, exponentSign * exponent);
+    // The text is now known to be digits, an optional point and digits, and
+    // an optional exponent: the standard reader takes exactly that, rounds
+    // correctly and ignores the locale.
+    double result = 0.0;
+    if (hasDigits && std::from_chars(mantissa, numberEnd, result).ec == std::errc::result_out_of_range)
+        result = jsonLeadingPowerOfTen(mantissa, integerEnd, mantissaEnd, exponent) > 0 ? HUGE_VAL : 0.0;
     kind = KIND_DOUBLE;
-    void* value = table->new_double(result);
+    void* value = table->new_double(negative ? -result : result);
     return value ? value : fail(MSG_OUT_OF_MEMORY);
 }
 

@@ -5,10 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iomanip>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,7 +216,7 @@ TEST(JsonDecoder, AcceptedTexts)
         {"exponent below the range", "-1e-400", json_value(-0.0)},
         {"minus zero int", "-0", json_value(int32_t(0))},
         {"minus zero double", "-0.0", json_value(-0.0)},
-        {"tenth fraction digit ignored", "0.1234567891", json_value(0.123456789)},
+        {"every fraction digit counts", "0.1234567891", json_value(0.1234567891)},
         {"largest int", "2147483647", json_value(int32_t(2147483647))},
         {"one past the int range", "2147483648", json_value(uint32_t(2147483648u))},
         {"negative int", "-2147483647", json_value(int32_t(-2147483647))},
@@ -226,7 +231,7 @@ TEST(JsonDecoder, AcceptedTexts)
         {"leading zeros kept", "-0004294967297", big("-0004294967297")},
         {"leading zeros of a small int", "000000000000000000000007", json_value(int32_t(7))},
         {"double past 63 bits", "10000000000000000000.000000", json_value(1e19)},
-        {"double past 64 bits", "-100000000000000000000000.5", json_value(-1e23)},
+        {"double past 64 bits", "-100000000000000000000000.5", json_value(-100000000000000008388608.0)},
         {"written double", "-123.456789", json_value(-123.456789)},
         {"trailing comma in array", "[1,2,]", ints({1, 2})},
         {"empty array with blanks", "[ \t\r\n]", ints({})},
@@ -288,6 +293,130 @@ TEST(JsonDecoder, ExponentBeyondTheRangeMeetsItsDigits)
         double got = 0.0;
         ASSERT_TRUE(v.get_double(got, false));
         EXPECT_NEAR(got / c.expected, 1.0, 1e-12);
+    }
+}
+
+// A number is the double nearest to its text, whatever the digits: summed
+// digit by digit, 1e23 came out one double off and the text written for it
+// read back as yet another.
+TEST(JsonDecoder, NumbersReadAsTheNearestDouble)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        double expected; // the compiler reads the literal correctly rounded
+    };
+    const std::vector<Case> cases = {
+        {"1e23", "1e23", 1e23},
+        {"upper neighbour of 1e23 as written", "100000000000000008388608.000000", 100000000000000008388608.0},
+        {"1e23 as written", "99999999999999991611392.000000", 99999999999999991611392.0},
+        {"2^53 + 1 ties to even", "9007199254740993.0", 9007199254740992.0},
+        {"just past the tie", "9007199254740993." + std::string(500, '0') + "1", 9007199254740994.0},
+        {"thirty digits", "123456789012345678901234567890.0", 123456789012345678901234567890.0},
+        {"tenth", "0.1", 0.1},
+        {"seventeen significant digits", "0.30000000000000004", 0.30000000000000004},
+        {"largest double", "1.7976931348623157e308", 1.7976931348623157e308},
+        {"rounds down to the largest double", "1.7976931348623158e308", 1.7976931348623157e308},
+        {"smallest normal", "2.2250738585072014e-308", 2.2250738585072014e-308},
+        {"largest subnormal", "2.2250738585072009e-308", 2.2250738585072009e-308},
+        {"between subnormal and normal", "2.2250738585072011e-308", 2.2250738585072011e-308},
+        {"smallest subnormal", "5e-324", 5e-324},
+        {"rounds up to the smallest subnormal", "2.4703282292062328e-324", 5e-324},
+        {"negative smallest subnormal", "-4.9406564584124654e-324", -5e-324},
+        {"fixed-point smallest subnormal", "0." + std::string(323, '0') + "5", 5e-324},
+        {"leading zeros", "000.000125", 0.000125},
+        {"upper-case exponent with a plus", "6.02214076E+23", 6.02214076e23},
+        // Past the double range a number is infinite and below it zero, each
+        // with its sign, as before.
+        {"rounds up past the largest double", "1.7976931348623159e308", HUGE_VAL},
+        {"integer digits past the range", "-1" + std::string(400, '0') + ".5", -HUGE_VAL},
+        {"exponent past the range", "2e999", HUGE_VAL},
+        {"rounds down to zero", "2.4703282292062327e-324", 0.0},
+        {"negative below the range", "-0.00001e-320", -0.0},
+        {"leading fraction zeros below the range", "0." + std::string(400, '0') + "1e70", 0.0},
+        {"exponent past the range of any count", "-1e99999999999999999999999", -HUGE_VAL},
+        {"digits and exponent meet in range", "0." + std::string(400, '0') + "25e400", 0.25},
+    };
+    tl::test::ScopedCommaLocale guard;
+    ASSERT_TRUE(guard.active());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json_value v;
+        ASSERT_TRUE(v.parse(c.text));
+        double got = 0.0;
+        ASSERT_TRUE(v.get_double(got, false)) << "a double node";
+        EXPECT_EQ(std::bit_cast<uint64_t>(got), std::bit_cast<uint64_t>(c.expected))
+            << std::setprecision(17) << got << " for " << c.expected;
+    }
+}
+
+// The double a writer writes, six decimals of the value, reads back as that
+// very double, so a second save writes the same text: the hard cases, a
+// sweep of random bit patterns and one of lengths as files hold them. Read
+// digit by digit, a large number came back another double at every save.
+TEST(JsonDecoder, WrittenDoublesReadBackAsWrittenAndWriteTheSameTextAgain)
+{
+    std::vector<double> values = {
+        0.0,
+        -0.0,
+        1e23,
+        100000000000000008388608.0,
+        9007199254740993.0,
+        5e-324,
+        2.2250738585072011e-308,
+        1.7976931348623157e308,
+        -1.7976931348623157e308,
+        0.1,
+        1.0 / 3.0,
+        123456789012345678901234567890.0,
+        1e-7,
+        0.0000005,
+        123.4567895,
+        1.0000005,
+        8589934592.0078125, // a tie at six decimals, above 2^33
+        4503599627370495.5,
+    };
+    std::mt19937_64 random(20261217);
+    while (values.size() < 10000) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value)) values.push_back(value);
+    }
+    std::uniform_real_distribution<double> lengths(-2000.0, 2000.0);
+    while (values.size() < 20000) values.push_back(lengths(random));
+
+    tl::test::ScopedCommaLocale guard;
+    ASSERT_TRUE(guard.active());
+    const auto written = [](double value, bool indented) {
+        std::string text;
+        if (indented)
+            json_value(value).write(text);
+        else
+            json_value(value).write_compact(text);
+        return text;
+    };
+    for (const bool indentedLayout : {true, false}) {
+        SCOPED_TRACE(indentedLayout ? "indented" : "compact");
+        for (const double value : values) {
+            const std::string text = written(value, indentedLayout);
+            json_value back;
+            ASSERT_TRUE(back.parse(text)) << text;
+            double read = 0.0;
+            ASSERT_TRUE(back.get_double(read, false)) << text;
+            ASSERT_LE(std::abs(read - value), 0.5e-6 + std::abs(value) * DBL_EPSILON)
+                << std::setprecision(17) << value << " written as " << text;
+            // Digits the six decimals hold exactly come back bit for bit.
+            if (std::abs(value) >= 0x1p53) {
+                ASSERT_EQ(std::bit_cast<uint64_t>(read), std::bit_cast<uint64_t>(value)) << text;
+            }
+            const std::string again = written(read, indentedLayout);
+            ASSERT_EQ(again, text) << std::setprecision(17) << value << " read back as " << read;
+            json_value twice;
+            ASSERT_TRUE(twice.parse(again));
+            double readAgain = 0.0;
+            ASSERT_TRUE(twice.get_double(readAgain, false));
+            ASSERT_EQ(std::bit_cast<uint64_t>(readAgain), std::bit_cast<uint64_t>(read)) << text;
+        }
     }
 }
 

@@ -4,6 +4,7 @@
 #include "camlib/ops/tlOpFinish.h"
 #include "camlib/ops/tlOpRough.h"
 #include "camlib/setup/cam_setup.h"
+#include "camlib/tools/CTool.h"
 #include "tl/core/deflate.h"
 #include "tl/core/file_utils.h"
 #include "tolvane/job/JobFile.h"
@@ -156,6 +157,40 @@ TEST_F(JobFile, ReadingKeepsWhatIsMissingAndStopsOperationsAtAnUnknownType)
     EXPECT_DOUBLE_EQ(job->GetProgramZero().x, 1.25);
     EXPECT_DOUBLE_EQ(job->GetProgramZero().y, -2.5);
     EXPECT_DOUBLE_EQ(job->GetProgramZero().z, 12.5) << "z was missing: the stock's top, placed by default";
+}
+
+// An operation's tool whose number the member cannot hold comes in whole,
+// its number limited as one above 10000, where the operation came in with a
+// blank tool (diameter 0) and the next save wrote that.
+TEST_F(JobFile, AnOperationsToolNumberPastTheMembersRangeIsLimitedAndTheToolKept)
+{
+    const auto doc = Sample();
+    const auto tool = CTool::MakeInchBall(7, 0.25, 1.0, 0.25, 2.0, 2);
+    tool->SetFeedrate(Dimension(Dimension::INCH, 35.5));
+    doc->GetJob()->GetSetup(0)->GetMachineOps().front()->SetTool(tool);
+    json_value root;
+    ASSERT_TRUE(SerializeJob(root, 0, *doc));
+    root["machineOps"].item(0)["tool"]["toolNumber"].set_uint(3000000000u);
+    std::string text;
+    root.write(text, 0);
+    ASSERT_TRUE(writeFile(Path("number.tlf"), text));
+
+    tool->SetToolNumber(CTool::kMaxFileToolNumber);
+    const std::string expected = State(*doc);
+    auto loaded = std::make_shared<CTolvaneDoc>();
+    std::wstring why;
+    ASSERT_TRUE(LoadJobFile(*loaded, Path("number.tlf"), &why)) << std::string(why.begin(), why.end());
+    const auto read = loaded->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool();
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->GetDiameter(), 0.25);
+    EXPECT_EQ(read->GetToolNumber(), CTool::kMaxFileToolNumber);
+    EXPECT_EQ(State(*loaded), expected) << "everything else as it was";
+
+    ASSERT_TRUE(SaveJobFile(*loaded, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
+    auto again = std::make_shared<CTolvaneDoc>();
+    ASSERT_TRUE(LoadJobFile(*again, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
+    EXPECT_EQ(State(*again), expected);
+    EXPECT_TRUE(again->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool()->Equals(*tool));
 }
 
 TEST_F(JobFile, QuickFlipSavesAsThreeAxisAndUnknownTypesLoadAsThreeAxis)

@@ -65,6 +65,9 @@ public:
     /// The steepest taper angle in degrees a valid tool may have; the tool
     /// editor's range ends here too, so no tool it accepts is refused later.
     static constexpr double kMaxTaperAngle = 80.0;
+    /// The highest tool number a tool read from a file keeps; a higher one
+    /// is limited to it (ClampToFileLimits).
+    static constexpr int32_t kMaxFileToolNumber = 10000;
 
     /// False when the diameter is 0 or below, the taper angle is outside
     /// [0, kMaxTaperAngle] degrees, the corner radius, overall length or
@@ -185,14 +188,18 @@ public:
     json_value ToJson() const;
     /// Fills the tool from the form of ToJson. False, leaving the numbers,
     /// unit, flag and id unchanged, when a required member is missing or
-    /// unreadable, a number is not finite, the diameter is not above 0 or
-    /// the tool number is beyond 2147483647. Values outside the ranges of a
-    /// tool file are clamped into them (see ClampToFileLimits), then an inch
+    /// unreadable, a number is not finite or the diameter is not above 0.
+    /// Values outside the ranges of a tool file are clamped into them (see
+    /// ClampToFileLimits; a tool number beyond 2147483647, which the member
+    /// cannot hold, is limited as any above kMaxFileToolNumber), then an inch
     /// tool's numbers are rounded to seven decimals of an inch, so that the
     /// tool writes the same file again. A corner radius within the file's
     /// six decimals of half the diameter makes a ball mill. "description" is
     /// taken whenever present.
     bool FromJson(const json_value& value);
+    /// Whether the "toolNumber" of the stored form `value` is a number
+    /// beyond 2147483647, which FromJson limits.
+    static bool IsToolNumberBeyondRange(const json_value& value);
     /// The older form: lengths and rates in the tool's unit, "isInch", no
     /// flute count and no id.
     json_value ToLegacyJson() const;

@@ -25,6 +25,10 @@ struct ToolRefusal
     {
         Invalid,     ///< CTool::IsValid is false (a taper angle beyond the limit, say)
         NumberTaken, ///< another cutter carries the tool's number
+        /// (load problems only) the file's tool number is beyond 2147483647,
+        /// more than a tool's number holds; the entry stays as the file has
+        /// it rather than joining the list under CTool::kMaxFileToolNumber
+        NumberBeyondRange,
     };
     Reason reason = Reason::Invalid;
     /// NumberTaken: the library's tool that carries the number.
@@ -37,9 +41,10 @@ struct ToolLoadProblem
     /// The entry read as a tool; empty when it could not be read as one (a
     /// member missing, a number that is none or a diameter not above 0).
     std::shared_ptr<const CTool> tool;
-    /// Invalid (also for an entry without `tool`): the entry was left out of
-    /// the list and Save writes it back as it was read, so the user's file
-    /// loses nothing. NumberTaken: the tool was kept beside `holder`, the
+    /// Invalid (also for an entry without `tool`) and NumberBeyondRange
+    /// (`tool` holds the limited number): the entry was left out of the list
+    /// and Save writes it back as it was read, so the user's file loses
+    /// nothing. NumberTaken: the tool was kept beside `holder`, the
     /// earlier tool of the file that carries the same number, until the user
     /// gives one another number.
     ToolRefusal refusal;
@@ -111,9 +116,10 @@ public:
     /// Remembers `path` for Save and replaces the list from the JSON tool
     /// file. False, with an empty list, when the path is empty, the file is
     /// missing, empty or not a JSON array. Duplicate tools are dropped;
-    /// entries that are no valid tool are kept aside for Save, and they and
-    /// tools under a number another cutter of the file carries are listed in
-    /// GetLoadProblems for the user.
+    /// entries that are no valid tool or whose tool number is beyond
+    /// 2147483647 are kept aside for Save, and they and tools under a number
+    /// another cutter of the file carries are listed in GetLoadProblems for
+    /// the user.
     bool Load(const std::wstring& path);
     /// Writes the JSON tool file to the remembered path through a temporary
     /// file in the same folder that replaces the old file only when it is
@@ -133,12 +139,13 @@ public:
     /// the entries kept aside).
     json_value ToJson() const;
     /// Replaces the list from a JSON array (duplicates dropped, two cutters
-    /// under one number kept, entries that are no valid tool kept aside for
-    /// Save), and the load problems with what it found; false, list, kept
-    /// entries and problems unchanged, for any other value. `entryTexts`,
-    /// one per item of `value` as json_value::parse gives them, are what
-    /// Save writes for the entries kept aside; without them (another count)
-    /// an entry is written as the node holds it.
+    /// under one number kept, entries that are no valid tool or whose tool
+    /// number is beyond 2147483647 kept aside for Save), and the load
+    /// problems with what it found; false, list, kept entries and problems
+    /// unchanged, for any other value. `entryTexts`, one per item of `value`
+    /// as json_value::parse gives them, are what Save writes for the entries
+    /// kept aside; without them (another count) an entry is written as the
+    /// node holds it.
     bool FromJson(const json_value& value, const std::vector<std::string>& entryTexts = {});
     /// What the last Load or FromJson left out or kept only with a clash, in
     /// the order of the file; empty before any.

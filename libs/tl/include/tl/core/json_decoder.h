@@ -9,6 +9,10 @@
 /// anything after the first complete value are accepted. Documents nested
 /// deeper than JSON_MAX_DEPTH arrays and objects are refused.
 ///
+/// A number with a point or an exponent is read as the double nearest to
+/// its text (correctly rounded, whatever the locale); one past the double
+/// range reads as infinity, one below it as zero, each with its sign.
+///
 /// Thread rules: all state of a decoding lives in the call, so several
 /// threads may decode different texts at once, each with its own table.
 
