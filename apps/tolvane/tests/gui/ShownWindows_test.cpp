@@ -11,6 +11,7 @@
 #include "controller/DataFolders.h"
 #include "controller/Tolvane.h"
 #include "dialogs/CdlgSupportDimensions.h"
+#include "dialogs/NoFileDialog.h"
 #include "dialogs/OrientDialog.h"
 #include "dialogs/RoughDialog.h"
 #include "dialogs/StockDialog.h"
@@ -643,6 +644,43 @@ TEST_F(ShownOverInspectToolpath, WhatItsButtonsOpenStandsAboveItAndTakesTheAnswe
     EXPECT_TRUE(cancelled) << "the simulation was not cancelled";
     EXPECT_TRUE(usableAfter) << "Inspect Toolpath takes no input after the simulation";
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// The welcome window is kept on top and modal. The machine list its Setup
+// button offers was made for the main window and opened beneath it, where
+// nothing could reach it.
+TEST_F(ShownCommandWindows, TheMachineListOpenedFromTheWelcomeStandsAboveIt)
+{
+    std::vector<OnTopSeen> seen;
+    bool reached = false;
+    wxTimer poll;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        NoFileDialog* welcome = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+            if (auto* dialog = dynamic_cast<NoFileDialog*>(window); dialog && dialog->IsShownOnScreen())
+                welcome = dialog;
+        if (!welcome) return;
+        const std::vector<unsigned long> order = tl::test::StackingOrder();
+        if (std::find(order.begin(), order.end(), tl::test::XWindowOf(*welcome)) == order.end()) return;
+        poll.Stop();
+        reached = true;
+        {
+            // The list takes no Escape: it has no Cancel button.
+            OnTopAnswerer answerer(*welcome, "Select");
+            // As the Setup button's menu does.
+            Controller().RunCommand("selectmachine");
+            seen = answerer.seen;
+        }
+        welcome->EndModal(wxID_CANCEL);
+    });
+    poll.Start(20);
+    EXPECT_TRUE(Controller().RunCommand("no_file_loaded"));
+    poll.Stop();
+    ASSERT_TRUE(reached) << "the welcome window never stood on the screen";
+    ASSERT_EQ(seen.size(), 1u) << "the machine list";
+    EXPECT_EQ(seen[0].title, "Select Machine");
+    EXPECT_TRUE(seen[0].above) << "the machine list stands beneath the welcome window";
+    EXPECT_TRUE(seen[0].answered) << "the machine list's Select took no click";
 }
 
 // The parent of what opens next: the newest dialog kept on top that shows;
