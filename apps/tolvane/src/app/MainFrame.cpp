@@ -356,7 +356,7 @@ void CMainFrame::ShowGettingStarted()
 void CMainFrame::OnPreferences(wxCommandEvent&)
 {
     {
-        CdlgPrefs dialog(this);
+        CdlgPrefs dialog(GetDialogParent());
         dialog.ShowModal();
     }
     // The units may have changed: every length shown must be written again,
@@ -379,7 +379,8 @@ void CMainFrame::OnAbout(wxCommandEvent&)
             wxString::Format("Content Scaling: %.2f\n", content);
     text += "\n\n" + Tr("Data Directory:") + "\n" + wxString(GetUserDataDir());
     text += Tr("\n\n64-Bit Version");
-    wxMessageDialog box(this, text, Tr("About") + " " + wxString(GetVersionText()), wxYES_NO | wxCENTRE);
+    wxMessageDialog box(GetDialogParent(), text, Tr("About") + " " + wxString(GetVersionText()),
+                        wxYES_NO | wxCENTRE);
     box.SetYesNoLabels(Tr("Ok"), Tr("Open Data Directory"));
     if (box.ShowModal() == wxID_NO) wxLaunchDefaultApplication(wxString(GetUserDataDir()));
 }
@@ -457,7 +458,7 @@ void CMainFrame::OnRecentFile(wxCommandEvent& event)
     const std::wstring entry = m_recentFiles->Get(index);
     m_recentFiles->Promote(index);
     if (!CCMDOpen::Instance()->OpenFile(entry).IsOk())
-        wxMessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK | wxCENTRE);
+        wxMessageBox(Tr("Couldn't Open File."), Tr("Error"), wxOK | wxCENTRE, GetFrontDialogKeptOnTop());
 }
 
 void CMainFrame::OnViewPreset(wxCommandEvent& event)
@@ -523,7 +524,7 @@ void CMainFrame::AddRecentFile(const wxString& path)
 
 int CMainFrame::MessageBox(const wxString& message, const wxString& caption, long style)
 {
-    return wxMessageBox(message, caption, style, this);
+    return wxMessageBox(message, caption, style, GetDialogParent());
 }
 
 void CMainFrame::OnFirstActivate(const std::string& fileToOpen, const ToolFileSetAside& toolFile)
@@ -565,7 +566,7 @@ void CMainFrame::UpdateEditing()
 
 void CMainFrame::ShowError(const std::string& text)
 {
-    wxMessageBox(wxString::FromUTF8(text), Tr("Error"), wxOK | wxCENTRE);
+    wxMessageBox(wxString::FromUTF8(text), Tr("Error"), wxOK | wxCENTRE, GetFrontDialogKeptOnTop());
 }
 
 void CMainFrame::CloseLater()

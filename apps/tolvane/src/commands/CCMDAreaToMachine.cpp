@@ -23,7 +23,7 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("Machine Geometry Only")));
         choices.Add(wxString(tlGUI::Translate("Machine Whole Stock")));
-        ShortChoiceDialog dialog(GetShellWindow(), wxString(tlGUI::Translate("Select the area to machine.")),
+        ShortChoiceDialog dialog(GetDialogParent(), wxString(tlGUI::Translate("Select the area to machine.")),
                                  wxString(tlGUI::Translate("Area to Machine")), choices);
         dialog.SetSelection(job->GetWholeStock() ? 1 : 0);
         const int chosen = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;

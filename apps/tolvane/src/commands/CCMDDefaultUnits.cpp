@@ -26,7 +26,7 @@ protected:
         wxArrayString choices;
         choices.Add(wxString(tlGUI::Translate("MM")));
         choices.Add(wxString(tlGUI::Translate("Inch")));
-        ShortChoiceDialog dialog(GetShellWindow(),
+        ShortChoiceDialog dialog(GetDialogParent(),
                                  wxString(tlGUI::Translate("What units would you like to use?")),
                                  wxString(tlGUI::Translate("Select Units")), choices);
         dialog.SetSelection(0);

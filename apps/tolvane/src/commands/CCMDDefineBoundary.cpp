@@ -235,7 +235,7 @@ void CCMDDefineBoundary::Loop()
     m_inputBlocked = true;
     ClosePrompt();
 
-    auto* dialog = new dlgSelectRegionType(GetShellWindow(), dlgSelectRegionType::ID_DIALOG,
+    auto* dialog = new dlgSelectRegionType(GetDialogParent(), dlgSelectRegionType::ID_DIALOG,
                                            tlGUI::Translate("Select Region Type"));
     // Bound on the button, not passed on: "Clear All" works in place and the
     // dialog stays open.

@@ -54,7 +54,7 @@ protected:
             if (!apply) {
                 const int answer = wxMessageBox(
                     wxString(tlGUI::Translate("The stock is larger than your machine.  Continue?")),
-                    wxString(tlGUI::Translate("Warning")), wxYES_NO, GetShellWindow());
+                    wxString(tlGUI::Translate("Warning")), wxYES_NO, GetDialogParent());
                 if (answer == wxNO) continue;
                 apply = true;
             }

@@ -98,7 +98,7 @@ Result CCMDDrill::Run(CTolvane* controller, CTolvaneDoc* doc, const json_value& 
     const ToolLibrary* library = doc->GetToolLibrary();
     NumberDrillGroups(groups, cutters, library, doc->GetUnits());
 
-    dlgSelectDrills drillDialog(GetShellWindow(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
+    dlgSelectDrills drillDialog(GetDialogParent(), kDrillDialogId, Tr("Select Drills"), wxDefaultPosition,
                                 wxSize(400, 300), wxDEFAULT_DIALOG_STYLE | wxTAB_TRAVERSAL);
     drillDialog.metric = controller->IsDisplayMM();
     drillDialog.groups = &groups;

@@ -139,7 +139,7 @@ int CCMDExtrude2D::AskUnits(const std::vector<CPolyline>& curves, bool displayMM
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
     ShortChoiceDialog dialog(
-        GetShellWindow(), wxString(tlGUI::Translate("What are the units for this file?")),
+        GetDialogParent(), wxString(tlGUI::Translate("What are the units for this file?")),
         wxString(tlGUI::Translate("Select Units")), choices, wxCHOICEDLG_STYLE | wxRESIZE_BORDER);
     dialog.SetSelection(preselected);
     if (dialog.ShowModal() != wxID_OK) return -1;

@@ -9,7 +9,7 @@ CCMDListTools::CCMDListTools() : CCAMCommand(kAvailableAlways, "ListTools", true
 
 Result CCMDListTools::Run(CTolvane* controller, CTolvaneDoc*, const json_value&)
 {
-    controller->PickTool(std::shared_ptr<CTool>(), GetShellWindow());
+    controller->PickTool(std::shared_ptr<CTool>(), GetDialogParent());
     return Result::Ok();
 }
 

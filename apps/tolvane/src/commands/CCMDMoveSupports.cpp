@@ -113,7 +113,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     const bool docMM = m_units == 1;
 
     if (model->GetSupportCount() > 0) {
-        wxMessageDialog ask(GetShellWindow(),
+        wxMessageDialog ask(GetDialogParent(),
                             wxString(tlGUI::Translate("Do you want to delete existing supports?")),
                             wxString(), wxYES_NO);
         if (ask.ShowModal() == wxID_YES) {
@@ -137,7 +137,7 @@ Result CCMDMoveSupports::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     const Dimension top(docMM ? Dimension::MM : Dimension::INCH, partBox.GetMax().z);
     const Dimension bottom(docMM ? Dimension::MM : Dimension::INCH, partBox.GetMin().z);
     {
-        CdlgSupportDimensions dialog(GetShellWindow(), CdlgSupportDimensions::ID_DIALOG,
+        CdlgSupportDimensions dialog(GetDialogParent(), CdlgSupportDimensions::ID_DIALOG,
                                      wxString(tlGUI::Translate("Support Dimensions")), wxDefaultPosition,
                                      wxSize(400, 300), wxDEFAULT_DIALOG_STYLE);
         if (dialog.Run(m_width, m_height, m_position, top, bottom) != wxID_OK) return Result::Cancelled();

@@ -190,7 +190,7 @@ bool QueueOpenByExtension(const std::wstring& path, bool replace, CTolvane* cont
     const std::wstring extension = LowerExtension(path);
     if (extension.empty()) {
         wxMessageBox(wxString(tlGUI::Translate("No Extension - Cannot determine type")),
-                     wxString(tlGUI::Translate("Error")), wxOK | wxCENTRE, nullptr);
+                     wxString(tlGUI::Translate("Error")), wxOK | wxCENTRE, GetFrontDialogKeptOnTop());
         return false;
     }
     const std::string opener = OpenerForExtension(toNarrow(extension));

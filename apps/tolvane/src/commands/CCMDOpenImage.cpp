@@ -126,8 +126,9 @@ void ClampImageSettings(ImageImportSettings& settings)
 bool RunImageSettings(CTolvane*, ImageImportSettings& settings, int width, int height)
 {
     settings.ySize = settings.xSize * height / width;
-    CdlgImageSettings dialog(GetShellWindow(), kImageSettingsId, wxString(tlGUI::Translate("Image Settings")),
-                             wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
+    CdlgImageSettings dialog(GetDialogParent(), kImageSettingsId,
+                             wxString(tlGUI::Translate("Image Settings")), wxDefaultPosition,
+                             wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
     dialog.imageWidth = width;
     dialog.imageHeight = height;
     dialog.xSize = settings.xSize;

@@ -138,7 +138,7 @@ int CCMDOpenStlFile::AskUnits(const std::vector<CFace2>& faces)
         StlUnitChoices(GetFacesBounds(faces).GetSize(), GetDisplayMM(*GetPreferences()));
     wxArrayString choices;
     for (const std::string& line : lines) choices.Add(wxString::FromUTF8(line));
-    ShortChoiceDialog dialog(GetShellWindow(),
+    ShortChoiceDialog dialog(GetDialogParent(),
                              wxString(tlGUI::Translate("What are the units for this file?")),
                              wxString(tlGUI::Translate("Select Units")), choices);
     dialog.SetSelection(0);

@@ -77,7 +77,7 @@ protected:
         cam_setup& bottom = *setups[1];
 
         const tl::Bounds part = geometry->GetBounds(true);
-        dlgFlipStock stockDialog(GetShellWindow());
+        dlgFlipStock stockDialog(GetDialogParent());
         stockDialog.geometrySize = part.GetSize();
         stockDialog.stockSize = top.GetStock()->GetBounds().GetSize();
         stockDialog.displayMM = displayMM;
@@ -92,7 +92,7 @@ protected:
         const FlipOpValues start = QuickFlipStartOffsets(
             part, stockSize, existing ? bottom.GetStock() : nullptr, oldEdgeDepth, displayMM);
 
-        dlgFlipOp2 opDialog(GetShellWindow());
+        dlgFlipOp2 opDialog(GetDialogParent());
         opDialog.bottomOffset = start.bottomOffset;
         opDialog.facingDepth = start.facingDepth;
         opDialog.edgeDistance = start.edgeDistance;

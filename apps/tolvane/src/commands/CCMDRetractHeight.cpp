@@ -30,7 +30,7 @@ protected:
         const std::shared_ptr<CJob> job = doc->GetJob();
         Dimension height = Dimension::FromMM(job->GetRetractHeight());
         height.ConvertTo(controller->IsDisplayMM());
-        CdlgRetractHeight2 dialog(GetShellWindow(), CdlgRetractHeight2::ID_DIALOG,
+        CdlgRetractHeight2 dialog(GetDialogParent(), CdlgRetractHeight2::ID_DIALOG,
                                   wxString(tlGUI::Translate("Set Retract Height")));
         const int code = dialog.Run(height);
         const Dimension entered = dialog.m_height;

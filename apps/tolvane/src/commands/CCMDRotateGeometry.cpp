@@ -37,7 +37,7 @@ protected:
         const std::shared_ptr<const CStock> stock = doc->GetJob()->GetStock();
         if (!stock) return Result::Error("The job has no stock to fit to the part.");
 
-        dlgRotateGeometry dialog(GetShellWindow(), dlgRotateGeometry::ID_DIALOG,
+        dlgRotateGeometry dialog(GetDialogParent(), dlgRotateGeometry::ID_DIALOG,
                                  wxString(tlGUI::Translate("Rotate Geometry")), wxDefaultPosition,
                                  wxSize(400, 300),
                                  wxCAPTION | wxRESIZE_BORDER | wxSYSTEM_MENU | wxCLOSE_BOX | wxTAB_TRAVERSAL);

@@ -118,7 +118,7 @@ Result CCMDSaveRelief3d::Run(CTolvane*, CTolvaneDoc* doc, const json_value&)
     values.tolerance = values.lower * 20.0;
 
     const std::unique_ptr<dlgTriangulate, void (*)(dlgTriangulate*)> dialog(
-        new dlgTriangulate(GetShellWindow(), kSaveAs3dId, Tr("Save As 3D"), wxDefaultPosition,
+        new dlgTriangulate(GetDialogParent(), kSaveAs3dId, Tr("Save As 3D"), wxDefaultPosition,
                            wxSize(400, 300), kDialogStyle),
         [](dlgTriangulate* d) { d->Destroy(); });
     m_mesh.reset();
@@ -191,7 +191,7 @@ Result CCMDSaveRelief3d::RunTriangulated(tlReliefModel& relief, dlgTriangulate& 
 
 CCMDSaveRelief3d::BuildEnd CCMDSaveRelief3d::BuildMesh(double thresholdMM, bool saveRequested, int& preview)
 {
-    dlgButtonDialog progress(GetShellWindow(), dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
+    dlgButtonDialog progress(GetDialogParent(), dlgButtonDialog::kDefaultId, Tr("Generic Dialog"),
                              wxDefaultPosition, wxSize(400, 300), dlgButtonDialog::kDefaultStyle);
     const int saveNow = progress.AddButton(Tr("Save Now"));
     progress.AddButton(Tr("Stop"));
@@ -230,17 +230,18 @@ CCMDSaveRelief3d::Written CCMDSaveRelief3d::WriteMesh(std::string& failure)
         failure.clear();
         return Written::Done;
     case TriangleFileResult::BadExtension:
-        wxMessageBox(Tr("Invalid file extension"), Tr("Error"), wxOK);
+        wxMessageBox(Tr("Invalid file extension"), Tr("Error"), wxOK, GetFrontDialogKeptOnTop());
         return Written::TryAgain;
     case TriangleFileResult::CannotOpen:
         // The mesh stays, so the user can choose another file; a failure
         // left behind when the user gives up is the command's error.
         failure = "Error saving STL file.";
-        wxMessageBox(Tr("Couldn't open file for writing"), Tr("STL Save Error"), wxOK);
+        wxMessageBox(Tr("Couldn't open file for writing"), Tr("STL Save Error"), wxOK,
+                     GetFrontDialogKeptOnTop());
         return Written::TryAgain;
     case TriangleFileResult::WriteFailed:
         failure = "Error saving STL file.";
-        wxMessageBox(Tr("Error saving STL file."), Tr("STL Save Error"), wxOK);
+        wxMessageBox(Tr("Error saving STL file."), Tr("STL Save Error"), wxOK, GetFrontDialogKeptOnTop());
         return Written::TryAgain;
     }
     return Written::TryAgain;

@@ -83,7 +83,7 @@ protected:
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
         if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
-        CdlgScale dialog(GetShellWindow());
+        CdlgScale dialog(GetDialogParent());
         Point min, max;
         geometry->CalcMinMax(min, max);
         dialog.SetModelCorners(min, max);
@@ -93,7 +93,7 @@ protected:
             if (controller->GetMachineStore().GetCurrentMachine().FitsTravel(box, doc->GetUnits())) break;
             const int answer = wxMessageBox(
                 wxString(tlGUI::Translate("The geometry will be larger than your machine.  Continue?")),
-                wxString(tlGUI::Translate("Warning")), wxYES_NO, GetShellWindow());
+                wxString(tlGUI::Translate("Warning")), wxYES_NO, GetDialogParent());
             if (answer != wxNO) break;
         }
 
@@ -115,7 +115,7 @@ protected:
         if (!geometry || geometry->IsEmpty()) return Result::Error("No file loaded.");
         if (!doc->GetJob()->GetStock()) return Result::Error(kNoStock);
 
-        wxMessageDialog question(GetShellWindow(), wxString(tlGUI::Translate("Select axis to set")),
+        wxMessageDialog question(GetDialogParent(), wxString(tlGUI::Translate("Select axis to set")),
                                  wxString(tlGUI::Translate("Set Geometry Size")),
                                  wxYES_NO | wxCANCEL | wxCENTRE);
         question.SetYesNoCancelLabels(wxString(tlGUI::Translate("X")), wxString(tlGUI::Translate("Y")),

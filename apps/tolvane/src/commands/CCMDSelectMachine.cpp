@@ -53,7 +53,7 @@ Result CCMDSelectMachine::Run(CTolvane* controller, CTolvaneDoc*, const json_val
 
 bool CCMDSelectMachine::SelectStep(CTolvane& controller)
 {
-    wxWindow* parent = GetShellWindow();
+    wxWindow* parent = GetDialogParent();
     const std::vector<MachineDefinition> machines = controller.GetMachineStore().GetMachines();
     int code = wxID_CANCEL;
     int selected = -1;

@@ -30,7 +30,7 @@ protected:
         const std::vector<Material> presets = MachineStore::GetMaterials();
         wxArrayString labels;
         for (const Material& material : presets) labels.Add(wxString::FromUTF8(material.desc));
-        ShortChoiceDialog dialog(GetShellWindow(), wxEmptyString,
+        ShortChoiceDialog dialog(GetDialogParent(), wxEmptyString,
                                  wxString(tlGUI::Translate("Select Material")), labels);
         dialog.SetSelection(MaterialListIndex(presets, current));
         const int chosen = dialog.ShowModal() == wxID_OK ? dialog.GetSelection() : -1;

@@ -77,7 +77,7 @@ Result CCMDSetJobType::Run(CTolvane* controller, CTolvaneDoc* doc, const json_va
     } else {
         // The button pressed is the answer; how the dialog ended tells
         // nothing more.
-        SelectJobDialog dialog(GetShellWindow());
+        SelectJobDialog dialog(GetDialogParent());
         dialog.ShowModal();
         switch (dialog.GetChoice()) {
         case JobTypeChoice::ThreeAxis:

@@ -42,7 +42,7 @@ protected:
         if (!stock) return Result::Error("The job has no stock.");
 
         const int isMM = GetDisplayMM(*GetPreferences()) ? 1 : 0;
-        dlgSetMaxDepth3 dialog(GetShellWindow());
+        dlgSetMaxDepth3 dialog(GetDialogParent());
         if (dialog.Run(isMM, stock->GetBounds(CTransform()), job->GetMaxDepth()) == wxID_OK) {
             job->SetMaxDepth(dialog.GetDepthMM());
             doc->Commit(CTolvaneDoc::Stale::AllOperations);

@@ -38,7 +38,7 @@ class SmoothReliefWindows : public SmoothReliefUi
 public:
     bool AskLevel(int& level) override
     {
-        CdlgSmoothBitmap dialog(GetShellWindow(), kSmoothBitmapId,
+        CdlgSmoothBitmap dialog(GetDialogParent(), kSmoothBitmapId,
                                 wxString(tlGUI::Translate("Smooth Bitmap")), wxDefaultPosition,
                                 wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX);
         dialog.level = level;

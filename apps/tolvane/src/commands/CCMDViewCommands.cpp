@@ -43,7 +43,7 @@ protected:
     {
         const std::shared_ptr<CGeometry> geometry = doc->GetGeometry();
         if (!geometry) return Result::Error("No file loaded.");
-        CdlgGeomProp dialog(GetShellWindow(), geometry.get(), controller->IsDisplayMM() ? 1 : 0);
+        CdlgGeomProp dialog(GetDialogParent(), geometry.get(), controller->IsDisplayMM() ? 1 : 0);
         dialog.ShowModal();
         return Result::Ok();
     }

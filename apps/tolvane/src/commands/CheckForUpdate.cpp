@@ -128,7 +128,7 @@ protected:
         if (source.address.empty()) {
             UpdateCheckOutcome outcome;
             outcome.kind = UpdateCheckOutcome::Kind::NotConfigured;
-            return ShowUpdateCheckOutcome(outcome, GetShellWindow());
+            return ShowUpdateCheckOutcome(outcome, GetDialogParent());
         }
         // Only the request runs on the worker: reading the reply translates
         // texts, which belongs to the user-interface thread.
@@ -137,7 +137,7 @@ protected:
         RunWithBusyInfo([&reply, &request, fetcher = source.fetcher] { reply = fetcher->Fetch(request); },
                         toNarrow(tlGUI::Translate("Contacting ")) + HostOfAddress(source.address));
         return ShowUpdateCheckOutcome(OutcomeOfFetch(source.address, reply, GetBuildNumber()),
-                                      GetShellWindow());
+                                      GetDialogParent());
     }
 };
 
@@ -226,7 +226,8 @@ Result ShowUpdateCheckOutcome(const UpdateCheckOutcome& outcome, wxWindow* paren
             outcome.kind == UpdateCheckOutcome::Kind::UpToDate
                 ? wxString(outcome.text)
                 : wxString(tlGUI::Translate("Update checks are not configured in this build."));
-        wxMessageDialog box(nullptr, text, tlGUI::Translate("Check for Updates"), wxOK | wxCENTRE);
+        wxMessageDialog box(GetFrontDialogKeptOnTop(), text, tlGUI::Translate("Check for Updates"),
+                            wxOK | wxCENTRE);
         box.ShowModal();
         return Result::Ok();
     }

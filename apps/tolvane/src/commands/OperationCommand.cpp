@@ -30,7 +30,7 @@ std::string ReadOperationId(const json_value& args)
 
 wxWindow* DialogParent()
 {
-    return GetShellWindow();
+    return GetDialogParent();
 }
 
 Result NotFound(const OperationMessages& messages)

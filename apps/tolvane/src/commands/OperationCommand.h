@@ -105,7 +105,7 @@ void ApplyJobTolerance(CMachineOp& op, const CJob& job);
 /// first setup and copied into further ones; one the job holds stays put).
 void StoreAndAdd(const std::shared_ptr<CMachineOp>& op, CJob& job, bool addToJob);
 
-/// The parent of a code-built operation dialog: the main window, or none.
+/// The parent of a code-built operation dialog (`GetDialogParent`).
 wxWindow* DialogParent();
 
 /// The operation a run works on, or the result the run ends with.

@@ -200,12 +200,14 @@ private:
     std::thread m_thread;
 };
 
-// The window the progress dialog belongs to. Without a main window the
-// toolkit names the first top-level window, which may be one destroyed a
-// moment ago and about to be deleted: the dialog would then re-enable a
-// deleted window when it closes.
+// The window the progress dialog and the busy box belong to: a dialog kept
+// on top that shows, or they would open beneath it; else the main window.
+// Without a main window the toolkit names the first top-level window, which
+// may be one destroyed a moment ago and about to be deleted: the dialog
+// would then re-enable a deleted window when it closes.
 wxWindow* ProgressParent()
 {
+    if (wxWindow* front = GetFrontDialogKeptOnTop()) return front;
     wxWindow* top = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
     if (!top || top->IsBeingDeleted() || wxPendingDelete.Member(top)) return nullptr;
     return top;

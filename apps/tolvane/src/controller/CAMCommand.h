@@ -105,11 +105,13 @@ public:
     /// Runs `task` on a worker thread while a busy window shows `text` (no
     /// window when `text` is empty).
     static void RunWithBusyInfo(std::function<void()> task, std::string text);
-    /// Shows the busy window with `text`, centred on the main window, until
-    /// the result is destroyed.
+    /// Shows the busy window with `text`, centred on the main window (on the
+    /// dialog kept on top that shows, when one does), until the result is
+    /// destroyed.
     static std::unique_ptr<wxBusyInfo> ShowBusyInfo(const wxString& text);
     /// Runs `task` on a worker thread with a new progress tree while a
-    /// cancellable, application-modal progress dialog titled `text` shows the
+    /// cancellable, application-modal progress dialog titled `text` (over the
+    /// dialog kept on top that shows, else the main window) shows the
     /// tree's fraction and the name of its running step. Cancel kills the
     /// tree; the task must notice it and return. True when the tree was
     /// killed (the user cancelled).

@@ -1,5 +1,7 @@
 #include "controller/ControllerShell.h"
 
+#include <wx/app.h>
+#include <wx/dialog.h>
 #include <wx/string.h>
 
 namespace {
@@ -24,6 +26,25 @@ ControllerShell* GetWindowShell()
 wxWindow* GetShellWindow()
 {
     return g_windowShell ? g_windowShell->GetWindow() : nullptr;
+}
+
+wxWindow* GetFrontDialogKeptOnTop()
+{
+    // Newest first: one opened from another stands in front of it.
+    for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
+        wxWindow* window = node->GetData();
+        if (!wxDynamicCast(window, wxDialog) || !window->HasFlag(wxSTAY_ON_TOP) || !window->IsShown())
+            continue;
+        if (window->IsBeingDeleted() || wxPendingDelete.Member(window)) continue;
+        return window;
+    }
+    return nullptr;
+}
+
+wxWindow* GetDialogParent()
+{
+    if (wxWindow* front = GetFrontDialogKeptOnTop()) return front;
+    return GetShellWindow();
 }
 
 CGLEngine* GetShellGLEngine()

@@ -39,7 +39,8 @@ public:
     /// holds it. The default does nothing.
     virtual void UpdateEditing() {}
     /// Shows `text` unchanged in a centred box captioned "Error" with an OK
-    /// button and no parent, and returns when it is dismissed.
+    /// button, over the dialog kept on top that shows (else without a parent
+    /// of its own choosing), and returns when it is dismissed.
     virtual void ShowError(const std::string& text) = 0;
     /// Closes the main window once the current event has been handled; the
     /// controller calls it when a close asked while it was busy may now be
@@ -95,8 +96,22 @@ public:
 void InstallWindowShell(ControllerShell* shell);
 /// The process's main window, null before it exists and after it goes.
 ControllerShell* GetWindowShell();
-/// The window dialogs are parented to: the main window's, else null.
+/// The main window, which the windows kept on top (wxSTAY_ON_TOP) and the
+/// prompts that stand beside it are parented to; null without one.
 wxWindow* GetShellWindow();
+/// The newest shown dialog kept on top (wxSTAY_ON_TOP) that is not being
+/// deleted, else null. A window manager stacks such a window above every
+/// window that is not transient for it, so a window opened for the main
+/// window while it shows opens beneath it, out of sight but modal.
+wxWindow* GetFrontDialogKeptOnTop();
+/// The parent of a window made and ended within one call (a modal dialog,
+/// a message or question box, a file chooser, a progress window):
+/// `GetFrontDialogKeptOnTop`, else the main window (else null). A site that
+/// otherwise leaves the choice to the toolkit passes
+/// `GetFrontDialogKeptOnTop` alone. Not for a window that may outlive the
+/// call: the toolkit deletes a window with its parent.
+/// User-interface thread.
+wxWindow* GetDialogParent();
 /// The main window's 3-D view engine, else null.
 CGLEngine* GetShellGLEngine();
 /// Redraws the main window's 3-D view when there is one.

@@ -79,7 +79,7 @@ auto OnGuiThread(Ask ask) -> decltype(ask())
 std::optional<std::wstring> AskForText(const std::wstring& message, const std::wstring& initial, bool numeric,
                                        const std::wstring& title)
 {
-    wxTextEntryDialog dialog(nullptr, wxString(message), wxString(title), wxString(initial),
+    wxTextEntryDialog dialog(GetFrontDialogKeptOnTop(), wxString(message), wxString(title), wxString(initial),
                              wxOK | wxCANCEL | wxCENTRE);
     if (numeric) dialog.SetTextValidator(wxFILTER_NUMERIC);
     if (dialog.ShowModal() != wxID_OK) return std::nullopt;
@@ -105,6 +105,13 @@ std::optional<std::wstring> AskPromptLength(const std::wstring& message, const L
 std::wstring TranslatedW(const char* text)
 {
     return wxGetTranslation(wxString::FromUTF8(text)).ToStdWstring();
+}
+
+// The parent of the questions asked over the application's top window.
+wxWindow* TopParent()
+{
+    if (wxWindow* front = GetFrontDialogKeptOnTop()) return front;
+    return wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
 }
 
 } // namespace
@@ -222,7 +229,7 @@ HeldMessages& Held()
 
 void ShowMessageBox(const std::wstring& message, const std::wstring& caption)
 {
-    wxMessageBox(wxString(message), wxString(caption), wxOK | wxCENTRE, nullptr);
+    wxMessageBox(wxString(message), wxString(caption), wxOK | wxCENTRE, GetFrontDialogKeptOnTop());
 }
 
 // True when the message was kept for later.
@@ -264,8 +271,7 @@ void CTolvane::MessageHold::Release()
 
 CTolvane::SaveAnswer CTolvane::AskSaveChanges(const std::wstring& question)
 {
-    wxWindow* parent = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
-    wxMessageDialog ask(parent, wxString(question), wxGetTranslation("Save Project"),
+    wxMessageDialog ask(TopParent(), wxString(question), wxGetTranslation("Save Project"),
                         wxYES_NO | wxCANCEL | wxICON_QUESTION);
     ask.SetYesNoCancelLabels(wxGetTranslation("Save"), wxGetTranslation("Don't Save"),
                              wxGetTranslation("Cancel"));
@@ -425,7 +431,7 @@ void CTolvane::ShowMessage(std::wstring message, std::wstring caption)
 bool CTolvane::AskYesNo(std::wstring message, std::wstring caption)
 {
     return OnGuiThread([&] {
-        wxMessageDialog dialog(nullptr, wxString(message), wxString(caption), wxYES_NO);
+        wxMessageDialog dialog(GetFrontDialogKeptOnTop(), wxString(message), wxString(caption), wxYES_NO);
         dialog.SetYesNoLabels(_("Yes"), _("No"));
         return dialog.ShowModal() == wxID_YES;
     });
@@ -497,7 +503,7 @@ bool CTolvane::AskText(std::wstring message, std::wstring& value)
 
 std::shared_ptr<CTool> CTolvane::PickTool(std::shared_ptr<CTool> tool)
 {
-    return OnGuiThread([&] { return PickTool(tool, wxTheApp ? wxTheApp->GetTopWindow() : nullptr); });
+    return OnGuiThread([&] { return PickTool(tool, TopParent()); });
 }
 
 int CTolvane::PreselectTool(const std::shared_ptr<CTool>& tool)

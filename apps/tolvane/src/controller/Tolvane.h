@@ -28,7 +28,9 @@
 ///
 /// User-interface services: the controller is the process's `GuiPlatform`
 /// (installed by `Get`); each request becomes a modal dialog, made and
-/// destroyed within the call.
+/// destroyed within the call. While a dialog kept on top shows, each of
+/// these dialogs is its child (`GetFrontDialogKeptOnTop`), so that it opens
+/// above it.
 ///
 /// Thread rules: user-interface thread only, except `IsBusy`, which any
 /// thread may read, and the `GuiPlatform` services, which a worker thread may
@@ -175,8 +177,9 @@ public:
         Cancel,
     };
     /// `question` in a box captioned "Save Project" with the buttons "Save",
-    /// "Don't Save" and "Cancel" over the main window; Escape and the close
-    /// box answer Cancel.
+    /// "Don't Save" and "Cancel" over the application's top window (over
+    /// the dialog kept on top that shows, when one does); Escape and the
+    /// close box answer Cancel.
     SaveAnswer AskSaveChanges(const std::wstring& question);
     /// Asked by every opener before it replaces the document: true at once
     /// for an unmodified document; otherwise asks "Save changes before
@@ -209,7 +212,8 @@ public:
     void Error(std::wstring message) override;
     /// `ShowMessage` captioned with the translated "Warning".
     void Warning(std::wstring message) override;
-    /// A centred message box with an OK button and no parent.
+    /// A centred message box with an OK button, without a parent of its own
+    /// choosing unless a dialog kept on top shows.
     void ShowMessage(std::wstring message, std::wstring caption) override;
     /// A Yes/No question; true only for Yes.
     bool AskYesNo(std::wstring message, std::wstring caption) override;
@@ -224,7 +228,8 @@ public:
                       double maxInch) override;
     bool AskLong(std::wstring message, int32_t& value, int32_t min, int32_t max) override;
     bool AskText(std::wstring message, std::wstring& value) override;
-    /// The tool picker over the main window.
+    /// The tool picker over the application's top window (over the dialog
+    /// kept on top that shows, when one does).
     std::shared_ptr<CTool> PickTool(std::shared_ptr<CTool> tool) override;
 
     /// AskDimension over a plain length `mm` that always holds millimetres;

@@ -24,7 +24,7 @@ int Ask(DontAskKind kind, const wxString& caption, const wxString& message, cons
     prefs->GetInt(key.c_str(), kept);
     if (const std::optional<int> answer = KeptAnswer(kind, kept)) return *answer;
 
-    CdlgYesNoDontAsk dialog(GetShellWindow(), kQuestionDialogId, tlGUI::Translate("YesNoDontAsk"),
+    CdlgYesNoDontAsk dialog(GetDialogParent(), kQuestionDialogId, tlGUI::Translate("YesNoDontAsk"),
                             wxDefaultPosition, wxSize(400, 300), wxCAPTION | wxSYSTEM_MENU);
     dialog.SetTitle(caption);
     dialog.SetMessage(message);

@@ -37,7 +37,7 @@ void OperationDialog::MissingControl(const char* name, const char* member)
 void OperationDialog::LoadLayout(const char* resource)
 {
     // Over the main window, not in the middle of the screen.
-    if (!wxXmlResource::Get()->LoadDialog(this, GetShellWindow(), resource))
+    if (!wxXmlResource::Get()->LoadDialog(this, GetDialogParent(), resource))
         throw tl::Exception(std::string("The dialog layout ") + resource + " is missing.");
     CentreOnParent();
     ShowAtOnce(*this);

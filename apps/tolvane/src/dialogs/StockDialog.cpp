@@ -27,7 +27,7 @@ StockDialog::StockDialog()
 void StockDialog::InitWidgetsFromXRC()
 {
     // Over the main window, not in the middle of the screen.
-    wxXmlResource::Get()->LoadDialog(this, GetShellWindow(), "ID_DLGDEFINESTOCK2");
+    wxXmlResource::Get()->LoadDialog(this, GetDialogParent(), "ID_DLGDEFINESTOCK2");
     CentreOnParent();
     ShowAtOnce(*this);
     struct Name

@@ -1,5 +1,6 @@
 #include "gui/FilePrompt.h"
 
+#include "controller/ControllerShell.h"
 #include "controller/Preferences.h"
 #include "controller/Tolvane.h"
 #include "platform/TranslatedText.h"
@@ -16,8 +17,8 @@ wxString AskOpenFileName(const wxString& wildcard)
     Preferences* prefs = GetPreferences();
     std::wstring folder;
     prefs->GetString("LastOpenPath", folder);
-    wxFileDialog dialog(nullptr, _("Select a file"), wxString(folder), wxEmptyString, wildcard, wxFD_OPEN,
-                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    wxFileDialog dialog(GetFrontDialogKeptOnTop(), _("Select a file"), wxString(folder), wxEmptyString,
+                        wildcard, wxFD_OPEN, wxDefaultPosition, wxDefaultSize, "filedlg");
     if (dialog.ShowModal() != wxID_OK) return wxString();
     prefs->SetString("LastOpenPath", dialog.GetDirectory().ToStdWstring());
     return dialog.GetPath();
@@ -25,7 +26,7 @@ wxString AskOpenFileName(const wxString& wildcard)
 
 wxString AskSaveFileName(const wxString& wildcard, const wxString& folder, const wxString& name)
 {
-    wxFileDialog dialog(nullptr, _("Select a file"), folder, name, wildcard,
+    wxFileDialog dialog(GetFrontDialogKeptOnTop(), _("Select a file"), folder, name, wildcard,
                         wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR, wxDefaultPosition, wxDefaultSize,
                         "filedlg");
     if (dialog.ShowModal() != wxID_OK) return wxString();
@@ -42,7 +43,8 @@ wxString AskSaveFileName(const wxString& wildcard, const wxString& folder, const
     // The dialog asked about the name as typed; a completed name is asked
     // about here.
     if (path != typed && wxFileName::Exists(path)) {
-        wxMessageDialog question(nullptr, path + wxString(tlGUI::Translate(" exists.  Overwrite?")),
+        wxMessageDialog question(GetFrontDialogKeptOnTop(),
+                                 path + wxString(tlGUI::Translate(" exists.  Overwrite?")),
                                  wxString(tlGUI::Translate("Warning")), wxOK | wxCANCEL | wxCENTRE);
         if (question.ShowModal() != wxID_OK) return wxString();
     }

@@ -1,12 +1,14 @@
 #include "post/WxPostDialogs.h"
 
+#include "controller/ControllerShell.h"
+
 #include <wx/filedlg.h>
 #include <wx/msgdlg.h>
 
 PostDialogs::SaveAnswer WxPostDialogs::ShowSaveDialog(const SaveRequest& request)
 {
-    wxFileDialog dialog(nullptr, request.title, request.defaultDir, wxString(), request.wildcard,
-                        wxFD_SAVE | wxFD_CHANGE_DIR);
+    wxFileDialog dialog(GetFrontDialogKeptOnTop(), request.title, request.defaultDir, wxString(),
+                        request.wildcard, wxFD_SAVE | wxFD_CHANGE_DIR);
     dialog.SetFilterIndex(request.filterIndex);
     SaveAnswer answer;
     answer.code = dialog.ShowModal() == wxID_OK ? kOk : kCancel;
@@ -20,13 +22,13 @@ PostDialogs::SaveAnswer WxPostDialogs::ShowSaveDialog(const SaveRequest& request
 
 int WxPostDialogs::AskOkCancel(const std::wstring& message, const std::wstring& caption)
 {
-    wxMessageDialog dialog(nullptr, message, caption, wxOK | wxCANCEL | wxCENTRE);
+    wxMessageDialog dialog(GetFrontDialogKeptOnTop(), message, caption, wxOK | wxCANCEL | wxCENTRE);
     return dialog.ShowModal() == wxID_OK ? kOk : kCancel;
 }
 
 void WxPostDialogs::ShowMessage(const std::wstring& message, const std::wstring& caption)
 {
-    wxMessageDialog dialog(nullptr, message, caption, wxOK | wxCENTRE);
+    wxMessageDialog dialog(GetFrontDialogKeptOnTop(), message, caption, wxOK | wxCENTRE);
     dialog.ShowModal();
 }
 

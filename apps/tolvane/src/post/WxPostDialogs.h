@@ -1,8 +1,9 @@
 #pragma once
 /// The output-file flow's dialogs as the user meets them: the toolkit's save
 /// dialog (which asks nothing about existing files itself and makes the
-/// chosen file's folder the current one) and centred message boxes without
-/// a parent.
+/// chosen file's folder the current one) and centred message boxes. They
+/// belong to the dialog kept on top that shows (Inspect Toolpath), so that
+/// they open above it; else the toolkit picks their parent.
 ///
 /// Thread rules: GUI thread; every call is modal.
 
