@@ -77,6 +77,8 @@ std::wstring StoredToolNumber(const json_value& stored)
     if (stored.get_uint(large, true)) return std::to_wstring(large);
     double wide = 0.0;
     if (stored.get_double(wide, true)) return fmt::format(L"{}", wide);
+    std::string digits;
+    if (stored.get_big_integer(digits)) return std::wstring(digits.begin(), digits.end());
     return std::wstring();
 }
 

@@ -1094,6 +1094,8 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
     noNumber.remove_member("toolNumber");
     json_value numberNoToolHolds = flat(6, 8, 0);
     numberNoToolHolds["toolNumber"].set_uint(3000000000u);
+    json_value numberPast64Bits = flat(7, 8, 0);
+    numberPast64Bits["toolNumber"].set_big_integer("99999999999999999999");
     const fs::path path = UserDataPath().parent_path() / "report_tools.json";
     auto write = [&path](const std::vector<json_value>& entries) {
         json_value tools(json_value::array_tag{});
@@ -1122,6 +1124,16 @@ TEST_F(FileCommandsTest, TheToolFileReportNamesTheSharedNumberAndTheEntriesLeftO
               L"was "
               L"left out of the tool list and stays in the tool file as it was."})
             EXPECT_NE(said.find(part), std::wstring::npos) << toNarrow(said);
+    }
+    {
+        write({flat(2, 8, 0), numberPast64Bits});
+        ASSERT_TRUE(library->Load(path.wstring()));
+        const std::wstring said = ToolFileReport();
+        EXPECT_NE(
+            said.find(L"Entry 2 of the tool file (End Mill 8.000 mm): tool number 99999999999999999999 is "
+                      L"above 10000."),
+            std::wstring::npos)
+            << toNarrow(said);
     }
     {
         write({flat(2, 8, 0), flat(3, 6, 0)});

@@ -34,12 +34,19 @@ int32_t RpmFromFile(double rpm)
 }
 
 // The tool number as the file says it; one the member cannot hold (above
-// 2147483647, such as an unsigned 3000000000) as the largest it holds, which
-// the file limits bring down as they do any above CTool::kMaxFileToolNumber.
+// 2147483647, such as an unsigned 3000000000 or digits past 64 bits) as the
+// largest it holds, which the file limits bring down as they do any above
+// CTool::kMaxFileToolNumber, and one below its range as the smallest.
 // Refused, it cost an operation its whole tool; wrapped, it was negative.
 bool ReadToolNumber(const json_value& value, int32_t& out)
 {
-    if (value.get("toolNumber").get_int(out, true)) return true;
+    const json_value& stored = value.get("toolNumber");
+    if (stored.get_int(out, true)) return true;
+    std::string digits;
+    if (stored.get_big_integer(digits) && digits.front() == '-') {
+        out = INT32_MIN;
+        return true;
+    }
     if (!CTool::IsToolNumberBeyondRange(value)) return false;
     out = INT32_MAX;
     return true;
@@ -478,8 +485,13 @@ bool CTool::FromJson(const json_value& value)
 
 bool CTool::IsToolNumberBeyondRange(const json_value& value)
 {
+    const json_value& stored = value.get("toolNumber");
+    // Past 64 bits the file's digits are kept as written: the number is
+    // beyond range whenever it is not negative.
+    std::string digits;
+    if (stored.get_big_integer(digits)) return digits.front() != '-';
     double number = 0.0;
-    return value.get("toolNumber").get_double(number, true) && number > static_cast<double>(INT32_MAX);
+    return stored.get_double(number, true) && number > static_cast<double>(INT32_MAX);
 }
 
 json_value CTool::ToLegacyJson() const

@@ -14,6 +14,14 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
+// An integer of more digits than 64 bits hold, as the JSON reader keeps it.
+json_value CToolBigInteger(const char* digits)
+{
+    json_value value;
+    value.set_big_integer(digits);
+    return value;
+}
+
 CTool MakeTool(double diameter, double corner, int units = 0)
 {
     CTool tool;
@@ -650,6 +658,10 @@ TEST(CTool, FromJsonClampsOutsideValues)
          [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
         {"tool number 1e300 written as a double", "toolNumber", json_value(1e300),
          [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        {"tool number of 20 digits", "toolNumber", CToolBigInteger("99999999999999999999"),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 10000.0},
+        {"negative tool number of 20 digits", "toolNumber", CToolBigInteger("-99999999999999999999"),
+         [](const CTool& t) { return double(t.GetToolNumber()); }, 1.0},
         {"feed 0", "feedrate", json_value(0.0), [](const CTool& t) { return t.GetFeedrate().GetVal(); }, 1.0},
         {"plunge 0", "plungerate", json_value(0.0), [](const CTool& t) { return t.GetPlungeRate().GetVal(); },
          1.0},

@@ -599,6 +599,7 @@ TEST(ToolLibrary, EntriesKeptAsideAreWrittenBackByteForByte)
         withMember(ToText(MetricBull(4, 8.0)->ToJson()), "numFlutes", "18446744073709551617"),
         withMember(ToText(MetricBull(5, 8.0)->ToJson()), "diameter", "0.00000000001"),
         withMember(ToText(MetricBull(6, 8.0)->ToJson()), "toolNumber", "3000000000"),
+        withMember(ToText(MetricBull(7, 8.0)->ToJson()), "toolNumber", "99999999999999999999"),
         "[1 ,\t2.50000000001]",
     };
     std::string file = "[\n  " + toolText;

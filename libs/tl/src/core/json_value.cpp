@@ -316,6 +316,13 @@ bool json_value::get_double(double& dst, bool convert) const
     }
 }
 
+bool json_value::get_big_integer(std::string& dst) const
+{
+    if (m_type != TYPE_BIG_INTEGER) return false;
+    dst = m_text;
+    return true;
+}
+
 bool json_value::get_string(std::string& dst) const
 {
     if (m_type != TYPE_STRING) return false;

@@ -18,6 +18,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -164,33 +165,40 @@ TEST_F(JobFile, ReadingKeepsWhatIsMissingAndStopsOperationsAtAnUnknownType)
 // blank tool (diameter 0) and the next save wrote that.
 TEST_F(JobFile, AnOperationsToolNumberPastTheMembersRangeIsLimitedAndTheToolKept)
 {
-    const auto doc = Sample();
-    const auto tool = CTool::MakeInchBall(7, 0.25, 1.0, 0.25, 2.0, 2);
-    tool->SetFeedrate(Dimension(Dimension::INCH, 35.5));
-    doc->GetJob()->GetSetup(0)->GetMachineOps().front()->SetTool(tool);
-    json_value root;
-    ASSERT_TRUE(SerializeJob(root, 0, *doc));
-    root["machineOps"].item(0)["tool"]["toolNumber"].set_uint(3000000000u);
-    std::string text;
-    root.write(text, 0);
-    ASSERT_TRUE(writeFile(Path("number.tlf"), text));
+    const std::vector<std::pair<const char*, std::function<void(json_value&)>>> numbers = {
+        {"3000000000", [](json_value& n) { n.set_uint(3000000000u); }},
+        {"20 digits, past 64 bits", [](json_value& n) { n.set_big_integer("99999999999999999999"); }},
+    };
+    for (const auto& [name, store] : numbers) {
+        SCOPED_TRACE(name);
+        const auto doc = Sample();
+        const auto tool = CTool::MakeInchBall(7, 0.25, 1.0, 0.25, 2.0, 2);
+        tool->SetFeedrate(Dimension(Dimension::INCH, 35.5));
+        doc->GetJob()->GetSetup(0)->GetMachineOps().front()->SetTool(tool);
+        json_value root;
+        ASSERT_TRUE(SerializeJob(root, 0, *doc));
+        store(root["machineOps"].item(0)["tool"]["toolNumber"]);
+        std::string text;
+        root.write(text, 0);
+        ASSERT_TRUE(writeFile(Path("number.tlf"), text));
 
-    tool->SetToolNumber(CTool::kMaxFileToolNumber);
-    const std::string expected = State(*doc);
-    auto loaded = std::make_shared<CTolvaneDoc>();
-    std::wstring why;
-    ASSERT_TRUE(LoadJobFile(*loaded, Path("number.tlf"), &why)) << std::string(why.begin(), why.end());
-    const auto read = loaded->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool();
-    ASSERT_TRUE(read);
-    EXPECT_EQ(read->GetDiameter(), 0.25);
-    EXPECT_EQ(read->GetToolNumber(), CTool::kMaxFileToolNumber);
-    EXPECT_EQ(State(*loaded), expected) << "everything else as it was";
+        tool->SetToolNumber(CTool::kMaxFileToolNumber);
+        const std::string expected = State(*doc);
+        auto loaded = std::make_shared<CTolvaneDoc>();
+        std::wstring why;
+        ASSERT_TRUE(LoadJobFile(*loaded, Path("number.tlf"), &why)) << std::string(why.begin(), why.end());
+        const auto read = loaded->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool();
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->GetDiameter(), 0.25);
+        EXPECT_EQ(read->GetToolNumber(), CTool::kMaxFileToolNumber);
+        EXPECT_EQ(State(*loaded), expected) << "everything else as it was";
 
-    ASSERT_TRUE(SaveJobFile(*loaded, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
-    auto again = std::make_shared<CTolvaneDoc>();
-    ASSERT_TRUE(LoadJobFile(*again, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
-    EXPECT_EQ(State(*again), expected);
-    EXPECT_TRUE(again->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool()->Equals(*tool));
+        ASSERT_TRUE(SaveJobFile(*loaded, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
+        auto again = std::make_shared<CTolvaneDoc>();
+        ASSERT_TRUE(LoadJobFile(*again, Path("again.tlf"), &why)) << std::string(why.begin(), why.end());
+        EXPECT_EQ(State(*again), expected);
+        EXPECT_TRUE(again->GetJob()->GetSetup(0)->GetMachineOps().front()->GetTool()->Equals(*tool));
+    }
 }
 
 TEST_F(JobFile, QuickFlipSavesAsThreeAxisAndUnknownTypesLoadAsThreeAxis)

@@ -128,6 +128,9 @@ public:
     bool get_int(int32_t& dst, bool convert) const;
     bool get_uint(uint32_t& dst, bool convert) const;
     bool get_double(double& dst, bool convert) const;
+    /// Big integer nodes only; the digits as the file spells them, with
+    /// their "-" when negative.
+    bool get_big_integer(std::string& dst) const;
     /// String nodes only; the stored bytes.
     bool get_string(std::string& dst) const;
     /// String nodes only; the stored UTF-8 decoded.
