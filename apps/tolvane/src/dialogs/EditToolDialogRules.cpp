@@ -7,10 +7,7 @@
 #include "camlib/tools/MachineDefinition.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -233,14 +230,4 @@ void WriteEditToolValues(const EditToolValues& v, CTool& tool)
     if (changed(tool.GetDepthPerPass().GetMM(), v.stepDown))
         tool.SetDepthPerPass(Dimension::FromMM(v.stepDown));
     tool.SetAutomaticParameters(v.automatic);
-}
-
-std::optional<int> ReadLeadingInt(const std::wstring& text)
-{
-    const wchar_t* start = text.c_str();
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(start, &end, 10);
-    if (end == start || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
-    return static_cast<int>(value);
 }

@@ -137,8 +137,3 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values,
 /// unchanged unit a length, rate or stepover equal to the tool's own keeps
 /// the tool's number exactly (no conversion through millimetres).
 void WriteEditToolValues(const EditToolValues& values, CTool& tool);
-
-/// The leading base-10 integer of `text` the way strtol reads it (blanks
-/// and a sign first, digits up to the first other character); none when no
-/// digit can be read or the number does not fit 32 bits.
-std::optional<int> ReadLeadingInt(const std::wstring& text);

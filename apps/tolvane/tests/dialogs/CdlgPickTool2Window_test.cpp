@@ -530,6 +530,48 @@ TEST_F(ToolDialogsTest, TheEditorRefusesTextThatIsNoNumberOrNoWholeNumberKeeping
     }
 }
 
+// The code-built editor's tool number field takes any text; OK refuses one
+// that is no whole number in a box naming the fault and leaves the dialog
+// open with the text, where before 12.5 became tool 12.
+TEST_F(ToolDialogsTest, TheCodeBuiltEditorRefusesAToolNumberThatIsNoWholeNumber)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"a decimal point", "12.5", L"Tool Number must be a whole number"},
+        {"letters", "twelve", L"Tool Number must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2, 2);
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300),
+                            wxDEFAULT_DIALOG_STYLE);
+        editor.SetMachine(MachineDefinition(""));
+        DialogAnswerer answers;
+        answers.Within([&](wxDialog& d) {
+            auto* number = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(10112, &d));
+            ASSERT_NE(number, nullptr);
+            number->ChangeValue(c.typed);
+            tl::test::Click(d, wxID_OK);
+            ASSERT_TRUE(d.IsModal()) << "the dialog stays open";
+            ASSERT_EQ(answers.seen().size(), 2u) << "the refusal's box";
+            EXPECT_EQ(answers.seen()[1].message, c.message);
+            EXPECT_EQ(number->GetValue(), c.typed);
+            number->ChangeValue(" 12 ");
+            tl::test::Click(d, wxID_OK);
+            EXPECT_FALSE(d.IsModal()) << "a mended OK ends the dialog";
+        });
+        answers.Answer(wxID_OK); // the refusal's box
+        EXPECT_TRUE(editor.Run(tool));
+        EXPECT_EQ(tool->GetToolNumber(), 12);
+        EXPECT_EQ(answers.unexpected(), 0);
+    }
+}
+
 TEST_F(ToolDialogsTest, EachKindOpensWithItsPictureInBothUnits)
 {
     struct Case

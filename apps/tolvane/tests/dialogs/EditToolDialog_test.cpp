@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <utility>
@@ -497,29 +496,6 @@ TEST(EditToolRules, ANewToolHasNoStepoverPercentageUntilItHasADiameter)
     v.stepover = 50;
     WriteEditToolValues(v, *tool);
     EXPECT_NEAR(tool->GetStepover().GetMM(), 3, 1e-9);
-}
-
-TEST(EditToolRules, ReadLeadingIntReadsLikeStrtol)
-{
-    struct Case
-    {
-        const wchar_t* text;
-        std::optional<int> value;
-    };
-    const std::vector<Case> cases = {
-        {L"12", 12},
-        {L"  -7", -7},
-        {L"12abc", 12},
-        {L"12.5", 12},
-        {L"", std::nullopt},
-        {L"abc", std::nullopt},
-        {L"99999999999", std::nullopt},
-        {L"+3", 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text " << std::string(c.text, c.text + wcslen(c.text)));
-        EXPECT_EQ(ReadLeadingInt(c.text), c.value);
-    }
 }
 
 } // namespace
