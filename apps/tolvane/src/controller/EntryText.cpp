@@ -142,7 +142,7 @@ std::wstring LengthRangeMessage(double mm, bool isMM, double minMM, double maxMM
 std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minMM, double maxMM, double minIn,
                                 double maxIn, const std::wstring& name)
 {
-    if (!HasLeadingNumber(text)) return LengthLimitsMessage(isMM, minMM, maxMM, minIn, maxIn, name);
+    if (!HasLeadingNumber(text)) return NotANumberMessage(name);
     return LengthRangeMessage(ParseLength(text, isMM), isMM, minMM, maxMM, minIn, maxIn, name);
 }
 

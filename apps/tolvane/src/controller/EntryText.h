@@ -59,9 +59,10 @@ std::wstring IntRangeMessage(int value, int min, int max, const std::wstring& na
 /// True when the text begins with a number (after blanks and a sign), so
 /// that ParseNumber reads that number and not the 0 of text without one.
 bool HasLeadingNumber(const std::wstring& text);
-/// The range message for the text of a length field in the display unit, or
-/// an empty text when it passes: text without a leading number is refused
-/// (it would read as 0, which many ranges hold), a number by
+/// The message for the text of a length field in the display unit, or an
+/// empty text when it passes: text without a leading number is refused with
+/// "{} must be a number" (it would read as 0, which many ranges hold, and
+/// the range would name a fault the text does not have), a number by
 /// LengthRangeMessage.
 std::wstring LengthEntryMessage(const std::wstring& text, bool isMM, double minMM, double maxMM, double minIn,
                                 double maxIn, const std::wstring& name);

@@ -85,12 +85,11 @@ double LengthPrompt::Answer(const std::wstring& text, double shown) const
 
 std::wstring LengthPrompt::Refusal(const std::wstring& text, const std::wstring& name) const
 {
-    bool refused = !tlGUI::HasLeadingNumber(text);
-    if (!refused && lower != upper) {
-        const double value = tlGUI::ParseNumber(text);
-        refused = value < lower || value > upper;
-    }
-    if (!refused) return {};
+    // Read as the value shown, text without a number would be answered with
+    // a range that may well hold it.
+    if (!tlGUI::HasLeadingNumber(text)) return tlGUI::NotANumberMessage(name);
+    const double value = tlGUI::ParseNumber(text);
+    if (lower == upper || !(value < lower || value > upper)) return {};
     // Each bound with the decimals it needs: 0.00025 is not "0.000".
     const auto bound = [this](double value) {
         int places = decimals;

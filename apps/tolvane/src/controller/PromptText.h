@@ -40,9 +40,9 @@ struct LengthPrompt
     /// `shown`), clamped unless the bounds are equal.
     double Answer(const std::wstring& text, double shown) const;
     /// The message refusing `text` typed at a prompt for the field `name`:
-    /// text without a leading number, or (unless the bounds are equal) a
-    /// number outside them, is refused with the field's name and range;
-    /// empty when the text is acceptable.
+    /// text without a leading number with "{} must be a number", a number
+    /// outside the bounds (unless they are equal) with the field's name and
+    /// range; empty when the text is acceptable.
     std::wstring Refusal(const std::wstring& text, const std::wstring& name) const;
 };
 

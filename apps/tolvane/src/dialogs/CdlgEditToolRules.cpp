@@ -1,6 +1,7 @@
 #include "dialogs/CdlgEditToolRules.h"
 
 #include "dialogs/EditToolDialogRules.h"
+#include "gui/EntryHelpers.h"
 
 #include "camlib/tools/CTool.h"
 #include "camlib/tools/MachineDefinition.h"
@@ -69,12 +70,17 @@ std::optional<EditToolRefusal> CheckCdlgEditToolValues(const CdlgEditToolValues&
     // This dialog keeps the flute count as the tool has it, so the counts
     // the other editor's choice offers do not bind it.
     if (checked.fluteIndex < 0) checked.fluteIndex = 0;
-    return CheckEditToolValues(checked, EditToolLimitsOf(machine));
+    // The number field is the one field no validator reads: its text tells
+    // text without a number, or a number with a fraction, from a number.
+    return CheckEditToolValues(checked, EditToolLimitsOf(machine),
+                               {{EditToolField::ToolNumber, values.toolNumberText}});
 }
 
 int32_t CdlgEditToolNumber(const std::wstring& text)
 {
-    return ReadLeadingInt(text).value_or(0);
+    int number = 0;
+    tlGUI::ParseInt(text, number);
+    return number;
 }
 
 void WriteCdlgEditToolValues(CdlgEditToolValues v, CTool& tool)

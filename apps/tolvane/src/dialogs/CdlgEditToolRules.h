@@ -70,13 +70,16 @@ bool RecomputeTaper(CdlgEditToolValues& values, TaperField field);
 /// The checks of OK: the tool editor's one set of checks (`CheckEditToolValues`,
 /// fixed ranges narrowed by `machine`) on `tool` as these values would write
 /// it, so the fields this dialog does not show (flute count, automatic
-/// cutting data) are checked as the tool holds them. The first refusal,
-/// naming its field; `values` stay as typed.
+/// cutting data) are checked as the tool holds them, and the tool number by
+/// its text ("Tool Number must be a whole number" for 12.5, "Tool Number
+/// must be a number" for text without one). The first refusal, naming its
+/// field; `values` stay as typed.
 std::optional<EditToolRefusal> CheckCdlgEditToolValues(const CdlgEditToolValues& values, const CTool& tool,
                                                        const MachineDefinition& machine);
 
-/// The tool number of the number field: its leading integer, 0 when there
-/// is none.
+/// The tool number of the number field: the whole number it holds, blanks
+/// around it ignored (tlGUI::ReadWholeNumber); 0 for any other text, which
+/// the checks of OK refuse before it is written.
 int32_t CdlgEditToolNumber(const std::wstring& text);
 
 /// Writes the values into `tool` in the flute diameter's unit: a flat end

@@ -16,6 +16,8 @@
 #include <wx/textctrl.h>
 #include <wx/xrc/xmlres.h>
 
+#include <utility>
+
 namespace {
 
 template <typename T>
@@ -45,14 +47,6 @@ std::optional<double> ReadStepover(wxTextCtrl* control)
     double percent = 0;
     tlGUI::GetCtrlNumber(control, percent);
     return percent;
-}
-
-int ReadInt(wxTextCtrl* control)
-{
-    std::wstring text;
-    tlGUI::GetCtrlText(control, text);
-    // Text without a leading number reads as 0, which every range refuses.
-    return ReadLeadingInt(text).value_or(0);
 }
 
 } // namespace
@@ -150,7 +144,7 @@ bool EditToolDialog::ReadControls(bool check)
     // choice is read.
     const bool mm = v.metric;
     tlGUI::GetCtrlText(m_description, v.description);
-    v.toolNumber = ReadInt(m_toolNumber);
+    tlGUI::GetCtrlInt(m_toolNumber, v.toolNumber);
     tlGUI::GetCtrlLength(m_overallLength, v.overallLength, mm);
     tlGUI::GetCtrlLength(m_shaftDiameter, v.shaftDiameter, mm);
     tlGUI::GetCtrlLength(m_fluteDiameter, v.fluteDiameter, mm);
@@ -160,14 +154,27 @@ bool EditToolDialog::ReadControls(bool check)
     tlGUI::GetChoiceIndex(m_numFlutes, v.fluteIndex);
     tlGUI::GetCtrlLength(m_feedrate, v.feedrate, mm);
     tlGUI::GetCtrlLength(m_plungeRate, v.plungeRate, mm);
-    v.rpm = ReadInt(m_rpm);
+    tlGUI::GetCtrlInt(m_rpm, v.rpm);
     v.stepover = ReadStepover(m_stepover);
     tlGUI::GetCtrlLength(m_stepDown, v.stepDown, mm);
     tlGUI::GetCheck(m_automatic, v.automatic);
     tlGUI::GetChoiceBool(m_units, v.metric);
     tlGUI::GetChoiceIndex(m_toolType, v.toolType);
     if (!check) return true;
-    std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, m_limits);
+    // The checks see the texts too: a value alone does not tell text without
+    // a number, or a spindle speed with a fraction, from a number typed.
+    using F = EditToolField;
+    const std::pair<F, wxTextCtrl*> typed[] = {
+        {F::ToolNumber, m_toolNumber},       {F::FluteDiameter, m_fluteDiameter},
+        {F::FluteLength, m_fluteLength},     {F::ShaftDiameter, m_shaftDiameter},
+        {F::OverallLength, m_overallLength}, {F::TaperAngle, m_taperAngle},
+        {F::CornerRadius, m_cornerRadius},   {F::Feedrate, m_feedrate},
+        {F::PlungeRate, m_plungeRate},       {F::RPM, m_rpm},
+        {F::Stepover, m_stepover},           {F::StepDown, m_stepDown},
+    };
+    EditToolTexts texts;
+    for (const auto& [field, control] : typed) tlGUI::GetCtrlText(control, texts[field]);
+    std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, m_limits, texts);
     if (!refusal && m_accept && m_original) {
         CTool edited(*m_original);
         WriteEditToolValues(v, edited);

@@ -7,10 +7,7 @@
 #include "camlib/tools/MachineDefinition.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -26,6 +23,32 @@ std::optional<EditToolRefusal> Refuse(EditToolField field, std::wstring message)
 {
     if (message.empty()) return std::nullopt;
     return EditToolRefusal{field, std::move(message)};
+}
+
+// The refusal of a field holding a number: "{} must be a number" when its
+// text is given and holds none (read as 0, or as no stepover, it would be
+// answered with a range as if a number had been typed), else what `range`
+// makes of the translated name.
+template <typename Range>
+std::optional<EditToolRefusal> RefuseNumber(const EditToolTexts& texts, EditToolField field,
+                                            const char* label, const Range& range)
+{
+    const std::wstring name = tlGUI::Translate(label);
+    const auto text = texts.find(field);
+    if (text != texts.end() && !tlGUI::HasLeadingNumber(text->second))
+        return Refuse(field, tlGUI::NotANumberMessage(name));
+    return Refuse(field, range(name));
+}
+
+// The refusal of a whole-number field: by its text when given, so that
+// 12000.5 is not taken for 12000, else by its value.
+std::optional<EditToolRefusal> RefuseWholeNumber(const EditToolTexts& texts, EditToolField field,
+                                                 const char* label, int value, int min, int max)
+{
+    const std::wstring name = tlGUI::Translate(label);
+    const auto text = texts.find(field);
+    if (text != texts.end()) return Refuse(field, tlGUI::IntEntryMessage(text->second, min, max, name));
+    return Refuse(field, tlGUI::IntRangeMessage(value, min, max, name));
 }
 
 } // namespace
@@ -98,39 +121,45 @@ EditToolMachineLimits EditToolLimitsOf(const MachineDefinition& machine)
     return EditToolMachineLimits{machine.maxToolDiameter, machine.maxRPM};
 }
 
-std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const EditToolMachineLimits& machine)
+std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const EditToolMachineLimits& machine,
+                                                   const EditToolTexts& texts)
 {
-    using tlGUI::IntRangeMessage;
+    using F = EditToolField;
     using tlGUI::LengthRangeMessage;
     using tlGUI::NumberRangeMessage;
-    using tlGUI::Translate;
     const bool mm = v.metric;
-    if (auto r = Refuse(EditToolField::ToolNumber,
-                        IntRangeMessage(v.toolNumber, 1, 10000, Translate("Tool Number"))))
-        return r;
+    // A length's range in the display unit, for RefuseNumber.
+    const auto length = [mm](double value, double minMM, double maxMM, double minIn, double maxIn) {
+        return [=](const std::wstring& name) {
+            return LengthRangeMessage(value, mm, minMM, maxMM, minIn, maxIn, name);
+        };
+    };
+    if (auto r = RefuseWholeNumber(texts, F::ToolNumber, "Tool Number", v.toolNumber, 1, 10000)) return r;
     // A diameter range ends at the machine's widest tool where that is the
     // smaller, in either display unit.
     const double widestMM = machine.maxToolDiameterMM;
     const double widestIn = widestMM / 25.4;
-    if (auto r = Refuse(EditToolField::FluteDiameter,
-                        LengthRangeMessage(v.fluteDiameter, mm, 0.01, std::min(100.0, widestMM), 0.001,
-                                           std::min(4.0, widestIn), Translate("Flute Diameter"))))
+    if (auto r = RefuseNumber(
+            texts, F::FluteDiameter, "Flute Diameter",
+            length(v.fluteDiameter, 0.01, std::min(100.0, widestMM), 0.001, std::min(4.0, widestIn))))
         return r;
-    if (auto r = Refuse(EditToolField::FluteLength,
-                        LengthRangeMessage(v.fluteLength, mm, 0.1, 200, 0.005, 8, Translate("Flute Length"))))
+    if (auto r =
+            RefuseNumber(texts, F::FluteLength, "Flute Length", length(v.fluteLength, 0.1, 200, 0.005, 8)))
         return r;
-    if (auto r = Refuse(EditToolField::ShaftDiameter,
-                        LengthRangeMessage(v.shaftDiameter, mm, 1, std::min(40.0, widestMM), 0.05,
-                                           std::min(2.0, widestIn), Translate("Shaft Diameter"))))
+    if (auto r =
+            RefuseNumber(texts, F::ShaftDiameter, "Shaft Diameter",
+                         length(v.shaftDiameter, 1, std::min(40.0, widestMM), 0.05, std::min(2.0, widestIn))))
         return r;
+    // A shorter overall length grows to the flute length; text without a
+    // number is refused all the same, not taken for the flute length.
     if (v.fluteLength > v.overallLength) v.overallLength = v.fluteLength;
-    if (auto r = Refuse(EditToolField::OverallLength, LengthRangeMessage(v.overallLength, mm, 0.1, 200, 0.005,
-                                                                         8, Translate("Overall Length"))))
+    if (auto r = RefuseNumber(texts, F::OverallLength, "Overall Length",
+                              length(v.overallLength, 0.1, 200, 0.005, 8)))
         return r;
     if (EditToolTypeIsTapered(v.toolType)) {
-        if (auto r = Refuse(
-                EditToolField::TaperAngle,
-                NumberRangeMessage(v.taperAngle, 1, 0, CTool::kMaxTaperAngle, Translate("Taper Angle"))))
+        if (auto r = RefuseNumber(texts, F::TaperAngle, "Taper Angle", [&v](const std::wstring& name) {
+                return NumberRangeMessage(v.taperAngle, 1, 0, CTool::kMaxTaperAngle, name);
+            }))
             return r;
     } else {
         v.taperAngle = 0;
@@ -138,36 +167,31 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& v, const Edit
     if (EditToolTypeHasCornerRadius(v.toolType)) {
         // A corner radius beyond the tool's radius describes no cutter.
         const double radius = v.fluteDiameter / 2;
-        if (auto r = Refuse(EditToolField::CornerRadius,
-                            LengthRangeMessage(v.cornerRadius, mm, 0, radius, 0, radius / 25.4,
-                                               Translate("Corner Radius"))))
+        if (auto r = RefuseNumber(texts, F::CornerRadius, "Corner Radius",
+                                  length(v.cornerRadius, 0, radius, 0, radius / 25.4)))
             return r;
     } else {
         v.cornerRadius = v.fluteDiameter / 2;
     }
     // The choice offers 1 to 5 flutes; a tool with another count must be
     // given one of them rather than be stored with none.
-    if (auto r = Refuse(EditToolField::NumFlutes,
-                        IntRangeMessage(v.fluteIndex + 1, 1, 5, Translate("Number of Flutes"))))
+    if (auto r = Refuse(F::NumFlutes,
+                        tlGUI::IntRangeMessage(v.fluteIndex + 1, 1, 5, tlGUI::Translate("Number of Flutes"))))
         return r;
     if (v.automatic) return std::nullopt;
-    if (auto r = Refuse(EditToolField::Feedrate,
-                        LengthRangeMessage(v.feedrate, mm, 1, 10000, 0.1, 1000, Translate("Feedrate"))))
+    if (auto r = RefuseNumber(texts, F::Feedrate, "Feedrate", length(v.feedrate, 1, 10000, 0.1, 1000)))
         return r;
-    if (auto r = Refuse(EditToolField::PlungeRate,
-                        LengthRangeMessage(v.plungeRate, mm, 0, 10000, 0, 1000, Translate("Plunge Rate"))))
+    if (auto r = RefuseNumber(texts, F::PlungeRate, "Plunge Rate", length(v.plungeRate, 0, 10000, 0, 1000)))
         return r;
-    if (auto r = Refuse(EditToolField::RPM,
-                        IntRangeMessage(v.rpm, 100, std::min(100000, machine.maxRPM), Translate("RPM"))))
+    if (auto r = RefuseWholeNumber(texts, F::RPM, "RPM", v.rpm, 100, std::min(100000, machine.maxRPM)))
         return r;
-    // No percentage (nothing typed, or none shown for a tool without a
-    // diameter) is below the range.
-    if (auto r = Refuse(EditToolField::Stepover,
-                        NumberRangeMessage(v.stepover.value_or(0), 1, 1, 100, Translate("Stepover"))))
+    // No percentage (none shown for a tool without a diameter, and nothing
+    // typed) is below the range.
+    if (auto r = RefuseNumber(texts, F::Stepover, "Stepover", [&v](const std::wstring& name) {
+            return NumberRangeMessage(v.stepover.value_or(0), 1, 1, 100, name);
+        }))
         return r;
-    if (auto r = Refuse(EditToolField::StepDown,
-                        LengthRangeMessage(v.stepDown, mm, 0, 50, 0, 2, Translate("Step down"))))
-        return r;
+    if (auto r = RefuseNumber(texts, F::StepDown, "Step down", length(v.stepDown, 0, 50, 0, 2))) return r;
     return std::nullopt;
 }
 
@@ -206,14 +230,4 @@ void WriteEditToolValues(const EditToolValues& v, CTool& tool)
     if (changed(tool.GetDepthPerPass().GetMM(), v.stepDown))
         tool.SetDepthPerPass(Dimension::FromMM(v.stepDown));
     tool.SetAutomaticParameters(v.automatic);
-}
-
-std::optional<int> ReadLeadingInt(const std::wstring& text)
-{
-    const wchar_t* start = text.c_str();
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(start, &end, 10);
-    if (end == start || errno == ERANGE || value < INT_MIN || value > INT_MAX) return std::nullopt;
-    return static_cast<int>(value);
 }

@@ -12,6 +12,7 @@
 /// catalogue, which belongs to the user-interface thread).
 
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 
@@ -75,6 +76,11 @@ struct EditToolRefusal
     std::wstring message; ///< translated, ready to show
 };
 
+/// The texts of typed fields as OK found them, by field; a field without one
+/// here (the flute choice, or every field for a caller with values only) is
+/// checked by its value alone.
+using EditToolTexts = std::map<EditToolField, std::wstring>;
+
 /// The working copy of `tool`. A flute count outside 1 to 5 gives the
 /// index -1 (no item); a tool without a diameter has no stepover percentage.
 EditToolValues EditToolValuesFromTool(const CTool& tool);
@@ -116,9 +122,14 @@ EditToolMachineLimits EditToolLimitsOf(const MachineDefinition& machine);
 /// within the machine's range, so a stored one out of it harms nothing).
 /// `machine` lowers the upper limits of the flute and shaft diameters and of
 /// the spindle speed where it is the stricter; the message then names its
-/// limit as the range's end.
+/// limit as the range's end. A field whose text `texts` holds is checked by
+/// that text first: text without a number is refused with "{} must be a
+/// number" (an emptied stepover among them), and the tool number and RPM
+/// must be whole numbers (tlGUI::IntEntryMessage: "{} must be a whole
+/// number"), so that no such text is answered with a range it may well hold.
 std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values,
-                                                   const EditToolMachineLimits& machine = {});
+                                                   const EditToolMachineLimits& machine = {},
+                                                   const EditToolTexts& texts = {});
 
 /// Writes checked values into `tool`: the unit first, so every millimetre
 /// value lands in the tool's new unit, then the rest; the stepover
@@ -126,8 +137,3 @@ std::optional<EditToolRefusal> CheckEditToolValues(EditToolValues& values,
 /// unchanged unit a length, rate or stepover equal to the tool's own keeps
 /// the tool's number exactly (no conversion through millimetres).
 void WriteEditToolValues(const EditToolValues& values, CTool& tool);
-
-/// The leading base-10 integer of `text` the way strtol reads it (blanks
-/// and a sign first, digits up to the first other character); none when no
-/// digit can be read or the number does not fit 32 bits.
-std::optional<int> ReadLeadingInt(const std::wstring& text);

@@ -13,10 +13,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cwchar>
 
 namespace {
 
@@ -30,16 +28,13 @@ std::wstring Widen(const std::string& text)
     return wxString::FromUTF8(text).ToStdWstring();
 }
 
-// The integer a text begins with; what follows it is ignored. A text that
-// does not begin with one that fits reads as 0.
-int LeadingInt(const std::wstring& text)
+// A speed's whole number; any other text reads as 0, which its check
+// refuses.
+int WholeSpeed(const std::wstring& text)
 {
-    const wchar_t* begin = text.c_str();
-    wchar_t* end = nullptr;
-    errno = 0;
-    const long value = std::wcstol(begin, &end, 10);
-    if (end == begin || errno == ERANGE || value < INT_MIN || value > INT_MAX) return 0;
-    return static_cast<int>(value);
+    int value = 0;
+    tlGUI::ParseInt(text, value);
+    return value;
 }
 
 // The power's whole watts; beyond the int range it is refused like any
@@ -73,49 +68,66 @@ void MachineConfigRead(const MachineConfigTexts& texts, bool displayMM, MachineD
 {
     machine.machineName = wxString(texts.name).ToStdString(wxConvUTF8);
     machine.spindlePowerWatts = tlGUI::ParseNumber(texts.power);
-    machine.minRPM = LeadingInt(texts.minRPM);
-    machine.maxRPM = LeadingInt(texts.maxRPM);
-    machine.roundRPM = LeadingInt(texts.roundRPM);
+    machine.minRPM = WholeSpeed(texts.minRPM);
+    machine.maxRPM = WholeSpeed(texts.maxRPM);
+    machine.roundRPM = WholeSpeed(texts.roundRPM);
     machine.maxFeedrate = tlGUI::ParseLength(texts.feed, displayMM);
     machine.x = tlGUI::ParseLength(texts.x, displayMM);
     machine.y = tlGUI::ParseLength(texts.y, displayMM);
     machine.z = tlGUI::ParseLength(texts.z, displayMM);
 }
 
-std::optional<MachineConfigFailure> MachineConfigCheck(const MachineDefinition& machine, bool displayMM)
+std::optional<MachineConfigFailure> MachineConfigCheck(const MachineDefinition& machine, bool displayMM,
+                                                       const MachineConfigTexts* texts)
 {
     using F = MachineConfigField;
+    using T = MachineConfigTexts;
+    // The power is a plain number whose fraction the check drops; the
+    // speeds are whole numbers.
     const struct
     {
         F field;
         const char* name;
+        std::wstring T::*text;
+        bool whole;
         int value;
         int min, max;
     } ints[] = {
-        {F::Power, "Spindle Power", WholeWatts(machine.spindlePowerWatts), 1, 11250},
-        {F::MinRPM, "Minimum RPM", machine.minRPM, 100, 50000},
-        {F::MaxRPM, "Maximum RPM", machine.maxRPM, 100, 150000},
-        {F::RoundRPM, "RPM Rounding", machine.roundRPM, 1, 5000},
+        {F::Power, "Spindle Power", &T::power, false, WholeWatts(machine.spindlePowerWatts), 1, 11250},
+        {F::MinRPM, "Minimum RPM", &T::minRPM, true, machine.minRPM, 100, 50000},
+        {F::MaxRPM, "Maximum RPM", &T::maxRPM, true, machine.maxRPM, 100, 150000},
+        {F::RoundRPM, "RPM Rounding", &T::roundRPM, true, machine.roundRPM, 1, 5000},
     };
     for (const auto& c : ints) {
-        std::wstring message = tlGUI::IntRangeMessage(c.value, c.min, c.max, tlGUI::Translate(c.name));
+        const std::wstring name = tlGUI::Translate(c.name);
+        std::wstring message;
+        if (texts && c.whole)
+            message = tlGUI::IntEntryMessage(texts->*c.text, c.min, c.max, name);
+        else if (texts && !tlGUI::HasLeadingNumber(texts->*c.text))
+            message = tlGUI::NotANumberMessage(name);
+        else
+            message = tlGUI::IntRangeMessage(c.value, c.min, c.max, name);
         if (!message.empty()) return MachineConfigFailure{c.field, std::move(message)};
     }
     const struct
     {
         F field;
         const char* name;
+        std::wstring T::*text;
         double mm;
         double minMM, maxMM, minIn, maxIn;
     } lengths[] = {
-        {F::Feed, "Feedrate", machine.maxFeedrate, 10, 25000, 1, 1000},
-        {F::X, "X Travel", machine.x, 10, 10000, 1, 500},
-        {F::Y, "Y Travel", machine.y, 10, 10000, 1, 500},
-        {F::Z, "Z Travel", machine.z, 10, 10000, 1, 500},
+        {F::Feed, "Feedrate", &T::feed, machine.maxFeedrate, 10, 25000, 1, 1000},
+        {F::X, "X Travel", &T::x, machine.x, 10, 10000, 1, 500},
+        {F::Y, "Y Travel", &T::y, machine.y, 10, 10000, 1, 500},
+        {F::Z, "Z Travel", &T::z, machine.z, 10, 10000, 1, 500},
     };
     for (const auto& c : lengths) {
-        std::wstring message = tlGUI::LengthRangeMessage(c.mm, displayMM, c.minMM, c.maxMM, c.minIn, c.maxIn,
-                                                         tlGUI::Translate(c.name));
+        const std::wstring name = tlGUI::Translate(c.name);
+        std::wstring message =
+            texts && !tlGUI::HasLeadingNumber(texts->*c.text)
+                ? tlGUI::NotANumberMessage(name)
+                : tlGUI::LengthRangeMessage(c.mm, displayMM, c.minMM, c.maxMM, c.minIn, c.maxIn, name);
         if (!message.empty()) return MachineConfigFailure{c.field, std::move(message)};
     }
     return std::nullopt;
@@ -219,7 +231,7 @@ bool dlgMachineConfig::ReadAndCheck()
     MachineConfigTexts texts;
     for (const auto& [entry, text] : EntryTexts()) tlGUI::GetCtrlText(entry, texts.*text);
     MachineConfigRead(texts, displayMM, machine);
-    const std::optional<MachineConfigFailure> failure = MachineConfigCheck(machine, displayMM);
+    const std::optional<MachineConfigFailure> failure = MachineConfigCheck(machine, displayMM, &texts);
     if (!failure) return true;
     GuiPlatform::Get().Error(failure->message);
     wxTextCtrl* entry = Entry(failure->field);

@@ -53,7 +53,7 @@ enum class MachineConfigField
 struct MachineConfigFailure
 {
     MachineConfigField field;
-    /// The translated range message.
+    /// The translated message: the range, or what is wrong with the text.
     std::wstring message;
 };
 
@@ -63,16 +63,21 @@ struct MachineConfigFailure
 MachineConfigTexts MachineConfigShow(const MachineDefinition& machine, bool displayMM);
 
 /// Reads the texts into `machine` without checking them: numbers with '.'
-/// or ',' (no number reads as 0), speeds as their leading integer (12.5 and
-/// 12abc read as 12; a text that does not begin with an integer that fits
-/// reads as 0, which its check refuses), lengths from the display unit into
-/// millimetres. The other fields are untouched.
+/// or ',' (no number reads as 0), speeds as whole numbers with blanks around
+/// them allowed (tlGUI::ReadWholeNumber; any other text, 12.5 and 12abc
+/// among them, reads as 0), lengths from the display unit into millimetres.
+/// The other fields are untouched.
 void MachineConfigRead(const MachineConfigTexts& texts, bool displayMM, MachineDefinition& machine);
 
-/// The first value outside its range, in check order, or nothing. The
-/// power's fraction is dropped before its check; feed and travels are
-/// compared in the display unit against limits of their own per unit.
-std::optional<MachineConfigFailure> MachineConfigCheck(const MachineDefinition& machine, bool displayMM);
+/// The first refused value, in check order, or nothing. With `texts` (those
+/// the values were read from) each field's text is checked first: text
+/// without a number is refused with "{} must be a number" and a speed that
+/// is not a whole number with "{} must be a whole number", so neither is
+/// answered with a range it may well hold. Then the range: the power's
+/// fraction is dropped before its check; feed and travels are compared in
+/// the display unit against limits of their own per unit.
+std::optional<MachineConfigFailure> MachineConfigCheck(const MachineDefinition& machine, bool displayMM,
+                                                       const MachineConfigTexts* texts = nullptr);
 
 class dlgMachineConfig : public wxDialog
 {

@@ -65,10 +65,13 @@ std::wstring MaxDepthEntryMessage(const std::wstring& text, bool isMM)
 {
     const std::wstring name = tlGUI::Translate("Maximum Cutting Depth");
     double depth = 0;
-    // Text that does not read as a whole number gets the range too: the
-    // check below would take its leading digits.
-    const std::wstring checked = ParseMaxDepth(text, depth) ? text : std::wstring();
-    return tlGUI::LengthEntryMessage(checked, isMM, 0, 10000, 0, 400, name);
+    // A number too long for a double lies beyond the range like any other
+    // too large; other text that is not one number from end to end is text
+    // without one, which the range check would read by its leading digits
+    // ("12abc" as 12).
+    if (!ParseMaxDepth(text, depth) && !std::isinf(tlGUI::ParseNumber(text)))
+        return tlGUI::NotANumberMessage(name);
+    return tlGUI::LengthEntryMessage(text, isMM, 0, 10000, 0, 400, name);
 }
 
 namespace {

@@ -33,9 +33,10 @@ std::wstring FormatMaxDepth(double depth);
 /// blanks around it. False, `depth` unchanged, for anything else (empty
 /// text, no digits, trailing characters, too large).
 bool ParseMaxDepth(const std::wstring& text, double& depth);
-/// The message refusing the entry's text in the display unit (`isMM`): the
-/// field's name and its range when the text does not read or lies outside
-/// it (a depth is never negative); empty when the text is acceptable.
+/// The message refusing the entry's text in the display unit (`isMM`):
+/// "{} must be a number" when the text is not one number (ParseMaxDepth),
+/// the field's name and its range when the number lies outside it (a depth
+/// is never negative); empty when the text is acceptable.
 std::wstring MaxDepthEntryMessage(const std::wstring& text, bool isMM);
 
 class dlgSetMaxDepth3 : public wxDialog

@@ -88,8 +88,8 @@ TEST(PromptText, AnEntryOutsideTheRangeOrWithoutANumberIsRefusedByName)
         {"above", true, L"5", mmRange},
         {"below", true, L"0.0001", mmRange},
         {"negative", true, L"-0.1", mmRange},
-        {"letters", true, L"xyz", mmRange},
-        {"empty", true, L"", mmRange},
+        {"letters", true, L"xyz", L"Toolpath Tolerance must be a number"},
+        {"empty", true, L"", L"Toolpath Tolerance must be a number"},
         {"inches above", false, L"0.01", inchRange},
         {"inches within, comma", false, L"0,002", L""},
     };

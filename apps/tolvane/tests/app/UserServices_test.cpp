@@ -85,21 +85,29 @@ TEST_F(UserServicesTest, LengthPromptsWorkInTheDisplayUnitAndRefuseWhatIsOutOfRa
         EXPECT_TRUE(depth.IsInch());
         EXPECT_NEAR(depth.GetVal(), 1.0, 1e-12);
     }
+    // Not clamped in silence: refused by name and range, and asked again
+    // with the refused text there to mend. An emptied entry is told so, not
+    // answered with the range (which the value it would keep lies in).
+    struct RefusedEntry
     {
-        // Not clamped in silence: refused by name and range, and asked again
-        // with the refused text there to mend.
-        SCOPED_TRACE("an entry above the bounds is refused and asked again");
+        const char* name;
+        const char* typed;
+        std::wstring message;
+    };
+    for (const RefusedEntry& c :
+         {RefusedEntry{"an entry above the bounds", "50", L"Depth must be between '1.0000' and '10.0000'"},
+          RefusedEntry{"an entry without a number", "", L"Depth must be a number"}}) {
+        SCOPED_TRACE(c.name);
         tl::test::RecordingPlatform& reports = tl::test::RecordedErrors();
         reports.errors.clear();
         DialogAnswerer answers;
-        answers.Type("50", wxID_OK);
+        answers.Type(c.typed, wxID_OK);
         answers.Type("7", wxID_OK);
         Dimension depth = Dimension::FromInch(2);
         EXPECT_TRUE(Controller().AskDimension(L"Enter Depth", depth, 0, 0, 1, 10));
-        ASSERT_EQ(reports.errors.size(), 1u);
-        EXPECT_EQ(reports.errors[0], L"Depth must be between '1.0000' and '10.0000'");
+        EXPECT_EQ(reports.errors, std::vector<std::wstring>{c.message});
         ASSERT_EQ(answers.seen().size(), 2u);
-        EXPECT_EQ(answers.seen()[1].text, L"50");
+        EXPECT_EQ(answers.seen()[1].text, wxString(c.typed).ToStdWstring());
         EXPECT_EQ(answers.seen()[1].title, L"Depth");
         EXPECT_DOUBLE_EQ(depth.GetVal(), 7);
     }

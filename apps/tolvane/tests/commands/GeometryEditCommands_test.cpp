@@ -425,7 +425,7 @@ TEST_F(GeometryEditTest, ASizeOutsideItsRangeIsRefusedByNameAndChangesNothing)
          L"Set new size (X) must be between '0.010' and '10000.000'"},
         {"beyond the largest length in inches", false, "2000",
          L"Set new size (X) must be between '0.0010' and '1000.0000'"},
-        {"letters", true, "big", L"Set new size (X) must be between '0.010' and '10000.000'"},
+        {"letters", true, "big", L"Set new size (X) must be a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -138,6 +138,41 @@ TEST(CdlgEditToolRules, OKRunsTheToolEditorsChecksWithTheMachine)
     EXPECT_EQ(refusal->message, L"Shaft Diameter must be between '1.000' and '10.000'");
 }
 
+// The number field is read by no validator: OK names what is wrong with its
+// text, where before 12.5 or 12abc became tool 12 and text without a number
+// was answered with the range.
+TEST(CdlgEditToolRules, OKRefusesAToolNumberTextThatIsNoWholeNumber)
+{
+    const MachineDefinition machine("");
+    const auto tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2, 2);
+    struct Case
+    {
+        const char* name;
+        const wchar_t* text;
+        std::wstring message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"a number", L"12", L""},
+        {"blanks around it", L" 12\t", L""},
+        {"a decimal point", L"12.5", L"Tool Number must be a whole number"},
+        {"a decimal comma", L"12,5", L"Tool Number must be a whole number"},
+        {"letters after it", L"12abc", L"Tool Number must be a whole number"},
+        {"letters", L"abc", L"Tool Number must be a number"},
+        {"emptied", L"", L"Tool Number must be a number"},
+        {"zero", L"0", L"Tool Number must be between '1' and '10000'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CdlgEditToolValues v = CdlgEditToolValuesFromTool(*tool);
+        v.toolNumberText = c.text;
+        const auto refusal = CheckCdlgEditToolValues(v, *tool, machine);
+        ASSERT_EQ(refusal.has_value(), !c.message.empty());
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->field, EditToolField::ToolNumber);
+        EXPECT_EQ(refusal->message, c.message);
+    }
+}
+
 TEST(CdlgEditToolRules, EveryTypeInBothUnitsIsWrittenInTheFluteDiametersUnit)
 {
     struct Case
@@ -186,19 +221,22 @@ TEST(CdlgEditToolRules, TypedUnitsAndNumbersAreReadAsTheyStand)
     v.fluteLength = Dimension(Dimension::MM, 10); // typed "10 mm" into an inch dialog
     v.toolType = kCdlgBallmill;
     v.cornerRadius = Dimension(Dimension::INCH, 0.01); // a disabled field's text
-    v.toolNumberText = L"12abc";
+    v.toolNumberText = L" 12 ";
     WriteCdlgEditToolValues(v, tool);
     EXPECT_EQ(tool.GetUnits(), 0);
     EXPECT_NEAR(tool.GetFluteLength(), 10 / 25.4, 1e-12);
     EXPECT_NEAR(tool.GetCornerRadius(), 0.125, 1e-12);
     EXPECT_EQ(tool.GetToolNumber(), 12);
 
+    // Text that is no whole number gives 0 (OK refuses it before it is
+    // written), never the digits it begins with.
     struct Case
     {
         const wchar_t* text;
         int32_t number;
     };
-    for (const Case& c : {Case{L"abc", 0}, Case{L"", 0}, Case{L" 42", 42}, Case{L"99999999999", 0}}) {
+    for (const Case& c : {Case{L"abc", 0}, Case{L"", 0}, Case{L" 42", 42}, Case{L"99999999999", 0},
+                          Case{L"12abc", 0}, Case{L"12.5", 0}}) {
         v.toolNumberText = c.text;
         WriteCdlgEditToolValues(v, tool);
         EXPECT_EQ(tool.GetToolNumber(), c.number);

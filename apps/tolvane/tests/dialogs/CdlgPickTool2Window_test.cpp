@@ -10,6 +10,7 @@
 
 #include "app/controller_fixture.h"
 #include "dialogs/dialog_registration.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "camlib/tools/CTool.h"
@@ -468,6 +469,106 @@ TEST_F(ToolDialogsTest, AddEditAndCopyRefuseWhatTheLibraryWouldNotKeep)
         EXPECT_DOUBLE_EQ(six->GetTaperAngle(), 80);
         ASSERT_EQ(Saved().GetCount(), 2);
         EXPECT_DOUBLE_EQ(Saved().GetTool(0)->GetTaperAngle(), 80);
+    }
+}
+
+// The tool editor's OK names what is wrong with a field's text and leaves
+// the dialog open with that text, where before it took a spindle speed of
+// 12000.5 for 12000 and answered text without a number with the range.
+TEST_F(ToolDialogsTest, TheEditorRefusesTextThatIsNoNumberOrNoWholeNumberKeepingIt)
+{
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+    struct Case
+    {
+        const char* name;
+        const char* field;
+        const char* typed;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"an RPM with a decimal point", "idRPM", "12000.5", L"RPM must be a whole number"},
+        {"a tool number with a decimal comma", "idToolNumber", "4,5", L"Tool Number must be a whole number"},
+        {"an emptied flute diameter", "idFluteDiameter", "", L"Flute Diameter must be a number"},
+        {"an emptied stepover", "idStepover", "", L"Stepover must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.errors.clear();
+        auto tool = std::make_shared<CTool>();
+        tool->SetUnits(1);
+        tool->SetToolNumber(3);
+        tool->SetDiameter(6);
+        tool->SetFluteLength(20);
+        tool->SetShaftDiameter(6);
+        tool->SetOverallLength(50);
+        tool->SetNumFlutes(2);
+        tool->SetAutomaticParameters(false);
+        tool->SetFeedrate(Dimension::FromMM(1000));
+        tool->SetPlungeRate(Dimension::FromMM(300));
+        tool->SetDepthPerPass(Dimension::FromMM(1));
+        tool->SetStepoverPercent(40);
+        tool->SetRPM(18000);
+        DialogAnswerer answers;
+        answers.Within([&](wxDialog& d) {
+            auto* field = dynamic_cast<wxTextCtrl*>(DialogAnswerer::Find(d, c.field));
+            ASSERT_NE(field, nullptr);
+            const wxString shown = field->GetValue();
+            field->ChangeValue(c.typed);
+            tl::test::Click(d, wxID_OK);
+            ASSERT_TRUE(d.IsModal()) << "the dialog stays open";
+            EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(field->GetValue(), c.typed);
+            field->ChangeValue(shown);
+            DialogAnswerer::SetText(d, "idRPM", " 12000 ");
+            tl::test::Click(d, wxID_OK);
+            EXPECT_FALSE(d.IsModal()) << "a mended OK ends the dialog";
+        });
+        EXPECT_TRUE(EditTool(tool, nullptr));
+        EXPECT_EQ(tool->GetRPM(), 12000) << "blanks pasted around a whole number are no fault";
+        EXPECT_EQ(tool->GetToolNumber(), 3);
+        EXPECT_EQ(platform.errors.size(), 1u);
+    }
+}
+
+// The code-built editor's tool number field takes any text; OK refuses one
+// that is no whole number in a box naming the fault and leaves the dialog
+// open with the text, where before 12.5 became tool 12.
+TEST_F(ToolDialogsTest, TheCodeBuiltEditorRefusesAToolNumberThatIsNoWholeNumber)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"a decimal point", "12.5", L"Tool Number must be a whole number"},
+        {"letters", "twelve", L"Tool Number must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto tool = CTool::MakeInch(3, 0.25, 1, 0.25, 2, 2);
+        CdlgEditTool editor(nullptr, 10091, "Edit Tool", wxDefaultPosition, wxSize(400, 300),
+                            wxDEFAULT_DIALOG_STYLE);
+        editor.SetMachine(MachineDefinition(""));
+        DialogAnswerer answers;
+        answers.Within([&](wxDialog& d) {
+            auto* number = dynamic_cast<wxTextCtrl*>(wxWindow::FindWindowById(10112, &d));
+            ASSERT_NE(number, nullptr);
+            number->ChangeValue(c.typed);
+            tl::test::Click(d, wxID_OK);
+            ASSERT_TRUE(d.IsModal()) << "the dialog stays open";
+            ASSERT_EQ(answers.seen().size(), 2u) << "the refusal's box";
+            EXPECT_EQ(answers.seen()[1].message, c.message);
+            EXPECT_EQ(number->GetValue(), c.typed);
+            number->ChangeValue(" 12 ");
+            tl::test::Click(d, wxID_OK);
+            EXPECT_FALSE(d.IsModal()) << "a mended OK ends the dialog";
+        });
+        answers.Answer(wxID_OK); // the refusal's box
+        EXPECT_TRUE(editor.Run(tool));
+        EXPECT_EQ(tool->GetToolNumber(), 12);
+        EXPECT_EQ(answers.unexpected(), 0);
     }
 }
 

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cwchar>
 #include <optional>
 #include <string>
 #include <utility>
@@ -289,6 +288,106 @@ TEST(EditToolRules, ChecksRefuseTheFirstValueOutOfRange)
     }
 }
 
+// OK hands the checks the fields' texts as typed: text without a number is
+// told so by name rather than answered with a range, and the tool number and
+// spindle speed are whole numbers, so 12000.5 is not taken for 12000. A
+// field whose check does not run (a disabled one) is not looked at.
+TEST(EditToolRules, TypedTextIsRefusedForWhatIsWrongWithIt)
+{
+    struct Case
+    {
+        const char* name;
+        void (*change)(EditToolValues&);
+        EditToolTexts texts;
+        std::optional<EditToolField> field;
+        std::wstring message;
+    };
+    using F = EditToolField;
+    const auto none = [](EditToolValues&) {};
+    const std::vector<Case> cases = {
+        {"good texts, blanks around the whole numbers",
+         none,
+         {{F::ToolNumber, L" 7 "}, {F::RPM, L"12000 "}, {F::FluteDiameter, L"6"}, {F::Feedrate, L"1000,5"}},
+         std::nullopt,
+         L""},
+        {"a tool number with a fraction",
+         none,
+         {{F::ToolNumber, L"12.5"}},
+         F::ToolNumber,
+         L"Tool Number must be a whole number"},
+        {"a tool number with letters after it",
+         none,
+         {{F::ToolNumber, L"12abc"}},
+         F::ToolNumber,
+         L"Tool Number must be a whole number"},
+        {"an emptied tool number",
+         none,
+         {{F::ToolNumber, L""}},
+         F::ToolNumber,
+         L"Tool Number must be a number"},
+        {"a tool number beyond the int range",
+         none,
+         {{F::ToolNumber, L"99999999999"}},
+         F::ToolNumber,
+         L"Tool Number must be between '1' and '10000'"},
+        {"an RPM with a decimal point", none, {{F::RPM, L"12000.5"}}, F::RPM, L"RPM must be a whole number"},
+        {"an RPM with a decimal comma", none, {{F::RPM, L"12000,5"}}, F::RPM, L"RPM must be a whole number"},
+        {"letters for the RPM", none, {{F::RPM, L"fast"}}, F::RPM, L"RPM must be a number"},
+        {"a whole RPM beyond the range",
+         none,
+         {{F::RPM, L"100001"}},
+         F::RPM,
+         L"RPM must be between '100' and '100000'"},
+        {"letters for the flute diameter",
+         none,
+         {{F::FluteDiameter, L"abc"}},
+         F::FluteDiameter,
+         L"Flute Diameter must be a number"},
+        {"an emptied overall length is not taken for the flute length",
+         none,
+         {{F::OverallLength, L""}},
+         F::OverallLength,
+         L"Overall Length must be a number"},
+        {"an emptied stepover", none, {{F::Stepover, L"  "}}, F::Stepover, L"Stepover must be a number"},
+        {"a sign alone for the step down",
+         none,
+         {{F::StepDown, L"-"}},
+         F::StepDown,
+         L"Step down must be a number"},
+        {"an emptied taper angle of a tapered type",
+         [](EditToolValues& v) { v.toolType = kEditTaperedEndmill; },
+         {{F::TaperAngle, L""}},
+         F::TaperAngle,
+         L"Taper Angle must be a number"},
+        {"the disabled taper field of a straight type", none, {{F::TaperAngle, L""}}, std::nullopt, L""},
+        {"the disabled corner field of a ball type",
+         [](EditToolValues& v) { v.toolType = kEditBallMill; },
+         {{F::CornerRadius, L"x"}},
+         std::nullopt,
+         L""},
+        {"cutting fields are not read while computed automatically",
+         [](EditToolValues& v) { v.automatic = true; },
+         {{F::RPM, L"12000.5"}, {F::Feedrate, L""}},
+         std::nullopt,
+         L""},
+        {"the first field in order",
+         none,
+         {{F::RPM, L"x"}, {F::FluteLength, L"y"}},
+         F::FluteLength,
+         L"Flute Length must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditToolValues v = Good();
+        c.change(v);
+        const std::optional<EditToolRefusal> refusal = CheckEditToolValues(v, {}, c.texts);
+        ASSERT_EQ(refusal.has_value(), c.field.has_value());
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->field, *c.field);
+        EXPECT_EQ(refusal->message, c.message);
+    }
+}
+
 TEST(EditToolRules, TheMachineNarrowsTheDiameterAndSpeedRangesWhereItIsStricter)
 {
     MachineDefinition small("");
@@ -397,29 +496,6 @@ TEST(EditToolRules, ANewToolHasNoStepoverPercentageUntilItHasADiameter)
     v.stepover = 50;
     WriteEditToolValues(v, *tool);
     EXPECT_NEAR(tool->GetStepover().GetMM(), 3, 1e-9);
-}
-
-TEST(EditToolRules, ReadLeadingIntReadsLikeStrtol)
-{
-    struct Case
-    {
-        const wchar_t* text;
-        std::optional<int> value;
-    };
-    const std::vector<Case> cases = {
-        {L"12", 12},
-        {L"  -7", -7},
-        {L"12abc", 12},
-        {L"12.5", 12},
-        {L"", std::nullopt},
-        {L"abc", std::nullopt},
-        {L"99999999999", std::nullopt},
-        {L"+3", 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "text " << std::string(c.text, c.text + wcslen(c.text)));
-        EXPECT_EQ(ReadLeadingInt(c.text), c.value);
-    }
 }
 
 } // namespace

@@ -188,4 +188,45 @@ TEST(FlipOpWindow, OkRefusesAMissingFacingToolBeforeAnythingElse)
     EXPECT_EQ(dialog.facingTool, nullptr) << "a disabled facing may stay without a tool";
 }
 
+// A length field holding no number is refused by name, where before OK
+// answered it with the range, which holds the 0 it would have read as.
+TEST(FlipOpWindow, OkRefusesALengthWithoutANumberKeepingTheText)
+{
+    RecordingPlatform& platform = RecordedErrors();
+    struct Case
+    {
+        const char* name;
+        int field;
+        wxString typed;
+        std::wstring message;
+    };
+    const std::vector<Case> cases = {
+        {"letters in the bottom offset", dlgFlipOp2::ID_BOTTOM_OFFSET, "abc",
+         L"Bottom Offset must be a number"},
+        {"an emptied facing depth", dlgFlipOp2::ID_FACING_DEPTH, "", L"Facing Depth must be a number"},
+        {"a sign alone in the edge depth", dlgFlipOp2::ID_EDGE_DEPTH, "-", L"Edge Depth must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.errors.clear();
+        dlgFlipOp2 dialog(nullptr);
+        FillNewJob(dialog, true);
+        dialog.facingTool = CTool::MakeInch(1, 0.25, 1, 0.25, 2, 2);
+        dialog.edgeTool = CTool::MakeInch(2, 0.125, 1, 0.125, 2, 2);
+        DialogAnswerer answerer;
+        answerer.Within([&](wxDialog&) {
+            Type(dialog, c.field, c.typed);
+            Click(dialog, wxID_OK);
+            ASSERT_TRUE(dialog.IsModal()) << "the dialog stays open";
+            EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(TextOf(dialog, c.field), c.typed);
+            Type(dialog, c.field, "1.5");
+            Click(dialog, wxID_OK);
+            EXPECT_FALSE(dialog.IsModal()) << "a mended OK ends the dialog";
+        });
+        EXPECT_TRUE(dialog.Run());
+        EXPECT_EQ(platform.errors.size(), 1u);
+    }
+}
+
 } // namespace

@@ -96,8 +96,7 @@ TEST(FlipStockWindow, OkRefusesTextWithoutANumberUntilItIsMended)
         Type(dialog, dlgFlipStock::ID_STOCK_HEIGHT, "abc");
         Click(dialog, wxID_OK);
         EXPECT_TRUE(dialog.IsModal()) << "a refused OK leaves the dialog open";
-        EXPECT_EQ(platform.errors,
-                  std::vector<std::wstring>{L"Stock Height must be between '0.000' and '6000.000'"});
+        EXPECT_EQ(platform.errors, std::vector<std::wstring>{L"Stock Height must be a number"});
         long from = 0, to = 0;
         TextField(dialog, dlgFlipStock::ID_STOCK_HEIGHT)->GetSelection(&from, &to);
         EXPECT_EQ(to - from, 3) << "the refused text is selected";

@@ -71,14 +71,14 @@ TEST(FlipStockRules, ReadsTheStockSizeAndRefusesTheFirstValueOutOfRange)
          true,
          {10, 0, 5},
          1,
-         L"Stock Height" + mmLimits},
+         L"Stock Height must be a number"},
         {"empty field refused",
          {L"", L"1", L"1"},
          false,
          true,
          {0, 25.4, 25.4},
          0,
-         L"Stock Width" + inLimits},
+         L"Stock Width must be a number"},
         {"without report nothing is checked", {L"abc", L"-5", L"7000"}, true, false, {0, -5, 7000}, -1, L""},
     };
     for (const Case& c : cases) {

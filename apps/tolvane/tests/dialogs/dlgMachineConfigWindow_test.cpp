@@ -11,6 +11,8 @@
 #include <wx/textctrl.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -90,6 +92,47 @@ TEST_F(MachineConfigWindowTest, OKStaysOpenUntilEveryValueIsInRange)
     EXPECT_NEAR(dialog->machine.z, 12700, 1e-9);
     EXPECT_NEAR(dialog->machine.maxFeedrate, 25400, 1e-9);
     EXPECT_EQ(dialog->machine.uuid, uuid);
+}
+
+// A speed is a whole number and every entry needs a number: OK names what
+// is wrong with the text, where before it took 24000.5 as 24000 and answered
+// text without a number with the range.
+TEST_F(MachineConfigWindowTest, OKRefusesTextThatIsNoNumberOrNoWholeSpeedKeepingIt)
+{
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+    struct Case
+    {
+        const char* name;
+        int entry;
+        const char* typed;
+        std::wstring message;
+        const char* mended;
+    };
+    const std::vector<Case> cases = {
+        {"a speed with a decimal point", 10004, "24000.5", L"Maximum RPM must be a whole number", "24000"},
+        {"a speed with a decimal comma", 10004, "24000,5", L"Maximum RPM must be a whole number", "24000"},
+        {"a speed without a number", 10003, "slow", L"Minimum RPM must be a number", "10000"},
+        {"an emptied power", 10002, "", L"Spindle Power must be a number", "750"},
+        {"letters for a travel", 10008, "wide", L"Y Travel must be a number", "406.4"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.errors.clear();
+        tl::test::DialogAnswerer answerer;
+        answerer.Within([&](wxDialog&) {
+            Type(c.entry, c.typed);
+            Click(*dialog, wxID_OK);
+            ASSERT_TRUE(dialog->IsModal()) << "the dialog stays open";
+            EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(Text(c.entry), c.typed);
+            Type(c.entry, c.mended);
+            Type(10004, " 24000 ");
+            Click(*dialog, wxID_OK);
+        });
+        EXPECT_EQ(dialog->ShowModal(), wxID_OK) << "a mended OK ends the dialog";
+        EXPECT_EQ(dialog->machine.maxRPM, 24000) << "blanks pasted around a speed are no fault";
+        EXPECT_EQ(platform.errors.size(), 1u);
+    }
 }
 
 } // namespace

@@ -39,7 +39,7 @@ TEST(MachineConfigRules, ShowsTheRecordInTheDisplayUnit)
     EXPECT_EQ(inch.z, L"3.0000");
 }
 
-TEST(MachineConfigRules, ReadsTheEntriesAndReportsTheFirstValueOutOfRange)
+TEST(MachineConfigRules, ReadsTheEntriesAndReportsTheFirstRefusal)
 {
     tl::test::ScopedCommaLocale locale;
     struct Case
@@ -73,14 +73,23 @@ TEST(MachineConfigRules, ReadsTheEntriesAndReportsTheFirstValueOutOfRange)
          1524, 406.4},
         {"a power beyond the int range is refused", true, with([](auto& t) { t.power = L"1e20"; }),
          L"Spindle Power must be between '1' and '11250'", 1e20, 10000, 1524, 406.4},
+        // Text without a number, and a speed that is no whole number, are
+        // told so by name, not answered with a range or read as another
+        // number.
         {"a power without a number reads as 0", true, with([](auto& t) { t.power = L"watts"; }),
-         L"Spindle Power must be between '1' and '11250'", 0, 10000, 1524, 406.4},
-        {"a speed with a fraction reads as its integer", true, with([](auto& t) { t.minRPM = L"12000.5"; }),
-         L"", 750, 12000, 1524, 406.4},
-        {"letters after a speed are ignored", true, with([](auto& t) { t.minRPM = L"12000abc"; }), L"", 750,
-         12000, 1524, 406.4},
+         L"Spindle Power must be a number", 0, 10000, 1524, 406.4},
+        {"a speed with a fraction is not read as 12000", true, with([](auto& t) { t.minRPM = L"12000.5"; }),
+         L"Minimum RPM must be a whole number", 750, 0, 1524, 406.4},
+        {"a speed with a decimal comma", true, with([](auto& t) { t.maxRPM = L"24000,5"; }),
+         L"Maximum RPM must be a whole number", 750, 10000, 1524, 406.4},
+        {"letters after a speed", true, with([](auto& t) { t.minRPM = L"12000abc"; }),
+         L"Minimum RPM must be a whole number", 750, 0, 1524, 406.4},
+        {"blanks pasted around a speed", true, with([](auto& t) { t.minRPM = L" 12000\t"; }), L"", 750, 12000,
+         1524, 406.4},
         {"a speed without digits is refused", true, with([](auto& t) { t.minRPM = L"fast"; }),
-         L"Minimum RPM must be between '100' and '50000'", 750, 0, 1524, 406.4},
+         L"Minimum RPM must be a number", 750, 0, 1524, 406.4},
+        {"an emptied rounding", true, with([](auto& t) { t.roundRPM = L""; }),
+         L"RPM Rounding must be a number", 750, 10000, 1524, 406.4},
         {"a speed beyond 32 bits is refused", true, with([](auto& t) { t.minRPM = L"99999999999"; }),
          L"Minimum RPM must be between '100' and '50000'", 750, 0, 1524, 406.4},
         {"minimum above maximum passes", true, with([](auto& t) {
@@ -93,7 +102,9 @@ TEST(MachineConfigRules, ReadsTheEntriesAndReportsTheFirstValueOutOfRange)
         {"rounding of 0", true, with([](auto& t) { t.roundRPM = L"0"; }),
          L"RPM Rounding must be between '1' and '5000'", 750, 10000, 1524, 406.4},
         {"an empty feed reads as 0 and fails", true, with([](auto& t) { t.feed = L""; }),
-         L"Feedrate must be between '10.000' and '25000.000'", 750, 10000, 0, 406.4},
+         L"Feedrate must be a number", 750, 10000, 0, 406.4},
+        {"letters for a travel", true, with([](auto& t) { t.x = L"wide"; }), L"X Travel must be a number",
+         750, 10000, 1524, 0},
         {"X travel of 10000 mm passes", true, with([](auto& t) { t.x = L"10000"; }), L"", 750, 10000, 1524,
          10000},
         {"X travel above 10000 mm fails", true, with([](auto& t) { t.x = L"10000.001"; }),
@@ -122,7 +133,8 @@ TEST(MachineConfigRules, ReadsTheEntriesAndReportsTheFirstValueOutOfRange)
         machine.maxToolDiameter = 42;
         const std::string uuid = machine.uuid;
         MachineConfigRead(c.texts, c.displayMM, machine);
-        const std::optional<MachineConfigFailure> failure = MachineConfigCheck(machine, c.displayMM);
+        const std::optional<MachineConfigFailure> failure =
+            MachineConfigCheck(machine, c.displayMM, &c.texts);
         EXPECT_EQ(failure ? failure->message : L"", c.message);
         EXPECT_DOUBLE_EQ(machine.spindlePowerWatts, c.powerWatts);
         EXPECT_EQ(machine.minRPM, c.minRPM);

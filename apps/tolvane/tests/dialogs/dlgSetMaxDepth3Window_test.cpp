@@ -63,8 +63,9 @@ TEST(MaxDepthDialog, OkGivesTheDepthBackInMillimetres)
         // A depth below the stock's top is no depth: refused, not read as
         // its size or taken below zero.
         {"negative refused", 1, 6, "6", 0, "-2", "-2", kStillOpen, 6, mmRange},
-        {"empty refused", 1, 6, "6", 0, "", "", kStillOpen, 6, mmRange},
-        {"no digits refused", 1, 6, "6", 0, "deep", "deep", kStillOpen, 6, mmRange},
+        {"empty refused", 1, 6, "6", 0, "", "", kStillOpen, 6, L"Maximum Cutting Depth must be a number"},
+        {"no digits refused", 1, 6, "6", 0, "deep", "deep", kStillOpen, 6,
+         L"Maximum Cutting Depth must be a number"},
         {"too deep in inches refused", 0, 6, "0.236", 0, "500", "500", kStillOpen, 6,
          L"Maximum Cutting Depth must be between '0.0000' and '400.0000'"},
     };

@@ -92,23 +92,26 @@ TEST(MaxDepthRules, TheEntryReadsOnlyANumber)
     }
 }
 
-TEST(MaxDepthRules, ABadDepthIsRefusedWithItsRange)
+TEST(MaxDepthRules, ABadDepthIsRefusedWithWhatIsWrongWithIt)
 {
     struct Case
     {
         const char* name;
         bool mm;
-        const wchar_t* typed;
+        std::wstring typed;
         std::wstring message; // empty: accepted
     };
     const std::wstring mm = L"Maximum Cutting Depth must be between '0.000' and '10000.000'";
     const std::wstring inch = L"Maximum Cutting Depth must be between '0.0000' and '400.0000'";
+    const std::wstring noNumber = L"Maximum Cutting Depth must be a number";
     const Case cases[] = {
         {"a depth", true, L"12.5", L""},
         {"negative", true, L"-5", mm},
-        {"letters", true, L"abc", mm},
-        {"a number with letters after it", true, L"5x", mm},
+        {"letters", true, L"abc", noNumber},
+        {"emptied", true, L"", noNumber},
+        {"a number with letters after it", true, L"5x", noNumber},
         {"too deep in inches", false, L"500", inch},
+        {"too long for a double", true, std::wstring(L"1") + std::wstring(400, L'0'), mm},
         {"inches", false, L"1,5", L""},
     };
     for (const Case& c : cases) {

@@ -162,19 +162,21 @@ TEST_F(EntryHelpersTest, RefusesEnteredTextWithoutANumberRatherThanReadingItAsZe
         bool hasNumber;
         std::wstring lengthMessage; // 0..5 mm
     };
-    const std::wstring refused = L"Depth must be between '0.000' and '5.000'";
+    // Text without a number is told so, not given a range it may well hold.
+    const std::wstring outOfRange = L"Depth must be between '0.000' and '5.000'";
+    const std::wstring noNumber = L"Depth must be a number";
     const std::vector<Case> cases = {
         {"plain number", L"2", true, L""},
         {"leading blanks and a sign", L" \t+0", true, L""},
         {"fraction only, comma", L",5", true, L""},
         {"number then text", L"3mm", true, L""},
-        {"number out of range", L"-1", true, refused},
-        {"empty", L"", false, refused},
-        {"blanks only", L"  ", false, refused},
-        {"sign only", L"-", false, refused},
-        {"separator only", L".", false, refused},
-        {"exponent without digits", L"e5", false, refused},
-        {"letters", L"abc", false, refused},
+        {"number out of range", L"-1", true, outOfRange},
+        {"empty", L"", false, noNumber},
+        {"blanks only", L"  ", false, noNumber},
+        {"sign only", L"-", false, noNumber},
+        {"separator only", L".", false, noNumber},
+        {"exponent without digits", L"e5", false, noNumber},
+        {"letters", L"abc", false, noNumber},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
