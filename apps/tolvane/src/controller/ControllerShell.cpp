@@ -33,7 +33,9 @@ wxWindow* GetFrontDialogKeptOnTop()
     // Newest first: one opened from another stands in front of it.
     for (auto node = wxTopLevelWindows.GetLast(); node; node = node->GetPrevious()) {
         wxWindow* window = node->GetData();
-        if (!wxDynamicCast(window, wxDialog) || !window->HasFlag(wxSTAY_ON_TOP) || !window->IsShown())
+        // The language's own check: the toolkit's cast macro first casts the
+        // frame down to a dialog unchecked, which the sanitizer build refuses.
+        if (!dynamic_cast<wxDialog*>(window) || !window->HasFlag(wxSTAY_ON_TOP) || !window->IsShown())
             continue;
         if (window->IsBeingDeleted() || wxPendingDelete.Member(window)) continue;
         return window;
