@@ -3,6 +3,7 @@
 #include "controller/DataFolders.h"
 #include "gui/CommonDialog.h"
 #include "gui/DimensionValidator.h"
+#include "gui/EntryHelpers.h"
 #include "platform/TranslatedText.h"
 
 #include "tolvane/job/Job.h"
@@ -18,6 +19,7 @@
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -409,6 +411,14 @@ void CdlgProgramZero3A::OnGeometryZero(wxCommandEvent&)
 
 void CdlgProgramZero3A::OnOK(wxCommandEvent&)
 {
+    // Text without a number is named by its field; the validators refuse
+    // other text that is no length.
+    const std::pair<wxTextCtrl*, const char*> fields[] = {{zField, "Z"}, {xField, "X"}, {yField, "Y"}};
+    for (const auto& [field, name] : fields)
+        if (!tlGUI::HasLeadingNumber(field->GetValue().ToStdWstring())) {
+            tlGUI::RefuseEntry(field, tlGUI::NotANumberMessage(tlGUI::Translate(name)));
+            return;
+        }
     if (!Validate()) return;
     TransferDataFromWindow();
     EndModal(wxID_OK);
@@ -441,11 +451,33 @@ void CdlgProgramZero3A::OnGridClick(wxMouseEvent& event)
 
 namespace {
 
-// Moving about in a field, or deleting, is not typing a new coordinate.
-bool IsEditingKey(const wxKeyEvent& event)
+// Only a key that can put a new coordinate into the field is typing one:
+// moving about, deleting, a modifier or lock key alone and a character the
+// field refuses leave the choice as it was. A key with Ctrl or Alt held
+// (a paste) is typing.
+bool IsTypingKey(const wxKeyEvent& event)
 {
-    return event.IsKeyInCategory(WXK_CATEGORY_ARROW | WXK_CATEGORY_PAGING | WXK_CATEGORY_JUMP |
-                                 WXK_CATEGORY_TAB | WXK_CATEGORY_CUT);
+    if (event.IsKeyInCategory(WXK_CATEGORY_ARROW | WXK_CATEGORY_PAGING | WXK_CATEGORY_JUMP |
+                              WXK_CATEGORY_TAB | WXK_CATEGORY_CUT))
+        return false;
+    switch (event.GetKeyCode()) {
+    case WXK_SHIFT:
+    case WXK_ALT:
+    case WXK_CONTROL:
+    case WXK_WINDOWS_LEFT:
+    case WXK_WINDOWS_RIGHT:
+    case WXK_WINDOWS_MENU:
+    case WXK_CAPITAL:
+    case WXK_NUMLOCK:
+    case WXK_SCROLL:
+        return false;
+    default:
+        break;
+    }
+    if (event.HasModifiers()) return true;
+    const int key =
+        event.GetUnicodeKey() != WXK_NONE ? static_cast<int>(event.GetUnicodeKey()) : event.GetKeyCode();
+    return IsDimensionKeyAllowed(key);
 }
 
 } // namespace
@@ -453,7 +485,7 @@ bool IsEditingKey(const wxKeyEvent& event)
 void CdlgProgramZero3A::OnXYKey(wxKeyEvent& event)
 {
     event.Skip();
-    if (IsEditingKey(event)) return;
+    if (!IsTypingKey(event)) return;
     MarkPoint(-1);
     xChoice = yChoice = 3;
     RefreshGrid();
@@ -462,7 +494,7 @@ void CdlgProgramZero3A::OnXYKey(wxKeyEvent& event)
 void CdlgProgramZero3A::OnZKey(wxKeyEvent& event)
 {
     event.Skip();
-    if (IsEditingKey(event)) return;
+    if (!IsTypingKey(event)) return;
     zChoice = 3;
     TransferDataFromWindow();
     ClearZButtons();

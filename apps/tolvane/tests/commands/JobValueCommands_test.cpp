@@ -10,6 +10,7 @@
 #include "commands/command_fixtures.h"
 #include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
+#include "gui/LeftPaneRules.h"
 
 #include "tolvane/job/Job.h"
 #include "tolvane/job/TolvaneDoc.h"
@@ -281,6 +282,65 @@ TEST_F(JobValueCommandTest, ProgramZeroByStockPositionOrTypedCoordinates)
     // A typed point stays where it was put when the stock changes.
     Job()->SetStock(CRectStock::Make(Point(-5, -5, -5), Point(105, 55, 25)));
     EXPECT_LT(Job()->GetProgramZero().Distance(Point(12, 7, 3)), 1e-9);
+}
+
+// Program zero on the stock's south-west corner, top, through what a user
+// may type: letters, which the coordinate fields refuse, leave it there and
+// its name in the side panel; text without a number is refused by OK and
+// the dialog keeps it, so Cancel leaves the document as it was; a number is
+// taken.
+TEST_F(JobValueCommandTest, ProgramZeroStaysOnItsCornerThroughLettersAndTextWithoutANumber)
+{
+    LoadBox();
+    Display(true);
+    const auto op = CalculatedOp();
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+    ASSERT_EQ(Modes(), (std::vector<int>{0, 0, 1}));
+    const Point corner(0, 0, 20);
+    ASSERT_LT(Job()->GetProgramZero().Distance(corner), 1e-9);
+    const auto sidePanelText = [this] {
+        const std::vector<int> modes = Modes();
+        return leftpane::ProgramZeroText(modes[0], modes[1], modes[2]);
+    };
+
+    DialogAnswerer answerer;
+    answerer.Within([](wxDialog& d) {
+        tl::test::PressKeys(*tl::test::TextField(d, kXField), "abc");
+        tl::test::Click(d, wxID_OK);
+    });
+    ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_LT(Job()->GetProgramZero().Distance(corner), 1e-9);
+    EXPECT_EQ(Modes(), (std::vector<int>{0, 0, 1}));
+    EXPECT_EQ(sidePanelText(), L" (SW Corner, Top Z)");
+
+    op->ClearDirty();
+    Doc()->ClearModified();
+    bool stayed = false;
+    wxString shown;
+    answerer.Within([&](wxDialog& d) {
+        tl::test::PasteOver(*tl::test::TextField(d, kXField), "abc");
+        tl::test::Click(d, wxID_OK);
+        stayed = d.IsModal();
+        shown = tl::test::TextOf(d, kXField);
+        if (stayed) tl::test::Click(d, wxID_CANCEL);
+    });
+    EXPECT_FALSE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_TRUE(stayed) << "OK is refused";
+    EXPECT_EQ(shown, "abc") << "with the user's text";
+    EXPECT_EQ(platform.errors, std::vector<std::wstring>{L"X must be a number"});
+    EXPECT_LT(Job()->GetProgramZero().Distance(corner), 1e-9);
+    EXPECT_EQ(sidePanelText(), L" (SW Corner, Top Z)");
+    EXPECT_FALSE(op->IsDirty());
+    EXPECT_FALSE(Doc()->IsModified());
+
+    answerer.Within([](wxDialog& d) {
+        tl::test::PasteOver(*tl::test::TextField(d, kXField), "12");
+        tl::test::Click(d, wxID_OK);
+    });
+    ASSERT_TRUE(Controller().RunCommand("SetProgramZero3a"));
+    EXPECT_LT(Job()->GetProgramZero().Distance(Point(12, 0, 20)), 1e-9);
+    EXPECT_EQ(Modes(), (std::vector<int>{3, 3, 1}));
+    EXPECT_EQ(answerer.unexpected(), 0);
 }
 
 TEST_F(JobValueCommandTest, ProgramZeroInInchesOnAFlipJobMovesTheBottomSetupToo)

@@ -228,15 +228,75 @@ TEST_F(ProgramZeroWindowTest, GeometryZeroAWrongFieldAndCancel)
 
         DialogAnswerer answers;
         answers.Answer(wxID_OK);
-        TextField(*dialog, kY)->ChangeValue("abc");
+        TextField(*dialog, kY)->ChangeValue("5x");
         Click(*dialog, wxID_OK);
         EXPECT_TRUE(dialog->IsModal()) << "a field that is not a length keeps the dialog open";
         ASSERT_EQ(answers.seen().size(), 1u);
-        EXPECT_EQ(answers.seen()[0].message, L"'abc' is not a dimension");
+        EXPECT_EQ(answers.seen()[0].message, L"'5x' is not a dimension");
         Click(*dialog, wxID_CANCEL);
     });
     EXPECT_EQ(dialog->LoadFromJob(job), wxID_CANCEL);
     EXPECT_EQ(job->GetProgramZero(), Point(100, 60, -10)) << "the job is only read";
+}
+
+// Letters typed into a coordinate never reach it, so the place and the Z
+// button chosen stay; text without a number that does reach a field (pasted,
+// emptied, a unit or a sign alone) is refused by OK naming the field, and
+// the dialog keeps it.
+TEST_F(ProgramZeroWindowTest, LettersKeepThePlaceAndOKRefusesTextWithoutANumberByItsField)
+{
+    const auto job = Job(0, 0, 1);
+    dialog->SetPositions(Point(0, 0, -10), Point(100, 60, 0), 1, true);
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+    struct Case
+    {
+        int id;
+        const char* pasted;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {kX, "abc", L"X must be a number"},
+        {kY, "", L"Y must be a number"},
+        {kZ, "-", L"Z must be a number"},
+        {kX, " mm", L"X must be a number"},
+    };
+    std::vector<int> afterLetters;
+    int markedAfterLetters = -2;
+    bool topAfterLetters = false;
+    wxString xAfterLetters;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        Key(kX, WXK_SHIFT); // before a capital
+        tl::test::PressKeys(*TextField(*dialog, kX), "Abc");
+        tl::test::PressKeys(*TextField(*dialog, kZ), "xyz");
+        xAfterLetters = Text(kX);
+        markedAfterLetters = MarkedPoint();
+        topAfterLetters = ZHighlighted(kTop);
+        afterLetters = Choices();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.pasted);
+            platform.errors.clear();
+            wxTextCtrl& field = *TextField(*dialog, c.id);
+            const wxString before = field.GetValue();
+            tl::test::PasteOver(field, c.pasted);
+            Click(*dialog, wxID_OK);
+            ASSERT_TRUE(dialog->IsModal()) << "OK is refused";
+            EXPECT_EQ(platform.errors, std::vector<std::wstring>{c.message});
+            EXPECT_EQ(field.GetValue(), c.pasted) << "the user's text stays";
+            tl::test::PasteOver(field, before);
+        }
+        tl::test::PasteOver(*TextField(*dialog, kX), "12,5");
+        platform.errors.clear();
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->LoadFromJob(job), wxID_OK);
+    EXPECT_EQ(xAfterLetters, "0.000 mm") << "the field refuses letters";
+    EXPECT_EQ(markedAfterLetters, 6) << "a key the field refuses types nothing";
+    EXPECT_TRUE(topAfterLetters);
+    EXPECT_EQ(afterLetters, (std::vector<int>{0, 0, 1}));
+    EXPECT_TRUE(platform.errors.empty());
+    EXPECT_NEAR(dialog->GetPosition().x, 12.5, 1e-9) << "a number goes through";
+    EXPECT_EQ(job->GetProgramZero(), Point(0, 0, 0)) << "the job is only read";
 }
 
 TEST_F(ProgramZeroWindowTest, PaintsTheStockAndOneFilledMarker)

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/event.h>
 #include <wx/textctrl.h>
 #include <wx/toplevel.h>
 
@@ -64,6 +65,40 @@ inline wxString TextOf(wxWindow& dialog, int id)
 inline void Type(wxWindow& dialog, int id, const wxString& text)
 {
     if (wxTextCtrl* field = TextField(dialog, id)) field->ChangeValue(text);
+}
+
+// Types `keys` into `field` as GTK delivers a key: key down (the letter's
+// capital, as GTK gives it), then the character, which the field's validator
+// may refuse; a character nobody refused is written where the caret is.
+inline void PressKeys(wxTextCtrl& field, const wxString& keys)
+{
+    for (const wxUniChar c : keys) {
+        const int key = static_cast<int>(wxToupper(static_cast<wxChar>(c)));
+        wxKeyEvent down(wxEVT_KEY_DOWN);
+        down.SetEventObject(&field);
+        down.m_keyCode = key;
+        down.m_uniChar = static_cast<wxChar>(key);
+        field.GetEventHandler()->ProcessEvent(down);
+        wxKeyEvent typed(wxEVT_CHAR);
+        typed.SetEventObject(&field);
+        typed.m_keyCode = static_cast<int>(c);
+        typed.m_uniChar = static_cast<wxChar>(c);
+        if (!field.GetEventHandler()->ProcessEvent(typed)) field.WriteText(wxString(c));
+    }
+}
+
+// Pastes `text` over the whole of `field` as Ctrl+V does: the key down, then
+// the text in place of what was there.
+inline void PasteOver(wxTextCtrl& field, const wxString& text)
+{
+    wxKeyEvent down(wxEVT_KEY_DOWN);
+    down.SetEventObject(&field);
+    down.m_keyCode = 'V';
+    down.m_uniChar = 'V';
+    down.SetControlDown(true);
+    field.GetEventHandler()->ProcessEvent(down);
+    field.Remove(0, field.GetLastPosition());
+    field.WriteText(text);
 }
 
 // Saves the dialog as TEST_ARTIFACT_DIR/<name>.png.
