@@ -16,6 +16,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int kAllowResizeId = 10000;
@@ -34,6 +36,13 @@ wxString Tr(const char* text)
 void Tell(const wxString& message)
 {
     wxMessageBox(message, Tr("Open Bitmap"), wxOK);
+}
+
+// Text without a number reads as 0; typed, it moves no other field, and OK
+// refuses it.
+bool HoldsNumber(const wxTextCtrl* field)
+{
+    return tlGUI::HasLeadingNumber(field->GetValue().ToStdWstring());
 }
 
 } // namespace
@@ -180,7 +189,7 @@ int CdlgImageSettings::ShowModal()
 
 void CdlgImageSettings::OnXSizeChanged(wxCommandEvent&)
 {
-    if (updating) return;
+    if (updating || !HoldsNumber(m_xSize)) return;
     updating = true;
     double x = 0;
     tlGUI::GetCtrlLength(m_xSize, x, displayMM);
@@ -192,7 +201,7 @@ void CdlgImageSettings::OnXSizeChanged(wxCommandEvent&)
 
 void CdlgImageSettings::OnYSizeChanged(wxCommandEvent&)
 {
-    if (updating) return;
+    if (updating || !HoldsNumber(m_ySize)) return;
     updating = true;
     double y = 0;
     tlGUI::GetCtrlLength(m_ySize, y, displayMM);
@@ -204,7 +213,7 @@ void CdlgImageSettings::OnYSizeChanged(wxCommandEvent&)
 
 void CdlgImageSettings::OnPixelsChanged(wxCommandEvent&)
 {
-    if (updating) return;
+    if (updating || !HoldsNumber(m_density)) return;
     updating = true;
     if (!ResizeTicked()) {
         double shown = 0;
@@ -228,6 +237,19 @@ void CdlgImageSettings::OnPixelsUpdateUI(wxUpdateUIEvent&)
 
 bool CdlgImageSettings::AcceptValues()
 {
+    const std::pair<wxTextCtrl*, const char*> fields[] = {
+        {m_xSize, "X Size"},
+        {m_ySize, "Y Size"},
+        {m_zSize, "Z Size"},
+        {m_density, displayMM ? "Pixels/MM" : "Pixels/Inch"},
+    };
+    for (const auto& [field, name] : fields)
+        if (!HoldsNumber(field)) {
+            Tell(wxString(tlGUI::NotANumberMessage(tlGUI::Translate(name))));
+            field->SetFocus();
+            field->SelectAll();
+            return false;
+        }
     ReadFields();
     switch (CheckOK(ResizeTicked())) {
     case Verdict::DensityNotPositive:

@@ -38,9 +38,10 @@ public:
     /// without pixels is refused with a message and wxID_CANCEL, unshown.
     int ShowModal() override;
 
-    /// What OK does short of ending the loop: reads the fields, checks them
-    /// (messages and the high-density question included). True when OK may
-    /// end the dialog.
+    /// What OK does short of ending the loop: refuses a field whose text
+    /// holds no number ("X Size must be a number", the density by its label
+    /// in the display unit), reads the fields, checks them (messages and the
+    /// high-density question included). True when OK may end the dialog.
     bool AcceptValues();
 
     static wxBitmap GetBitmapResource(const wxString& name);

@@ -169,6 +169,11 @@ void dlgArrange::OnFlip(wxCommandEvent&)
 void dlgArrange::OnAlign(wxCommandEvent&)
 {
     if (!target) return;
+    // Text without a number would read as 0, a place the user never asked for.
+    if (!tlGUI::HasLeadingNumber(m_offset->GetValue().ToStdWstring())) {
+        tlGUI::RefuseEntry(m_offset, tlGUI::NotANumberMessage(tlGUI::Translate("Offset Distance")));
+        return;
+    }
     tlGUI::GetChoiceIndex(m_alignTo, g_kept.alignTo);
     tlGUI::GetCtrlLength(m_offset, g_kept.offsetMM, m_displayMM);
     target->AlignZ(g_kept.alignTo == 0, g_kept.offsetMM);

@@ -4,6 +4,9 @@
 /// ends arranging. It holds no geometry: every action goes at once to the
 /// `dlgArrangeTarget` that the arrange command implements. The face and the
 /// offset last used for "Align" are kept for the rest of the program run.
+/// "Align" refuses an offset whose text holds no number ("Offset Distance
+/// must be a number", through `GuiPlatform::Error`) and then moves and
+/// keeps nothing.
 ///
 /// Units: the offset is kept in millimetres and shown in the display unit.
 /// Thread rules: GUI thread only; the target's work is done before a

@@ -23,6 +23,7 @@
 #include <wx/valnum.h>
 
 #include <cwchar>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -69,6 +70,34 @@ std::wstring DrillRowCheckMessage(const DrillRowValues& v)
     if (v.plungeRate < kMinPlungeRate) message = "Plunge rate must be greater than 0.1";
     if (v.rpm < kMinRPM) message = "RPM must be greater than 1";
     return message ? tlGUI::Translate(message) : std::wstring();
+}
+
+std::optional<DrillRowRefusal> DrillRowEntryRefusal(const DrillRowTexts& texts, bool spotDrill)
+{
+    // The text fields in the dialog's order; 0 marks a length.
+    const struct
+    {
+        std::wstring DrillRowTexts::*field;
+        const char* label;
+        int min;
+    } fields[] = {
+        {&DrillRowTexts::diameter, "Diameter", 0},
+        {&DrillRowTexts::toolNumber, "Tool Number", 1},
+        {&DrillRowTexts::extraDepth, spotDrill ? "Max Drill Depth" : "Extra Breakthru", 0},
+        {&DrillRowTexts::plungeRate, "Plunge Rate", 0},
+        {&DrillRowTexts::rpm, "RPM", kMinRPM},
+    };
+    for (const auto& f : fields) {
+        const std::wstring& text = texts.*f.field;
+        const std::wstring name = tlGUI::Translate(f.label);
+        int whole = 0;
+        if (f.min == 0 && !tlGUI::HasLeadingNumber(text))
+            return DrillRowRefusal{f.field, tlGUI::NotANumberMessage(name)};
+        if (f.min > 0 && tlGUI::ReadWholeNumber(text, whole) != tlGUI::WholeNumberText::Whole)
+            return DrillRowRefusal{
+                f.field, tlGUI::IntEntryMessage(text, f.min, std::numeric_limits<int>::max(), name)};
+    }
+    return std::nullopt;
 }
 
 void StoreDrillRow(const DrillRowValues& v, DrillGroup& group)
@@ -246,8 +275,11 @@ void dlgSelectDrills::CreateControls()
     buttons->Add(new wxButton(this, wxID_OK, T("OK")), 0, wxALL, 5);
     buttons->Add(new wxButton(this, wxID_CANCEL, T("Cancel")), 0, wxALL, 5);
 
-    toolNumberText->SetValidator(wxIntegerValidator<int>(&values.toolNumber));
-    rpmText->SetValidator(wxIntegerValidator<int>(&values.rpm));
+    // The validators only keep keys other than digits and a sign out; the
+    // numbers are read and written with the lengths, so that blanks around
+    // them are ignored and other text is refused by its field's name.
+    toolNumberText->SetValidator(wxIntegerValidator<int>());
+    rpmText->SetValidator(wxIntegerValidator<int>());
     enabledBox->SetValidator(wxGenericValidator(&values.enabled));
 }
 
@@ -273,8 +305,8 @@ bool dlgSelectDrills::SelectRow(int row)
     if (!groups) return true;
     if (row < 0 || row >= static_cast<int>(groups->size())) return false;
     if (currentRow >= 0) {
-        if (!Validate()) return false;
-        ReadLengthFields();
+        if (!Validate() || !CheckTexts()) return false;
+        ReadFields();
         TransferDataFromWindow();
         if (!CheckValues()) return false;
         StoreRow();
@@ -286,7 +318,7 @@ bool dlgSelectDrills::SelectRow(int row)
     tipAngleChoice->SetSelection(DrillTipAngleIndex(values.tipAngle));
     extraLabel->SetLabel(T(group.spotDrill ? "Max Drill Depth" : "Extra Breakthru"));
     diameterText->Enable(group.spotDrill);
-    WriteLengthFields();
+    WriteFields();
     TransferDataToWindow();
     Layout();
     return true;
@@ -306,19 +338,47 @@ void dlgSelectDrills::StoreRow()
     StoreDrillRow(values, (*groups)[currentRow]);
 }
 
-bool dlgSelectDrills::ReadLengthFields()
+bool dlgSelectDrills::CheckTexts()
+{
+    const DrillRowTexts texts = {
+        diameterText->GetValue().ToStdWstring(), toolNumberText->GetValue().ToStdWstring(),
+        extraText->GetValue().ToStdWstring(), plungeRateText->GetValue().ToStdWstring(),
+        rpmText->GetValue().ToStdWstring()};
+    const bool spotDrill = groups && currentRow >= 0 && currentRow < static_cast<int>(groups->size()) &&
+                           (*groups)[currentRow].spotDrill;
+    const std::optional<DrillRowRefusal> refusal = DrillRowEntryRefusal(texts, spotDrill);
+    if (!refusal) return true;
+    wxMessageBox(wxString(refusal->message), T("Error"), wxOK | wxCENTRE);
+    const std::pair<std::wstring DrillRowTexts::*, wxTextCtrl*> fields[] = {
+        {&DrillRowTexts::diameter, diameterText}, {&DrillRowTexts::toolNumber, toolNumberText},
+        {&DrillRowTexts::extraDepth, extraText},  {&DrillRowTexts::plungeRate, plungeRateText},
+        {&DrillRowTexts::rpm, rpmText},
+    };
+    for (const auto& [field, control] : fields)
+        if (field == refusal->field) {
+            control->SetFocus();
+            control->SelectAll();
+        }
+    return false;
+}
+
+bool dlgSelectDrills::ReadFields()
 {
     tlGUI::GetCtrlLength(diameterText, values.diameter, metric);
     tlGUI::GetCtrlLength(extraText, values.extraDepth, metric);
     tlGUI::GetCtrlLength(plungeRateText, values.plungeRate, metric);
+    tlGUI::GetCtrlInt(toolNumberText, values.toolNumber);
+    tlGUI::GetCtrlInt(rpmText, values.rpm);
     return true;
 }
 
-void dlgSelectDrills::WriteLengthFields()
+void dlgSelectDrills::WriteFields()
 {
     tlGUI::SetCtrlLength(diameterText, values.diameter, metric, -1);
     tlGUI::SetCtrlLength(extraText, values.extraDepth, metric, -1);
     tlGUI::SetCtrlLength(plungeRateText, values.plungeRate, metric, -1);
+    tlGUI::SetCtrlInt(toolNumberText, values.toolNumber);
+    tlGUI::SetCtrlInt(rpmText, values.rpm);
 }
 
 bool dlgSelectDrills::AcceptValues()
@@ -327,7 +387,8 @@ bool dlgSelectDrills::AcceptValues()
         ShowBox("Validate Failed", "ERROR");
         return false;
     }
-    if (!TransferDataFromWindow() || !ReadLengthFields()) {
+    if (!CheckTexts()) return false;
+    if (!TransferDataFromWindow() || !ReadFields()) {
         ShowBox("Transfer Failed", "ERROR");
         return false;
     }
@@ -352,9 +413,13 @@ void dlgSelectDrills::OnListItemSelected(wxListEvent& event)
 void dlgSelectDrills::OnListItemDeselected(wxListEvent&)
 {
     if (!groups || currentRow < 0) return;
-    ReadLengthFields();
-    TransferDataFromWindow();
-    StoreRow();
+    // The list cannot be kept on the row, so text without a value is
+    // refused and the row keeps what it had.
+    if (CheckTexts()) {
+        ReadFields();
+        TransferDataFromWindow();
+        StoreRow();
+    }
     currentRow = -1;
 }
 

@@ -15,6 +15,7 @@
 
 #include <wx/dialog.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,34 @@ DrillRowValues DrillRowFromGroup(const DrillGroup& group);
 /// angle, diameter, plunge rate, RPM, in that order), or an empty text when
 /// the values pass.
 std::wstring DrillRowCheckMessage(const DrillRowValues& values);
+
+/// The texts of the row's number fields as they stand.
+struct DrillRowTexts
+{
+    std::wstring diameter;
+    std::wstring toolNumber;
+    std::wstring extraDepth;
+    std::wstring plungeRate;
+    std::wstring rpm;
+};
+
+/// Why a field's text cannot be read: the field and the translated message.
+struct DrillRowRefusal
+{
+    std::wstring DrillRowTexts::*field;
+    std::wstring message;
+};
+
+/// The refusal of the first field, in the dialog's order, whose text holds
+/// no value, or none: a length without a leading number (tlGUI::
+/// HasLeadingNumber) gets "{} must be a number"; the tool number and the
+/// RPM are whole numbers (tlGUI::ReadWholeNumber, blanks around them
+/// ignored) and any other text gets tlGUI::IntEntryMessage's answer with
+/// the lowest value the checks take and the int range's top. Each field is
+/// named as its label reads; the extra depth is "Max Drill Depth" for the
+/// spot drill's row (`spotDrill`), else "Extra Breakthru". Numbers are
+/// left to DrillRowCheckMessage.
+std::optional<DrillRowRefusal> DrillRowEntryRefusal(const DrillRowTexts& texts, bool spotDrill);
 
 /// Stores `values` into `group`: the enabled flag and tip angle always,
 /// each other value only when it passes its check (so a refused value keeps
@@ -91,18 +120,25 @@ public:
     int ShowModal() override;
 
     /// Leaves the current row (checked and stored) and loads `row`; false,
-    /// staying on the current row, when the row being left fails its checks.
+    /// staying on the current row, when the row being left fails its checks
+    /// or holds text without a value.
     bool SelectRow(int row);
     /// Checks the edited values; shows the failing test's message.
     bool CheckValues();
     /// Writes the edited values into the current group.
     void StoreRow();
+    /// Refuses, as the checks do, the first field whose text holds no value
+    /// (DrillRowEntryRefusal), its text selected and focused; true when
+    /// every field can be read.
+    bool CheckTexts();
     /// Reads the diameter, extra depth and plunge rate from the display
-    /// unit; always true.
-    bool ReadLengthFields();
-    void WriteLengthFields();
+    /// unit, and the tool number and RPM, into the edited values; a field
+    /// whose text CheckTexts refuses keeps its value. Always true.
+    bool ReadFields();
+    void WriteFields();
 
-    /// OK's work: validates, reads, checks, stores the current row, then
+    /// OK's work: validates, refuses text that holds no value (CheckTexts),
+    /// reads, checks, stores the current row, then
     /// refuses a tool number that two different drills of the list, or a
     /// drill and a different cutter of `cutters` or of `library`, would
     /// share (FindDrillNumberClash: a library tool of the drill's size is

@@ -5,6 +5,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "controller/Preferences.h"
@@ -17,6 +18,8 @@
 #include <wx/radiobut.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+
+#include <vector>
 
 namespace {
 
@@ -190,7 +193,7 @@ TEST_F(ImageSettingsTest, OKAcceptsRefusesAndAsksAboutAHighDensity)
          false,
          {wxID_OK},
          false,
-         L"Pixels per In/MM must be greater than zero"},
+         L"Pixels/MM must be a number"},
         {"90000 pixels", true, true, "90000", "10", "1", false, {wxID_OK}, false, tooLarge},
         {"far too many pixels", true, true, "1e12", "10", "1", false, {wxID_OK}, false, tooLarge},
         {"resize to nothing",
@@ -235,6 +238,53 @@ TEST_F(ImageSettingsTest, OKAcceptsRefusesAndAsksAboutAHighDensity)
             EXPECT_EQ(answerer.seen()[1].message, c.message);
         }
         EXPECT_FALSE(dialog->blackIsZMinus);
+    }
+}
+
+// Text without a number, pasted or left by emptying a field, moves no other
+// field and is refused by OK naming its field as the label reads; the
+// dialog keeps the text.
+TEST_F(ImageSettingsTest, TextWithoutANumberMovesNothingAndOKNamesItsField)
+{
+    struct Case
+    {
+        bool mm;
+        int id;
+        const char* pasted;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {true, kX, "abc", L"X Size must be a number"},
+        {true, kY, "", L"Y Size must be a number"},
+        {false, kZ, "abc", L"Z Size must be a number"},
+        {true, kDensity, "abc", L"Pixels/MM must be a number"},
+        {false, kDensity, "-", L"Pixels/Inch must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        auto dialog = Open(c.mm);
+        DialogAnswerer answerer;
+        std::vector<wxString> before, after;
+        bool accepted = true;
+        wxString shown;
+        answerer.Answer(wxID_CANCEL, [&](wxDialog& d) {
+            for (const int id : {kX, kY, kZ, kDensity})
+                if (id != c.id) before.push_back(Field(d, id).GetValue());
+            tl::test::PasteOver(Field(d, c.id), c.pasted);
+            for (const int id : {kX, kY, kZ, kDensity})
+                if (id != c.id) after.push_back(Field(d, id).GetValue());
+            accepted = dialog->AcceptValues();
+            shown = Field(d, c.id).GetValue();
+        });
+        answerer.Answer(wxID_OK);
+        EXPECT_EQ(dialog->ShowModal(), wxID_CANCEL);
+        EXPECT_EQ(after, before) << "no other field follows";
+        EXPECT_FALSE(accepted) << "OK is refused";
+        EXPECT_EQ(shown, c.pasted) << "the user's text stays";
+        ASSERT_EQ(answerer.seen().size(), 2u);
+        EXPECT_EQ(answerer.seen()[1].title, L"Open Bitmap");
+        EXPECT_EQ(answerer.seen()[1].message, c.message);
+        EXPECT_EQ(answerer.unexpected(), 0);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "dialogs/dialog_registration.h"
 #include "dialogs/dialog_screenshot.h"
+#include "dialogs/dialog_window_helpers.h"
 #include "gui/DialogAnswerer.h"
 
 #include "controller/Preferences.h"
@@ -109,7 +110,6 @@ TEST_F(ArrangeTest, AlignPassesFaceAndOffsetInMillimetresAndKeepsThemForTheNextD
         {"bottom, inches", false, 0, "1", "bottom", 25.4, "25.400", "1.0000"},
         {"comma as the mark", true, 0, "2,5", "bottom", 2.5, "2.500", "0.0984"},
         {"negative passed on", true, 1, "-3", "top", -3, "-3.000", "-0.1181"},
-        {"no number reads as zero", true, 1, "abc", "top", 0, "0.000", "0.0000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +130,29 @@ TEST_F(ArrangeTest, AlignPassesFaceAndOffsetInMillimetresAndKeepsThemForTheNextD
             EXPECT_EQ(Face(*next).GetSelection(), c.face);
             EXPECT_EQ(Offset(*next).GetValue(), mm ? c.nextShowsMM : c.nextShowsIn);
         }
+    }
+}
+
+// An offset without a number would move the objects to 0 from the face:
+// "Align" refuses it naming the field, keeps the user's text, moves nothing
+// and keeps the face and offset of the last align.
+TEST_F(ArrangeTest, AlignRefusesAnOffsetWithoutANumberAndMovesNothing)
+{
+    tl::test::RecordingPlatform& platform = tl::test::RecordedErrors();
+    for (const char* typed : {"abc", "", "-", " mm"}) {
+        SCOPED_TRACE(typed);
+        platform.errors.clear();
+        SetArrangeAlignSettings({0, 5.0});
+        RecordingTarget target;
+        auto dialog = Open(true, &target);
+        Face(*dialog).SetSelection(1);
+        tl::test::PasteOver(Offset(*dialog), typed);
+        tl::test::Click(*dialog, 10003);
+        EXPECT_TRUE(target.calls.empty()) << "nothing is aligned";
+        EXPECT_EQ(platform.errors, std::vector<std::wstring>{L"Offset Distance must be a number"});
+        EXPECT_EQ(Offset(*dialog).GetValue(), typed) << "the user's text stays";
+        EXPECT_EQ(GetArrangeAlignSettings().alignTo, 0);
+        EXPECT_EQ(GetArrangeAlignSettings().offsetMM, 5.0);
     }
 }
 

@@ -105,6 +105,20 @@ protected:
         return dynamic_cast<wxChoice*>(dialog->FindWindow(kTip))->GetStringSelection();
     }
 
+    // Every group's diameter, depths and plunge rate exactly as `before`.
+    static void ExpectLengthsAsBefore(const std::vector<DrillGroup>& groups,
+                                      const std::vector<DrillGroup>& before)
+    {
+        ASSERT_EQ(groups.size(), before.size());
+        for (std::size_t i = 0; i < groups.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(groups[i].diameter, before[i].diameter);
+            EXPECT_EQ(groups[i].spotDepth, before[i].spotDepth);
+            EXPECT_EQ(groups[i].breakThru, before[i].breakThru);
+            EXPECT_EQ(groups[i].plungeRate, before[i].plungeRate);
+        }
+    }
+
     std::unique_ptr<dlgSelectDrills> dialog;
 };
 
@@ -192,8 +206,7 @@ TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
     };
     ASSERT_EQ(boxes.size(), expected.size() + 1);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(boxes[i], expected[i]) << i;
-    // The toolkit's integer validator refuses the text when it is read.
-    EXPECT_EQ(boxes.back(), (std::vector<std::wstring>{L"ERROR", L"Transfer Failed"}))
+    EXPECT_EQ(boxes.back(), (std::vector<std::wstring>{L"Error", L"Tool Number must be a number"}))
         << "a tool number that is not an integer";
 
     EXPECT_NEAR(groups[1].plungeRate, 254, 1e-9);
@@ -206,6 +219,93 @@ TEST_F(DrillListWindowTest, RowsInInchesAreStoredWhenLeftAndOnOK)
     EXPECT_EQ(groups[2].tipAngle, 0);
     EXPECT_FALSE(groups[2].enabled);
     EXPECT_EQ(groups[0].spotDepth, 1) << "not typed, so not rounded to the 0.0394 in shown";
+}
+
+// Text without a number pasted into a field, or left by emptying it, is
+// refused by its field's name on OK and when the row is left: the dialog
+// keeps the text and the row its stored values. Whole numbers are read with
+// blanks around them.
+TEST_F(DrillListWindowTest, TextWithoutANumberIsRefusedByItsFieldAndStoresNothing)
+{
+    std::vector<DrillGroup> groups = Groups();
+    const std::vector<DrillGroup> before = groups;
+    dialog->groups = &groups;
+    dialog->metric = true;
+    struct Case
+    {
+        int row;
+        int id;
+        const char* pasted;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {0, kDiameter, "abc", L"Diameter must be a number"},
+        {0, kExtra, "abc", L"Max Drill Depth must be a number"},
+        {1, kExtra, "", L"Extra Breakthru must be a number"},
+        {1, kPlunge, "abc", L"Plunge Rate must be a number"},
+        {1, kTool, " ", L"Tool Number must be a number"},
+        {1, kRPM, "12000.5", L"RPM must be a whole number"},
+    };
+    struct Seen
+    {
+        std::vector<std::wstring> boxes;
+        bool stayed = false;
+        wxString shown;
+        int row = -1;
+        bool left = true;
+        std::vector<std::wstring> deselected;
+    };
+    std::vector<Seen> seen;
+    DialogAnswerer answerer;
+    answerer.Within([&](wxDialog&) {
+        for (const Case& c : cases) {
+            ASSERT_TRUE(dialog->SelectRow(c.row));
+            Seen s;
+            wxTextCtrl& field = *TextField(*dialog, c.id);
+            const wxString shown = field.GetValue();
+            tl::test::PasteOver(field, c.pasted);
+            DialogAnswerer answers;
+            answers.Answer(wxID_OK);
+            Click(*dialog, wxID_OK);
+            s.stayed = dialog->IsModal();
+            s.shown = field.GetValue();
+            answers.Answer(wxID_OK);
+            s.left = dialog->SelectRow(c.row == 0 ? 1 : 0);
+            s.row = dialog->GetCurrentRow();
+            for (const auto& box : answers.seen()) s.boxes.push_back(box.title + L": " + box.message);
+            // The list's own deselection cannot be refused: the row keeps
+            // its values and the user is told why.
+            DialogAnswerer onDeselect;
+            onDeselect.Answer(wxID_OK);
+            wxListEvent deselect(wxEVT_LIST_ITEM_DESELECTED, kList);
+            deselect.SetEventObject(dialog->FindWindow(kList));
+            dialog->FindWindow(kList)->GetEventHandler()->ProcessEvent(deselect);
+            for (const auto& box : onDeselect.seen()) s.deselected.push_back(box.message);
+            seen.push_back(s);
+            field.ChangeValue(shown);
+        }
+        ASSERT_TRUE(dialog->SelectRow(1));
+        tl::test::PasteOver(*TextField(*dialog, kTool), " 7 ");
+        tl::test::PasteOver(*TextField(*dialog, kRPM), "12000 ");
+        Click(*dialog, wxID_OK);
+    });
+    EXPECT_EQ(dialog->ShowModal(), wxID_OK);
+    ASSERT_EQ(seen.size(), std::size(cases));
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        SCOPED_TRACE(cases[i].message);
+        const std::wstring box = std::wstring(L"Error: ") + cases[i].message;
+        EXPECT_TRUE(seen[i].stayed) << "OK is refused";
+        EXPECT_EQ(seen[i].shown, cases[i].pasted) << "the user's text stays";
+        EXPECT_FALSE(seen[i].left) << "the row is not left";
+        EXPECT_EQ(seen[i].row, cases[i].row);
+        EXPECT_EQ(seen[i].boxes, (std::vector<std::wstring>{box, box}));
+        EXPECT_EQ(seen[i].deselected, std::vector<std::wstring>{cases[i].message});
+    }
+    ExpectLengthsAsBefore(groups, before);
+    EXPECT_EQ(groups[0].rpm, before[0].rpm);
+    EXPECT_EQ(groups[2].rpm, before[2].rpm);
+    EXPECT_EQ(groups[1].toolNumber, 7) << "blanks around a whole number are ignored";
+    EXPECT_EQ(groups[1].rpm, 12000);
 }
 
 TEST_F(DrillListWindowTest, OKInInchesKeepsEveryValueThatWasNotTyped)
@@ -231,13 +331,7 @@ TEST_F(DrillListWindowTest, OKInInchesKeepsEveryValueThatWasNotTyped)
         Click(*dialog, wxID_OK);
     });
     EXPECT_EQ(dialog->ShowModal(), wxID_OK);
-    for (std::size_t i = 0; i < groups.size(); ++i) {
-        SCOPED_TRACE(i);
-        EXPECT_EQ(groups[i].diameter, before[i].diameter);
-        EXPECT_EQ(groups[i].spotDepth, before[i].spotDepth);
-        EXPECT_EQ(groups[i].breakThru, before[i].breakThru);
-        EXPECT_EQ(groups[i].plungeRate, before[i].plungeRate);
-    }
+    ExpectLengthsAsBefore(groups, before);
     // The names the settings are stored under for the next run.
     EXPECT_EQ(DrillSettingsName(groups[0]), "0.1000 mm-spot");
     EXPECT_EQ(DrillSettingsName(groups[1]), "6.0000 mm");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,63 @@ TEST(DrillListRules, ChecksReportTheLastFailingTest)
         c.change(v);
         EXPECT_EQ(DrillRowCheckMessage(v), c.message);
     }
+}
+
+// Text that holds no value is named by its field as the label reads, with
+// its own fault; numbers, whatever their range, are the checks' to refuse.
+TEST(DrillListRules, TextWithoutAValueIsRefusedByItsFieldsLabel)
+{
+    const DrillRowTexts good = {L"6.000", L"3", L"1.000", L"200.000", L"8000"};
+    struct Case
+    {
+        const char* name;
+        bool spotDrill;
+        std::wstring DrillRowTexts::*field;
+        const wchar_t* text;
+        std::wstring message; // empty: the text is read
+    };
+    const Case cases[] = {
+        {"letters in the spot drill's diameter", true, &DrillRowTexts::diameter, L"abc",
+         L"Diameter must be a number"},
+        {"an emptied break-through", false, &DrillRowTexts::extraDepth, L"",
+         L"Extra Breakthru must be a number"},
+        {"letters in the spot drill's depth", true, &DrillRowTexts::extraDepth, L"abc",
+         L"Max Drill Depth must be a number"},
+        {"a sign alone in the plunge rate", false, &DrillRowTexts::plungeRate, L"-",
+         L"Plunge Rate must be a number"},
+        {"a negative plunge rate is the checks'", false, &DrillRowTexts::plungeRate, L"-5", L""},
+        {"a zero diameter is the checks'", true, &DrillRowTexts::diameter, L"0", L""},
+        {"letters in the tool number", false, &DrillRowTexts::toolNumber, L"x",
+         L"Tool Number must be a number"},
+        {"a tool number with a decimal", false, &DrillRowTexts::toolNumber, L"2.5",
+         L"Tool Number must be a whole number"},
+        {"a tool number beyond an int", false, &DrillRowTexts::toolNumber, L"99999999999",
+         L"Tool Number must be between '1' and '2147483647'"},
+        {"a tool number of 0 is the checks'", false, &DrillRowTexts::toolNumber, L"0", L""},
+        {"blanks around a tool number", false, &DrillRowTexts::toolNumber, L" 12 ", L""},
+        {"an RPM of 12000.5", false, &DrillRowTexts::rpm, L"12000.5", L"RPM must be a whole number"},
+        {"an RPM of 12000,5", false, &DrillRowTexts::rpm, L"12000,5", L"RPM must be a whole number"},
+        {"an emptied RPM", false, &DrillRowTexts::rpm, L" ", L"RPM must be a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DrillRowTexts texts = good;
+        texts.*c.field = c.text;
+        const std::optional<DrillRowRefusal> refusal = DrillRowEntryRefusal(texts, c.spotDrill);
+        if (c.message.empty()) {
+            EXPECT_FALSE(refusal) << (refusal ? refusal->message : std::wstring());
+            continue;
+        }
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->message, c.message);
+        EXPECT_TRUE(refusal->field == c.field) << "the field named is the field refused";
+    }
+    DrillRowTexts two = good;
+    two.rpm = L"abc";
+    two.extraDepth = L"abc";
+    const std::optional<DrillRowRefusal> first = DrillRowEntryRefusal(two, false);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->message, L"Extra Breakthru must be a number") << "the first field in the dialog's order";
 }
 
 TEST(DrillListRules, EveryValueTheChecksAcceptIsStored)
