@@ -269,6 +269,11 @@ TEST_F(DrillListWindowTest, TextWithoutANumberIsRefusedByItsFieldAndStoresNothin
             Click(*dialog, wxID_OK);
             s.stayed = dialog->IsModal();
             s.shown = field.GetValue();
+            if (!s.stayed) {
+                // OK took the text: the dialog is ending, so nothing more can be tried.
+                seen.push_back(s);
+                return;
+            }
             answers.Answer(wxID_OK);
             s.left = dialog->SelectRow(c.row == 0 ? 1 : 0);
             s.row = dialog->GetCurrentRow();
